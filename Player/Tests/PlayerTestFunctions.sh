@@ -6,27 +6,36 @@
 # window shows. An address that cannot be reached makes the client give up at once.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/zelta-test-session-bus
 
+# The waits below block in tail, timeout and grep rather than loop: every process a shell starts costs
+# CPU, and a loop that looks every few tens of milliseconds starts one or two each time, over the many
+# waits of these scripts. tail's -s 0.1 is how often it looks whether the process has ended.
+
 # end_within TENTHS PID: waits at most TENTHS tenths of a second for the process to end. When it has
-# not, kills it (SIGKILL) and returns 1.
+# not, kills it (SIGKILL) and returns 1. PID is a child of this shell, which reaps it while it waits.
 end_within() {
-    waited=0
-    while kill -0 "$2" 2>/dev/null && [ $waited -lt "$1" ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
+    timeout "$(($1 / 10)).$(($1 % 10))" tail --pid="$2" -s 0.1 -f /dev/null 2>/dev/null
     kill -0 "$2" 2>/dev/null || return 0
     kill -s KILL "$2"
     return 1
 }
 
-# wait_for_text FILE TEXT PID SECONDS: waits at most SECONDS until FILE holds TEXT or the process PID has
-# ended.
+# wait_for_text FILE TEXT PID SECONDS [COUNT]: waits at most SECONDS until FILE holds COUNT (default 1)
+# lines with TEXT or the process PID has ended; returns 0 when they came. The file may not exist yet.
+# The follower is ended as soon as grep has seen enough: it would otherwise wait for one more line, which
+# may never come. It tells its process id first, before any of the file's lines: the subshell reads its
+# own (a builtin's /proc/self is the shell running it) and becomes the follower. SIGINT ends it: the
+# shell reports a pipeline's process that a SIGTERM ended ("Terminated"), not one that a SIGINT ended.
 wait_for_text() {
-    waited=0
-    while ! grep -qF "$2" "$1" 2>/dev/null && kill -0 "$3" 2>/dev/null && [ $waited -lt $(($4 * 20)) ]; do
-        sleep 0.05
-        waited=$((waited + 1))
-    done
+    {
+        read -r follower _ < /proc/self/stat
+        echo "$follower"
+        exec timeout "$4" tail -n +1 -F -s 0.1 --pid="$3" "$1" 2>/dev/null
+    } | {
+        read -r follower
+        seen=$(grep -cF -m "${5:-1}" -- "$2")
+        kill -s INT "$follower" 2>/dev/null
+        [ "$seen" -ge "${5:-1}" ]
+    }
 }
 
 # wait_for_start OUTPUT PID: waits (at most 120 s) until the player writing OUTPUT has started the managed
@@ -68,11 +77,8 @@ lay_out_sample_game() {
 start_own_xvfb() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$1/display.txt" > /dev/null 2>&1 &
     server=$!
-    waited=0
-    while [ ! -s "$1/display.txt" ] && kill -0 $server 2>/dev/null && [ $waited -lt 300 ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
+    # It writes the display's number and a newline once it accepts connections.
+    wait_for_text "$1/display.txt" "" $server 30
     [ -s "$1/display.txt" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
     export DISPLAY=":$(head -1 "$1/display.txt")"
 }
@@ -91,18 +97,19 @@ start_sample_game_on_xvfb() {
     [ -n "$window" ] || echo "FAIL: no game window: $(cat "$2/out.txt")"
 }
 
+# wait_for_screenshot PNG PID SECONDS: waits at most SECONDS until the game PID has written the whole
+# PNG (its writer thread may still be finishing a file that is there) or has ended; $PYTHON runs the
+# check (python3 when unset).
+wait_for_screenshot() {
+    "${PYTHON:-python3}" "$(dirname "$0")/WaitForScreenshot.py" "$@"
+}
+
 # take_shot NAME: F12 to the game of start_sample_game_on_xvfb, then waits until the game has written its
 # shot.png and moves it to WORK/NAME ($WORK, $window and $game as that function and its caller set them).
 take_shot() {
     shot="$WORK/game/SampleGame_Data/shot.png"
     xdotool key --window "$window" F12
-    waited=0
-    while [ ! -s "$shot" ] && kill -0 $game 2>/dev/null && [ $waited -lt 200 ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
-    # The writer thread may still be finishing the file it created.
-    sleep 0.3
+    wait_for_screenshot "$shot" $game 20
     mv "$shot" "$WORK/$1" 2>/dev/null
 }
 

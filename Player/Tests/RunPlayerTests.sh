@@ -42,11 +42,14 @@ make_main_data() {
 # SIGINT to its exit on a loaded machine: the bound only stops a player that hangs.
 ENDING_TENTHS=1200
 
-# Runs the player $1 with the remaining arguments for RUN_SECONDS (default 1), or, when UNTIL_TEXT is set,
-# until the file UNTIL_FILE holds UNTIL_COUNT (default 1) lines with that text (at most 120 s: a loaded
-# machine plays slowly), then sends SIGNAL (default INT); leaves the exit code in STATUS and the output
-# in $WORK/out.txt.
+# Runs the player $1 with the remaining arguments until the file UNTIL_FILE (default: its output,
+# $WORK/out.txt) holds UNTIL_COUNT (default 1) lines with UNTIL_TEXT (default: the first frame's report of
+# the sample game's script, which every data folder made by make_main_data runs), at most 120 s (a loaded
+# machine plays slowly), or, when RUN_SECONDS is set, for that long; then sends SIGNAL (default INT);
+# leaves the exit code in STATUS and the output in $WORK/out.txt. UNTIL_FILE must hold no earlier run's
+# lines.
 SIGNAL=INT
+FIRST_FRAME="Sample game: frame 1 time"
 run_and_signal() {
     player=$1
     shift
@@ -56,15 +59,10 @@ run_and_signal() {
     "$player" "$@" >> "$WORK/out.txt" 2>&1 &
     pid=$!
     wait_for_start "$WORK/out.txt" $pid
-    if [ -n "${UNTIL_TEXT-}" ]; then
-        waited=0
-        while [ "$(cat "$UNTIL_FILE" 2>/dev/null | grep -cF "$UNTIL_TEXT")" -lt "${UNTIL_COUNT:-1}" ] &&
-            kill -0 $pid 2>/dev/null && [ $waited -lt 2400 ]; do
-            sleep 0.05
-            waited=$((waited + 1))
-        done
+    if [ -n "${RUN_SECONDS-}" ]; then
+        sleep "$RUN_SECONDS"
     else
-        sleep ${RUN_SECONDS:-1}
+        wait_for_text "${UNTIL_FILE:-$WORK/out.txt}" "${UNTIL_TEXT:-$FIRST_FRAME}" $pid 120 "${UNTIL_COUNT:-1}"
     fi
     kill -s $SIGNAL $pid 2>/dev/null
     end_within $ENDING_TENTHS $pid || fail "$player did not end after SIG$SIGNAL"
@@ -90,7 +88,7 @@ mkdir -p "$WORK/nodata/Game_Data"
 make_game "$WORK/named" Game.x86_64
 make_main_data "$WORK/named/Game_Data"
 echo "stale text from an earlier run" > "$WORK/named/Game_Data/output_log.txt"
-run_and_signal "$WORK/named/Game.x86_64" -batchmode
+UNTIL_FILE="$WORK/named/Game_Data/output_log.txt" run_and_signal "$WORK/named/Game.x86_64" -batchmode
 [ "$STATUS" -eq 0 ] || fail "<name>_Data: exit code $STATUS after SIGINT: $(cat "$WORK/out.txt")"
 grep -q "Sanitizer\|runtime error:" "$WORK/out.txt" && fail "<name>_Data: $(cat "$WORK/out.txt")"
 grep -qF "stale text" "$WORK/named/Game_Data/output_log.txt" 2>/dev/null && fail "the log was not emptied at start"
@@ -110,7 +108,7 @@ SIGNAL=TERM run_and_signal "$WORK/plain/Game" -batchmode -nolog
 CACHES="$XDG_CACHE_HOME/Zelta/WebPlayer/Cache"
 mkdir -p "$CACHES/Zelta Samples_Sample Game" "$CACHES/Expired"
 printf '1\n1\n0\n' > "$CACHES/Expired/__info"
-run_and_signal "$SAMPLE/SampleGame" -batchmode -logfile "$WORK/sample.log"
+UNTIL_FILE="$WORK/sample.log" run_and_signal "$SAMPLE/SampleGame" -batchmode -logfile "$WORK/sample.log"
 [ ! -e "$CACHES/Expired" ] || fail "sample game: an expired download cache was kept"
 expiration=$(head -1 "$CACHES/Zelta Samples_Sample Game/__info" 2>/dev/null)
 [ "${expiration:-0}" -gt "$(date +%s)" ] || fail "sample game: its download cache was not refreshed: '$expiration'"
@@ -124,14 +122,15 @@ grep -qE "$TEXTURE_MESSAGES" "$WORK/sample.log" &&
 
 # ---- the log file options: "-logfile" and ZELTA_LOG_FILE; each is emptied at start -----------------------
 echo "stale" > "$WORK/custom.log"
-run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/custom.log"
+UNTIL_FILE="$WORK/custom.log" run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/custom.log"
 [ "$STATUS" -eq 0 ] || fail "-logfile: exit code $STATUS"
 grep -qF "stale" "$WORK/custom.log" 2>/dev/null && fail "-logfile: the log was not emptied at start"
 grep -qF "Initialize engine version" "$WORK/custom.log" 2>/dev/null || fail "-logfile: the log is not in $WORK/custom.log"
 [ ! -e "$WORK/named/Game_Data/output_log.txt" ] || fail "-logfile: output_log.txt was written as well"
 rm -f "$WORK/custom.log"
 echo "stale" > "$WORK/environment.log"
-ZELTA_LOG_FILE="$WORK/environment.log" run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/custom.log"
+ZELTA_LOG_FILE="$WORK/environment.log" UNTIL_FILE="$WORK/environment.log" \
+    run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/custom.log"
 [ "$STATUS" -eq 0 ] || fail "ZELTA_LOG_FILE: exit code $STATUS"
 grep -qF "stale" "$WORK/environment.log" 2>/dev/null && fail "ZELTA_LOG_FILE: the log was not emptied at start"
 grep -qF "Initialize engine version" "$WORK/environment.log" 2>/dev/null || fail "ZELTA_LOG_FILE: the log is elsewhere"
@@ -149,7 +148,7 @@ run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/logfolder"
 mkfifo "$WORK/read.fifo" "$WORK/unread.fifo"
 cat "$WORK/read.fifo" > "$WORK/fifo-read.txt" &
 reader=$!
-run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/read.fifo"
+UNTIL_FILE="$WORK/fifo-read.txt" run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile "$WORK/read.fifo"
 [ "$STATUS" -eq 0 ] || fail "-logfile naming a pipe: exit code $STATUS"
 [ -p "$WORK/read.fifo" ] || fail "-logfile naming a pipe: the pipe was replaced"
 # The reader ends with the writer; on a replaced pipe it would wait for one for good.
@@ -392,7 +391,8 @@ in_order "$log" "Sample game: frame 1 time" "Sample game: loading level 1 of 2" 
 
 # A developer's pause for a debugger (asked for even with an empty value) never holds a headless run.
 export ZELTA_GIVE_CHANCE_TO_ATTACH_DEBUGGER=
-RUN_SECONDS=1 run_and_signal "$WORK/sample/SampleGame" -batchmode
+rm -f "$log"
+UNTIL_FILE=$log run_and_signal "$WORK/sample/SampleGame" -batchmode
 unset ZELTA_GIVE_CHANCE_TO_ATTACH_DEBUGGER
 [ "$STATUS" -eq 0 ] || fail "debugger pause: exit code $STATUS: $(cat "$WORK/out.txt")"
 grep -qF "You can attach a debugger now if you want" "$WORK/out.txt" || fail "debugger pause: no notice"
@@ -470,11 +470,7 @@ if command -v Xvfb >/dev/null 2>&1; then
     # -noreset: the server would reset when the game leaves, and the next player could connect during it.
     Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset -fbdir "$WORK" 5>"$WORK/xvfb.display" >/dev/null 2>&1 &
     xvfb=$!
-    waited=0
-    while [ ! -s "$WORK/xvfb.display" ] && [ $waited -lt 100 ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
+    wait_for_text "$WORK/xvfb.display" "" $xvfb 10
     export DISPLAY=":$(cat "$WORK/xvfb.display")"
     rm -f "$log"
     # The screen while level 0 shows, into $1 (the window's geometry into X, Y, WIDTH and HEIGHT): taken
@@ -483,27 +479,17 @@ if command -v Xvfb >/dev/null 2>&1; then
     grab_level0_screen() {
         shown=""
         eval "$(xdotool getwindowgeometry --shell "$window")"
-        waited=0
-        while [ $waited -lt 600 ] && kill -0 $pid 2>/dev/null && ! grep -qF "Sample game: loading level 1" "$log"; do
-            if [ "$(grep -cF "Windmill: time" "$log")" -ge 4 ]; then
-                cp "$WORK/Xvfb_screen0" "$1"
-                grep -qF "Sample game: loading level 1" "$log" || shown=yes
-                break
-            fi
-            sleep 0.05
-            waited=$((waited + 1))
-        done
+        if wait_for_text "$log" "Windmill: time" $pid 30 4 && ! grep -qF "Sample game: loading level 1" "$log"; then
+            cp "$WORK/Xvfb_screen0" "$1"
+            grep -qF "Sample game: loading level 1" "$log" || shown=yes
+        fi
     }
     # F12 in the game's window, then the wait for the screenshot its script writes.
     press_f12_for_screenshot() {
         xdotool windowfocus --sync "$window" 2>/dev/null
         [ -z "${1-}" ] || sleep "$1"
         xdotool key F12
-        waited=0
-        while [ ! -s "$WORK/sample/SampleGame_Data/shot.png" ] && [ $waited -lt 600 ]; do
-            sleep 0.1
-            waited=$((waited + 1))
-        done
+        wait_for_screenshot "$WORK/sample/SampleGame_Data/shot.png" $pid 60
     }
     # Mesa's software rasterizer keeps a few internal blocks past its end, and its driver is unloaded
     # before the leak check can name them: this run checks memory errors, not leaks (sanitizer builds).
@@ -532,19 +518,14 @@ if command -v Xvfb >/dev/null 2>&1; then
         # The walker's and the door's picture before: the screen as the walker logs its first step (it
         # has come and not yet reached the door), copied at once by a watcher beside the pictures below.
         (
-            waited=0
-            while ! grep -qF "Walker: step 1" "$log" && kill -0 $pid 2>/dev/null && [ $waited -lt 6000 ]; do
-                sleep 0.01
-                waited=$((waited + 1))
-            done
+            wait_for_text "$log" "Walker: step 1" $pid 60
             cp "$WORK/Xvfb_screen0" "$WORK/screen-climbing.xwd"
         ) &
         climbing=$!
         reports=$(grep -cF "Sample game: frame " "$log")
         for second in 1 2 3 4 5 6 7 8 9; do
-            while [ $(($(date +%s%N) - shown_at)) -lt $((second * 1000000000)) ]; do
-                sleep 0.02
-            done
+            remaining=$((second * 1000000000 - ($(date +%s%N) - shown_at)))
+            [ $remaining -le 0 ] || sleep "$((remaining / 1000000000)).$(printf %09d $((remaining % 1000000000)))"
             # The pictures after the walker climbed (4 s) and after it opened the door (8 s): it walks by
             # game time, which a loaded machine runs slower than the wall clock, and logs its steps and
             # "Door: open at" when it stops. Those pictures wait for the line and then for a frame
@@ -553,20 +534,11 @@ if command -v Xvfb >/dev/null 2>&1; then
             [ $second -eq 4 ] && event="Walker: step 3"
             [ $second -eq 8 ] && event="Door: open at"
             if [ -n "$event" ]; then
-                waited=0
-                while ! grep -qF "$event" "$log" && kill -0 $pid 2>/dev/null && [ $waited -lt 1200 ]; do
-                    sleep 0.05
-                    waited=$((waited + 1))
-                done
+                wait_for_text "$log" "$event" $pid 60
                 after_event=$(($(grep -cF "Sample game: frame " "$log") + 1))
                 [ $after_event -le $((reports + second)) ] || reports=$((after_event - second))
             fi
-            waited=0
-            while [ "$(grep -cF "Sample game: frame " "$log")" -lt $((reports + second)) ] &&
-                kill -0 $pid 2>/dev/null && [ $waited -lt 1200 ]; do
-                sleep 0.05
-                waited=$((waited + 1))
-            done
+            wait_for_text "$log" "Sample game: frame " $pid 60 $((reports + second))
             cp "$WORK/Xvfb_screen0" "$WORK/screen-$second.xwd"
         done
         wait $climbing

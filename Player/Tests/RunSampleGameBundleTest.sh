@@ -28,11 +28,7 @@ mkdir -p "$WORK/served"
 mv "$WORK/game/SampleGame_Data/Bundles/Crate.zelta3d" "$WORK/served/"
 "$PYTHON" "$WEB_SERVER" "$WORK/served" > "$WORK/port.txt" 2> "$WORK/server.txt" &
 web=$!
-waited=0
-while [ ! -s "$WORK/port.txt" ] && kill -0 $web 2>/dev/null && [ $waited -lt 300 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-done
+wait_for_text "$WORK/port.txt" "" $web 30
 [ -s "$WORK/port.txt" ] || { echo "FAIL: the web server did not start: $(cat "$WORK/server.txt")"; exit 1; }
 url="http://127.0.0.1:$(head -1 "$WORK/port.txt")/file/Crate.zelta3d"
 export SAMPLE_GAME_BUNDLE_URL="$url"

@@ -35,11 +35,7 @@ else
     grep -qF "Figure: walking" "$log" || { echo "FAIL: the Figure did not start walking"; failures=1; }
     # It reports where it is each second of game time it walks: the third report is two seconds (2.4 m) on,
     # however slowly the frames come.
-    waited=0
-    while [ "$(grep -c "Figure: at" "$log")" -lt 3 ] && kill -0 $game 2>/dev/null && [ $waited -lt 600 ]; do
-        sleep 0.05
-        waited=$((waited + 1))
-    done
+    wait_for_text "$log" "Figure: at" $game 30 3
     take_shot walking.png
     xdotool keyup --window "$window" w
     xdotool key --window "$window" o

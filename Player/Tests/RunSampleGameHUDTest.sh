@@ -27,19 +27,9 @@ take_screenshot() {
     before=$(grep -cF "screenshot shot.png" "$log")
     rm -f "$shot"
     xdotool key --window "$window" F12
-    waited=0
-    while [ "$(grep -cF "screenshot shot.png" "$log")" -le "$before" ] && kill -0 $game 2>/dev/null &&
-        [ $waited -lt 400 ]; do
-        sleep 0.05
-        waited=$((waited + 1))
-    done
+    wait_for_text "$log" "screenshot shot.png" $game 20 $((before + 1))
     # The file is written after the frame that took it.
-    waited=0
-    while [ ! -s "$shot" ] && kill -0 $game 2>/dev/null && [ $waited -lt 200 ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
-    sleep 0.3
+    wait_for_screenshot "$shot" $game 20
     cp "$shot" "$WORK/$1" 2>/dev/null
 }
 
@@ -65,13 +55,7 @@ else
     # mouse rests on the badge until the game's next frame report (frames at most 60 apart) before it
     # clicks, as a hand would.
     xdotool mousemove --window "$window" 576 72
-    reports=$(grep -cF "Sample game: frame " "$log")
-    waited=0
-    while [ "$(grep -cF "Sample game: frame " "$log")" -le "$reports" ] && kill -0 $game 2>/dev/null &&
-        [ $waited -lt 600 ]; do
-        sleep 0.05
-        waited=$((waited + 1))
-    done
+    wait_for_text "$log" "Sample game: frame " $game 30 $(($(grep -cF "Sample game: frame " "$log") + 1))
     xdotool click 1
     wait_for_text "$log" "Sample game: badge OnMouseDown" $game 30
     take_screenshot after.png

@@ -20,13 +20,7 @@ HERE=$(dirname "$0")
 command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "SKIP: Xvfb and xdotool are needed"; exit 0; }
 # Waits until the crate (put back up every two seconds) lands once more.
 wait_for_next_landing() {
-    landings=$(grep -cF "Crate: landed" "$log")
-    waited=0
-    while [ "$(grep -cF "Crate: landed" "$log")" -le "$landings" ] && kill -0 $game 2>/dev/null &&
-        [ $waited -lt 600 ]; do
-        sleep 0.05
-        waited=$((waited + 1))
-    done
+    wait_for_text "$log" "Crate: landed" $game 30 $(($(grep -cF "Crate: landed" "$log") + 1))
 }
 
 start_sample_game_on_xvfb "$SAMPLE" "$WORK"
