@@ -150,13 +150,20 @@ public class LevelAnnouncer : MonoBehaviour
     }
 }
 
-// The crate's script: it tells each time it lands, and whether on something static; half a second
-// after it first lands on a terrain (it has settled then; the dropper puts it back up before it sleeps),
-// its height and the terrain's surface under its centre. A landing the dropper cut short (the crate put
-// back up before the half second passed) goes unreported.
+// The crate's script: it tells each time it lands, and whether on something static; half a second after
+// it first lands on a terrain (it has settled then; the dropper puts it back up before it sleeps), its
+// height and the terrain's surface under its centre. A landing the dropper cut short (the crate put back
+// up before the half second passed) goes unreported. The screenshot C asks for is of the frame 0.3 s
+// after the next such landing: the first fall, from rest, has the crate within 2 mm of where it rests by
+// then, and that frame comes before two seconds, when the crate is put back up and level 1 is asked for,
+// however long a frame takes (a third of a second at most).
 public class CrateReporter : MonoBehaviour
 {
     const float kSettleSeconds = 0.5f;
+    const float kScreenshotSeconds = 0.3f;
+    // The file C asked for, saved from the next landing on a terrain, or null; and that landing's.
+    public static string screenshotOnSettling;
+    string m_Screenshot;
     TerrainCollider m_Terrain;
     float m_LandedAt;
     float m_LandedHeight;
@@ -171,6 +178,8 @@ public class CrateReporter : MonoBehaviour
             m_Terrain = terrain;
             m_LandedAt = Time.time;
             m_LandedHeight = transform.position.y;
+            m_Screenshot = screenshotOnSettling;
+            screenshotOnSettling = null;
         }
     }
 
@@ -181,7 +190,15 @@ public class CrateReporter : MonoBehaviour
         Vector3 at = transform.position;
         if (at.y > m_LandedHeight + 1.0f)
             m_Terrain = null;
-        if (m_Terrain == null || Time.time < m_LandedAt + kSettleSeconds)
+        if (m_Terrain == null || Time.time < m_LandedAt + kScreenshotSeconds)
+            return;
+        if (m_Screenshot != null)
+        {
+            Application.CaptureScreenshot(m_Screenshot, 0);
+            Debug.Log("Crate: screenshot " + m_Screenshot + " as it settles");
+            m_Screenshot = null;
+        }
+        if (Time.time < m_LandedAt + kSettleSeconds)
             return;
         Vector3 corner = m_Terrain.transform.position;
         TerrainData data = m_Terrain.terrainData;
@@ -361,6 +378,12 @@ public class GameDirector : MonoBehaviour
         {
             Application.CaptureScreenshot("shot.png", 0);
             Debug.Log("Sample game: F12 pressed, screenshot shot.png");
+        }
+        // C asks for a screenshot of the crate settling after it next lands on the terrain.
+        if (Input.GetKeyDown("c"))
+        {
+            CrateReporter.screenshotOnSettling = "crate.png";
+            Debug.Log("Sample game: C pressed, screenshot crate.png once the crate settles");
         }
         // D shows the scene as the deferred-lighting path draws it, which should match the forward one.
         if (Input.GetKeyDown("d"))
