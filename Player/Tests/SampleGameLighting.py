@@ -163,9 +163,10 @@ def check_terrain_cracks(image):
 
 
 def shadowed_pixels(image):
-    """The pixels of the colour of shadowed ground where the floating quads' shadows fall (forward path)."""
+    """The pixels of the colour of shadowed ground where the floating quads' shadows fall (forward path),
+    below the foot of the flag's pole, whose unlit side has that colour too."""
     shadowed = [AMBIENT[i] * 255.0 for i in range(3)]
-    return sum(1 for y in range(262, 300) for x in range(150, 380)
+    return sum(1 for y in range(266, 300) for x in range(150, 380)
                if all(abs(image.getpixel((x, y))[i] - shadowed[i]) <= TOLERANCE for i in range(3)))
 
 
@@ -243,8 +244,9 @@ def check_blob_shadow(image):
 
 # The parts of the frame where nothing moves between two shots half a second apart: the title, the lit
 # quad and its neighbours (up left), and the ground with the probe ball (down right), clear of the
-# windmill, the fountain, the turning rock, the bouncing capsule and the HUD's frame count.
-STILL_REGIONS = ((0, 0, 420, 160), (330, 300, 640, 440))
+# windmill, the fountain, the turning rock, the bouncing capsule, the flag waving below y = 150 and the
+# HUD's frame count.
+STILL_REGIONS = ((0, 0, 420, 145), (330, 300, 640, 440))
 
 
 def check_deferred(deferred, forward):
