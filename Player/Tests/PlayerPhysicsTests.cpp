@@ -55,7 +55,7 @@ SAMPLE_GAME_TEST(SampleGamePhysics, CrateFallsAndRestsOnTheGround)
     const float start = crate->GetComponent<Transform>().GetPosition().y;
     for (int i = 0; i < 300; ++i)
         ASSERT_TRUE(PlayerLoop(true));
-    // It lands on the terrain's gentle slope: its centre half its size over the surface under it.
+    // It lands on the flat top of the terrain's plateau: its centre half its size over the surface under it.
     const GameObject* terrain = FindGameObject("Terrain");
     ASSERT_NE(nullptr, terrain);
     const TerrainData* data = terrain->QueryComponent<TerrainCollider>()->GetTerrainData();

@@ -108,7 +108,11 @@ wait_for_screenshot() {
 # shot.png and moves it to WORK/NAME ($WORK, $window and $game as that function and its caller set them).
 take_shot() {
     shot="$WORK/game/SampleGame_Data/shot.png"
+    rm -f "$shot"
+    pressed=$(grep -caF "Sample game: F12 pressed" "$log")
     xdotool key --window "$window" F12
+    # The game's own line for the key first: a shot that comes late is then never taken for a later one.
+    wait_for_text "$log" "Sample game: F12 pressed" $game 30 $((pressed + 1))
     wait_for_screenshot "$shot" $game 20
     mv "$shot" "$WORK/$1" 2>/dev/null
 }

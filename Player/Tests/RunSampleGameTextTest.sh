@@ -1,8 +1,9 @@
 #!/bin/sh
 # End to end: the sample game's title, a TextMesh in the built-in font, drawn by the real OpenGL device
 # under Xvfb. The game's F12 screenshot must show text-coloured (white) pixels inside the title's
-# projected box and none in a band around it, and the log must hold no font error. A second shot, as the
-# crate lands, must show the sun's hard shadow of the crate on the ground as dark as the CPU computes; a
+# projected box and none in a band around it, and the log must hold no font error. A second shot, once the
+# crate has settled after its first fall (the game takes it in that frame, before level 1 comes, when C
+# came in time: a run in which it did not is played again), must show the sun's hard shadow of the crate on the ground as dark as the CPU computes; a
 # shot after D put the camera on the deferred-lighting path must match one just before on the forward
 # path; and one after V put it on the vertex-lit path, the lit quad in the fixed-function lighting. The
 # crate's resting height on the terrain it lands on, and the terrain without cracks, are checked too.
@@ -18,37 +19,82 @@ HERE=$(dirname "$0")
 . "$HERE/PlayerTestFunctions.sh"
 
 command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "SKIP: Xvfb and xdotool are needed"; exit 0; }
-# Waits until the crate (put back up every two seconds) lands once more.
-wait_for_next_landing() {
-    wait_for_text "$log" "Crate: landed" $game 30 $(($(grep -cF "Crate: landed" "$log") + 1))
+# Waits until the log holds more than COUNT lines with TEXT (at most 30 s, or until the game ends).
+wait_for_more_lines() {
+    wait_for_text "$log" "$1" $game 30 $(($2 + 1))
 }
 
-start_sample_game_on_xvfb "$SAMPLE" "$WORK"
+# Waits until the crate (put back up every two seconds) lands once more.
+wait_for_next_landing() {
+    wait_for_more_lines "Crate: landed" "$(grep -caF "Crate: landed" "$log")"
+}
+
+# request KEY TEXT: presses KEY and waits until the game has taken it: one more line with TEXT in its log.
+request() {
+    before=$(grep -caF "$2" "$log")
+    xdotool key --window "$window" "$1"
+    wait_for_more_lines "$2" "$before" || { echo "FAIL: the game never took $1"; failures=1; }
+}
+
+# collect FILE NAME: waits until the game has written the whole PNG FILE of its data folder and moves it
+# to WORK/NAME.
+collect() {
+    wait_for_screenshot "$DATA/$1" $game 30
+    mv "$DATA/$1" "$WORK/$2" 2>/dev/null || { echo "FAIL: the game wrote no $2"; failures=1; }
+}
+
+# Whether C reached the game before the crate first landed (on the terrain).
+armed_in_time() {
+    wait_for_more_lines "Crate: landed" 0
+    sed '/Crate: landed/q' "$log" | grep -qF "Sample game: C pressed"
+}
+
+# play_and_shoot: one run of the game and its five shots; `late` when C came too late for the crate's
+# first landing (the rest of the run is then skipped).
+play_and_shoot() {
+    late=0
+    start_sample_game_on_xvfb "$SAMPLE" "$WORK"
+    DATA="$WORK/game/SampleGame_Data"
+    if [ -z "$window" ]; then
+        failures=1
+    else
+        # The title is drawn from the first frame; F12 asks the game for a screenshot of its next frame.
+        # C asks for one of the frame in which the crate first settles on the terrain, before level 1,
+        # whose steps and pillar shade the ground around it, is added: its shadow on the ground beside it.
+        wait_for_text "$log" "Sample game:" $game 30
+        rm -f "$DATA/shot.png"
+        request F12 "Sample game: F12 pressed"
+        request c "Sample game: C pressed"
+        collect shot.png title.png
+        armed_in_time || late=1
+    fi
+    if [ $late -eq 0 ] && [ $failures -eq 0 ]; then
+        wait_for_text "$log" "Crate: screenshot crate.png" $game 30
+        collect crate.png crate.png
+        # Once level 1 is added and the crate lands again, the frame on the forward path and, with the
+        # crate still at rest, on the deferred-lighting path.
+        wait_for_text "$log" "level 1 added" $game 20
+        wait_for_next_landing
+        take_shot forward.png
+        xdotool key --window "$window" d
+        wait_for_text "$log" "renders deferred" $game 20
+        take_shot deferred.png
+        # And on the vertex-lit path: the lit quad in fixed-function lighting.
+        xdotool key --window "$window" v
+        wait_for_text "$log" "renders vertex-lit" $game 20
+        take_shot vertexlit.png
+    fi
+    stop_sample_game_and_xvfb
+}
+
 failures=0
-if [ -z "$window" ]; then
-    failures=1
-else
-    # The title is drawn from the first frame; F12 asks the game for a screenshot of its next frame.
-    wait_for_text "$log" "Sample game:" $game 30
-    take_shot title.png
-    # The same run's second shot, as the crate next lands (it is put back up every two seconds): its
-    # shadow on the ground beside it.
-    wait_for_next_landing
-    take_shot crate.png
-    # Once level 1 is added and the crate lands again, the frame on the forward path and, with the crate
-    # still at rest, on the deferred-lighting path.
-    wait_for_text "$log" "level 1 added" $game 20
-    wait_for_next_landing
-    take_shot forward.png
-    xdotool key --window "$window" d
-    wait_for_text "$log" "renders deferred" $game 20
-    take_shot deferred.png
-    # And on the vertex-lit path: the lit quad in fixed-function lighting.
-    xdotool key --window "$window" v
-    wait_for_text "$log" "renders vertex-lit" $game 20
-    take_shot vertexlit.png
-fi
-stop_sample_game_and_xvfb
+# A run in which C came after the crate's first landing is played again, up to three times.
+for attempt in 1 2 3; do
+    play_and_shoot
+    [ $late -eq 1 ] || break
+    echo "C came after the crate first landed (run $attempt)"
+done
+[ $late -eq 0 ] || { echo "FAIL: in three runs C never came before the crate first landed"; failures=1; }
 
 if [ $failures -eq 0 ]; then
     "$PYTHON" "$HERE/SampleGameText.py" "$WORK/title.png" || failures=1

@@ -5,15 +5,15 @@ The camera stands at (0, 1, -10), looking down +z with a vertical field of view 
 turned 30 degrees down about x, shines along (0, -0.5, 0.866) with colour (1, 0.9, 0.8) at intensity 0.5;
 the scene's ambient is (0.3, 0.3, 0.4), which the device takes at half.
 
-The crate, a unit cube, rests on the ground (top at y = 0) about (5, 0.5, -1), so its shadow reaches
-1.73 m behind it on the ground, and the camera sees the part left of the crate. Both draw with
+The crate, a unit cube, rests on the terrain's plateau (top at y = 0.08) about (5, 0.58, -1), so its
+shadow reaches about 1.9 m behind it on the ground, and the camera sees the part left of the crate. Both draw with
 "Default-Diffuse" (white), so the ground shows the device's ambient doubled in the footprint and that plus
 twice the light's colour times N.L outside it. Each pixel whose ground point lies well inside the
 footprint must show the one, each one well beside it the other, within 3 levels.
 
 The terrain lies in front of the crate on the right: from x = 4 to 10 and z = -10 to -0.5, 0 to 0.4 m
-high, in grass and sand. The crate rests on it (its surface under the crate is 2 to 4 cm high), so the
-crate's shadow falls behind it on the ground; ground points over the terrain's outline are not judged as
+high, in grass and sand, with a flat plateau 8 cm high under the crate (SampleGame/Terrain/DrawTerrain.py
+draws it), so the crate's shadow falls behind it on the ground; ground points over the terrain's outline are not judged as
 ground. Nothing is under the terrain: a crack between its patches would show the dark blue background,
 which no splat has, so no pixel whose ground point lies inside its outline may have that colour.
 
@@ -38,8 +38,11 @@ import sys
 
 from PIL import Image
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../../SampleGame/Terrain"))
+import DrawTerrain  # noqa: E402
+
 CAMERA = (0.0, 1.0, -10.0)
-CRATE_LOW, CRATE_HIGH = (4.5, 0.0, -1.5), (5.5, 1.0, -0.5)
+CRATE_LOW, CRATE_HIGH = (4.5, DrawTerrain.PLATEAU_TOP, -1.5), (5.5, DrawTerrain.PLATEAU_TOP + 1.0, -0.5)
 TOWARDS_LIGHT = (0.0, math.sin(math.radians(30)), -math.cos(math.radians(30)))
 AMBIENT, LIGHT = (0.3, 0.3, 0.4), (0.5, 0.45, 0.4)
 # The crate bounces a few centimetres as it lands: points this close to the footprint's edge or behind
@@ -49,7 +52,6 @@ TOLERANCE = 3.0
 # The part of the footprint left of the crate is a sliver: about 30 pixels lie well inside it.
 MINIMUM = {"shadowed": 15, "lit": 100}
 TERRAIN_LOW, TERRAIN_HIGH = (4.0, -10.0), (10.0, -0.5)  # its outline's corners (x, z)
-TERRAIN_SLOPE = 0.02  # it rises along x and against z from its back left corner
 BACKGROUND = (0.1 * 255, 0.2 * 255, 0.3 * 255)
 
 
@@ -87,7 +89,7 @@ def over_terrain(point, margin):
 
 
 def terrain_height(x, z):
-    return TERRAIN_SLOPE * ((x - TERRAIN_LOW[0]) + (TERRAIN_HIGH[1] - z))
+    return DrawTerrain.surface_height(x - TERRAIN_LOW[0], z - TERRAIN_LOW[1])
 
 
 def hidden_by_terrain(point):
@@ -161,9 +163,10 @@ def check_terrain_cracks(image):
 
 
 def shadowed_pixels(image):
-    """The pixels of the colour of shadowed ground where the floating quads' shadows fall (forward path)."""
+    """The pixels of the colour of shadowed ground where the floating quads' shadows fall (forward path),
+    below the foot of the flag's pole, whose unlit side has that colour too."""
     shadowed = [AMBIENT[i] * 255.0 for i in range(3)]
-    return sum(1 for y in range(262, 300) for x in range(150, 380)
+    return sum(1 for y in range(266, 300) for x in range(150, 380)
                if all(abs(image.getpixel((x, y))[i] - shadowed[i]) <= TOLERANCE for i in range(3)))
 
 
@@ -241,8 +244,9 @@ def check_blob_shadow(image):
 
 # The parts of the frame where nothing moves between two shots half a second apart: the title, the lit
 # quad and its neighbours (up left), and the ground with the probe ball (down right), clear of the
-# windmill, the fountain, the turning rock, the bouncing capsule and the HUD's frame count.
-STILL_REGIONS = ((0, 0, 420, 160), (330, 300, 640, 440))
+# windmill, the fountain, the turning rock, the bouncing capsule, the flag waving below y = 150 and the
+# HUD's frame count.
+STILL_REGIONS = ((0, 0, 420, 145), (330, 300, 640, 440))
 
 
 def check_deferred(deferred, forward):

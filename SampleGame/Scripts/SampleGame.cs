@@ -150,13 +150,22 @@ public class LevelAnnouncer : MonoBehaviour
     }
 }
 
-// The crate's script: it tells each time it lands, and whether on something static; half a second
-// after it first lands on a terrain (it has settled then; the dropper puts it back up before it sleeps),
-// its height and the terrain's surface under its centre. A landing the dropper cut short (the crate put
-// back up before the half second passed) goes unreported.
+// The crate's script: it tells each time it lands, and whether on something static; once it has settled
+// after it first lands on a terrain (half a second on, and then at rest: landing flat on the level top of
+// the terrain's plateau, it sometimes bounces on a little longer; the dropper puts it back up before it
+// sleeps), its height and the terrain's surface under its centre. A landing the dropper cut short (the
+// crate put back up before it settled) goes unreported. The screenshot C asks for is of the frame 0.3 s
+// after the next such landing: the first fall, from rest, has the crate at its resting height by then
+// (to the millimetre), and that frame comes before two seconds, when the crate is put back up and level 1
+// is asked for, however long a frame takes (a third of a second at most).
 public class CrateReporter : MonoBehaviour
 {
     const float kSettleSeconds = 0.5f;
+    const float kScreenshotSeconds = 0.3f;
+    const float kRestingSpeed = 0.05f; // metres, and radians, a second
+    // The file C asked for, saved from the next landing on a terrain, or null; and that landing's.
+    public static string screenshotOnSettling;
+    string m_Screenshot;
     TerrainCollider m_Terrain;
     float m_LandedAt;
     float m_LandedHeight;
@@ -171,6 +180,8 @@ public class CrateReporter : MonoBehaviour
             m_Terrain = terrain;
             m_LandedAt = Time.time;
             m_LandedHeight = transform.position.y;
+            m_Screenshot = screenshotOnSettling;
+            screenshotOnSettling = null;
         }
     }
 
@@ -181,7 +192,15 @@ public class CrateReporter : MonoBehaviour
         Vector3 at = transform.position;
         if (at.y > m_LandedHeight + 1.0f)
             m_Terrain = null;
-        if (m_Terrain == null || Time.time < m_LandedAt + kSettleSeconds)
+        if (m_Terrain == null || Time.time < m_LandedAt + kScreenshotSeconds)
+            return;
+        if (m_Screenshot != null)
+        {
+            Application.CaptureScreenshot(m_Screenshot, 0);
+            Debug.Log("Crate: screenshot " + m_Screenshot + " as it settles, at height " + at.y.ToString("F3"));
+            m_Screenshot = null;
+        }
+        if (Time.time < m_LandedAt + kSettleSeconds || !AtRest())
             return;
         Vector3 corner = m_Terrain.transform.position;
         TerrainData data = m_Terrain.terrainData;
@@ -190,6 +209,14 @@ public class CrateReporter : MonoBehaviour
         Debug.Log("Crate: settled on the terrain at height " + at.y.ToString("F3") + ", its surface at " +
                   surface.ToString("F3"));
         m_Terrain = null;
+    }
+
+    bool AtRest()
+    {
+        Rigidbody body = (Rigidbody)GetComponent(typeof(Rigidbody));
+        Vector3 v = body.velocity, w = body.angularVelocity;
+        float limit = kRestingSpeed * kRestingSpeed;
+        return v.x * v.x + v.y * v.y + v.z * v.z < limit && w.x * w.x + w.y * w.y + w.z * w.z < limit;
     }
 }
 
@@ -361,6 +388,12 @@ public class GameDirector : MonoBehaviour
         {
             Application.CaptureScreenshot("shot.png", 0);
             Debug.Log("Sample game: F12 pressed, screenshot shot.png");
+        }
+        // C asks for a screenshot of the crate settling after it next lands on the terrain.
+        if (Input.GetKeyDown("c"))
+        {
+            CrateReporter.screenshotOnSettling = "crate.png";
+            Debug.Log("Sample game: C pressed, screenshot crate.png once the crate settles");
         }
         // D shows the scene as the deferred-lighting path draws it, which should match the forward one.
         if (Input.GetKeyDown("d"))

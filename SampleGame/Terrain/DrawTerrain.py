@@ -4,6 +4,9 @@
 The terrain is 6 m wide (x), 9.5 m long (z) and 0.5 m high, with its corner at (4, 0, -10): the ground in
 front on the right, under the falling crate. It rises gently, 2 cm a metre along x and 2 cm a metre
 towards the camera (against z), from height 0 at its back left corner, where it meets the ground boxes.
+Under the crate's landing spot, (5, -1) in the world, stands a flat-topped plateau 8 cm high: level within
+0.8 m of that spot, so that the crate rests flat on it, and easing down into the slope over the next
+0.5 m.
 - "Height.png": 65 x 65 16-bit grey samples (65535 is full height); its bottom row is the terrain's near
   edge (z = -10).
 - "Alpha.png": 64 x 64 weights, red for the grass and green for the sand: sand in a band across the
@@ -11,6 +14,7 @@ towards the camera (against z), from height 0 at its back left corner, where it 
 - "Grass.png" and "Sand.png": 32 x 32 splat textures, a green and a sandy yellow in two shades, far from the
   level's dark blue background.
 The build runs it with the folder as its argument."""
+import math
 import os
 import sys
 
@@ -20,14 +24,25 @@ from PngFile import write_grey16_png, write_rgba_png  # noqa: E402
 SIDE = 65
 WIDTH, HEIGHT, LENGTH = 6.0, 0.5, 9.5
 SLOPE = 0.02
+PLATEAU_CENTRE = (1.0, 9.0)  # metres along x and from the near edge: under the crate
+PLATEAU_TOP, PLATEAU_RADIUS, PLATEAU_SIDE = 0.08, 0.8, 0.5
 ALPHA_SIDE = 64
 SAND_FROM, SAND_TO, BLEND = 3.0, 6.0, 0.5  # metres from the near edge
+
+
+def surface_height(along_x, along_z):
+    """The terrain's height in metres, along_x metres from its left edge and along_z from its near one."""
+    slope = SLOPE * (along_x + LENGTH - along_z)
+    distance = math.hypot(along_x - PLATEAU_CENTRE[0], along_z - PLATEAU_CENTRE[1])
+    rise = max(0.0, min(1.0, (PLATEAU_RADIUS + PLATEAU_SIDE - distance) / PLATEAU_SIDE))
+    rise = rise * rise * (3.0 - 2.0 * rise)  # no kink where the side meets the top or the slope
+    return slope + (PLATEAU_TOP - slope) * rise
 
 
 def height_sample(x, y):
     along_x = WIDTH * x / (SIDE - 1)
     along_z = LENGTH * (SIDE - 1 - y) / (SIDE - 1)
-    return round(65535 * SLOPE * (along_x + LENGTH - along_z) / HEIGHT)
+    return round(65535 * surface_height(along_x, along_z) / HEIGHT)
 
 
 def alpha_pixel(x, y):

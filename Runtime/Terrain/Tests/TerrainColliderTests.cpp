@@ -12,6 +12,7 @@
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -288,21 +289,27 @@ TEST_F(TerrainColliderTest, ACrateDroppedOnTheTerrainSleepsOnItsSurface)
 namespace
 {
 // The sample game's terrain: 65 x 65 samples over 6 m by 9.5 m at (4, 0, -10), a gentle slope of 2 cm a
-// metre rising along x and against z, beside two rubber ground boxes whose tops are at height 0. The
-// sample's crate, dropped from 8 m over (5, -1), comes to sleep on the slope: with Bullet's bare triangles
-// (no margin) contacts on the many small triangles under it jolted it for good.
-TEST_F(TerrainColliderTest, TheSampleGamesCrateSleepsOnItsGentleSlope)
+// metre rising along x and against z, with a flat-topped plateau 8 cm high (level within 0.8 m of (5, -1),
+// easing into the slope over 0.5 m), beside two rubber ground boxes whose tops are at height 0. The
+// sample's crate, dropped from 8 m over (5, -1), comes to sleep flat on the plateau: with Bullet's bare
+// triangles (no margin) contacts on the many small triangles under it jolted it for good.
+TEST_F(TerrainColliderTest, TheSampleGamesCrateSleepsFlatOnItsPlateau)
 {
     const int kSide = 65;
     const Vector3f size(6, 0.5f, 9.5f), origin(4, 0, -10);
-    const float kSlope = 0.02f;
-    const Heightmap& heightmap = MakeSquareData(kSide, size,
-                                                [&](int row, int column)
-                                                {
-                                                    const float x = size.x * float(column) / float(kSide - 1);
-                                                    const float z = size.z * float(row) / float(kSide - 1);
-                                                    return kSlope * (x + size.z - z) / size.y;
-                                                });
+    const float kSlope = 0.02f, kTop = 0.08f, kRadius = 0.8f, kEase = 0.5f;
+    const Heightmap& heightmap = MakeSquareData(
+        kSide, size,
+        [&](int row, int column)
+        {
+            const float x = size.x * float(column) / float(kSide - 1);
+            const float z = size.z * float(row) / float(kSide - 1);
+            const float slope = kSlope * (x + size.z - z);
+            const float distance = std::hypot(x - 1.0f, z - 9.0f);
+            float rise = std::clamp((kRadius + kEase - distance) / kEase, 0.0f, 1.0f);
+            rise = rise * rise * (3.0f - 2.0f * rise);
+            return (slope + (kTop - slope) * rise) / size.y;
+        });
     PhysicMaterial* rubber = MakeRubber();
     PlaceRubberTerrain(origin, rubber);
     for (const auto& [centre, scale] : {std::pair(Vector3f(-3, -0.5f, 0), Vector3f(14, 1, 20)),
@@ -328,14 +335,16 @@ TEST_F(TerrainColliderTest, TheSampleGamesCrateSleepsOnItsGentleSlope)
     }
     const Vector3f at = crate.GetPosition();
     EXPECT_TRUE(body.IsSleeping()) << "at " << at.x << ", " << at.y << ", " << at.z;
-    // Landing flat on a gentle slope tips it a little; it is not thrown sideways into a spin (the step
-    // that meets the field takes it 19 cm deep).
+    // Landing flat on the plateau, it is not thrown sideways into a spin (the step that meets the field
+    // takes it 19 cm deep).
     EXPECT_LT(fastestTurn, 2.0f);
     EXPECT_GT(RotateVectorByQuaternion(crate.GetRotation(), Vector3f(0, 0, 1)).z, std::cos(0.1f));
+    // Level on the level top, its centre half its size over it.
+    EXPECT_GT(RotateVectorByQuaternion(crate.GetRotation(), Vector3f(0, 1, 0)).y, std::cos(0.01f));
     const float surface =
         origin.y + heightmap.GetInterpolatedHeight((at.x - origin.x) / size.x, (at.z - origin.z) / size.z);
-    const float slope = kSlope * std::sqrt(2.0f);
-    EXPECT_NEAR(at.y, surface + 0.5f * std::sqrt(1.0f + slope * slope), 0.02f)
+    EXPECT_NEAR(surface, origin.y + kTop, 0.001f);
+    EXPECT_NEAR(at.y, surface + 0.5f, 0.02f)
         << "at " << at.x << ", " << at.z << " after " << steps << " steps";
     m_Objects.reset();
     DeleteObjectInternal(rubber);
