@@ -119,7 +119,7 @@ const LabelAssignment kLabelAssignments[] = {
 MemoryManager::MemoryManager()
     : m_TempDispatcher(nullptr), m_FallbackAllocator(nullptr), m_Groups(), m_NumGroups(0),
       m_Initialized(false), m_ShutDown(false), m_DeferredFreeList(nullptr), m_AllocatorMap(),
-      m_MainThreadHeaps(), m_RetiredHeaps(), m_NumRetiredHeaps(0), m_TempStackAllocators()
+      m_MainThreadHeaps(), m_SharedHeaps(), m_RetiredHeaps(), m_NumRetiredHeaps(0), m_TempStackAllocators()
 {
     m_FallbackAllocator = ArenaNew<DynamicHeapAllocator>(UInt32(1 * kMB), size_t(0), true, "ALLOC_FALLBACK");
     for (MemoryAllocator*& allocator : m_AllocatorMap)
@@ -172,7 +172,11 @@ void MemoryManager::InitializeAllocators()
     m_AllocatorMap[kMemThreadId] = m_Groups[kGroupDefault].otherThreadHeap;
     m_AllocatorMap[kMemGfxThreadId] = m_Groups[kGroupGfx].otherThreadHeap;
     for (int id = 0; id < kMemFirstCustomLabelId; ++id)
-        m_MainThreadHeaps[id] = m_Groups[FindGroup(m_AllocatorMap[id])].mainThreadHeap;
+    {
+        const AllocatorGroup& group = m_Groups[FindGroup(m_AllocatorMap[id])];
+        m_MainThreadHeaps[id] = group.mainThreadHeap;
+        m_SharedHeaps[id] = group.otherThreadHeap;
+    }
 
     for (int g = 1; g < m_NumGroups; ++g)
         if (m_Groups[g].dispatcher)
@@ -195,6 +199,8 @@ void MemoryManager::Shutdown()
     for (MemoryAllocator*& allocator : m_AllocatorMap)
         allocator = m_FallbackAllocator;
     for (DynamicHeapAllocator*& heap : m_MainThreadHeaps)
+        heap = nullptr;
+    for (DynamicHeapAllocator*& heap : m_SharedHeaps)
         heap = nullptr;
     for (int g = 0; g < m_NumGroups; ++g)
     {
@@ -485,6 +491,15 @@ void MemoryManager::DeallocateSlow(DynamicHeapAllocator* heap, void* pointer, Me
 {
     if (heap && heap->TryDeallocate(pointer))
         return;
+    // Objects read on the loading thread are released here by the main thread, tens of thousands
+    // at a level switch: a main-thread heap belongs to a heap group, so the group's shared heap is
+    // asked next, with no routing through the dispatcher.
+    if (heap && AllocatorIsOnMainThread())
+    {
+        if (!m_SharedHeaps[label.label]->TryDeallocate(pointer))
+            ReleaseToOwner(pointer);
+        return;
+    }
     MemoryAllocator* allocator = GetAllocator(label);
     if (allocator != m_TempDispatcher)
         FlushIfPending();
@@ -495,8 +510,6 @@ void MemoryManager::DeallocateSlow(DynamicHeapAllocator* heap, void* pointer, Me
         return;
     }
 
-    // Objects read on the loading thread are released here by the main thread: one search and one lock
-    // of the other threads' heap.
     const AllocatorGroup& group = m_Groups[FindGroup(allocator)];
     if (AllocatorIsOnMainThread())
     {
@@ -508,7 +521,11 @@ void MemoryManager::DeallocateSlow(DynamicHeapAllocator* heap, void* pointer, Me
         m_DeferredFreeList->Add(pointer, label);
         return;
     }
+    ReleaseToOwner(pointer);
+}
 
+void MemoryManager::ReleaseToOwner(void* pointer)
+{
     if (MemoryAllocator* owner = FindAllocatorContaining(pointer))
         owner->Deallocate(pointer);
     else

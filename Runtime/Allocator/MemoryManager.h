@@ -118,6 +118,7 @@ private:
                        const char* file, int line);
     void DeallocateFast(void* pointer, MemLabelId label);
     void DeallocateSlow(DynamicHeapAllocator* heap, void* pointer, MemLabelId label);
+    void ReleaseToOwner(void* pointer);
     void InitializeAllocators();
     void Shutdown();
     void CreateTempStackForThisThread();
@@ -141,6 +142,9 @@ private:
     // holds from InitializeAllocators to Shutdown), null for the other labels: the hot paths'
     // shortcut past the dispatcher.
     DynamicHeapAllocator* m_MainThreadHeaps[kMemFirstCustomLabelId];
+    // The other threads' heap of the same group, for the same labels: where the main thread
+    // releases what the loading thread read.
+    DynamicHeapAllocator* m_SharedHeaps[kMemFirstCustomLabelId];
     // Heaps that still held live blocks at shutdown: kept (their memory stays valid for those
     // blocks) and still searched, so late releases reach them.
     DynamicHeapAllocator* m_RetiredHeaps[2 * kMaxAllocatorGroups];
