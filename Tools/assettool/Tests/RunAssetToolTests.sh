@@ -546,14 +546,19 @@ grey16(sys.argv[1] + '/height34.png', 34, lambda x, y: 0)
 open(sys.argv[1] + '/height33.raw', 'wb').write(b''.join(struct.pack('<H', 65535 if i == 40 else 0) for i in range(33 * 33)))
 open(sys.argv[1] + '/odd.raw', 'wb').write(b'\x00' * 7)
 DRAW
+# Both type-tree settings are built by one folder run of the tool, as the format variants are.
 for trees in yes no; do
-    printf 'typetrees %s\nobject TerrainData 1 { name = "Ground"\n png = "height33.png" size = { x = 64 y = 10 z = 16 }
+    printf 'file "terrain-%s.assets" {\ntypetrees %s\nobject TerrainData 1 { name = "Ground"\n png = "height33.png" size = { x = 64 y = 10 z = 16 }
  splats = [ { texture = @3 } { texture = @3 normalMap = @3 tileSize = { x = 4 } tileOffset = { y = 2 } } ]
  alphamap = "alpha16.png" alphamapTexture = @4 }
-object TerrainData 2 { raw = "height33.raw" }\nobject Texture2D 3 { png = "alpha8.png" }\n' \
-        $trees > "$WORK/terrain-$trees.txt"
+object TerrainData 2 { raw = "height33.raw" }\nobject Texture2D 3 { png = "alpha8.png" }\n}\n' \
+        $trees $trees
+done > "$WORK/terrains.folder"
+"$TOOL" folder "$WORK/terrains.folder" "$WORK" 2> "$WORK/terrains.err" || fail "terrains: build: $(cat "$WORK/terrains.err")"
+for trees in yes no; do
+    : > "$WORK/terrain.err"
     # Stripped, dump walks the layout the engine's TerrainData itself reads.
-    if ! "$TOOL" build "$WORK/terrain-$trees.txt" "$WORK/terrain-$trees.assets" 2> "$WORK/terrain.err" ||
+    if [ ! -s "$WORK/terrain-$trees.assets" ] ||
         ! "$TOOL" dump --json --no-version-check "$WORK/terrain-$trees.assets" > "$WORK/terrain.json" 2>> "$WORK/terrain.err"; then
         fail "terrain (type trees $trees): $(cat "$WORK/terrain.err")"
         continue
@@ -828,10 +833,15 @@ description_error "bad.txt:1: the geometry has no surface an agent can walk on" 
 # ---- light probes: the cells script's text (scipy), every probe taking the coefficients, in both byte orders
 "$PYTHON" "$HERE/../../lightprobes/light_probe_cells.py" --positions "0,0,0;1,0,0;0,1,0;0,0,1" > "$WORK/cells.txt" ||
     fail "light probes: the cells script failed"
+# Both byte orders are built by one folder run of the tool.
 for order in little big; do
-    printf 'byteorder %s\nobject LightProbes 1 { name = "Red" cells = "cells.txt" coefficients = [ 2 0 0 %s ] }\n' \
-        $order "$(printf '0 %.0s' $(seq 24))" > "$WORK/probes-$order.txt"
-    if ! "$TOOL" build "$WORK/probes-$order.txt" "$WORK/probes-$order.assets" 2> "$WORK/probes.err" ||
+    printf 'file "probes-%s.assets" {\nbyteorder %s\nobject LightProbes 1 { name = "Red" cells = "cells.txt" coefficients = [ 2 0 0 %s ] }\n}\n' \
+        $order $order "$(printf '0 %.0s' $(seq 24))"
+done > "$WORK/probes.folder"
+"$TOOL" folder "$WORK/probes.folder" "$WORK" 2> "$WORK/probes.build.err" || fail "light probes: build: $(cat "$WORK/probes.build.err")"
+for order in little big; do
+    : > "$WORK/probes.err"
+    if [ ! -s "$WORK/probes-$order.assets" ] ||
         ! "$TOOL" dump --json "$WORK/probes-$order.assets" > "$WORK/probes.json" 2>> "$WORK/probes.err"; then
         fail "light probes ($order): $(cat "$WORK/probes.err")"
         continue
