@@ -1,37 +1,32 @@
 #include "Runtime/Threads/Mutex.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-// Marks the lock as wanted, then sleeps until the holder releases it; the state stays marked
-// after taking it, as other sleepers may remain.
-void Mutex::WaitForLock()
+Mutex::Mutex()
 {
-    while (m_State.exchange(kLockedWithSleepers, std::memory_order_acquire) != kFree)
-        syscall(SYS_futex, reinterpret_cast<int*>(&m_State), FUTEX_WAIT_PRIVATE, int(kLockedWithSleepers),
-                nullptr, nullptr, 0);
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&m_Mutex, &attributes);
+    pthread_mutexattr_destroy(&attributes);
 }
 
-void Mutex::WakeOneSleeper()
+Mutex::~Mutex()
 {
-    syscall(SYS_futex, reinterpret_cast<int*>(&m_State), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    pthread_mutex_destroy(&m_Mutex);
+}
+
+void Mutex::Lock()
+{
+    pthread_mutex_lock(&m_Mutex);
+}
+
+void Mutex::Unlock()
+{
+    pthread_mutex_unlock(&m_Mutex);
 }
 
 bool Mutex::TryLock()
 {
-    const void* self = &t_MutexThreadToken;
-    if (m_Owner.load(std::memory_order_relaxed) == self)
-    {
-        ++m_Depth;
-        return true;
-    }
-    int expected = kFree;
-    if (!m_State.compare_exchange_strong(expected, kLocked, std::memory_order_acquire, std::memory_order_relaxed))
-        return false;
-    m_Owner.store(self, std::memory_order_relaxed);
-    m_Depth = 1;
-    return true;
+    return pthread_mutex_trylock(&m_Mutex) == 0;
 }
 
 bool Mutex::IsLocked()

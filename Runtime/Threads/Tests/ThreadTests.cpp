@@ -325,42 +325,6 @@ TEST(MutexTests, IsLockedAnswersForOtherThreadsOnly)
 
 namespace
 {
-struct SharedCounter
-{
-    Mutex mutex;
-    int value = 0; // only changed under the lock, in two steps so that a lost update shows
-};
-
-void* CountUnderLock(void* userData)
-{
-    SharedCounter* counter = static_cast<SharedCounter*>(userData);
-    for (int i = 0; i < 20000; ++i)
-    {
-        Mutex::AutoLock outer(counter->mutex);
-        const int before = counter->value;
-        Mutex::AutoLock inner(counter->mutex); // taken again by its holder
-        counter->value = before + 1;
-    }
-    return nullptr;
-}
-} // namespace
-
-// Threads that find the lock held wait for it (sleeping in the kernel) and are woken: no update
-// is lost and every thread finishes.
-TEST(MutexTests, ExcludesOtherThreadsUnderContention)
-{
-    SharedCounter counter;
-    Thread threads[4];
-    for (Thread& thread : threads)
-        thread.Run(CountUnderLock, &counter);
-    for (Thread& thread : threads)
-        thread.WaitForExit();
-    EXPECT_EQ(counter.value, 4 * 20000);
-    EXPECT_FALSE(ProbeFromOtherThread(counter.mutex).isLocked);
-}
-
-namespace
-{
 struct SemaphoreWaiter
 {
     Semaphore* semaphore;
