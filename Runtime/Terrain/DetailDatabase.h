@@ -72,7 +72,8 @@ public:
     void SetWavingGrassTint(const ColorRGBAf& tint) { m_WavingGrassTint = tint; }
 
     // Replaces the patches by empty ones: detailResolution / resolutionPerPatch per side (0 to 10000),
-    // resolutionPerPatch cells per patch side (8 to 1000; 0 counts as 8).
+    // resolutionPerPatch cells per patch side (8 to 1000; 0 counts as 8). A grid too large to allocate
+    // is refused with an error and the old one kept.
     void SetDetailResolution(int detailResolution, int resolutionPerPatch);
     // The rectangles below are of database-wide sample cells; buffer holds totalHeight rows of totalWidth
     // cells. Cells outside the rectangle are neither read nor written.
