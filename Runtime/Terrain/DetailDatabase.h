@@ -6,12 +6,23 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 
 #include <vector>
 
 class Texture2D;
+
+// How a detail prototype is drawn.
+enum DetailRenderMode
+{
+    kDetailBillboardWaving = 0, // camera-facing quads
+    kDetailVertexLit = 1,       // prototype meshes lit with their own normals
+    kDetailWaving = 2,          // meshes or quads lit with the terrain normal
+    kDetailRenderModeCount = 3
+};
 
 struct DetailPatch
 {
@@ -47,6 +58,13 @@ struct DetailPrototype
     int renderMode = 2;
     int usePrototypeMesh = 0;
 
+    // Not stored: the render geometry SetupPrototypes gives it, uvs already placed in the detail atlas.
+    std::vector<Vector3f> vertices;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uvs;
+    std::vector<ColorRGBA32> colors; // in the byte order the device wants for vertex colours
+    std::vector<UInt16> triangles;
+
     static const char* GetTypeString() { return "DetailPrototype"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
@@ -55,6 +73,9 @@ class DetailDatabase
 {
 public:
     DetailDatabase(TerrainData& owner, TreeDatabase& trees) : m_Owner(owner), m_TreeDatabase(trees) {}
+    ~DetailDatabase();
+    DetailDatabase(const DetailDatabase&) = delete;
+    DetailDatabase& operator=(const DetailDatabase&) = delete;
 
     std::vector<DetailPatch>& GetPatches() { return m_Patches; }
     std::vector<DetailPrototype>& GetDetailPrototypes() { return m_DetailPrototypes; }
@@ -94,6 +115,20 @@ public:
     // The player cannot remove prototypes: logs an error.
     void RemoveDetailPrototype(int index);
 
+    // ---- prototypes and the detail atlas (DetailPrototypes.cpp) ---------------------------------------
+    // Takes the prototypes (the layers keep naming them by index), rebuilds their geometry and the
+    // atlas, and tells the users the data was reloaded.
+    void SetDetailPrototypes(const std::vector<DetailPrototype>& prototypes);
+    void SetDetailPrototypesDirty() { m_IsPrototypesDirty = true; }
+    bool ArePrototypesDirty() const { return m_IsPrototypesDirty; }
+    void RefreshPrototypesIfDirty();
+    // Gives every prototype its geometry and packs their textures into the atlas, placing their uvs in it.
+    void RefreshPrototypes();
+    // Loading thread: packs the preloaded prototype textures into an atlas that RefreshPrototypes then
+    // uploads, so the main thread does not pack it.
+    void SetupPreloadedAtlas();
+    Texture2D* GetAtlasTexture() const { return m_AtlasTexture; }
+
     static const char* GetTypeString() { return "DetailDatabase"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
@@ -104,6 +139,12 @@ private:
     void ForEachPatchInRectangle(int xBase, int yBase, int totalWidth, int totalHeight, Visit visit) const;
     // The slot of the prototype in the patch, appended (with zero counts) when it has none.
     size_t AddLayerIndex(int prototypeIndex, DetailPatch& patch) const;
+    // Fills each prototype's geometry; returns the texture of each (null for none).
+    std::vector<Texture2D*> SetupPrototypes();
+    // Moves every prototype's uvs into its atlas rectangle.
+    void RemapPrototypeUVs();
+
+    bool m_IsPrototypesDirty = true;
 
     std::vector<DetailPatch> m_Patches; // patch (x, y) at x + y * m_PatchCount
     std::vector<DetailPrototype> m_DetailPrototypes;
@@ -112,6 +153,9 @@ private:
     int m_PatchCount = 0;
     int m_PatchSamples = 8;
     std::vector<Vector3f> m_RandomRotations;
+    Texture2D* m_AtlasTexture = nullptr; // owned; made by the first refresh
+    bool m_AtlasPreloaded = false;       // packed on the loading thread, not yet uploaded
+    std::vector<Rectf> m_AtlasRects;     // one per prototype
     ColorRGBAf m_WavingGrassTint = ColorRGBAf(0.7f, 0.6f, 0.5f, 0.0f);
     float m_WavingGrassStrength = 0.5f;
     float m_WavingGrassAmount = 0.5f;
