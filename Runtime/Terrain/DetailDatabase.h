@@ -10,9 +10,11 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/Utilities/Rand.h"
 
 #include <vector>
 
+class Mesh;
 class Texture2D;
 
 // How a detail prototype is drawn.
@@ -129,6 +131,19 @@ public:
     void SetupPreloadedAtlas();
     Texture2D* GetAtlasTexture() const { return m_AtlasTexture; }
 
+    // ---- patch meshes (DetailMeshGeneration.cpp) ------------------------------------------------------
+    // All instances of the render mode's prototypes in patch (patchX, patchY) as one new mesh owned by the
+    // caller, placed in terrain space; null when the patch has none. density (0 to 1) scales the counts.
+    // The same patch, data, size and density always give the same mesh.
+    Mesh* BuildMesh(int patchX, int patchY, const Vector3f& terrainSize, int renderMode, float density);
+    // The counting pass: the vertices and indices the mesh will have, capped at 50000 vertices.
+    void ComputeVertexAndTriangleCount(const DetailPatch& patch, int renderMode, float density, int& vertexCount,
+                                       int& indexCount) const;
+    // The generation pass; it never emits more than the counted vertices and indices.
+    void GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vector3f& terrainSize, int renderMode,
+                      float density, int vertexCount, int indexCount);
+    static constexpr int kMaximumVertices = 50000;
+
     static const char* GetTypeString() { return "DetailDatabase"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
@@ -139,6 +154,8 @@ private:
     void ForEachPatchInRectangle(int xBase, int yBase, int totalWidth, int totalHeight, Visit visit) const;
     // The slot of the prototype in the patch, appended (with zero counts) when it has none.
     size_t AddLayerIndex(int prototypeIndex, DetailPatch& patch) const;
+    // Whether a slot's prototype is drawn in the render mode and has geometry.
+    const DetailPrototype* PrototypeOfSlot(const DetailPatch& patch, size_t slot, int renderMode) const;
     // Fills each prototype's geometry; returns the texture of each (null for none).
     std::vector<Texture2D*> SetupPrototypes();
     // Moves every prototype's uvs into its atlas rectangle.
@@ -156,6 +173,7 @@ private:
     Texture2D* m_AtlasTexture = nullptr; // owned; made by the first refresh
     bool m_AtlasPreloaded = false;       // packed on the loading thread, not yet uploaded
     std::vector<Rectf> m_AtlasRects;     // one per prototype
+    Rand m_Random;                       // reseeded for every cell a mesh is generated for
     ColorRGBAf m_WavingGrassTint = ColorRGBAf(0.7f, 0.6f, 0.5f, 0.0f);
     float m_WavingGrassStrength = 0.5f;
     float m_WavingGrassAmount = 0.5f;
