@@ -1,0 +1,73 @@
+#pragma once
+// Draws a terrain's grass and detail objects for one camera at a time: one generated mesh per patch
+// and render mode near the camera, cached while the patch stays in range, tested against the view
+// distance and the frustum and queued as one-frame renderers with the mode's built-in detail material
+// and the frame's waving and billboard values.
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Renderer/MaterialPropertyBlock.h"
+#include "Runtime/Terrain/DetailDatabase.h"
+
+#include <map>
+
+class Camera;
+class Material;
+class Mesh;
+class TerrainData;
+
+struct DetailPatchCacheEntry
+{
+    Mesh* mesh = nullptr;     // owned; null when the patch has nothing of this mode
+    bool visible = false;     // as the last Render that visited the entry found it
+    bool empty = false;       // no mesh
+    bool initialized = false; // the mesh has been built (or found to be none)
+    int lastUsed = 0;         // the render counter of the last Render that visited the entry
+    int x = 0;
+    int y = 0;
+};
+
+class DetailRenderer
+{
+public:
+    DetailRenderer(PPtr<TerrainData> terrain, const Vector3f& position, int lightmapIndex);
+    ~DetailRenderer();
+    DetailRenderer(const DetailRenderer&) = delete;
+    DetailRenderer& operator=(const DetailRenderer&) = delete;
+
+    // Queues the visible patches within viewDistance for the camera; detailDensity (clamped to 0..1)
+    // thins the instances of patches built from now on.
+    void Render(Camera& camera, float viewDistance, int layer, float detailDensity);
+    // Drops every cached mesh.
+    void ReloadAllDetails();
+    // Drops the cached meshes of the patches written since the terrain data last cleared their flags.
+    void ReloadDirtyDetails();
+    // Destroys the materials and every cached mesh.
+    void Dispose();
+
+    int GetRenderCounter() const { return m_RenderCounter; }
+    float GetWavingTime() const { return m_WavingTime; }
+    const std::map<int, DetailPatchCacheEntry>& GetCache(int renderMode) const
+    {
+        return m_PatchCaches[renderMode];
+    }
+    Material* GetMaterial(int renderMode) const { return m_Materials[renderMode]; }
+    // The block the last Render gave the mode's renderers.
+    const MaterialPropertyBlock& GetPropertyBlock(int renderMode) const { return m_PropertyBlocks[renderMode]; }
+
+private:
+    DetailPatchCacheEntry& GetOrCreatePatch(DetailDatabase& details, int x, int y, int renderMode, float density);
+    void FillPropertyBlock(int renderMode, const DetailDatabase& details, const Vector3f& localCamera,
+                           float viewDistance, const Vector3f& right, const Vector3f& up);
+    static void Erase(std::map<int, DetailPatchCacheEntry>& cache, std::map<int, DetailPatchCacheEntry>::iterator at);
+
+    Material* m_Materials[kDetailRenderModeCount] = {};
+    PPtr<TerrainData> m_Database;
+    Vector3f m_TerrainSize = Vector3f(0.0f, 0.0f, 0.0f);
+    int m_LightmapIndex;
+    std::map<int, DetailPatchCacheEntry> m_PatchCaches[kDetailRenderModeCount]; // by N * y + x
+    Vector3f m_Position;
+    int m_RenderCounter = 0;
+    float m_WavingTime = 0.0f;
+    MaterialPropertyBlock m_PropertyBlocks[kDetailRenderModeCount];
+};
