@@ -34,7 +34,7 @@ int FloorToInt(float value)
 } // namespace
 
 DetailRenderer::DetailRenderer(PPtr<TerrainData> terrain, const Vector3f& position, int lightmapIndex)
-    : m_Database(terrain), m_LightmapIndex(lightmapIndex), m_Position(position)
+    : m_Database(terrain), m_LightmapIndex(UInt8(lightmapIndex)), m_Position(position)
 {
     static const FastPropertyName kCutoff = MakeFastPropertyName("_Cutoff");
     ScriptMapper* mapper = GetScriptMapperPtr();

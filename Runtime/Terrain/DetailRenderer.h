@@ -45,6 +45,8 @@ public:
     // Destroys the materials and every cached mesh.
     void Dispose();
 
+    UInt8 GetLightmapIndex() const { return m_LightmapIndex; }
+    void SetLightmapIndex(UInt8 index) { m_LightmapIndex = index; }
     int GetRenderCounter() const { return m_RenderCounter; }
     float GetWavingTime() const { return m_WavingTime; }
     const std::map<int, DetailPatchCacheEntry>& GetCache(int renderMode) const
@@ -64,7 +66,7 @@ private:
     Material* m_Materials[kDetailRenderModeCount] = {};
     PPtr<TerrainData> m_Database;
     Vector3f m_TerrainSize = Vector3f(0.0f, 0.0f, 0.0f);
-    int m_LightmapIndex;
+    UInt8 m_LightmapIndex; // 255: none
     std::map<int, DetailPatchCacheEntry> m_PatchCaches[kDetailRenderModeCount]; // by N * y + x
     Vector3f m_Position;
     int m_RenderCounter = 0;

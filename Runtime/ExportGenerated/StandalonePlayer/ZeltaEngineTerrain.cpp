@@ -1,5 +1,5 @@
-// The terrain binding group. The detail and tree renderers take their places between these once their
-// native sides exist.
+// The terrain binding group. The tree renderer takes its place after the terrain data once its native
+// side exists.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/TerrainBindings.h"
@@ -7,6 +7,7 @@
 void Export_ZeltaEngineTerrain()
 {
     RegisterTerrainRendererBindings();
+    RegisterDetailRendererBindings();
     RegisterTerrainDataBindings();
     RegisterWindZoneBindings();
     RegisterTreeBindings();

@@ -543,6 +543,8 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                      {"INTERNAL_CALL_TerrainRenderer", "Dispose", "ReloadPrecomputedError", "ReloadBounds", "ReloadAll",
                       "Internal_RenderStep1", "RenderStep2", "RenderStep3", "SetNeighbors", "get_terrainData",
                       "set_terrainData", "get_lightmapIndex", "set_lightmapIndex", "SetLightmapSize"}),
+             Qualify("DetailRenderer", {"INTERNAL_CALL_DetailRenderer", "Dispose", "Render", "get_lightmapIndex",
+                                        "set_lightmapIndex", "ReloadAllDetails", "ReloadDirtyDetails"}),
              Qualify("TerrainData",
                      {"Internal_Create", "HasUser", "AddUser", "RemoveUser", "get_heightmapWidth",
                       "get_heightmapHeight", "get_heightmapResolution", "set_heightmapResolution",
@@ -909,7 +911,7 @@ TEST_F(BindingCensus, EveryTerrainNameIsBoundAndEveryBoundNameDeclared)
     for (const std::string& member : Members(RecordRegistration(&Export_ZeltaEngineTerrain)))
         registered.insert(member);
     MonoArray* classNames = StringVectorToScriptingArray(
-        {"TerrainRenderer", "TerrainData", "WindZone", "Tree", "TerrainCollider"});
+        {"TerrainRenderer", "DetailRenderer", "TerrainData", "WindZone", "Tree", "TerrainCollider"});
     std::set<std::string> declared;
     for (const std::string& name : CallStrings("CensusFixture", "InternalCallNames", {classNames}))
     {

@@ -1,7 +1,7 @@
 // The terrain component: draws its terrain data through a native terrain renderer. The cameras call
 // CullAllTerrains while they cull, which chooses every terrain's patches (step 1), matches neighbouring
 // patches (step 2, across the terrains set as neighbours too) and queues the patches to draw (step 3),
-// each step over all terrains before the next.
+// each step over all terrains before the next; then each terrain's grass and detail objects are drawn.
 using System;
 using System.Collections.Generic;
 
@@ -26,10 +26,13 @@ namespace ZeltaEngine
         [SerializeField] private float m_BasemapDistance = 1000.0f;
         [SerializeField] private bool m_CastShadows = true;
         [SerializeField] private Material m_MaterialTemplate;
+        [SerializeField] private float m_DetailObjectDistance = 80.0f;
+        [SerializeField] private float m_DetailObjectDensity = 1.0f;
 
         static readonly List<Terrain> s_ActiveTerrains = new List<Terrain>();
 
         TerrainRenderer m_Renderer;
+        DetailRenderer m_DetailRenderer;
         Vector3 m_RendererPosition;
         int m_RendererResolution;
         Terrain m_LeftNeighbor, m_TopNeighbor, m_RightNeighbor, m_BottomNeighbor;
@@ -54,6 +57,10 @@ namespace ZeltaEngine
         public float basemapDistance { get { return m_BasemapDistance; } set { m_BasemapDistance = value; } }
         public bool castShadows { get { return m_CastShadows; } set { m_CastShadows = value; } }
         public Material materialTemplate { get { return m_MaterialTemplate; } set { m_MaterialTemplate = value; } }
+        // Grass and detail objects are drawn up to this distance from the camera.
+        public float detailObjectDistance { get { return m_DetailObjectDistance; } set { m_DetailObjectDistance = value; } }
+        // The share (0..1) of the painted detail instances that are drawn.
+        public float detailObjectDensity { get { return m_DetailObjectDensity; } set { m_DetailObjectDensity = value; } }
 
         // The terrains beside this one (null for none), whose border patches this one's must meet.
         public void SetNeighbors(Terrain left, Terrain top, Terrain right, Terrain bottom)
@@ -81,6 +88,13 @@ namespace ZeltaEngine
 
         void OnTerrainChanged(TerrainChangedFlags flags)
         {
+            if (m_DetailRenderer != null)
+            {
+                if ((flags & TerrainChangedFlags.FlushEverythingImmediately) != 0)
+                    m_DetailRenderer.ReloadAllDetails();
+                else if ((flags & TerrainChangedFlags.RemoveDirtyDetailsImmediately) != 0)
+                    m_DetailRenderer.ReloadDirtyDetails();
+            }
             if (m_Renderer == null)
                 return;
             if ((flags & TerrainChangedFlags.WillBeDestroyed) != 0)
@@ -106,6 +120,11 @@ namespace ZeltaEngine
 
         void ReleaseRenderer()
         {
+            if (m_DetailRenderer != null)
+            {
+                m_DetailRenderer.Dispose();
+                m_DetailRenderer = null;
+            }
             if (m_Renderer == null)
                 return;
             m_Renderer.Dispose();
@@ -124,6 +143,7 @@ namespace ZeltaEngine
             if (m_Renderer == null)
             {
                 m_Renderer = new TerrainRenderer(GetInstanceID(), m_TerrainData, position, -1);
+                m_DetailRenderer = new DetailRenderer(m_TerrainData, position, -1);
                 m_RendererPosition = position;
                 m_RendererResolution = m_TerrainData.heightmapResolution;
             }
@@ -169,8 +189,13 @@ namespace ZeltaEngine
         static void CullAllTerrains(int cullingMask)
         {
             Camera camera = Camera.current;
-            if (camera != null)
-                DrawTerrains(PrepareTerrains(cullingMask, false), camera);
+            if (camera == null)
+                return;
+            List<Terrain> terrains = PrepareTerrains(cullingMask, false);
+            DrawTerrains(terrains, camera);
+            foreach (Terrain terrain in terrains)
+                terrain.m_DetailRenderer.Render(camera, terrain.m_DetailObjectDistance, terrain.gameObject.layer,
+                                                terrain.m_DetailObjectDensity);
         }
 
         // Called while a light's shadow map is drawn for the current camera: the shadow-casting terrains the
