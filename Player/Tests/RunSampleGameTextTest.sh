@@ -3,7 +3,8 @@
 # under Xvfb. The game's F12 screenshot must show text-coloured (white) pixels inside the title's
 # projected box and none in a band around it, and the log must hold no font error. A second shot, as the
 # crate lands, must show the sun's hard shadow of the crate on the ground as dark as the CPU computes, and
-# no background through cracks in the terrain beside it; a shot after D put the camera on the
+# no background through cracks in the terrain beside it, and against a third right after it the terrain's
+# grass must have waved while the sky stayed; a shot after D put the camera on the
 # deferred-lighting path must match one just before on the forward path; and one after V put it on the
 # vertex-lit path, the lit quad in the fixed-function lighting.
 #
@@ -39,6 +40,8 @@ else
     # shadow on the ground beside it.
     wait_for_next_landing
     take_shot crate.png
+    # Right after it (a shot takes about half a second), the terrain's grass has waved on.
+    take_shot grass.png
     # Once level 1 is added and the crate lands again, the frame on the forward path and, with the crate
     # still at rest, on the deferred-lighting path.
     wait_for_text "$log" "level 1 added" $game 20
@@ -57,7 +60,7 @@ stop_sample_game_and_xvfb
 if [ $failures -eq 0 ]; then
     "$PYTHON" "$HERE/SampleGameText.py" "$WORK/title.png" || failures=1
     "$PYTHON" "$HERE/SampleGameLighting.py" "$WORK/crate.png" "$WORK/forward.png" "$WORK/deferred.png" \
-        "$WORK/vertexlit.png" || failures=1
+        "$WORK/vertexlit.png" "$WORK/grass.png" || failures=1
 fi
 for error in "Failed to load font" "Font does not contain font names" "Could not initialize FreeType" \
     "Failed to generate dynamic font texture" "Font size and style overrides" "fallback shader 'VertexLit' not found"; do

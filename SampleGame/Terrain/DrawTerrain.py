@@ -10,6 +10,8 @@ towards the camera (against z), from height 0 at its back left corner, where it 
   middle of the terrain's length, grass elsewhere, blended over half a metre.
 - "Grass.png" and "Sand.png": 32 x 32 splat textures, a green and a sandy yellow in two shades, far from the
   level's dark blue background.
+- "GrassTuft.png": 32 x 32, a tuft of light green blades on a transparent ground: the waving grass.
+- "GrassDensity.png": 32 x 32 cells, in red the tufts each cell wants: 3 on the grass, none on the sand.
 The build runs it with the folder as its argument."""
 import os
 import sys
@@ -21,6 +23,7 @@ SIDE = 65
 WIDTH, HEIGHT, LENGTH = 6.0, 0.5, 9.5
 SLOPE = 0.02
 ALPHA_SIDE = 64
+DETAIL_SIDE = 32
 SAND_FROM, SAND_TO, BLEND = 3.0, 6.0, 0.5  # metres from the near edge
 
 
@@ -37,6 +40,22 @@ def alpha_pixel(x, y):
     return (round(255 * (1.0 - sand)), round(255 * sand), 0, 0)
 
 
+def grass_density(x, y):
+    red, _, _, _ = alpha_pixel(x * ALPHA_SIDE // DETAIL_SIDE, y * ALPHA_SIDE // DETAIL_SIDE)
+    return (3 if red == 255 else 0, 0, 0, 255)
+
+
+def grass_tuft(x, y):
+    """Five blades rising from the bottom row (y counts from the top)."""
+    height = 31 - y
+    for root, lean, tall in ((5, 2, 28), (11, -1, 31), (16, 1, 24), (22, -2, 30), (27, 1, 26)):
+        centre = root + lean * height / 31
+        width = 2.0 * (1.0 - height / (tall + 1))
+        if height <= tall and abs(x - centre) <= width:
+            return (150, 230, 90, 255)
+    return (0, 0, 0, 0)
+
+
 def shaded(light, dark):
     return lambda x, y: light if (x // 4 + y // 4) % 2 == 0 else dark
 
@@ -48,3 +67,5 @@ if __name__ == "__main__":
     write_rgba_png(os.path.join(folder, "Alpha.png"), ALPHA_SIDE, ALPHA_SIDE, alpha_pixel)
     write_rgba_png(os.path.join(folder, "Grass.png"), 32, 32, shaded((90, 170, 60, 255), (70, 150, 45, 255)))
     write_rgba_png(os.path.join(folder, "Sand.png"), 32, 32, shaded((220, 200, 130, 255), (200, 180, 110, 255)))
+    write_rgba_png(os.path.join(folder, "GrassTuft.png"), 32, 32, grass_tuft)
+    write_rgba_png(os.path.join(folder, "GrassDensity.png"), DETAIL_SIDE, DETAIL_SIDE, grass_density)

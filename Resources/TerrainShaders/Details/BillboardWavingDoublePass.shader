@@ -23,11 +23,12 @@ uniform vec4 _CameraUp;
 varying vec2 xlv_TEXCOORD0;
 varying vec4 xlv_COLOR;
 varying vec3 xlv_NORMAL;
-// Sways the vertex by its colour's alpha (0 at the foot, 1 at the top) and tints it as the wave passes;
-// the alpha it returns fades the instance out towards the view distance.
+// Sways the vertex by its colour's alpha (0 at the foot, 1 at the top), half a wave a second at the default
+// strength, and tints it as the wave passes; the alpha it returns fades the instance out towards the view
+// distance.
 vec4 Wave (inout vec4 pos, vec4 color)
 {
-    float phase = _WaveAndDistance.x * 251.3 + dot(pos.xz, vec2(1.0, 0.7)) * (1.0 + _WaveAndDistance.y * 5.0);
+    float phase = _WaveAndDistance.x * 125.7 + dot(pos.xz, vec2(1.0, 0.7)) * (1.0 + _WaveAndDistance.y * 5.0);
     float wave = sin(phase);
     float sway = wave * _WaveAndDistance.z * 0.05 * color.a;
     pos.xz += vec2(sway, sway * 0.5);
