@@ -19,10 +19,9 @@ template <class Visit>
 void DetailDatabase::ForEachPatchInRectangle(int xBase, int yBase, int totalWidth, int totalHeight,
                                              Visit visit) const
 {
-    // A loaded grid that disagrees with its sizes is not touched.
-    const int samples = m_PatchSamples;
-    if (samples < 1 || samples > 1000 || m_Patches.size() != size_t(m_PatchCount) * size_t(m_PatchCount))
+    if (!HasValidGrid())
         return;
+    const int samples = m_PatchSamples;
     const int last = m_PatchCount - 1;
     const int firstColumn = std::clamp(xBase / samples, 0, last);
     const int lastColumn = std::clamp((xBase + totalWidth) / samples, 0, last);

@@ -83,6 +83,13 @@ public:
     std::vector<DetailPrototype>& GetDetailPrototypes() { return m_DetailPrototypes; }
     const std::vector<DetailPrototype>& GetDetailPrototypes() const { return m_DetailPrototypes; }
     int GetPatchCount() const { return m_PatchCount; }
+    // Whether the patch array matches the stored sizes: a loaded grid that does not is neither read,
+    // written nor drawn.
+    bool HasValidGrid() const
+    {
+        return m_PatchSamples >= 8 && m_PatchSamples <= 1000 && m_PatchCount >= 0 && m_PatchCount <= 10000 &&
+               m_Patches.size() == size_t(m_PatchCount) * size_t(m_PatchCount);
+    }
     int GetPatchSamples() const { return m_PatchSamples; }
     // How waving grass sways and is tinted.
     float GetWavingGrassStrength() const { return m_WavingGrassStrength; }

@@ -108,6 +108,8 @@ void DetailDatabase::ComputeVertexAndTriangleCount(const DetailPatch& patch, int
 
 Mesh* DetailDatabase::BuildMesh(int patchX, int patchY, const Vector3f& terrainSize, int renderMode, float density)
 {
+    if (!HasValidGrid() || patchX < 0 || patchY < 0 || patchX >= m_PatchCount || patchY >= m_PatchCount)
+        return nullptr;
     const DetailPatch& patch = m_Patches[size_t(patchX + patchY * m_PatchCount)];
     int vertexCount = 0;
     int indexCount = 0;

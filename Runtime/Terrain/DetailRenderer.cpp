@@ -90,8 +90,8 @@ void DetailRenderer::ReloadDirtyDetails()
         {
             const int x = entry->second.x;
             const int y = entry->second.y;
-            // Entries of a grid since resized name no patch: they go too.
-            const bool gone = x >= patches || y >= patches || details.IsPatchDirty(x, y);
+            // Entries of a grid since resized or broken name no patch: they go too.
+            const bool gone = !details.HasValidGrid() || x >= patches || y >= patches || details.IsPatchDirty(x, y);
             if (gone)
                 Erase(cache, entry++);
             else
@@ -156,7 +156,8 @@ void DetailRenderer::Render(Camera& camera, float viewDistance, int layer, float
     ++m_RenderCounter;
     m_TerrainSize = terrain->GetHeightmap().GetSize();
     const int patches = details.GetPatchCount();
-    if (patches == 0)
+    // A loaded grid that disagrees with its sizes has nothing to draw.
+    if (patches == 0 || !details.HasValidGrid())
         return;
 
     details.RefreshPrototypesIfDirty();

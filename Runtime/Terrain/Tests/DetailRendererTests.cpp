@@ -114,9 +114,16 @@ TEST_F(DetailRendererTest, TheFramesValuesFollowTheCameraAndTheWaving)
         }
     }
 
+    // A grid short of its patches, as a damaged file may hold, draws nothing and drops what was cached.
+    Details().GetPatches().pop_back();
+    EXPECT_EQ(RenderFrom(Vector3f(50, 1, -10), 40.0f), 0u);
+    m_Renderer->ReloadDirtyDetails();
+    EXPECT_TRUE(Waving().empty());
+    EXPECT_EQ(Details().BuildMesh(0, 0, Vector3f(100, 10, 100), kDetailWaving, 1.0f), nullptr);
+
     // Without a detail grid nothing is drawn, yet the counter moves on.
     Details().SetDetailResolution(0, 8);
     EXPECT_EQ(RenderFrom(Vector3f(50, 1, -10), 40.0f), 0u);
-    EXPECT_EQ(m_Renderer->GetRenderCounter(), 2);
+    EXPECT_EQ(m_Renderer->GetRenderCounter(), 3);
 }
 } // namespace
