@@ -9,6 +9,25 @@
 
 namespace
 {
+// Marsaglia's published xorshift-128, seeded as the detail generator seeds it, and its unit value.
+struct XorShift128
+{
+    UInt32 x, y, z, w;
+    explicit XorShift128(UInt32 seed)
+        : x(seed), y(x * 1812433253u + 1u), z(y * 1812433253u + 1u), w(z * 1812433253u + 1u)
+    {
+    }
+    UInt32 Next()
+    {
+        const UInt32 t = x ^ (x << 11);
+        x = y;
+        y = z;
+        z = w;
+        return w = w ^ (w >> 19) ^ (t ^ (t >> 8));
+    }
+    float NextUnit() { return float(double(Next() & 0x7FFFFFu) / 8388607.0); }
+};
+
 class DetailMeshTest : public DetailTest
 {
 protected:
@@ -80,6 +99,29 @@ TEST_F(DetailMeshTest, OneWantedInstanceGivesOnePerCellAndHalfDensityFollowsTheD
         cells.insert({cx, cy});
     }
     EXPECT_EQ(cells.size(), 32u);
+}
+
+TEST_F(DetailMeshTest, InstancesStandWhereTheSeededGeneratorPutsThem)
+{
+    for (UInt32 seed : {0u, 43u, 123456789u})
+    {
+        Rand engine(seed);
+        XorShift128 reference(seed);
+        for (int i = 0; i < 10000; ++i)
+            ASSERT_FLOAT_EQ(engine.GetFloat(), reference.NextUnit()) << seed << ": " << i;
+    }
+    // One instance a cell, row by row: cell (3, 5) of patch (0, 0) is instance 43, seeded with
+    // (0 * 2 + 0) * 1013 + 5 * 8 + 3, its corner at (3 / 16, 5 / 16), one cell 1 / 16 wide.
+    Fill(0, 1);
+    const Mesh* mesh = Build(kDetailWaving, 1.0f);
+    ASSERT_NE(mesh, nullptr);
+    XorShift128 cell(43);
+    const float u = 3.0f / 16.0f + cell.NextUnit() * (1.0f / 16.0f);
+    const float v = 5.0f / 16.0f + cell.NextUnit() * (1.0f / 16.0f);
+    const Vector2f placed = mesh->GetUvBegin(1)[43 * 4];
+    EXPECT_FLOAT_EQ(placed.x, u);
+    EXPECT_FLOAT_EQ(placed.y, v);
+    EXPECT_FLOAT_EQ(mesh->GetVertexBegin()[43 * 4].x + mesh->GetVertexBegin()[43 * 4 + 3].x, 2.0f * 100.0f * u);
 }
 
 TEST_F(DetailMeshTest, TheSamePatchTwiceIsTheSameMesh)
