@@ -3,6 +3,7 @@
 
 #include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/Tests/DetailTestSupport.h"
 
@@ -121,9 +122,18 @@ TEST_F(DetailRendererTest, TheFramesValuesFollowTheCameraAndTheWaving)
     EXPECT_TRUE(Waving().empty());
     EXPECT_EQ(Details().BuildMesh(0, 0, Vector3f(100, 10, 100), kDetailWaving, 1.0f), nullptr);
 
-    // Without a detail grid nothing is drawn, yet the counter moves on.
+    // Without a detail grid nothing is drawn, yet the counter and the waving time move on: the frame's
+    // time times the strength (0.5) times 0.05.
+    TimeManager* time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    time->SetCaptureFramerate(4);
+    time->Update();
+    ASSERT_GT(time->GetDeltaTime(), 0.0f);
     Details().SetDetailResolution(0, 8);
     EXPECT_EQ(RenderFrom(Vector3f(50, 1, -10), 40.0f), 0u);
     EXPECT_EQ(m_Renderer->GetRenderCounter(), 3);
+    EXPECT_FLOAT_EQ(m_Renderer->GetWavingTime(), time->GetDeltaTime() * 0.5f * 0.05f);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    DestroyObjectHighLevel(time);
 }
 } // namespace
