@@ -27,6 +27,13 @@ const char* const kDetailShaderNames[kDetailRenderModeCount] = {
     "Hidden/TerrainEngine/Details/WavingDoublePass",
 };
 
+// A patch coordinate kept well inside the int range: a camera far away, a huge view distance or a terrain
+// without size would overflow the conversion (not a number counts as 0).
+float InPatchRange(float value)
+{
+    return value == value ? std::clamp(value, -1.0e6f, 1.0e6f) : 0.0f;
+}
+
 int FloorToInt(float value)
 {
     return value >= 0.0f ? int(value) : int(value - 0.99999994f);
@@ -170,10 +177,10 @@ void DetailRenderer::Render(Camera& camera, float viewDistance, int layer, float
 
     const Transform& view = camera.GetGameObject().GetComponent<Transform>();
     const Vector3f local = view.GetPosition() - m_Position;
-    const int centreX = FloorToInt(local.x * float(patches) / m_TerrainSize.x + 0.5f);
-    const int centreZ = FloorToInt(local.z * float(patches) / m_TerrainSize.z + 0.5f);
-    const int halfX = int(std::ceil(viewDistance * float(patches) / m_TerrainSize.x) + 1.0f);
-    const int halfZ = int(std::ceil(viewDistance * float(patches) / m_TerrainSize.z) + 1.0f);
+    const int centreX = FloorToInt(InPatchRange(local.x * float(patches) / m_TerrainSize.x + 0.5f));
+    const int centreZ = FloorToInt(InPatchRange(local.z * float(patches) / m_TerrainSize.z + 0.5f));
+    const int halfX = int(InPatchRange(std::ceil(viewDistance * float(patches) / m_TerrainSize.x) + 1.0f));
+    const int halfZ = int(InPatchRange(std::ceil(viewDistance * float(patches) / m_TerrainSize.z) + 1.0f));
     const int last = patches - 1;
     const int firstColumn = std::clamp(centreX - halfX, 0, last);
     const int lastColumn = std::clamp(centreX + halfX, 0, last);

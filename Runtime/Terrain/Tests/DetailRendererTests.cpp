@@ -74,6 +74,10 @@ TEST_F(DetailRendererTest, PatchesInViewAreDrawnAndThoseOutOfRangeDroppedAndRebu
     ASSERT_EQ(Waving().at(0).mesh->GetVertexCount(), vertices);
     EXPECT_EQ(Waving().at(0).mesh->GetVertexBegin()[0], first);
     EXPECT_EQ(m_Renderer->GetRenderCounter(), 3);
+
+    // A camera and a distance beyond any patch coordinate take the whole grid in range.
+    RenderFrom(Vector3f(1e30f, 1, -10), 1e30f);
+    EXPECT_EQ(Waving().size(), 4u);
 }
 
 TEST_F(DetailRendererTest, DensityIsClampedAndOnlyDirtyPatchesAreReloaded)
