@@ -70,8 +70,7 @@ void DetailRenderer::Dispose()
     ReloadAllDetails();
 }
 
-void DetailRenderer::Erase(std::map<int, DetailPatchCacheEntry>& cache,
-                           std::map<int, DetailPatchCacheEntry>::iterator at)
+void DetailRenderer::Erase(DetailPatchCache& cache, DetailPatchCache::iterator at)
 {
     if (at->second.mesh != nullptr)
         DestroyObjectHighLevel(at->second.mesh);

@@ -8,6 +8,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
 #include "Runtime/Terrain/DetailDatabase.h"
+#include "Runtime/Utilities/PoolNodeAllocator.h"
 
 #include <map>
 
@@ -26,6 +27,17 @@ struct DetailPatchCacheEntry
     int x = 0;
     int y = 0;
 };
+
+// The node pool shared by every detail renderer's patch caches.
+struct DetailPatchNodePool
+{
+    static inline MemoryPool* s_Pool = nullptr;
+};
+
+// Patch key (patch count * y + x) to entry, in key order.
+typedef std::map<int, DetailPatchCacheEntry, std::less<int>,
+                 PoolNodeAllocator<std::pair<const int, DetailPatchCacheEntry>, DetailPatchNodePool>>
+    DetailPatchCache;
 
 class DetailRenderer
 {
@@ -49,7 +61,7 @@ public:
     void SetLightmapIndex(UInt8 index) { m_LightmapIndex = index; }
     int GetRenderCounter() const { return m_RenderCounter; }
     float GetWavingTime() const { return m_WavingTime; }
-    const std::map<int, DetailPatchCacheEntry>& GetCache(int renderMode) const
+    const DetailPatchCache& GetCache(int renderMode) const
     {
         return m_PatchCaches[renderMode];
     }
@@ -61,13 +73,13 @@ private:
     DetailPatchCacheEntry& GetOrCreatePatch(DetailDatabase& details, int x, int y, int renderMode, float density);
     void FillPropertyBlock(int renderMode, const DetailDatabase& details, const Vector3f& localCamera,
                            float viewDistance, const Vector3f& right, const Vector3f& up);
-    static void Erase(std::map<int, DetailPatchCacheEntry>& cache, std::map<int, DetailPatchCacheEntry>::iterator at);
+    static void Erase(DetailPatchCache& cache, DetailPatchCache::iterator at);
 
     Material* m_Materials[kDetailRenderModeCount] = {};
     PPtr<TerrainData> m_Database;
     Vector3f m_TerrainSize = Vector3f(0.0f, 0.0f, 0.0f);
     UInt8 m_LightmapIndex; // 255: none
-    std::map<int, DetailPatchCacheEntry> m_PatchCaches[kDetailRenderModeCount]; // by N * y + x
+    DetailPatchCache m_PatchCaches[kDetailRenderModeCount];
     Vector3f m_Position;
     int m_RenderCounter = 0;
     float m_WavingTime = 0.0f;

@@ -6,6 +6,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/Tests/DetailTestSupport.h"
+#include "Runtime/Utilities/MemoryPool.h"
 
 namespace
 {
@@ -44,7 +45,7 @@ protected:
         m_Renderer->Render(*m_Camera, viewDistance, 0, density);
         return m_Camera->GetIntermediateRenderers().size();
     }
-    const std::map<int, DetailPatchCacheEntry>& Waving() const { return m_Renderer->GetCache(kDetailWaving); }
+    const DetailPatchCache& Waving() const { return m_Renderer->GetCache(kDetailWaving); }
 
     std::unique_ptr<ScopedRenderManager> m_RenderManager;
     Camera* m_Camera = nullptr;
@@ -78,6 +79,9 @@ TEST_F(DetailRendererTest, PatchesInViewAreDrawnAndThoseOutOfRangeDroppedAndRebu
     // A camera and a distance beyond any patch coordinate take the whole grid in range.
     RenderFrom(Vector3f(1e30f, 1, -10), 1e30f);
     EXPECT_EQ(Waving().size(), 4u);
+    // The caches' nodes came from their pool.
+    ASSERT_NE(DetailPatchNodePool::s_Pool, nullptr);
+    EXPECT_GE(DetailPatchNodePool::s_Pool->GetBubbleCount(), 1);
 }
 
 TEST_F(DetailRendererTest, DensityIsClampedAndOnlyDirtyPatchesAreReloaded)
