@@ -161,7 +161,7 @@ private:
     void ForEachPatchInRectangle(int xBase, int yBase, int totalWidth, int totalHeight, Visit visit) const;
     // The slot of the prototype in the patch, appended (with zero counts) when it has none.
     size_t AddLayerIndex(int prototypeIndex, DetailPatch& patch) const;
-    // Whether a slot's prototype is drawn in the render mode and has geometry.
+    // The prototype of a slot when it is drawn in the render mode and has geometry, else null.
     const DetailPrototype* PrototypeOfSlot(const DetailPatch& patch, size_t slot, int renderMode) const;
     // Fills each prototype's geometry; returns the texture of each (null for none).
     std::vector<Texture2D*> SetupPrototypes();
