@@ -37,6 +37,9 @@ const btScalar kBulletHeightFieldMargin = 0.04f;
 // Where `triangle` (side A or B of the contact) is a height field's, turns the contact's normal to the
 // triangle's upward one.
 void AlignHeightFieldContact(btManifoldPoint& point, const btCollisionObjectWrapper& triangle, bool triangleIsA);
+// Boxes meet height fields at their corners and the deepest field sample inside them, not triangle by
+// triangle.
+void RegisterBoxOnHeightFieldAlgorithm(btCollisionDispatcher& dispatcher);
 class BulletKitActor;
 
 class BulletKitMaterial final : public KitMaterial
@@ -272,6 +275,8 @@ public:
     // Cloth (BulletKitCloth.cpp).
     KitCloth* CreateCloth(const KitClothDesc& desc) override;
     void ReleaseCloth(KitCloth& cloth) override;
+    int GetClothCount() const override { return int(m_Cloths.size()); }
+    KitCloth* GetCloth(int index) const override;
     // After the bodies' part of a step, before the cloths': the velocities one-way cloths must not change.
     void KeepBodyVelocities();
     // The joints on a released actor stop acting.

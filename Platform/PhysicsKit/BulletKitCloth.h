@@ -37,6 +37,7 @@ public:
     void SetCollisionResponseCoefficient(float value) override { m_Desc.collisionResponseCoefficient = value; }
     void SetAttachmentResponseCoefficient(float value) override { m_Desc.attachmentResponseCoefficient = value; }
     float GetDensity() const override { return m_Desc.density; }
+    int GetNumberOfParticles() const override { return m_Body.m_nodes.size(); }
     void SetExternalAcceleration(const KitVec3& acceleration) override { m_Desc.externalAcceleration = acceleration; }
     bool IsSleeping() const override { return m_Sleeping; }
     void PutToSleep() override;

@@ -36,6 +36,7 @@ btDefaultCollisionConstructionInfo SmallPoolConstructionInfo()
 BulletKitScene::BulletKitScene(BulletKitSDK& sdk, const KitSceneDesc& desc)
     : m_SDK(sdk), m_Configuration(SmallPoolConstructionInfo()), m_Dispatcher(&m_Configuration)
 {
+    RegisterBoxOnHeightFieldAlgorithm(m_Dispatcher);
     m_World = std::make_unique<btSoftRigidDynamicsWorld>(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration);
     m_World->getPairCache()->setOverlapFilterCallback(this);
     // Cloth meets bodies through sampled distance fields of their shapes: Bullet's 25 cm samples let

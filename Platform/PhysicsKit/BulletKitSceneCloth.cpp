@@ -28,6 +28,11 @@ void BulletKitScene::ReleaseCloth(KitCloth& cloth)
     m_SDK.ReportError("ReleaseCloth: not a cloth of this scene");
 }
 
+KitCloth* BulletKitScene::GetCloth(int index) const
+{
+    return m_Cloths[size_t(index)].get();
+}
+
 bool BulletKitScene::MayTouchCloth(const btCollisionObject& object0, const btCollisionObject& object1) const
 {
     const btSoftBody* soft0 = btSoftBody::upcast(&object0);

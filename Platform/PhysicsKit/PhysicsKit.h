@@ -850,6 +850,7 @@ public:
     virtual void SetCollisionResponseCoefficient(float value) = 0;
     virtual void SetAttachmentResponseCoefficient(float value) = 0;
     virtual float GetDensity() const = 0;
+    virtual int GetNumberOfParticles() const = 0;
     virtual void SetExternalAcceleration(const KitVec3& acceleration) = 0;
     virtual bool IsSleeping() const = 0;
     virtual void PutToSleep() = 0;
@@ -903,6 +904,8 @@ public:
     // its mesh to the caller.
     virtual KitCloth* CreateCloth(const KitClothDesc& desc) = 0;
     virtual void ReleaseCloth(KitCloth& cloth) = 0;
+    virtual int GetClothCount() const = 0;
+    virtual KitCloth* GetCloth(int index) const = 0; // in creation order
 
     virtual void Simulate(float elapsedTime) = 0;
     virtual void FlushStream() = 0;

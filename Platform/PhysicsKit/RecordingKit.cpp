@@ -408,6 +408,7 @@ public:
         Record("Cloth.setAttachmentResponseCoefficient(%g)", double(value));
     }
     float GetDensity() const override { return m_Desc.density; }
+    int GetNumberOfParticles() const override { return m_Desc.clothMesh->GetVertexCount(); }
     void SetExternalAcceleration(const KitVec3& a) override
     {
         Record("Cloth.setExternalAcceleration(%g, %g, %g)", double(a.x), double(a.y), double(a.z));
@@ -557,6 +558,8 @@ public:
             if (m_Cloths[i].get() == &cloth)
                 m_Cloths.erase(m_Cloths.begin() + long(i));
     }
+    int GetClothCount() const override { return int(m_Cloths.size()); }
+    KitCloth* GetCloth(int index) const override { return m_Cloths[size_t(index)].get(); }
     void Simulate(float elapsedTime) override { Record("Scene%d.Simulate(%g)", m_Number, double(elapsedTime)); }
     void FlushStream() override { Record("Scene%d.FlushStream", m_Number); }
     void FetchResults() override

@@ -1,10 +1,10 @@
 // Physics in the running player, on the sample game: the crate of level 0 falls through the real
-// player loop and comes to rest on the ground, and hangs while time is stopped; loading level 1 gives
+// player loop and comes to rest on the terrain, and hangs while time is stopped; loading level 1 gives
 // a fresh scene with its ground and the walker's steps.
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Player/PlayerLevelLoading.h"
 #include "Player/PlayerLoop.h"
 #include "Player/Tests/SampleGameEngine.h"
-#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
@@ -14,6 +14,8 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Terrain/TerrainCollider.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cmath>
@@ -34,10 +36,10 @@ SAMPLE_GAME_TEST(SampleGamePhysics, EveryColliderOfTheLevelHasItsShape)
     ASSERT_NE(nullptr, hat->QueryComponent<SphereCollider>());
     EXPECT_NE(nullptr, player->QueryComponent<CapsuleCollider>()->GetShapeIfExists());
     EXPECT_NE(nullptr, hat->QueryComponent<SphereCollider>()->GetShapeIfExists());
-    // The ground's two boxes, the terrain, player, hat and the navigation walker's block stand alone; the
-    // crate's box is its body's.
-    EXPECT_EQ(6, GetPhysicsScene()->GetStaticShapeCount());
-    EXPECT_EQ(7, GetPhysicsScene()->GetActorCount());
+    // The ground's two boxes, the terrain, its three trees' capsules, player, hat and the navigation
+    // walker's block stand alone; the crate's box is its body's.
+    EXPECT_EQ(9, GetPhysicsScene()->GetStaticShapeCount());
+    EXPECT_EQ(10, GetPhysicsScene()->GetActorCount());
 }
 
 SAMPLE_GAME_TEST(SampleGamePhysics, CrateFallsAndRestsOnTheGround)
@@ -53,8 +55,17 @@ SAMPLE_GAME_TEST(SampleGamePhysics, CrateFallsAndRestsOnTheGround)
     const float start = crate->GetComponent<Transform>().GetPosition().y;
     for (int i = 0; i < 300; ++i)
         ASSERT_TRUE(PlayerLoop(true));
-    const float top = crate->GetComponent<Transform>().GetPosition().y - 0.5f; // the crate's bottom
-    EXPECT_LT(std::fabs(top), 0.01f) << "fell from " << start;
+    // It lands on the terrain's gentle slope: its centre half its size over the surface under it.
+    const GameObject* terrain = FindGameObject("Terrain");
+    ASSERT_NE(nullptr, terrain);
+    const TerrainData* data = terrain->QueryComponent<TerrainCollider>()->GetTerrainData();
+    ASSERT_NE(nullptr, data);
+    const Vector3f corner = terrain->GetComponent<Transform>().GetPosition();
+    const Vector3f at = crate->GetComponent<Transform>().GetPosition();
+    const Vector3f size = data->GetHeightmap().GetSize();
+    const float surface = corner.y + data->GetHeightmap().GetInterpolatedHeight((at.x - corner.x) / size.x,
+                                                                                (at.z - corner.z) / size.z);
+    EXPECT_LT(std::fabs(at.y - 0.5f - surface), 0.01f) << "fell from " << start << " onto " << surface;
     EXPECT_TRUE(crate->QueryComponent<Rigidbody>()->IsSleeping());
 }
 

@@ -428,7 +428,10 @@ status=$?
 [ $status -eq 0 ] || fail "multiplayer: masterserver's exit code $status, not 0"
 server_port=$(sed -n 's/^Network sample: server listening on port //p' "$net_server_log")
 [ -n "$server_port" ] || fail "multiplayer: the server did not start: $(grep -F "Network sample" "$net_server_log")"
-in_order "$net_client_log" "Network sample: host Zelta Sample at 127.0.0.1:$server_port" \
+# The host lists the server's own addresses (loopback only when it has no other), then its port.
+grep -qE "Network sample: host Zelta Sample at [0-9.]+(,[0-9.]+)*:$server_port\$" "$net_client_log" ||
+    fail "multiplayer: the host's addresses and port $server_port not listed: $(grep -F "Network sample: host" "$net_client_log")"
+in_order "$net_client_log" "Network sample: host Zelta Sample at " \
     "Network sample: connected to the server as 1" "Network sample: RPC FromServer \"welcome\" from 0" \
     "Network sample: disconnecting" "Network sample: disconnected from the server"
 # The synchronised cubes stand where the server left them (within 0.01), after moving there.
@@ -757,6 +760,20 @@ CHECK
     # (the OpenGL runs do, for all but the ES devices).
     run_sample_on_es gles20 8 "OpenGL ES 2.0" "Creating OpenGLES2.0 graphics device" GLES2
     run_sample_on_es gles11 7 "OpenGL ES 1.1" "Creating OpenGLES1.x graphics device" GLES
+
+    # Without the ES libraries a forced ES device is not made and the player draws through OpenGL. The
+    # library path's libGLESv2.so.2 is no library, so the loader cannot open the system's either. The
+    # player is ended once its device is logged. Like the OpenGL run, it checks no leaks (Mesa's).
+    mkdir -p "$WORK/noes" && : > "$WORK/noes/libGLESv2.so.2"
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        LD_LIBRARY_PATH="$WORK/noes${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" UNTIL_FILE="$WORK/noes.log" \
+        UNTIL_TEXT="    Extensions: GL_" run_and_signal "$WORK/named/Game.x86_64" -force-gles20 -logfile "$WORK/noes.log"
+    [ "$STATUS" -eq 0 ] || fail "missing ES libraries: exit code $STATUS: $(tail -5 "$WORK/out.txt")"
+    grep -qF "Can't find libGLESv2.so.2" "$WORK/out.txt" ||
+        fail "missing ES libraries: the loader did not say so: $(head -5 "$WORK/out.txt")"
+    grep -qF "Creating OpenGLES" "$WORK/noes.log" && fail "missing ES libraries: an ES device was made"
+    in_order "$WORK/noes.log" "Forcing GfxDevice: 8" "D3D9 initialization failed, trying OpenGL" "OpenGL:" \
+        "    Extensions: GL_"
 
     # A start-up error shows its dialog; SIGTERM while it waits ends the player with exit code 1, and
     # with it the dialog's own process and the crash-notice helper (the player's children).

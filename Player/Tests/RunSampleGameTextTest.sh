@@ -3,10 +3,12 @@
 # under Xvfb. The game's F12 screenshot must show text-coloured (white) pixels inside the title's
 # projected box and none in a band around it, and the log must hold no font error. A second shot, as the
 # crate lands, must show the sun's hard shadow of the crate on the ground as dark as the CPU computes, and
-# no background through cracks in the terrain beside it, and against a third right after it the terrain's
-# grass must have waved while the sky stayed; a shot after D put the camera on the
-# deferred-lighting path must match one just before on the forward path; and one after V put it on the
-# vertex-lit path, the lit quad in the fixed-function lighting.
+# against a third right after it the terrain's grass must have waved while the sky stayed; a
+# shot after D put the camera on the deferred-lighting path must match one just before on the forward
+# path; and one after V put it on the vertex-lit path, the lit quad in the fixed-function lighting. The
+# crate's resting height on the terrain it lands on, and the terrain without cracks, are checked too.
+# Between the first two shots the terrain's near tree sways in the wind while the sky above it stays
+# still, and its far trees show as billboards.
 #
 # usage: RunSampleGameTextTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
 set -u
@@ -61,7 +63,13 @@ if [ $failures -eq 0 ]; then
     "$PYTHON" "$HERE/SampleGameText.py" "$WORK/title.png" || failures=1
     "$PYTHON" "$HERE/SampleGameLighting.py" "$WORK/crate.png" "$WORK/forward.png" "$WORK/deferred.png" \
         "$WORK/vertexlit.png" "$WORK/grass.png" || failures=1
+    "$PYTHON" "$HERE/SampleGameTrees.py" "$WORK/title.png" "$WORK/crate.png" || failures=1
 fi
+# The crate lands on the terrain: settled, its centre is half its size over the surface, within 2 cm.
+settled=$(grep -aF "Crate: settled on the terrain at height" "$log")
+[ -n "$settled" ] || { echo "FAIL: the crate never settled on the terrain"; failures=1; }
+echo "$settled" | awk '/settled/ { gsub(",", ""); d = $8 - $12 - 0.5; if (d > 0.02 || d < -0.02) bad = 1 }
+                       END { exit bad }' || { echo "FAIL: the crate's height on the terrain: $settled"; failures=1; }
 for error in "Failed to load font" "Font does not contain font names" "Could not initialize FreeType" \
     "Failed to generate dynamic font texture" "Font size and style overrides" "fallback shader 'VertexLit' not found"; do
     grep -qF "$error" "$log" && { echo "FAIL: the log says: $error"; failures=1; }

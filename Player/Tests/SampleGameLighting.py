@@ -11,12 +11,14 @@ The crate, a unit cube, rests on the ground (top at y = 0) about (5, 0.5, -1), s
 twice the light's colour times N.L outside it. Each pixel whose ground point lies well inside the
 footprint must show the one, each one well beside it the other, within 3 levels.
 
-The terrain lies right of the crate, in front: from x = 6 to 12 and z = -10 to -0.5, 0 to 0.4 m high, in
-grass and sand, with waving grass tufts up to 0.4 m tall (swaying 0.15 m) on the grass; ground points
-over its outline, or hidden behind its raised far edge or its grass, are not judged as ground. Nothing is under the terrain: a crack between its patches would show the dark blue background,
-which no splat has, so no pixel whose ground point lies inside its outline may have that colour. Its
-grass waves: in two shots about half a second apart the grass above the terrain's far right part differs,
-while the sky above it does not.
+The terrain lies in front of the crate on the right: from x = 4 to 10 and z = -10 to -0.5, 0 to 0.4 m
+high, in grass and sand, with waving grass tufts up to 0.4 m tall (swaying 0.15 m) on the grass. The
+crate rests on it (its surface under the crate is 2 to 4 cm high), so the crate's shadow falls behind it
+on the ground; ground points over the terrain's outline, or hidden behind its raised far edge or its
+grass, are not judged as ground. Nothing is under the terrain: a crack between its patches would show the
+dark blue background, which no splat has, so no pixel whose ground point lies inside its outline may
+have that colour. Its grass waves: in two shots about half a second apart the grass above the terrain's
+far right part differs, while the sky above it does not.
 
 The lit quad, centred at (-2.5, 2.5, -5) and facing the camera, draws the clay texture with "Diffuse",
 whose vertex-lit fallback lights it in fixed function: the primary colour (the device's ambient plus the
@@ -49,7 +51,7 @@ MARGIN = 0.1
 TOLERANCE = 3.0
 # The part of the footprint left of the crate is a sliver: about 30 pixels lie well inside it.
 MINIMUM = {"shadowed": 15, "lit": 100}
-TERRAIN_LOW, TERRAIN_HIGH = (6.0, -10.0), (12.0, -0.5)  # its outline's corners (x, z)
+TERRAIN_LOW, TERRAIN_HIGH = (4.0, -10.0), (10.0, -0.5)  # its outline's corners (x, z)
 TERRAIN_SLOPE = 0.02  # it rises along x and against z from its back left corner
 GRASS_HEIGHT, GRASS_REACH = 0.6, 0.4  # the tallest swaying tuft's top, and how far it leans past the outline
 # The grass above the terrain's far right part, and the sky right above it (pixel boxes: left, top, right,
@@ -160,7 +162,7 @@ def check_terrain_cracks(image):
             if all(abs(got[i] - BACKGROUND[i]) <= TOLERANCE + 2 for i in range(3)):
                 cracks.append((px, py))
     problems = [f"the terrain: {len(cracks)} background pixels inside its outline, as at {cracks[:5]}"] if cracks else []
-    if judged < 100:
+    if judged < 300:
         problems.append(f"the terrain: only {judged} pixels inside its outline in view")
     return problems
 

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/InteractiveCloth.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/SphereCollider.h"
@@ -197,8 +198,10 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, NavWalkerWalksRoundTheBlockAndArrives)
 
 // Level 1 brings "Walker": its script walks it up four steps of 0.25 m on SimpleMove, logging each step
 // it comes to stand on, and through a hinged door it pushes open from OnControllerColliderHit, logging
-// the door's angle when it stops.
-SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, WalkerClimbsTheStepsAndPushesTheDoorOpen)
+// the door's angle when it stops. It brings cloth too: "Drape", dropped over a crate, settles on its top
+// with its free edges hanging below (its script logs where its particles lie, read through the cloth's
+// vertices), and "Flag" keeps waving on its pole.
+SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, WalkerClimbsTheStepsAndPushesTheDoorOpenBesideTheCloth)
 {
     AddLogListener(RecordScriptLog);
     GetTimeManager().SetCaptureFramerate(50);
@@ -225,6 +228,33 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, WalkerClimbsTheStepsAndPushesTheDoorOp
     const GameObject* door = FindGameObject("Door");
     ASSERT_NE(nullptr, door);
     EXPECT_NEAR(std::fabs(door->QueryComponent<HingeJoint>()->GetAngle()), angle, 5.0f);
+
+    float lowest = 0.0f, highest = 0.0f, edges = 0.0f, crateTop = 0.0f;
+    const size_t drape = s_ScriptLog.find("Drape: ");
+    ASSERT_NE(drape, std::string::npos) << s_ScriptLog;
+    ASSERT_EQ(std::sscanf(s_ScriptLog.c_str() + drape, "Drape: top %f %f edges %f crate top %f", &lowest, &highest,
+                          &edges, &crateTop),
+              4)
+        << s_ScriptLog.substr(drape, 100);
+    const GameObject* drapeObject = FindGameObject("Drape");
+    ASSERT_NE(nullptr, drapeObject);
+    // Resting on the top: no deeper than the cloth's thickness, no higher than twice it (the cloth's
+    // margin and its bend over the edges).
+    const float thickness = drapeObject->QueryComponent<InteractiveCloth>()->GetThickness();
+    EXPECT_GE(lowest, crateTop - thickness);
+    EXPECT_LE(highest, crateTop + 2.0f * thickness);
+    EXPECT_LT(edges, crateTop);
+
+    const GameObject* flagObject = FindGameObject("Flag");
+    ASSERT_NE(nullptr, flagObject);
+    const InteractiveCloth& flag = *flagObject->QueryComponent<InteractiveCloth>();
+    const std::vector<Vector3f> before = flag.GetVertices();
+    for (int frame = 0; frame < 25; ++frame)
+        ASSERT_TRUE(PlayerLoop(true));
+    float moved = 0.0f;
+    for (size_t i = 0; i < before.size(); ++i)
+        moved = std::max(moved, Magnitude(flag.GetVertices()[i] - before[i]));
+    EXPECT_GT(moved, 0.05f);
 }
 
 // The game's RenderObjectReporter hears OnRenderObject from every camera of every frame: as many calls a

@@ -181,7 +181,8 @@ void Cloth::FixedUpdate()
         const float z = m_RandomAcceleration.z * (1.0f - 2.0f * rand.GetFloat());
         const float y = m_RandomAcceleration.y * (1.0f - 2.0f * rand.GetFloat());
         const float x = m_RandomAcceleration.x * (1.0f - 2.0f * rand.GetFloat());
-        m_ClothObject->SetExternalAcceleration(ToKitVector(m_ExternalAcceleration + Vector3f(x, y, z)));
+        m_StepAcceleration = m_ExternalAcceleration + Vector3f(x, y, z);
+        m_ClothObject->SetExternalAcceleration(ToKitVector(m_StepAcceleration));
         if (m_ParametersChanged && !m_SleptByEngine)
             m_ClothObject->WakeUp(kWakeCounter);
     }

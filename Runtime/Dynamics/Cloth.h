@@ -61,6 +61,8 @@ public:
     int GetSuspendCount() const { return m_SuspendCount; }
 
     KitCloth* GetClothObject() const { return m_ClothObject; }
+    // External plus random acceleration as the last fixed step gave it to the kit cloth.
+    const Vector3f& GetStepAcceleration() const { return m_StepAcceleration; }
     const std::vector<Vector3f>& GetVertices() const { return m_Vertices; }
     const std::vector<Vector3f>& GetNormals() const { return m_Normals; }
     // What a renderer draws: the simulation buffers in direct mode, the render buffers in split mode.
@@ -70,6 +72,15 @@ public:
     UInt32 GetNumRenderVertices() const { return m_NumRenderVertices; }
     UInt32 GetNumRenderIndices() const { return m_NumRenderIndices; }
     UInt32 GetNumSimulatedVertices() const { return m_NumSimulatedVertices; }
+    UInt32 GetNumVertices() const { return m_NumVertices; }
+    UInt32 GetNumIndices() const { return m_NumIndices; }
+    // The kit writes the simulated vertex count at each result fetch: a renderer that took the results
+    // clears it, so that a count again means new results.
+    void ClearSimulatedVertexCount() { m_NumSimulatedVertices = 0; }
+    // The room of the render vertex array, torn vertices included.
+    size_t GetRenderVertexCapacity() const { return m_RenderVertexSource->size(); }
+    // Colours for every one of count vertices, those the mesh lacks opaque white.
+    void PadColorsWithWhite(size_t count) { m_Colors.resize(count, ColorRGBA32(255, 255, 255, 255)); }
     const std::vector<UInt16>& GetVertexRemap() const { return m_VertexRemap; }
     const std::vector<Vector2f>& GetUV() const { return m_UV; }
     const std::vector<Vector2f>& GetUV1() const { return m_UV1; }
@@ -135,5 +146,6 @@ private:
     bool m_SelfCollision;
     Vector3f m_ExternalAcceleration; // added every fixed step
     Vector3f m_RandomAcceleration;   // amplitude per axis of a random acceleration
+    Vector3f m_StepAcceleration = Vector3f(0, 0, 0);
     BehaviourListNode m_FixedUpdateNode;
 };

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/ParticleCollisionQuery.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsClothPool.h"
 #include "Runtime/Dynamics/PhysicsKitServices.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -127,6 +128,7 @@ void PhysicsManager::InitializeClass()
     s_SDK->SetParameter(kKitImprovedSpringSolver, 0.0f);
     SetCollisionMeshPhysicsSDK(&GetPhysicsSDK);
     CreateScenes();
+    SizeClothScenePool();
 }
 
 void PhysicsManager::CleanupClass()
@@ -137,6 +139,7 @@ void PhysicsManager::CleanupClass()
     SaveAndReleaseMaterials();
     s_SDK->ReleaseScene(*s_MainScene);
     s_SDK->ReleaseScene(*s_InactiveScene);
+    ReleaseClothScenes(false);
     s_MainScene = nullptr;
     s_InactiveScene = nullptr;
     // Kit meshes of meshes that outlive the SDK go with it.
@@ -347,10 +350,11 @@ void PhysicsManager::RefreshWhenPaused()
 void PhysicsManager::RecreateScene()
 {
     if (s_SDK == nullptr || s_MainScene->GetActorCount() != 0 || s_MainScene->GetStaticShapeCount() != 0 ||
-        s_MainScene->GetJointCount() != 0)
+        s_MainScene->GetJointCount() != 0 || s_MainScene->GetClothCount() != 0)
         return;
     const std::vector<SavedMaterial> saved = SaveAndReleaseMaterials();
     RemoveReports();
+    ReleaseClothScenes(true);
     s_SDK->ReleaseScene(*s_MainScene);
     CreateScenes();
     SetupReports();

@@ -1,7 +1,8 @@
 #pragma once
 // PhysicsManager: the global manager of physics (manager-context slot 10). It owns the kit's SDK and
 // its two scenes for the whole run (class initialisation to class clean-up): the main scene, which is
-// simulated, and the inactive-body scene, which only parks bodies. The player loop drives it through
+// simulated, and the inactive-body scene, which only parks bodies; beside them a pool of scenes for
+// skinned cloth, made on demand and simulated as jobs once per rendered frame. The player loop drives it through
 // GameManager's physics hooks. Its serialized settings live partly in the manager and partly in the
 // kit's parameters (PhysicsSettings.cpp).
 
@@ -40,6 +41,7 @@ public:
     void PhysicsFixedUpdate() override { FixedUpdate(); }
     void PhysicsDynamicUpdate() override { DynamicUpdate(); }
     void PhysicsRecreateScene() override { RecreateScene(); }
+    void PhysicsSkinnedClothUpdate() override { SkinnedClothUpdate(); }
     void PhysicsRefreshWhenPaused() override { RefreshWhenPaused(); }
     bool PhysicsRaycastTest(const Ray& ray, float distance, int layerMask) override
     {
@@ -56,8 +58,21 @@ public:
     // Keeps the kit ticking (zero time) while the time scale is zero; writes nothing back.
     void RefreshWhenPaused();
     // A fresh main scene for a new level, keeping every physic material's index; refused while the
-    // main scene holds an actor, a static shape or a joint.
+    // main scene holds an actor, a static shape, a joint or a cloth (freeing it would leave its owner a
+    // dangling kit object).
     void RecreateScene();
+
+    // ---- the cloth-scene pool (PhysicsClothScenes.cpp) ---------------------------------------------
+    // Skinned cloths simulate in scenes of their own, one job per scene, once per rendered frame. The
+    // pool has one slot on one processor, else four per processor up to 32; slots fill on demand.
+    static void SetClothPoolProcessorCount(int count); // 0: the system's count
+    static int GetClothScenePoolSize();
+    static KitScene* GetClothPoolScene(int slot); // null while the slot is empty
+    // The scene for a new cloth: the first with the fewest cloth particles, made if need be.
+    static KitScene* GetClothScene();
+    // Steps every occupied pool scene by the smoothed frame time; empty scenes are released.
+    void SkinnedClothUpdate();
+    float GetSmoothedClothDeltaTime() const { return m_SmoothedClothDeltaTime; }
 
     // ---- settings ----------------------------------------------------------------------------------
     const Vector3f& GetGravity() const { return m_Gravity; }
@@ -125,6 +140,9 @@ private:
     void WriteBackPoses();
     // Rigid bodies ignore their transforms too while interpolated poses are written.
     static void SetRigidbodyTransformMessageEnabled(bool enabled);
+    static void* SimulateClothSceneJob(void* job);
+    void BeginClothSimulation(int& group);
+    void SimulateClothScene(KitScene& scene) const;
     void ApplyDefaultMaterial();
     void MakeLoadedSettingsConsistent();
 
@@ -139,6 +157,7 @@ private:
     List<Rigidbody> m_Buckets[kBucketCount]; // bodies by hierarchy depth, for parent-first write-back
     List<RigidbodyInterpolationInfo> m_InterpolationList;
     bool m_TransformMessageEnabled;
+    float m_SmoothedClothDeltaTime = 0.0f; // the frame time, smoothed for the cloth scenes
     std::vector<SInt32> m_ColliderClassIDs; // every concrete collider class, whose messages are switched
     std::vector<Collider*> m_OverlapResult;  // of the last OverlapSphere
 

@@ -86,6 +86,7 @@ SInt64 CalculateImageSize(int width, int height, int format)
     switch (format)
     {
     case kTexFormatDXT1:
+    case 34:
     case 35:
         return blocks * 8;
     case kTexFormatDXT3:
@@ -98,8 +99,6 @@ SInt64 CalculateImageSize(int width, int height, int format)
     case 32:
     case 33:
         return (4 * std::max<SInt64>(w, 8) * std::max<SInt64>(h, 8) + 7) / 8;
-    case 34:
-        return (4 * std::max<SInt64>(w, 4) * std::max<SInt64>(h, 4) + 7) / 8;
     default:
         if (IsUnsizedCompressedTextureFormat(format))
             return 0;

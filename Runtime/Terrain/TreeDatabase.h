@@ -98,6 +98,7 @@ public:
     std::vector<TreeInstance>& GetInstances() { return m_Instances; }
     const std::vector<TreeInstance>& GetInstances() const { return m_Instances; }
     const std::vector<Prototype>& GetPrototypes() const { return m_Prototypes; }
+    TerrainData& GetOwner() const { return m_Owner; }
 
     // Rebuilds the run-time prototypes from the tree prototypes and tells the terrain's users that they
     // were reloaded.

@@ -150,13 +150,46 @@ public class LevelAnnouncer : MonoBehaviour
     }
 }
 
-// The crate's script: it tells each time it lands, and whether on something static.
+// The crate's script: it tells each time it lands, and whether on something static; half a second
+// after it first lands on a terrain (it has settled then; the dropper puts it back up before it sleeps),
+// its height and the terrain's surface under its centre. A landing the dropper cut short (the crate put
+// back up before the half second passed) goes unreported.
 public class CrateReporter : MonoBehaviour
 {
+    const float kSettleSeconds = 0.5f;
+    TerrainCollider m_Terrain;
+    float m_LandedAt;
+    float m_LandedHeight;
+
     void OnCollisionEnter(Collision collision)
     {
         string on = collision.rigidbody == null ? "a static collider" : "a rigid body";
         Debug.Log("Crate: landed on " + on + " (" + collision.contacts.Length + " contact points)");
+        TerrainCollider terrain = collision.collider as TerrainCollider;
+        if (terrain != null && m_Terrain == null)
+        {
+            m_Terrain = terrain;
+            m_LandedAt = Time.time;
+            m_LandedHeight = transform.position.y;
+        }
+    }
+
+    void FixedUpdate()
+    {
+        if (m_Terrain == null)
+            return;
+        Vector3 at = transform.position;
+        if (at.y > m_LandedHeight + 1.0f)
+            m_Terrain = null;
+        if (m_Terrain == null || Time.time < m_LandedAt + kSettleSeconds)
+            return;
+        Vector3 corner = m_Terrain.transform.position;
+        TerrainData data = m_Terrain.terrainData;
+        float surface = corner.y + data.GetInterpolatedHeight((at.x - corner.x) / data.size.x,
+                                                              (at.z - corner.z) / data.size.z);
+        Debug.Log("Crate: settled on the terrain at height " + at.y.ToString("F3") + ", its surface at " +
+                  surface.ToString("F3"));
+        m_Terrain = null;
     }
 }
 
@@ -417,6 +450,45 @@ public class Walker : MonoBehaviour
         Vector3 direction = hit.moveDirection;
         body.AddForceAtPosition(new Vector3(direction.x * pushForce, direction.y * pushForce, direction.z * pushForce),
                                 hit.point);
+    }
+}
+
+// Three seconds after it came, tells where the cloth dropped over the crate lies: the lowest and the
+// highest of its particles above the crate's top, and the highest of those beside the crate, which
+// should hang below the top.
+public class ClothDrape : MonoBehaviour
+{
+    public InteractiveCloth cloth;
+    public BoxCollider crate;
+    public float seconds = 3.0f;
+    private float m_ReportTime;
+    private bool m_Reported;
+
+    void Start()
+    {
+        m_ReportTime = Time.time + seconds;
+    }
+
+    void Update()
+    {
+        if (m_Reported || Time.time < m_ReportTime)
+            return;
+        m_Reported = true;
+        Bounds top = crate.bounds;
+        float lowest = float.MaxValue, highest = float.MinValue, edges = float.MinValue;
+        foreach (Vector3 p in cloth.vertices)
+        {
+            bool over = Math.Abs(p.x - top.center.x) < top.extents.x && Math.Abs(p.z - top.center.z) < top.extents.z;
+            if (over)
+            {
+                lowest = Math.Min(lowest, p.y);
+                highest = Math.Max(highest, p.y);
+            }
+            else
+                edges = Math.Max(edges, p.y);
+        }
+        Debug.Log("Drape: top " + lowest.ToString("0.000") + " " + highest.ToString("0.000") + " edges " +
+                  edges.ToString("0.000") + " crate top " + (top.center.y + top.extents.y).ToString("0.000"));
     }
 }
 

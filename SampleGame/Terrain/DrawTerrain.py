@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the sample game's terrain into a folder: its heightmap, its alphamap and its two splat textures.
 
-The terrain is 6 m wide (x), 9.5 m long (z) and 0.5 m high, with its corner at (6, 0, -10): the ground in
-front on the right, beside the falling crate. It rises gently, 2 cm a metre along x and 2 cm a metre
+The terrain is 6 m wide (x), 9.5 m long (z) and 0.5 m high, with its corner at (4, 0, -10): the ground in
+front on the right, under the falling crate. It rises gently, 2 cm a metre along x and 2 cm a metre
 towards the camera (against z), from height 0 at its back left corner, where it meets the ground boxes.
 - "Height.png": 65 x 65 16-bit grey samples (65535 is full height); its bottom row is the terrain's near
   edge (z = -10).

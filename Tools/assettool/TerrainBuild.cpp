@@ -238,6 +238,14 @@ bool BuildDetailLayers(DetailDatabase& details, int resolution, int perPatch, co
     }
     return true;
 }
+
+// The description's records as they are, for a list of the terrain's type tree.
+DescriptionAssignment RecordList(const char* path, const DescriptionAssignment& records)
+{
+    DescriptionAssignment list = AssignmentAt(path, records.line);
+    list.value = records.value;
+    return list;
+}
 } // namespace
 
 bool IsHeightmapFileDescription(const DescriptionObject& object)
@@ -273,6 +281,10 @@ bool BuildTerrainFromDescription(const DescriptionObject& object, const std::str
             fits = ReadSize(value, size);
         else if (assignment.path == "splats" && IsArrayOfRecords(value))
             splats = &assignment;
+        else if (assignment.path == "treePrototypes" && IsArrayOfRecords(value))
+            built.referenceFields.push_back(RecordList("m_DetailDatabase.m_TreePrototypes", assignment));
+        else if (assignment.path == "trees" && IsArrayOfRecords(value))
+            built.referenceFields.push_back(RecordList("m_DetailDatabase.m_TreeInstances", assignment));
         else if (assignment.path == "alphamap" && value.kind == DescriptionValue::kString)
             alphamap = &assignment;
         else if (assignment.path == "alphamapTexture" && LocalPathID(value) != 0)

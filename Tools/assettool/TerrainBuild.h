@@ -19,6 +19,11 @@
 //   detailResolutionPerPatch = 8       the instances each cell wants of details 0 to 3 in the red,
 //   detailLayers = "grass.png"         green, blue and alpha of a square PNG of that side (bottom row
 //                                      first, as the alphamap)
+//   treePrototypes = [ { prefab = @50 bendFactor = 1 } ... ]
+//                                      the tree prototypes (the fields of TreePrototype)
+//   trees = [ { position = { x = 0.25 y = 0 z = 0.75 } index = 0 } ... ]
+//                                      the tree instances (the fields of TreeInstance; the position in
+//                                      fractions of the terrain's size)
 // A side other than 16 * 2^L + 1 (L at least 1: 33, 65, 129, ...) is refused. Without `png` or `raw` the
 // object is written field by field.
 
@@ -32,9 +37,9 @@ class Texture2D;
 struct DescriptionAssignment;
 struct DescriptionObject;
 
-// What a heightmap description becomes: the terrain the engine built, the splat and detail prototype
-// fields to write over its own (they hold references of the file, which the built object cannot), and
-// the alpha texture, if any. The caller writes and destroys both objects.
+// What a heightmap description becomes: the terrain the engine built, the splat, detail prototype and
+// tree fields to write over its own (they hold references of the file, which the built object cannot),
+// and the alpha texture, if any. The caller writes and destroys both objects.
 struct BuiltTerrain
 {
     TerrainData* terrain = nullptr;

@@ -1,10 +1,14 @@
 // Interactive cloth: its kit cloth through the recording kit (descriptor, setters, rebuilds) and
 // through Bullet (a cloth that falls onto a collider and one hung from an attached collider).
 
+#include "Runtime/Dynamics/ClothRenderer.h"
 #include "Runtime/Dynamics/InteractiveCloth.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Utilities/LevelRandomGenerators.h"
 
 #include <algorithm>
@@ -313,4 +317,209 @@ TEST_F(ClothTest, DisabledClothLoadsAsleepAndWakesWhenEnabled)
     cloth.SetDamping(0.25f);
     cloth.FixedUpdate();
     EXPECT_FALSE(cloth.GetClothObject()->IsSleeping());
+}
+
+// A cloth that outlives a level (nothing else left in the scene) keeps the scene it lives in: a fresh
+// scene would free its kit cloth under it.
+TEST_F(ClothTest, ClothOutlivingALevelKeepsItsScene)
+{
+    InteractiveCloth& cloth = AddCloth(Vector3f(0, 1, 0));
+    ASSERT_NE(cloth.GetClothObject(), nullptr);
+    KitScene* scene = GetPhysicsScene();
+    Manager().PhysicsRecreateScene();
+    EXPECT_EQ(GetPhysicsScene(), scene);
+    Step(cloth, 5);
+    EXPECT_LT(cloth.GetVertices()[0].y, 1.0f);
+}
+
+namespace
+{
+// A kit cloth of the owner's mesh made straight in a pool scene, as a skinned cloth's would be.
+struct PoolCloth
+{
+    std::vector<Vector3f> vertices, normals;
+    std::vector<UInt16> indices;
+    unsigned vertexCount = 0, indexCount = 0;
+    KitCloth* cloth = nullptr;
+    KitClothMesh* mesh = nullptr;
+
+    PoolCloth(KitScene& scene, const Cloth& owner)
+        : vertices(owner.GetVertices().begin(), owner.GetVertices().begin() + owner.GetNumSimulatedVertices()),
+          normals(vertices.size()), indices(owner.GetRenderIndices(), owner.GetRenderIndices() + owner.GetNumRenderIndices())
+    {
+        KitClothMeshDesc meshDesc;
+        meshDesc.numVertices = int(vertices.size());
+        meshDesc.numTriangles = int(indices.size() / 3);
+        meshDesc.pointStrideBytes = 12;
+        meshDesc.triangleStrideBytes = 6;
+        meshDesc.points = vertices.data();
+        meshDesc.triangles = indices.data();
+        meshDesc.flags = kKitClothMesh16BitIndices;
+        KitMemoryStream stream;
+        GetPhysicsSDK()->CookClothMesh(meshDesc, stream);
+        KitClothDesc desc;
+        desc.clothMesh = mesh = GetPhysicsSDK()->CreateClothMesh(stream);
+        desc.meshData.positions = vertices.data();
+        desc.meshData.normals = normals.data();
+        desc.meshData.positionStrideBytes = desc.meshData.normalStrideBytes = 12;
+        desc.meshData.maxVertices = int(vertices.size());
+        desc.meshData.numVerticesPtr = &vertexCount;
+        desc.meshData.indices = indices.data();
+        desc.meshData.indexStrideBytes = 2;
+        desc.meshData.maxIndices = int(indices.size());
+        desc.meshData.numIndicesPtr = &indexCount;
+        desc.meshData.flags = kKitMeshData16BitIndices;
+        desc.userData = const_cast<Cloth*>(&owner);
+        cloth = scene.CreateCloth(desc);
+    }
+    ~PoolCloth() { GetPhysicsSDK()->ReleaseClothMesh(*mesh); }
+};
+} // namespace
+
+TEST_F(ClothTest, ClothScenePoolFillsTheLightestSceneAndStepsByTheSmoothedFrameTime)
+{
+    const int cases[][2] = {{1, 1}, {16, 32}, {3, 12}}; // processors, slots
+    for (const auto& c : cases)
+    {
+        PhysicsManager::SetClothPoolProcessorCount(c[0]);
+        RestartOnRecordingKit();
+        EXPECT_EQ(PhysicsManager::GetClothScenePoolSize(), c[1]);
+    }
+    PhysicsManager::SetClothPoolProcessorCount(0);
+
+    InteractiveCloth& owner = AddCloth(Vector3f(0, 1, 0));
+    owner.SetExternalAcceleration(Vector3f(0, 0, 1));
+    owner.FixedUpdate();
+    KitScene* first = PhysicsManager::GetClothScene();
+    EXPECT_EQ(first, PhysicsManager::GetClothPoolScene(0));
+    PoolCloth a(*first, owner);
+    ASSERT_NE(a.cloth, nullptr);
+    KitScene* second = PhysicsManager::GetClothScene(); // the next slot, made empty
+    EXPECT_EQ(second, PhysicsManager::GetClothPoolScene(1));
+    EXPECT_EQ(PhysicsManager::GetClothPoolScene(2), nullptr); // the walk stopped at the empty one
+
+    // Frames of 0.04 s against the fixed 0.02 s: gravity and the step's acceleration at half, every
+    // frame (not halved again), and the empty scene gone.
+    static_cast<TimeManager*>(m_Time)->SetCaptureFramerate(25);
+    static_cast<TimeManager*>(m_Time)->Update();
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        RecordingKit::Calls().clear();
+        Manager().SkinnedClothUpdate();
+        EXPECT_FLOAT_EQ(Manager().GetSmoothedClothDeltaTime(), 0.04f);
+        EXPECT_EQ(LastCall("Cloth.setExternalAcceleration"), "Cloth.setExternalAcceleration(0, 0, 0.5)");
+        EXPECT_NE(LastCall(".SetGravity(").find("SetGravity(0, -4.905, 0)"), std::string::npos);
+        EXPECT_NE(LastCall(".Simulate(").find("Simulate(0.04)"), std::string::npos);
+        EXPECT_EQ(PhysicsManager::GetClothPoolScene(1), nullptr);
+    }
+    // The scene that lost its last cloth goes at the next frame and comes back on demand.
+    first->ReleaseCloth(*a.cloth);
+    Manager().SkinnedClothUpdate();
+    EXPECT_EQ(PhysicsManager::GetClothPoolScene(0), nullptr);
+    EXPECT_NE(PhysicsManager::GetClothScene(), nullptr);
+}
+
+TEST_F(ClothTest, RendererRefillsOnlyOnNewResultsAndLeavesOutWhatTheMeshLacks)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    // A quad with normals and texture coordinates but neither tangents nor colours.
+    Mesh& mesh = MakeMesh({{0, 0, 0}, {10, 0, 0}, {0, 0, 10}, {10, 0, 10}}, {0, 2, 1, 1, 2, 3},
+                          {{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+    const std::vector<Vector3f> up(4, Vector3f(0, 1, 0));
+    mesh.SetNormals(up.data(), 4);
+    InteractiveCloth& cloth = AddCloth(Vector3f(0, 2, 0), 0.0f, &mesh);
+    ClothRenderer& renderer =
+        *static_cast<ClothRenderer*>(AddComponent(cloth.GetGameObject(), ClassID(ClothRenderer)));
+
+    const auto expectBoundsHoldTheCloth = [&] {
+        renderer.UpdateTransformInfo();
+        const AABB& bounds = renderer.GetTransformInfo().worldAABB;
+        for (UInt32 i = 0; i < cloth.GetNumRenderVertices(); ++i)
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_LE(std::abs(cloth.GetRenderVertices()[i][axis] - bounds.GetCenter()[axis]),
+                          bounds.GetExtent()[axis] + 1e-5f);
+    };
+    expectBoundsHoldTheCloth();
+
+    ChannelAssigns basic, withTangents;
+    for (ChannelAssigns* channels : {&basic, &withTangents})
+    {
+        channels->Bind(kShaderChannelVertex, kVertexCompVertex);
+        channels->Bind(kShaderChannelNormal, kVertexCompNormal);
+        channels->Bind(kShaderChannelColor, kVertexCompColor);
+        channels->Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
+    }
+    withTangents.Bind(kShaderChannelTangent, kVertexCompAttrib0);
+    renderer.Render(0, withTangents);
+    EXPECT_EQ(renderer.GetMissingChannels(), 0x20u);
+    EXPECT_EQ(renderer.GetFilledChannels(), 0x0Fu);
+    ASSERT_EQ(cloth.GetColors().size(), 4u);
+    for (const ColorRGBA32& colour : cloth.GetColors())
+        EXPECT_EQ(colour.AsUInt32(), 0xFFFFFFFFu);
+
+    // Without new results the buffer is drawn as it is; a step's results are taken in at the next draw.
+    device.ClearLog();
+    renderer.Render(0, basic);
+    EXPECT_EQ(device.CountCalls("vbo#1.MapVertexStream"), 0) << device.GetLogText();
+    EXPECT_EQ(device.CountCalls("vbo#1.DrawVBO(0, 6, 0, 0, 4)"), 1) << device.GetLogText();
+    for (int i = 0; i < 5; ++i)
+    {
+        cloth.FixedUpdate();
+        GetPhysicsScene()->Simulate(0.02f);
+        GetPhysicsScene()->FetchResults();
+    }
+    renderer.Render(0, basic);
+    EXPECT_EQ(device.CountCalls("vbo#1.MapVertexStream"), 1) << device.GetLogText();
+    EXPECT_LT(cloth.GetRenderVertices()[0].y, 2.0f);
+    expectBoundsHoldTheCloth();
+
+    // Visibility suspends the cloth only while the renderer pauses it when unseen.
+    renderer.BecameInvisible();
+    EXPECT_EQ(cloth.GetSuspendCount(), 1);
+    renderer.SetPauseWhenNotVisible(false);
+    renderer.BecameVisible();
+    EXPECT_EQ(cloth.GetSuspendCount(), 0);
+    renderer.BecameInvisible();
+    EXPECT_EQ(cloth.GetSuspendCount(), 0);
+
+    m_Objects.reset(); // the renderer gives its buffer back to the device
+    SetGfxDevice(nullptr);
+}
+
+// Enabling frees a skinned cloth from its skinned pose over 0.1 s; fading out over 2 s goes down
+// linearly and then disables the component; fading in at once on a disabled one enables it and is
+// complete at the next late update.
+TEST_F(ClothTest, SkinnedClothFadesLinearlyAndDisablesWhenFadedOut)
+{
+    SkinnedCloth& cloth = *static_cast<SkinnedCloth*>(
+        AddComponent(m_Objects->Make("Cape").GetGameObject(), ClassID(SkinnedCloth)));
+    TimeManager& time = *static_cast<TimeManager*>(m_Time);
+    time.SetCaptureFramerate(50);
+    time.Update();
+    ASSERT_FLOAT_EQ(time.GetDeltaTime(), 0.02f);
+    EXPECT_EQ(cloth.GetFadeValue(), 0.0f);
+    for (int frame = 0; frame < 5; ++frame)
+        GetLateBehaviourManager().Update();
+    EXPECT_FLOAT_EQ(cloth.GetFadeValue(), 1.0f);
+
+    cloth.SetEnabledFading(false, 2.0f);
+    for (int frame = 0; frame < 50; ++frame)
+        GetLateBehaviourManager().Update();
+    EXPECT_NEAR(cloth.GetFadeValue(), 0.5f, 1e-4f);
+    EXPECT_TRUE(cloth.GetEnabled());
+    int frames = 0;
+    while (cloth.GetEnabled() && frames < 60)
+    {
+        GetLateBehaviourManager().Update();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 50, 1); // the steps of 0.01 may leave a rounding's worth for one more frame
+    EXPECT_EQ(cloth.GetFadeValue(), 0.0f);
+    EXPECT_FALSE(cloth.GetEnabled());
+
+    cloth.SetEnabledFading(true, 0.0f);
+    EXPECT_TRUE(cloth.GetEnabled());
+    GetLateBehaviourManager().Update();
+    EXPECT_EQ(cloth.GetFadeValue(), 1.0f);
 }

@@ -1,5 +1,6 @@
 // Bindings of the physics scene and components: ZeltaEngine.Physics (settings and queries),
-// ZeltaEngine.RaycastHit, ZeltaEngine.Rigidbody and the colliders.
+// ZeltaEngine.RaycastHit, ZeltaEngine.Rigidbody and the colliders; the cloth components' table follows
+// (ClothBindings.cpp).
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/Dynamics/BoxCollider.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/PhysicsBindings.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -2239,5 +2241,6 @@ static_assert(kWheelHitValueBytes == sizeof(ScriptWheelHit::values) && offsetof(
 void Export_ZeltaEnginePhysics()
 {
     RegisterInternalCallTable(kPhysicsBindingNames, kPhysicsBindingFunctions);
+    RegisterClothBindings();
     SetControllerHitToScripting(&ControllerHitToScripting);
 }

@@ -1,5 +1,4 @@
-// The terrain binding group. The tree renderer takes its place after the terrain data once its native
-// side exists.
+// The terrain binding group.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/TerrainBindings.h"
@@ -9,6 +8,7 @@ void Export_ZeltaEngineTerrain()
     RegisterTerrainRendererBindings();
     RegisterDetailRendererBindings();
     RegisterTerrainDataBindings();
+    RegisterTreeRendererBindings();
     RegisterWindZoneBindings();
     RegisterTreeBindings();
     RegisterTerrainColliderBindings();

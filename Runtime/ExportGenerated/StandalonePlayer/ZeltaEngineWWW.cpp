@@ -17,6 +17,7 @@
 #include "Runtime/Network/WWWCached.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 #include "Runtime/Video/MovieTexture.h"
 
 #include <cstring>

@@ -71,11 +71,6 @@ bool DriverTakesFormat(int format)
         return caps.gles.hasATC;
     return format == kTexFormatBGRA32 && caps.gles.hasBGRATextures;
 }
-
-int BlocksOf(int side)
-{
-    return (side + 3) / 4;
-}
 } // namespace
 
 const GLES20TextureFormat* GetGLES20TextureFormat(int format)
@@ -100,23 +95,4 @@ GLES20UploadChoice ChooseGLES20UploadFormat(int format)
     const int fallback =
         gl != nullptr && gl->fallbackFormat != 0 ? gl->fallbackFormat : int(kTexFormatRGBA32);
     return {fallback, false, compressed};
-}
-
-UInt32 GetGLES20CompressedImageSize(int format, int width, int height)
-{
-    switch (format)
-    {
-    case kTexFormatDXT1:
-    case 34: // ETC1
-    case 35: // ATC RGB
-        return UInt32(BlocksOf(width) * BlocksOf(height) * 8);
-    case 30:
-    case 31: // PVRTC 2 bits a pixel
-        return UInt32((std::max(width, 16) * std::max(height, 8) * 2 + 7) / 8);
-    case 32:
-    case 33: // PVRTC 4 bits a pixel
-        return UInt32((std::max(width, 8) * std::max(height, 8) * 4 + 7) / 8);
-    default: // DXT3, DXT5, ATC RGBA
-        return UInt32(BlocksOf(width) * BlocksOf(height) * 16);
-    }
 }

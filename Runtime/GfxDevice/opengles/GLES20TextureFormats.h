@@ -27,9 +27,6 @@ struct GLES20UploadChoice
 };
 GLES20UploadChoice ChooseGLES20UploadFormat(int format);
 
-// Bytes of one compressed level as GL counts them (PVRTC levels have a minimum size).
-UInt32 GetGLES20CompressedImageSize(int format, int width, int height);
-
 // The upload's format, with "Format not supported: N!" when even its fallback has no GL form (false).
 bool ChooseGLESUpload(int format, GLES20UploadChoice& outChoice);
 // Sends the 2D levels of the source to the bound GL_TEXTURE_2D from level skipMipLevels on (levels above

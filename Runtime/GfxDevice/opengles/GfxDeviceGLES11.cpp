@@ -6,7 +6,6 @@
 #include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESContext.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
-#include "Runtime/GfxDevice/opengles/GLESReadback.h"
 #include "Runtime/GfxDevice/opengles/VBOGLES11.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -69,36 +68,9 @@ void GfxDeviceGLES11::Clear(UInt32 clearFlags, const float color[4], float depth
     gGLES.glClear(bits);
 }
 
-void GfxDeviceGLES11::SetViewport(int x, int y, int width, int height)
-{
-    m_Viewport.Set(x, y, width, height);
-    gGLES.glViewport(x, y, width, height);
-}
-
-void GfxDeviceGLES11::GetViewport(int outRect[4]) const
-{
-    m_Viewport.CopyTo(outRect);
-}
-
 void GfxDeviceGLES11::PresentFrame()
 {
     SwapGLES11Buffers();
-}
-
-void GfxDeviceGLES11::FinishRendering()
-{
-    gGLES.glFinish();
-}
-
-bool GfxDeviceGLES11::CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32)
-{
-    return CaptureGLESScreenshot(left, bottom, width, height, rgba32);
-}
-
-bool GfxDeviceGLES11::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
-                                    int destX, int destY)
-{
-    return ReadGLESImage(image, left, bottom, width, height, destX, destY);
 }
 
 GfxDevice* CreateGLES11GfxDevice(WindowHandle window, int width, int height)

@@ -6,12 +6,11 @@
 // device.
 
 #include "Platform/Window/Window.h"
-#include "Runtime/GfxDevice/DeviceRect.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GLESImmediateList.h"
 #include "Runtime/GfxDevice/opengles/GLESRasterState.h"
-#include "Runtime/GfxDevice/opengles/GLESRenderSurfaces.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLESCommon.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <map>
@@ -39,7 +38,7 @@ struct DeviceStencilStateGLES11 : DeviceStencilState
 
 class DynamicVBOGLES11;
 
-class GfxDeviceGLES11 : public NullGfxDevice
+class GfxDeviceGLES11 : public GfxDeviceGLESCommon<NullGfxDevice>
 {
 public:
     GfxDeviceGLES11();
@@ -137,38 +136,21 @@ public:
                           int face) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int) override { return m_ActiveColor; }
     RenderSurfaceHandle GetActiveRenderDepthSurface() override { return m_ActiveDepth; }
-    void GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight) override
-    {
-        GetGLESRenderSurfaceSize(surface, outWidth, outHeight);
-    }
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
     // The active colour surface's format, else the one matching the window's bit depths.
     int GetDefaultRTFormat() const override;
-    void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
-    void GetScissorRect(int outRect[4]) const override;
     // ES 1.1 runs no programs: any is refused with an error.
     void SetShaders(ShaderProgram* const programs[kShaderTypeCount],
                     const ShaderPropertySheet* properties) override;
-    void SetViewport(int x, int y, int width, int height) override;
-    void GetViewport(int outRect[4]) const override;
     void PresentFrame() override;
     void EndFrame() override { m_InsideFrame = false; }
-    void FinishRendering() override;
-    bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32) override;
-    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
-                       int destY) override;
 
 private:
     // GL_CW when the odd-negative-scale flag equals the reversed-backface flag; culling is re-applied.
     void ApplyFrontFace();
     // Learns the window's frame buffer before the first switch away from it.
     void EnsureWindowFramebufferKnown();
-
-    DeviceRect m_Viewport;
-    DeviceRect m_Scissor;
 
     // The GL state mirror; -1 is unknown, so the next setter makes its call.
     int m_ColorMask = -1;
@@ -188,7 +170,6 @@ private:
     bool m_OddNegativeScale = false;
     bool m_UserBackface = false;
     int m_Normalization = -1;
-    int m_ScissorEnabled = -1;
     int m_Lighting = -1;
     int m_ColorMaterial = -1;
     // Ambient, diffuse, specular, emission as sent.

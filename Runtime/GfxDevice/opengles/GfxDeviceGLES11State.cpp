@@ -277,20 +277,3 @@ void GfxDeviceGLES11::SetNormalizationAndBackface(int normalization, bool flipBa
         ApplyFrontFace();
     }
 }
-
-void GfxDeviceGLES11::SetScissorRect(int x, int y, int width, int height)
-{
-    SetGLESCapability(GL_SCISSOR_TEST, true, m_ScissorEnabled);
-    m_Scissor.Set(x, y, width, height);
-    gGLES.glScissor(x, y, width, height);
-}
-
-void GfxDeviceGLES11::DisableScissor()
-{
-    SetGLESCapability(GL_SCISSOR_TEST, false, m_ScissorEnabled);
-}
-
-void GfxDeviceGLES11::GetScissorRect(int outRect[4]) const
-{
-    m_Scissor.CopyTo(outRect);
-}

@@ -9,7 +9,6 @@
 #include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESContext.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
-#include "Runtime/GfxDevice/opengles/GLESReadback.h"
 #include "Runtime/GfxDevice/opengles/GLESStateMirror.h"
 #include "Runtime/GfxDevice/opengles/VBOGLES20.h"
 #include "Runtime/Graphics/GfxResourceReload.h"
@@ -123,7 +122,7 @@ void GfxDeviceGLES20::InvalidateState()
         stage = TextureStage();
     m_StageCount = 0;
     m_VertexHasColor = true;
-    m_Viewport = m_ScissorRect = DeviceRect();
+    m_Viewport = m_Scissor = DeviceRect();
     m_ScissorEnabled = -1;
     m_UserBackface = m_FlipBackface = false;
     m_FrontFace = 0;
@@ -348,35 +347,7 @@ void GfxDeviceGLES20::ApplyFrontFace()
 }
 
 // ===================================================================================================
-// The viewport, the scissor and the current program
-
-void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
-{
-    m_Viewport.Set(x, y, width, height);
-    gGLES.glViewport(x, y, width, height);
-}
-
-void GfxDeviceGLES20::GetViewport(int outRect[4]) const
-{
-    m_Viewport.CopyTo(outRect);
-}
-
-void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
-{
-    SetGLESCapability(GL_SCISSOR_TEST, true, m_ScissorEnabled);
-    m_ScissorRect.Set(x, y, width, height);
-    gGLES.glScissor(x, y, width, height);
-}
-
-void GfxDeviceGLES20::DisableScissor()
-{
-    SetGLESCapability(GL_SCISSOR_TEST, false, m_ScissorEnabled);
-}
-
-void GfxDeviceGLES20::GetScissorRect(int outRect[4]) const
-{
-    m_ScissorRect.CopyTo(outRect);
-}
+// The current program
 
 void GfxDeviceGLES20::SetCurrentProgram(unsigned program)
 {
@@ -387,27 +358,11 @@ void GfxDeviceGLES20::SetCurrentProgram(unsigned program)
 }
 
 // ===================================================================================================
-// Presenting and read-back
+// Presenting
 
 void GfxDeviceGLES20::PresentFrame()
 {
     SwapEGLBuffers();
-}
-
-void GfxDeviceGLES20::FinishRendering()
-{
-    gGLES.glFinish();
-}
-
-bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32)
-{
-    return CaptureGLESScreenshot(left, bottom, width, height, rgba32);
-}
-
-bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
-                                    int destX, int destY)
-{
-    return ReadGLESImage(image, left, bottom, width, height, destX, destY);
 }
 
 // ===================================================================================================

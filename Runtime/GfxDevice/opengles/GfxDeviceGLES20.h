@@ -6,12 +6,11 @@
 // fixed-function state.
 
 #include "Platform/Window/Window.h"
-#include "Runtime/GfxDevice/DeviceRect.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GLESImmediateList.h"
 #include "Runtime/GfxDevice/opengles/GLESRasterState.h"
-#include "Runtime/GfxDevice/opengles/GLESRenderSurfaces.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLESCommon.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
 
@@ -41,7 +40,7 @@ struct DeviceDepthStateGLES20 : DeviceDepthState
     unsigned depthFunc;
 };
 
-class GfxDeviceGLES20 : public GfxThreadableDevice
+class GfxDeviceGLES20 : public GfxDeviceGLESCommon<GfxThreadableDevice>
 {
 public:
     GfxDeviceGLES20();
@@ -157,10 +156,6 @@ public:
                           int cubeFace) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() override { return m_ActiveDepth; }
-    void GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight) override
-    {
-        GetGLESRenderSurfaceSize(surface, outWidth, outHeight);
-    }
     void DiscardContents(RenderSurfaceHandle& surface) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
@@ -187,19 +182,7 @@ public:
     VBO* CreateVBO() override;
     DynamicVBO& GetDynamicVBO() override;
 
-    void SetViewport(int x, int y, int width, int height) override;
-    void GetViewport(int outRect[4]) const override;
-    void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
-    void GetScissorRect(int outRect[4]) const override;
-
     void PresentFrame() override;
-    void FinishRendering() override;
-
-    bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32) override;
-    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
-                       int destY) override;
 
     // glUseProgram only when the program differs from the one in use.
     void SetCurrentProgram(unsigned program);
@@ -319,9 +302,6 @@ private:
     int m_ActiveFace = -1;
     int m_WindowFramebuffer = -1; // learned on the first switch
     std::map<std::pair<int, int>, unsigned> m_Framebuffers;
-    DeviceRect m_Viewport;
-    int m_ScissorEnabled = -1;
-    DeviceRect m_ScissorRect;
 };
 
 // Makes the ES 2.0 context on the window (on Mesa's surfaceless platform with a pbuffer of the given size

@@ -40,8 +40,6 @@ bool ConvertGLES20Level(const GLES20Level& level, int format, const GLES20Upload
 {
     if (format == kETC1Format && choice.uploadFormat == kTexFormatRGBA32)
     {
-        // The level holds the bytes the engine's size formula gives; sides that are no multiple of 4 can
-        // give fewer than their blocks take, and such a level is not decoded.
         scratch.resize(size_t(level.width) * size_t(level.height) * 4);
         return DecodeETC1Image(level.pixels, size_t(CalculateImageSize(level.width, level.height, format)),
                                level.width, level.height, scratch.data());
@@ -63,7 +61,7 @@ void UploadGLES20Level(GLenum target, int glLevel, const GLES20Level& level, int
     if (choice.compressed)
     {
         gGLES.glCompressedTexImage2D(target, glLevel, glFormat, level.width, level.height, 0,
-                                     GLsizei(GetGLES20CompressedImageSize(format, level.width, level.height)),
+                                     GLsizei(CalculateImageSize(level.width, level.height, format)),
                                      level.pixels);
         return;
     }

@@ -12,10 +12,16 @@ TEST(TextureFormat, ImageSizesFollowEachFormatsRule)
     };
     const Case cases[] = {
         {1, 1, kTexFormatDXT1, 8},
+        {3, 5, kTexFormatDXT1, 16},
         {5, 5, kTexFormatDXT5, 64},
         {4, 4, 30, 32},
+        {2, 2, 31, 32},
         {4, 4, 32, 32},
+        {2, 2, 33, 32},
         {1, 1, 34, 8},
+        // ETC1 sides that are no multiple of 4 still take whole blocks.
+        {5, 5, 34, 32},
+        {6, 4, 34, 16},
         {8, 8, 35, 32},
         {8, 8, 36, 64},
         {64, 64, 39, 0},

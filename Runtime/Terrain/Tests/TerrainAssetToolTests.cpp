@@ -45,7 +45,7 @@ template <class T> T* Load(PersistentManager& persistent, const std::string& pat
     return object.Get();
 }
 
-TEST_F(TerrainTest, AssetToolTerrainLoadsWithItsSplatsAlphamapAndDetails)
+TEST_F(TerrainTest, AssetToolTerrainLoadsWithItsSplatsAlphamapDetailsAndTrees)
 {
     ScratchFolder folder;
     std::vector<UInt8> raw(33 * 33 * 2, 0);
@@ -59,8 +59,11 @@ TEST_F(TerrainTest, AssetToolTerrainLoadsWithItsSplatsAlphamapAndDetails)
            " splats = [ { texture = @2 } { texture = @2 tileSize = { x = 4 y = 5 } } ]\n"
            " alphamap = \"alpha.png\" alphamapTexture = @3\n"
            " details = [ { prototypeTexture = @2 renderMode = 0 } { prototypeTexture = @2 minHeight = 0.5 } ]\n"
-           " detailResolution = 16 detailLayers = \"alpha.png\" }\n"
-           "object Texture2D 2 { png = \"grass.png\" }\n";
+           " detailResolution = 16 detailLayers = \"alpha.png\"\n"
+           " treePrototypes = [ { prefab = @4 bendFactor = 0.5 } ]\n"
+           " trees = [ { position = { x = 0.25 y = 0 z = 0.75 } heightScale = 2 index = 0 } ] }\n"
+           "object Texture2D 2 { png = \"grass.png\" }\n"
+           "object GameObject 4 { m_Name = \"Oak\" }\n";
     const std::string path = folder.File("terrain.assets");
     const std::string command = std::string("'") + TERRAIN_TEST_ASSET_TOOL + "' build '" +
                                 folder.File("terrain.txt") + "' '" + path + "'";
@@ -108,6 +111,15 @@ TEST_F(TerrainTest, AssetToolTerrainLoadsWithItsSplatsAlphamapAndDetails)
         for (size_t cell = 0; cell < counts.size(); ++cell)
             ASSERT_EQ(pixels[4 * cell + size_t(prototype)], counts[cell]) << prototype << ", " << cell;
     }
+
+    // The prototype's prefab has no mesh: it loads, warns and cannot be drawn.
+    const TreeDatabase& trees = terrain->GetTreeDatabase();
+    ASSERT_EQ(1u, trees.GetTreePrototypes().size());
+    EXPECT_EQ(persistent.GetInstanceIDFromPathAndFileID(path, 4), trees.GetTreePrototypes()[0].prefab.GetInstanceID());
+    EXPECT_FLOAT_EQ(0.5f, trees.GetTreePrototypes()[0].bendFactor);
+    ASSERT_EQ(1u, trees.GetInstances().size());
+    EXPECT_EQ(Vector3f(0.25f, 0, 0.75f), trees.GetInstances()[0].position);
+    EXPECT_FLOAT_EQ(2.0f, trees.GetInstances()[0].heightScale);
 
     const Heightmap& heightmap = terrain->GetHeightmap();
     EXPECT_EQ(33, heightmap.GetWidth());

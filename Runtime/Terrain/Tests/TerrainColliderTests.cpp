@@ -287,14 +287,14 @@ TEST_F(TerrainColliderTest, ACrateDroppedOnTheTerrainSleepsOnItsSurface)
 
 namespace
 {
-// The sample game's terrain: 65 x 65 samples over 6 m by 9.5 m at (6, 0, -10), a gentle slope of 2 cm a
-// metre rising along x and against z, beside two rubber ground boxes whose tops are at height 0. A crate
-// like the sample's, dropped from 8 m over (7, -1), comes to sleep on the slope: with Bullet's bare
-// triangles (no margin) contacts on the many small triangles under it jolted it for good.
-TEST_F(TerrainColliderTest, ACrateSleepsOnTheSampleGamesGentleSlope)
+// The sample game's terrain: 65 x 65 samples over 6 m by 9.5 m at (4, 0, -10), a gentle slope of 2 cm a
+// metre rising along x and against z, beside two rubber ground boxes whose tops are at height 0. The
+// sample's crate, dropped from 8 m over (5, -1), comes to sleep on the slope: with Bullet's bare triangles
+// (no margin) contacts on the many small triangles under it jolted it for good.
+TEST_F(TerrainColliderTest, TheSampleGamesCrateSleepsOnItsGentleSlope)
 {
     const int kSide = 65;
-    const Vector3f size(6, 0.5f, 9.5f), origin(6, 0, -10);
+    const Vector3f size(6, 0.5f, 9.5f), origin(4, 0, -10);
     const float kSlope = 0.02f;
     const Heightmap& heightmap = MakeSquareData(kSide, size,
                                                 [&](int row, int column)
@@ -305,8 +305,8 @@ TEST_F(TerrainColliderTest, ACrateSleepsOnTheSampleGamesGentleSlope)
                                                 });
     PhysicMaterial* rubber = MakeRubber();
     PlaceRubberTerrain(origin, rubber);
-    for (const auto& [centre, scale] : {std::pair(Vector3f(-2, -0.5f, 0), Vector3f(16, 1, 20)),
-                                        std::pair(Vector3f(8, -0.5f, 4.75f), Vector3f(4, 1, 10.5f))})
+    for (const auto& [centre, scale] : {std::pair(Vector3f(-3, -0.5f, 0), Vector3f(14, 1, 20)),
+                                        std::pair(Vector3f(7, -0.5f, 4.75f), Vector3f(6, 1, 10.5f))})
     {
         Transform& ground = m_Objects->Make("Ground");
         ground.SetPosition(centre);
@@ -316,7 +316,7 @@ TEST_F(TerrainColliderTest, ACrateSleepsOnTheSampleGamesGentleSlope)
     }
 
     Transform& crate = m_Objects->Make("Crate");
-    crate.SetPosition(Vector3f(7, 8, -1));
+    crate.SetPosition(Vector3f(5, 8, -1));
     Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(crate.GetGameObject(), ClassID(Rigidbody)));
     AddComponent(crate.GetGameObject(), ClassID(BoxCollider));
     int steps = 0;
@@ -338,6 +338,70 @@ TEST_F(TerrainColliderTest, ACrateSleepsOnTheSampleGamesGentleSlope)
     EXPECT_NEAR(at.y, surface + 0.5f * std::sqrt(1.0f + slope * slope), 0.02f)
         << "at " << at.x << ", " << at.z << " after " << steps << " steps";
     m_Objects.reset();
+    DeleteObjectInternal(rubber);
+}
+} // namespace
+
+namespace
+{
+// A crate landing at 12 m/s moves 24 cm a step, so the step that meets the ground takes it up to that
+// deep, on a ground box as on a terrain. On a flat terrain it must come out as from the box: Bullet's
+// contacts with the small triangles under the crate spun it (7 rad/s) or let it fall through.
+TEST_F(TerrainColliderTest, ACrateLandingDeepInAFlatTerrainComesOutAsFromAGroundBox)
+{
+    MakeSquareData(65, Vector3f(6, 0.5f, 9.5f), [](int, int) { return 0.0f; });
+    PhysicMaterial* rubber = MakeRubber();
+    // How deep the crate dropped from `height` went, its fastest turn and where it came to rest.
+    struct Landing
+    {
+        float lowest = 0, fastestTurn = 0, rest = 0;
+        bool slept = false;
+    };
+    // The crate made before the ground meets it with the two in the other order.
+    auto land = [&](bool onTerrain, float height, bool crateFirst)
+    {
+        m_Objects = std::make_unique<ScopedGameObjects>();
+        Transform& crate = m_Objects->Make("Crate");
+        crate.SetPosition(Vector3f(7, height, -1));
+        Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(crate.GetGameObject(), ClassID(Rigidbody)));
+        if (crateFirst)
+            AddComponent(crate.GetGameObject(), ClassID(BoxCollider));
+        if (onTerrain)
+            PlaceRubberTerrain(Vector3f(6, 0, -10), rubber);
+        else
+        {
+            Transform& ground = m_Objects->Make("Ground");
+            ground.SetPosition(Vector3f(9, -0.5f, -5.25f));
+            ground.SetLocalScale(Vector3f(6, 1, 9.5f));
+            static_cast<BoxCollider*>(AddComponent(ground.GetGameObject(), ClassID(BoxCollider)))
+                ->SetMaterial(PPtr<PhysicMaterial>(rubber));
+        }
+        if (!crateFirst)
+            AddComponent(crate.GetGameObject(), ClassID(BoxCollider));
+        Landing landing;
+        for (int step = 0; step < 400 && !body.IsSleeping(); ++step)
+        {
+            Manager().FixedUpdate();
+            landing.lowest = std::min(landing.lowest, crate.GetPosition().y - 0.5f);
+            landing.fastestTurn = std::max(landing.fastestTurn, Magnitude(body.GetAngularVelocity()));
+        }
+        landing.rest = crate.GetPosition().y - 0.5f;
+        landing.slept = body.IsSleeping();
+        m_Objects.reset();
+        return landing;
+    };
+    // Each height meets the ground at another point of a step.
+    for (bool crateFirst : {false, true})
+        for (float height : {8.0f, 8.05f, 8.1f, 8.15f, 8.2f})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "dropped from " << height << (crateFirst ? ", made first" : ""));
+            const Landing box = land(false, height, crateFirst), terrain = land(true, height, crateFirst);
+            EXPECT_NEAR(box.lowest, terrain.lowest, 0.01f);
+            EXPECT_LT(terrain.fastestTurn, 0.5f);
+            EXPECT_TRUE(terrain.slept);
+            EXPECT_NEAR(0.0f, terrain.rest, 0.01f);
+        }
     DeleteObjectInternal(rubber);
 }
 } // namespace

@@ -2,7 +2,13 @@
 // cutoffs, billboard shaders, sizes from the mesh bounds) with the warnings for prefabs that cannot
 // be drawn, and the edits scripts make (adding and removing trees, clamping them onto the terrain).
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -11,7 +17,9 @@
 #include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +103,31 @@ protected:
     Shader* m_PlainShader = nullptr;
     TerrainData* m_Data = nullptr;
     std::vector<Object*> m_Made;
+};
+
+// The render, time and render-settings managers a frame of the tree renderer reads, for one test.
+class ManagerScope
+{
+public:
+    ManagerScope()
+    {
+        for (size_t i = 0; i < std::size(kSlots); ++i)
+            SetManagerPtrInContext(kSlots[i], Object::Produce(kClasses[i]));
+    }
+    ~ManagerScope()
+    {
+        for (int slot : kSlots)
+        {
+            Object* manager = &GetManagerFromContext(slot);
+            SetManagerPtrInContext(slot, nullptr);
+            DestroyObjectHighLevel(manager);
+        }
+    }
+
+private:
+    static constexpr int kSlots[3] = {ManagerContext::kRenderManager, ManagerContext::kTimeManager,
+                                      ManagerContext::kRenderSettings};
+    static constexpr int kClasses[3] = {ClassID(RenderManager), ClassID(TimeManager), ClassID(RenderSettings)};
 };
 
 TreeInstance TreeAt(float x, float z, int index)
@@ -203,5 +236,48 @@ TEST_F(TreeDatabaseTest, TreesAreClampedOntoTheTerrainAndRemovedWithinTheRadius)
     EXPECT_EQ(Trees().RemoveTrees(Vector2f(0.5f, 0.5f), 0.1f, -1), 3);
     ASSERT_EQ(Trees().GetInstances().size(), 1u);
     EXPECT_EQ(Trees().GetInstances()[0].position.x, 0.2f);
+}
+
+// The tree renderer on this database: without render textures (the null device) there are no
+// billboards, so only the mesh trees within the billboard distance are drawn, one renderer per
+// sub-mesh with a material; injected trees join the spatial tree.
+TEST_F(TreeDatabaseTest, WithoutBillboardsTheRendererDrawsOnlyTheMeshTreesInRange)
+{
+    ManagerScope managers;
+    Mesh* mesh = Object::Produce<Mesh>();
+    m_Made.push_back(mesh);
+    const Vector3f corners[3] = {{-1, 0, 0}, {1, 0, 0}, {0, 4, 0}};
+    mesh->SetVertices(corners, 3);
+    const UInt32 triangle[3] = {0, 1, 2};
+    mesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles);
+    GameObject& oak = MakePrefab("Oak", AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1)), {MakeMaterial(m_TreeShader)});
+    oak.GetComponent<MeshFilter>().SetSharedMesh(mesh);
+    SetPrefabs({&oak});
+    // Along the terrain's middle, 10, 40 and 80 units from its near edge.
+    Trees().GetInstances() = {TreeAt(0.5f, 0.05f, 0), TreeAt(0.5f, 0.2f, 0), TreeAt(0.5f, 0.4f, 0)};
+    TreeRenderer renderer(Trees(), Vector3f(0, 0, 0), -1);
+    ASSERT_TRUE(renderer.IsActive());
+    ASSERT_NE(renderer.GetImposter(), nullptr);
+    EXPECT_FALSE(renderer.GetImposter()->IsSupported());
+
+    Transform& eye = m_Objects->Make("Eye");
+    eye.SetPosition(Vector3f(50, 5, 0));
+    Camera& camera = *static_cast<Camera*>(AddComponent(eye.GetGameObject(), ClassID(Camera)));
+    camera.SetFar(500.0f);
+    renderer.Render(camera, {}, 30.0f, 100.0f, 5.0f, 50, 0);
+    ASSERT_EQ(renderer.GetMeshTrees().size(), 1u);
+    EXPECT_FLOAT_EQ(renderer.GetMeshTrees()[0].temporaryDistance, 100.0f);
+    EXPECT_TRUE(renderer.GetBatches().empty());
+    EXPECT_EQ(renderer.GetNearBillboardMesh(), nullptr);
+    EXPECT_EQ(camera.GetIntermediateRenderers().size(), 1u);
+
+    // A tree added at 20 units joins the leaf and is drawn the next frame.
+    Trees().GetInstances().push_back(TreeAt(0.5f, 0.1f, 0));
+    renderer.InjectTree(3);
+    renderer.Render(camera, {}, 30.0f, 100.0f, 5.0f, 50, 0);
+    EXPECT_EQ(renderer.GetMeshTrees().size(), 2u);
+    DeleteRenderersFrom(camera.GetIntermediateRenderers(), 0);
+    renderer.Cleanup();
+    EXPECT_FALSE(renderer.IsActive());
 }
 } // namespace

@@ -391,7 +391,27 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                                                      "set_slopeLimit", "get_stepOffset", "set_stepOffset",
                                                      "get_detectCollisions", "set_detectCollisions"}),
                      Qualify("PhysicMaterial", {"get_dynamicFriction", "set_dynamicFriction", "get_staticFriction",
-                                                "set_staticFriction", "get_bounciness", "set_bounciness"})}),
+                                                "set_staticFriction", "get_bounciness", "set_bounciness"}),
+                     // The cloth components' table: plain properties by kind, then the rest.
+                     Qualify("Cloth", {"get_bendingStiffness", "set_bendingStiffness", "get_stretchingStiffness",
+                                       "set_stretchingStiffness", "get_damping", "set_damping", "get_thickness",
+                                       "set_thickness"}),
+                     Qualify("InteractiveCloth",
+                             {"get_friction", "set_friction", "get_density", "set_density", "get_pressure",
+                              "set_pressure", "get_collisionResponse", "set_collisionResponse", "get_tearFactor",
+                              "set_tearFactor", "get_attachmentTearFactor", "set_attachmentTearFactor",
+                              "get_attachmentResponse", "set_attachmentResponse"}),
+                     Qualify("SkinnedCloth", {"get_worldVelocityScale", "set_worldVelocityScale",
+                                              "get_worldAccelerationScale", "set_worldAccelerationScale"}),
+                     Qualify("Cloth", {"get_useGravity", "set_useGravity", "get_selfCollision", "set_selfCollision"}),
+                     Qualify("ClothRenderer", {"get_pauseWhenNotVisible", "set_pauseWhenNotVisible"}),
+                     Qualify("Cloth", {"INTERNAL_get_externalAcceleration", "INTERNAL_set_externalAcceleration",
+                                       "INTERNAL_get_randomAcceleration", "INTERNAL_set_randomAcceleration",
+                                       "get_enabled", "set_enabled", "get_vertices", "get_normals"}),
+                     Qualify("InteractiveCloth", {"get_mesh", "set_mesh", "get_isTeared",
+                                                  "INTERNAL_CALL_AddForceAtPosition", "AttachToCollider",
+                                                  "DetachFromCollider"}),
+                     Qualify("SkinnedCloth", {"get_coefficients", "set_coefficients", "SetEnabledFading"})}),
         Concatenate(
             {Qualify("RenderSettings",
                      {"get_fog", "set_fog", "get_fogMode", "set_fogMode", "INTERNAL_get_fogColor",
@@ -563,6 +583,10 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "Internal_SetAlphamaps", "RecalculateBasemapIfDirty", "SetBasemapDirty", "GetAlphamapTexture",
                       "get_alphamapTextureCount", "get_splatPrototypes", "set_splatPrototypes",
                       "HasTreeInstances", "AddTree", "INTERNAL_CALL_RemoveTrees"}),
+             Qualify("TreeRenderer",
+                     {"INTERNAL_CALL_TreeRenderer", "ReloadTrees", "Render", "RenderShadowCasters", "Cleanup",
+                      "InjectTree", "INTERNAL_CALL_RemoveTrees", "InvalidateImposters", "get_lightmapIndex",
+                      "set_lightmapIndex"}),
              Qualify("WindZone", {"get_mode", "set_mode", "get_radius", "set_radius", "get_windMain", "set_windMain",
                                   "get_windTurbulence", "set_windTurbulence", "get_windPulseMagnitude",
                                   "set_windPulseMagnitude", "get_windPulseFrequency", "set_windPulseFrequency"}),
@@ -912,7 +936,7 @@ TEST_F(BindingCensus, EveryTerrainNameIsBoundAndEveryBoundNameDeclared)
     for (const std::string& member : Members(RecordRegistration(&Export_ZeltaEngineTerrain)))
         registered.insert(member);
     MonoArray* classNames = StringVectorToScriptingArray(
-        {"TerrainRenderer", "DetailRenderer", "TerrainData", "WindZone", "Tree", "TerrainCollider"});
+        {"TerrainRenderer", "DetailRenderer", "TerrainData", "TreeRenderer", "WindZone", "Tree", "TerrainCollider"});
     std::set<std::string> declared;
     for (const std::string& name : CallStrings("CensusFixture", "InternalCallNames", {classNames}))
     {

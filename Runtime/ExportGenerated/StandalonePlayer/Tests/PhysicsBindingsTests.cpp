@@ -1,8 +1,12 @@
 // The physics group as scripts use it: queries over colliders built natively, the direction check,
 // hit records naming collider wrappers, and settings.
 
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/ClothRenderer.h"
+#include "Runtime/Dynamics/InteractiveCloth.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -10,6 +14,8 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cmath>
@@ -281,4 +287,42 @@ TEST_F(PhysicsBindings, ACarRestsAndDrivesOnItsWheelsAsScriptsSeeIt)
     ASSERT_EQ(std::sscanf(Call("WheelCarFixture", "Spin", {wheels[2]}).c_str(), "%f %f", &rpm, &slip), 2);
     EXPECT_GT(std::fabs(drivenSlip), 10.0f * std::fabs(slip));
     DestroyObjectHighLevel(&car);
+}
+
+// Cloth settings cross both ways; a cloth without a simulation has an empty (not null) vertex array and a
+// simulated one a vertex per particle; null colliders pass through; a coefficient array of the wrong
+// length is refused with the message and the old coefficients kept.
+TEST_F(PhysicsBindings, ClothSettingsCrossAndWrongCoefficientCountsAreRefused)
+{
+    GameObject& flag = NewGameObject("Flag");
+    auto* cloth = static_cast<InteractiveCloth*>(AddComponent(flag, ClassID(InteractiveCloth)));
+    EXPECT_EQ(Call("ClothFixture", "Interactive", {ObjectToScriptingObject(cloth), Box()}),
+              "0 0.05 2 0.5 False True False");
+    EXPECT_EQ(cloth->GetExternalAcceleration().z, 3.0f);
+    EXPECT_FALSE(cloth->GetUseGravity());
+
+    Mesh* plane = Object::Produce<Mesh>();
+    plane->Reset();
+    plane->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    BuildPrimitiveMesh(kPrimitiveMeshPlane, *plane);
+    flag.QueryComponent<Transform>()->SetPosition(Vector3f(0, 3, 0));
+    cloth->SetMesh(plane);
+    EXPECT_EQ(Call("ClothFixture", "Vertices", {ObjectToScriptingObject(cloth)}), "121 121 3.00");
+
+    auto* renderer = static_cast<ClothRenderer*>(AddComponent(flag, ClassID(ClothRenderer)));
+    EXPECT_EQ(Call("ClothFixture", "Renderer", {ObjectToScriptingObject(renderer)}), "True False");
+    EXPECT_FALSE(renderer->GetPauseWhenNotVisible());
+    DestroyObjectHighLevel(&flag);
+    DestroyObjectHighLevel(plane);
+
+    GameObject& cape = NewGameObject("Cape");
+    auto* skinned = static_cast<SkinnedCloth*>(AddComponent(cape, ClassID(SkinnedCloth)));
+    const ClothConstrainCoefficients three[3];
+    skinned->SetCoefficients(three, 3);
+    ScopedLogCatcher log;
+    EXPECT_EQ(Call("ClothFixture", "Coefficients", {ObjectToScriptingObject(skinned)}), "3 0.25 0.125 True");
+    EXPECT_TRUE(log.Contains("Number of coefficients must match number of vertices!"));
+    EXPECT_EQ(skinned->GetCoefficients()[1].maxDistance, 0.25f);
+    EXPECT_EQ(skinned->GetCoefficients()[0].maxDistance, 0.05f);
+    DestroyObjectHighLevel(&cape);
 }

@@ -2,6 +2,8 @@
 // and read back, and the rectangles the bindings refuse before anything is written.
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Terrain/TerrainCollider.h"
@@ -87,6 +89,22 @@ TEST_F(TerrainBindings, DetailPrototypesRoundTripAndTakeTheDefaultLightmapFactor
     ASSERT_EQ(data->GetDetailDatabase().GetDetailPrototypes().size(), 2u);
     EXPECT_EQ(data->GetDetailDatabase().GetDetailPrototypes()[0].lightmapFactor, 1.0f);
     DestroyObjectHighLevel(data);
+}
+
+TEST_F(TerrainBindings, ATreeRendererRaisesOnceCleanedUp)
+{
+    GameObject& viewer = NewGameObject("Tree Viewer");
+    auto* camera = static_cast<Camera*>(AddComponent(viewer, ClassID(Camera)));
+    auto* light = static_cast<Light*>(AddComponent(viewer, ClassID(Light)));
+    TerrainData* data = Object::Produce<TerrainData>();
+    data->Reset();
+    data->GetHeightmap().SetResolution(33);
+    data->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(Call("TerrainFixture", "TreeRendererLifetime",
+                   {ObjectToScriptingObject(data), ObjectToScriptingObject(camera), ObjectToScriptingObject(light)}),
+              "3 ok NullReferenceException ok ok NullReferenceException NullReferenceException");
+    DestroyObjectHighLevel(data);
+    DestroyObjectHighLevel(&viewer);
 }
 
 TEST_F(TerrainBindings, WindZonePropertiesStoreWhatTheyAreGivenAndTreeDataStaysNull)

@@ -209,14 +209,6 @@ TEST_F(GfxDeviceGLES20Test, LevelsAboveTheLargestSizeAreLeftOut)
     EXPECT_EQ(1u, s_ES20TexImageCalls.size());
 }
 
-TEST(GLES20TextureFormats, CompressedLevelSizes)
-{
-    EXPECT_EQ(16u, GetGLES20CompressedImageSize(kTexFormatDXT1, 3, 5));
-    EXPECT_EQ(32u, GetGLES20CompressedImageSize(33, 2, 2));
-    EXPECT_EQ(32u, GetGLES20CompressedImageSize(31, 2, 2));
-    EXPECT_EQ(64u, GetGLES20CompressedImageSize(kTexFormatDXT5, 8, 8));
-}
-
 TEST_F(GfxDeviceGLES20TextureTest, RenderTexturesShareFrameBuffersBySizeAndAreSampledAfterwards)
 {
     auto& device = *static_cast<GfxDeviceGLES20*>(m_Device);

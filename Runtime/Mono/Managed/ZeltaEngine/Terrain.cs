@@ -1,7 +1,9 @@
-// The terrain component: draws its terrain data through a native terrain renderer. The cameras call
+// The terrain component: draws its terrain data through a native terrain renderer, its trees through a
+// native tree renderer and its grass and detail objects through a native detail renderer. The cameras call
 // CullAllTerrains while they cull, which chooses every terrain's patches (step 1), matches neighbouring
 // patches (step 2, across the terrains set as neighbours too) and queues the patches to draw (step 3),
-// each step over all terrains before the next; then each terrain's grass and detail objects are drawn.
+// each step over all terrains before the next; then each terrain's grass and detail objects are drawn and
+// its trees queued.
 using System;
 using System.Collections.Generic;
 
@@ -28,11 +30,16 @@ namespace ZeltaEngine
         [SerializeField] private Material m_MaterialTemplate;
         [SerializeField] private float m_DetailObjectDistance = 80.0f;
         [SerializeField] private float m_DetailObjectDensity = 1.0f;
+        [SerializeField] private float m_TreeDistance = 5000.0f;
+        [SerializeField] private float m_TreeBillboardDistance = 50.0f;
+        [SerializeField] private float m_TreeCrossFadeLength = 5.0f;
+        [SerializeField] private int m_TreeMaximumFullLODCount = 50;
 
         static readonly List<Terrain> s_ActiveTerrains = new List<Terrain>();
 
         TerrainRenderer m_Renderer;
         DetailRenderer m_DetailRenderer;
+        TreeRenderer m_TreeRenderer;
         Vector3 m_RendererPosition;
         int m_RendererResolution;
         Terrain m_LeftNeighbor, m_TopNeighbor, m_RightNeighbor, m_BottomNeighbor;
@@ -61,6 +68,14 @@ namespace ZeltaEngine
         public float detailObjectDistance { get { return m_DetailObjectDistance; } set { m_DetailObjectDistance = value; } }
         // The share (0..1) of the painted detail instances that are drawn.
         public float detailObjectDensity { get { return m_DetailObjectDensity; } set { m_DetailObjectDensity = value; } }
+        // Farther trees are not drawn.
+        public float treeDistance { get { return m_TreeDistance; } set { m_TreeDistance = value; } }
+        // Farther trees are drawn as billboards.
+        public float treeBillboardDistance { get { return m_TreeBillboardDistance; } set { m_TreeBillboardDistance = value; } }
+        // Over this length past the billboard distance mesh trees fade into billboards.
+        public float treeCrossFadeLength { get { return m_TreeCrossFadeLength; } set { m_TreeCrossFadeLength = value; } }
+        // The most trees drawn as meshes; the farthest of the rest become billboards.
+        public int treeMaximumFullLODCount { get { return m_TreeMaximumFullLODCount; } set { m_TreeMaximumFullLODCount = value; } }
 
         // The terrains beside this one (null for none), whose border patches this one's must meet.
         public void SetNeighbors(Terrain left, Terrain top, Terrain right, Terrain bottom)
@@ -98,9 +113,17 @@ namespace ZeltaEngine
             if (m_Renderer == null)
                 return;
             if ((flags & TerrainChangedFlags.WillBeDestroyed) != 0)
+            {
                 ReleaseRenderer();
-            else if ((flags & TerrainChangedFlags.FlushEverythingImmediately) != 0 ||
-                     m_TerrainData.heightmapResolution != m_RendererResolution)
+                return;
+            }
+            // New prototypes need a new tree renderer (its imposter has a cell per prototype).
+            if ((flags & TerrainChangedFlags.FlushEverythingImmediately) != 0)
+                ReleaseTreeRenderer();
+            else if ((flags & TerrainChangedFlags.TreeInstances) != 0 && m_TreeRenderer != null)
+                m_TreeRenderer.ReloadTrees();
+            if ((flags & TerrainChangedFlags.FlushEverythingImmediately) != 0 ||
+                m_TerrainData.heightmapResolution != m_RendererResolution)
                 ReloadAll();
             else if ((flags & TerrainChangedFlags.Heightmap) != 0)
             {
@@ -125,10 +148,27 @@ namespace ZeltaEngine
                 m_DetailRenderer.Dispose();
                 m_DetailRenderer = null;
             }
+            ReleaseTreeRenderer();
             if (m_Renderer == null)
                 return;
             m_Renderer.Dispose();
             m_Renderer = null;
+        }
+
+        void ReleaseTreeRenderer()
+        {
+            if (m_TreeRenderer == null)
+                return;
+            m_TreeRenderer.Cleanup();
+            m_TreeRenderer = null;
+        }
+
+        // The tree renderer at the terrain renderer's position, made on demand.
+        TreeRenderer GetTreeRenderer()
+        {
+            if (m_TreeRenderer == null && m_Renderer != null)
+                m_TreeRenderer = new TreeRenderer(m_TerrainData, m_RendererPosition, -1);
+            return m_TreeRenderer;
         }
 
         // The renderer at the terrain's present position, made on demand; null without data.
@@ -185,6 +225,21 @@ namespace ZeltaEngine
                                                terrain.m_MaterialTemplate);
         }
 
+        static void DrawTrees(List<Terrain> terrains, Camera camera)
+        {
+            foreach (Terrain terrain in terrains)
+            {
+                TreeRenderSettings settings;
+                settings.billboardDistance = terrain.m_TreeBillboardDistance;
+                settings.treeDistance = terrain.m_TreeDistance;
+                settings.crossFadeLength = terrain.m_TreeCrossFadeLength;
+                settings.maximumMeshTrees = terrain.m_TreeMaximumFullLODCount;
+                settings.layer = terrain.gameObject.layer;
+                terrain.GetTreeRenderer().Render(camera, Light.GetLights(LightType.Directional, settings.layer),
+                                                 ref settings);
+            }
+        }
+
         // Called by the current camera while it culls.
         static void CullAllTerrains(int cullingMask)
         {
@@ -196,6 +251,7 @@ namespace ZeltaEngine
             foreach (Terrain terrain in terrains)
                 terrain.m_DetailRenderer.Render(camera, terrain.m_DetailObjectDistance, terrain.gameObject.layer,
                                                 terrain.m_DetailObjectDensity);
+            DrawTrees(terrains, camera);
         }
 
         // Called while a light's shadow map is drawn for the current camera: the shadow-casting terrains the
@@ -203,8 +259,17 @@ namespace ZeltaEngine
         static void CullAllTerrainsShadowCaster(Light light)
         {
             Camera camera = Camera.current;
-            if (camera != null && light != null)
-                DrawTerrains(PrepareTerrains(camera.cullingMask, true), camera);
+            if (camera == null || light == null)
+                return;
+            DrawTerrains(PrepareTerrains(camera.cullingMask, true), camera);
+            // Trees outside the view may shadow it, whether or not their terrain is seen.
+            foreach (Terrain terrain in s_ActiveTerrains)
+            {
+                TreeRenderer trees = terrain.m_CastShadows ? terrain.m_TreeRenderer : null;
+                if (trees != null)
+                    trees.RenderShadowCasters(light, camera, QualitySettings.shadowDistance,
+                                              terrain.m_TreeMaximumFullLODCount, terrain.gameObject.layer);
+            }
         }
     }
 }

@@ -260,12 +260,12 @@ namespace ZeltaEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)] internal extern void RemoveTreePrototype(int index);
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern bool HasTreeInstances();
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern void AddTree(ref TreeInstance tree);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal extern bool HasTreeInstances();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal extern void AddTree(ref TreeInstance tree);
         [MethodImpl(MethodImplOptions.InternalCall)] internal extern void RecalculateTreePositions();
         [MethodImpl(MethodImplOptions.InternalCall)] private extern int INTERNAL_CALL_RemoveTrees(ref Vector2 position, float radius, int prototypeIndex);
 
-        public int RemoveTrees(Vector2 position, float radius, int prototypeIndex)
+        internal int RemoveTrees(Vector2 position, float radius, int prototypeIndex)
         {
             return INTERNAL_CALL_RemoveTrees(ref position, radius, prototypeIndex);
         }

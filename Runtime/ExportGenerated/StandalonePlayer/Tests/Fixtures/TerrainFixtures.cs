@@ -1,5 +1,6 @@
 using System;
 using System.Globalization;
+using System.Reflection;
 using System.Text;
 using ZeltaEngine;
 
@@ -78,6 +79,13 @@ namespace TestGame
             return set + " " + (collider.terrainData == null);
         }
 
+        // The terrain data's tree editing is the engine's own (internal): the fixture reaches it by reflection.
+        static object CallInternal(TerrainData data, string name, params object[] arguments)
+        {
+            MethodInfo method = typeof(TerrainData).GetMethod(name, BindingFlags.Instance | BindingFlags.NonPublic);
+            return method.Invoke(data, arguments);
+        }
+
         // Trees through the terrain data: prototypes round-trip, an added tree lands clamped on the ground,
         // removal counts, and a null instance list raises and changes nothing.
         public static string Trees(TerrainData data, GameObject prefab)
@@ -92,17 +100,17 @@ namespace TestGame
             tree.widthScale = 1f;
             tree.heightScale = 2f;
             tree.prototypeIndex = 7;
-            data.AddTree(ref tree);
+            CallInternal(data, "AddTree", tree);
             TreeInstance[] trees = data.treeInstances;
             string added = trees.Length + " " + trees[0].position.x + " " + trees[0].position.z + " " +
                            trees[0].heightScale + " " + trees[0].prototypeIndex;
             trees[0].position = new Vector3(0.5f, 0f, 0.5f);
             data.treeInstances = new TreeInstance[] { trees[0], trees[0] };
-            int removed = data.RemoveTrees(new Vector2(0.5f, 0.5f), 0f, -1);
+            int removed = (int)CallInternal(data, "RemoveTrees", new Vector2(0.5f, 0.5f), 0f, -1);
             string raised = "none";
             try { data.treeInstances = null; } catch (NullReferenceException e) { raised = e.Message; }
             return back.Length + " " + (back[0].prefab == prefab) + " " + back[0].bendFactor + " " + (back[1].prefab == null) +
-                   " | " + added + " | " + removed + " " + data.HasTreeInstances() + " " + raised;
+                   " | " + added + " | " + removed + " " + CallInternal(data, "HasTreeInstances") + " " + raised;
         }
 
         // Detail layers through the terrain data: the resolution, a layer written and read back, the
@@ -144,6 +152,36 @@ namespace TestGame
             return raised + back.Length + " " + back[0].minHeight + " " + back[0].healthyColor.g + " " +
                    back[0].renderMode + " " + back[0].maxWidth + " " + back[1].usePrototypeMesh + " " +
                    back[1].noiseSpread + " " + back[1].renderMode + " " + (back[0].prototypeTexture == null);
+        }
+
+        // The engine's tree renderer (internal, reached by reflection) over a terrain data: the lightmap index
+        // round-trips, a render with 20 entries (the first 16 used, those that are not lights passed as null)
+        // and a wrong camera, then calls after the clean-up.
+        public static string TreeRendererLifetime(TerrainData data, Camera camera, Light light)
+        {
+            Type rendererType = typeof(Terrain).Assembly.GetType("ZeltaEngine.TreeRenderer");
+            Type settingsType = typeof(Terrain).Assembly.GetType("ZeltaEngine.TreeRenderSettings");
+            object renderer = Activator.CreateInstance(rendererType, new object[] { data, new Vector3(1f, 2f, 3f), -1 });
+            PropertyInfo lightmap = rendererType.GetProperty("lightmapIndex");
+            lightmap.SetValue(renderer, 3, null);
+            string index = lightmap.GetValue(renderer, null).ToString();
+            Light[] lights = new Light[20];
+            for (int i = 0; i < lights.Length; i += 2)
+                lights[i] = light;
+            object settings = Activator.CreateInstance(settingsType);
+            settingsType.GetField("treeDistance").SetValue(settings, 100f);
+            MethodInfo render = rendererType.GetMethod("Render");
+            Func<string, object[], string> call = (name, arguments) =>
+            {
+                try { rendererType.GetMethod(name).Invoke(renderer, arguments); return "ok"; }
+                catch (TargetInvocationException e) { return e.InnerException.GetType().Name; }
+            };
+            string rendered = call("Render", new object[] { camera, lights, settings });
+            string noCamera = call("Render", new object[] { null, lights, settings });
+            string invalidated = call("InvalidateImposters", new object[0]);
+            string cleaned = call("Cleanup", new object[0]);
+            return index + " " + rendered + " " + noCamera + " " + invalidated + " " + cleaned + " " +
+                   call("ReloadTrees", new object[0]) + " " + call("Cleanup", new object[0]);
         }
 
         // Every wind zone property as stored, a negative radius too; a tree's data stays null.
