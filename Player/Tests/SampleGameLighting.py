@@ -54,9 +54,10 @@ MINIMUM = {"shadowed": 15, "lit": 100}
 TERRAIN_LOW, TERRAIN_HIGH = (4.0, -10.0), (10.0, -0.5)  # its outline's corners (x, z)
 TERRAIN_SLOPE = 0.02  # it rises along x and against z from its back left corner
 GRASS_HEIGHT, GRASS_REACH = 0.6, 0.4  # the tallest swaying tuft's top, and how far it leans past the outline
-# The grass above the terrain's far right part, and the sky right above it (pixel boxes: left, top, right,
+BARE_RIGHT, BARE_NEAR = 5.9, -7.0  # the bare strip's right side and near side (the sand's), in world units
+# The grass at the terrain's far right, beside the tree, and the sky left of the tree (pixel boxes: left, top, right,
 # bottom).
-GRASS_REGION, SKY_REGION = (600, 268, 640, 288), (600, 200, 640, 250)
+GRASS_REGION, SKY_REGION = (615, 268, 640, 300), (575, 190, 598, 235)
 BACKGROUND = (0.1 * 255, 0.2 * 255, 0.3 * 255)
 
 
@@ -97,13 +98,20 @@ def terrain_height(x, z):
     return TERRAIN_SLOPE * ((x - TERRAIN_LOW[0]) + (TERRAIN_HIGH[1] - z))
 
 
+def near_grass(point):
+    """Whether a tuft may stand over the ground point: not on the bare strip along the terrain's left edge
+    from the sand to its far edge, where the crate lands."""
+    return not (point[0] <= BARE_RIGHT - GRASS_REACH and point[2] >= BARE_NEAR + GRASS_REACH)
+
+
 def hidden_by_terrain(point):
     """Whether the camera's view of the ground point passes under the terrain's surface or its grass (its
     raised far edge and the tufts on it hide the ground right behind it)."""
     for step in range(1, 200):
         t = step / 200.0
         x, y, z = (CAMERA[i] + (point[i] - CAMERA[i]) * t for i in range(3))
-        if over_terrain((x, y, z), GRASS_REACH) and y < terrain_height(x, z) + GRASS_HEIGHT:
+        if y < terrain_height(x, z) + (GRASS_HEIGHT if near_grass((x, y, z)) else 0.01) and \
+                over_terrain((x, y, z), GRASS_REACH):
             return True
     return False
 

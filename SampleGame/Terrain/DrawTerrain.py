@@ -11,7 +11,8 @@ towards the camera (against z), from height 0 at its back left corner, where it 
 - "Grass.png" and "Sand.png": 32 x 32 splat textures, a green and a sandy yellow in two shades, far from the
   level's dark blue background.
 - "GrassTuft.png": 32 x 32, a tuft of light green blades on a transparent ground: the waving grass.
-- "GrassDensity.png": 32 x 32 cells, in red the tufts each cell wants: 3 on the grass, none on the sand.
+- "GrassDensity.png": 32 x 32 cells, in red the tufts each cell wants: 3 on the grass, none on the sand
+  nor on the 2 m of the far grass along the left edge, where the crate lands.
 The build runs it with the folder as its argument."""
 import os
 import sys
@@ -25,6 +26,7 @@ SLOPE = 0.02
 ALPHA_SIDE = 64
 DETAIL_SIDE = 32
 SAND_FROM, SAND_TO, BLEND = 3.0, 6.0, 0.5  # metres from the near edge
+BARE_WIDTH = 2.0  # metres from the left edge, beyond the sand's near side
 
 
 def height_sample(x, y):
@@ -42,7 +44,12 @@ def alpha_pixel(x, y):
 
 def grass_density(x, y):
     red, _, _, _ = alpha_pixel(x * ALPHA_SIDE // DETAIL_SIDE, y * ALPHA_SIDE // DETAIL_SIDE)
-    return (3 if red == 255 else 0, 0, 0, 255)
+    along_x = WIDTH * (x + 0.5) / DETAIL_SIDE
+    along_z = LENGTH * (DETAIL_SIDE - 1 - y + 0.5) / DETAIL_SIDE
+    # The strip where the crate lands stays bare, so that the tufts hide neither the crate's foot nor
+    # its shadow behind it from the camera.
+    bare = along_x < BARE_WIDTH and along_z > SAND_FROM
+    return (3 if red == 255 and not bare else 0, 0, 0, 255)
 
 
 def grass_tuft(x, y):
