@@ -97,7 +97,8 @@ SAMPLE_GAME_TEST(SampleGamePhysics, SecondLevelGetsAFreshSceneWithItsGround)
     ASSERT_TRUE(LoadLevelAndWait(1));
     ASSERT_EQ(1, GetLoadedLevelIndex());
     EXPECT_TRUE(GetPhysicsScene()->GetGroupCollisionFlag(30, 31));
-    EXPECT_EQ(5, GetPhysicsScene()->GetStaticShapeCount()); // the ground and the walker's four steps
+    // The ground, the walker's four steps, the flag's pole and the crate under the drape.
+    EXPECT_EQ(7, GetPhysicsScene()->GetStaticShapeCount());
     const GameObject* ground = FindGameObject("Second Level Ground");
     ASSERT_NE(nullptr, ground);
     EXPECT_NE(nullptr, ground->QueryComponent<BoxCollider>()->GetShapeIfExists());

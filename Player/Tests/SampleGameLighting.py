@@ -13,9 +13,12 @@ footprint must show the one, each one well beside it the other, within 3 levels.
 
 The terrain lies in front of the crate on the right: from x = 4 to 10 and z = -10 to -0.5, 0 to 0.4 m
 high, in grass and sand, with a flat plateau 8 cm high under the crate (SampleGame/Terrain/DrawTerrain.py
-draws it), so the crate's shadow falls behind it on the ground; ground points over the terrain's outline are not judged as
-ground. Nothing is under the terrain: a crack between its patches would show the dark blue background,
-which no splat has, so no pixel whose ground point lies inside its outline may have that colour.
+draws it), and waving grass tufts up to 0.4 m tall (swaying 0.15 m) on the grass, so the crate's shadow
+falls behind it on the ground; ground points over the terrain's outline, or hidden behind its raised far
+edge or its grass, are not judged as ground. Nothing is under the terrain: a crack between its patches
+would show the dark blue background, which no splat has, so no pixel whose ground point lies inside its
+outline may have that colour. Its grass waves: in two shots about half a second apart the grass above
+the terrain's far right part differs, while the sky above it does not.
 
 The lit quad, centred at (-2.5, 2.5, -5) and facing the camera, draws the clay texture with "Diffuse",
 whose vertex-lit fallback lights it in fixed function: the primary colour (the device's ambient plus the
@@ -52,6 +55,11 @@ TOLERANCE = 3.0
 # The part of the footprint left of the crate is a sliver: about 30 pixels lie well inside it.
 MINIMUM = {"shadowed": 15, "lit": 100}
 TERRAIN_LOW, TERRAIN_HIGH = (4.0, -10.0), (10.0, -0.5)  # its outline's corners (x, z)
+GRASS_HEIGHT, GRASS_REACH = 0.6, 0.4  # the tallest swaying tuft's top, and how far it leans past the outline
+BARE_RIGHT, BARE_NEAR = 5.9, -7.0  # the bare strip's right side and near side (the sand's), in world units
+# The grass at the terrain's far right, beside the tree, and the sky left of the tree (pixel boxes: left, top, right,
+# bottom).
+GRASS_REGION, SKY_REGION = (615, 268, 640, 300), (575, 190, 598, 235)
 BACKGROUND = (0.1 * 255, 0.2 * 255, 0.3 * 255)
 
 
@@ -92,13 +100,20 @@ def terrain_height(x, z):
     return DrawTerrain.surface_height(x - TERRAIN_LOW[0], z - TERRAIN_LOW[1])
 
 
+def near_grass(point):
+    """Whether a tuft may stand over the ground point: not on the bare strip along the terrain's left edge
+    from the sand to its far edge, where the crate lands."""
+    return not (point[0] <= BARE_RIGHT - GRASS_REACH and point[2] >= BARE_NEAR + GRASS_REACH)
+
+
 def hidden_by_terrain(point):
-    """Whether the camera's view of the ground point passes under the terrain's surface (its raised far
-    edge hides the ground right behind it)."""
+    """Whether the camera's view of the ground point passes under the terrain's surface or its grass (its
+    raised far edge and the tufts on it hide the ground right behind it)."""
     for step in range(1, 200):
         t = step / 200.0
         x, y, z = (CAMERA[i] + (point[i] - CAMERA[i]) * t for i in range(3))
-        if over_terrain((x, y, z), 0.05) and y < terrain_height(x, z) + 0.01:
+        if y < terrain_height(x, z) + (GRASS_HEIGHT if near_grass((x, y, z)) else 0.01) and \
+                over_terrain((x, y, z), GRASS_REACH):
             return True
     return False
 
@@ -272,10 +287,26 @@ def check_deferred(deferred, forward):
     return []
 
 
-def main(crate_shot, forward_shot, deferred_shot, vertex_lit_shot):
+def changed_pixels(first, second, region, levels):
+    left, top, right, bottom = region
+    return sum(1 for y in range(top, bottom) for x in range(left, right)
+               if any(abs(first.getpixel((x, y))[i] - second.getpixel((x, y))[i]) > levels for i in range(3)))
+
+
+def check_waving_grass(first, second):
+    """The grass moved between the two shots; the sky above it did not."""
+    grass = changed_pixels(first, second, GRASS_REGION, 8)
+    sky = changed_pixels(first, second, SKY_REGION, 2)
+    if grass < 20 or sky != 0:
+        return [f"the waving grass: {grass} of its pixels changed between the shots, {sky} of the sky's"]
+    return []
+
+
+def main(crate_shot, forward_shot, deferred_shot, vertex_lit_shot, grass_shot):
     forward = Image.open(crate_shot).convert("RGB")
     problems = check_crate_shadow(forward)
     problems += check_terrain_cracks(forward)
+    problems += check_waving_grass(forward, Image.open(grass_shot).convert("RGB"))
     problems += check_deferred(Image.open(deferred_shot).convert("RGB"), Image.open(forward_shot).convert("RGB"))
     vertex_lit = Image.open(vertex_lit_shot).convert("RGB")
     problems += check_vertex_lit(vertex_lit, forward)
@@ -287,4 +318,4 @@ def main(crate_shot, forward_shot, deferred_shot, vertex_lit_shot):
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:5]))
+    sys.exit(main(*sys.argv[1:6]))

@@ -4,41 +4,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/MemoryPool.h"
 
 #include <cmath>
 #include <iterator>
-
-// ==== Node pool ==========================================================================================
-
-namespace
-{
-MemoryPool* s_NodePool = nullptr;
-}
-
-void* AllocateDelayedCallNode(size_t blockSize)
-{
-    if (s_NodePool == nullptr)
-    {
-        s_NodePool = ENGINE_NEW(MemoryPool, kMemPoolAlloc)(true, "mempoolalloc", int(blockSize),
-                                                           kDelayedCallPoolBubbleSize, kMemPoolAlloc);
-        RegisterMemoryPool(s_NodePool);
-    }
-    void* node = s_NodePool->Allocate(blockSize);
-    // Only when memory runs out: the heap then reports it as every other failed allocation does (a block
-    // got this way is still node-sized, so the pool may take it back).
-    return node != nullptr ? node : ENGINE_MALLOC(kMemPoolAlloc, blockSize);
-}
-
-void DeallocateDelayedCallNode(void* node)
-{
-    s_NodePool->Deallocate(node);
-}
-
-const MemoryPool* GetDelayedCallNodePool()
-{
-    return s_NodePool;
-}
 
 // ==== Clock ==============================================================================================
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <numeric>
@@ -9,16 +10,18 @@
 namespace
 {
 const char kZeroDetailResolution[] = "Terrain has zero detail resolution";
-}
+// The largest patch array a resolution may ask for. The patch count's own cap of 10000 per side would
+// allow 10^8 patches (8 GB), which a script can ask for and no player can allocate.
+constexpr size_t kMaximumPatchGridBytes = size_t(1) << 30;
+} // namespace
 
 template <class Visit>
 void DetailDatabase::ForEachPatchInRectangle(int xBase, int yBase, int totalWidth, int totalHeight,
                                              Visit visit) const
 {
-    // A loaded grid that disagrees with its sizes is not touched.
-    const int samples = m_PatchSamples;
-    if (samples < 1 || samples > 1000 || m_Patches.size() != size_t(m_PatchCount) * size_t(m_PatchCount))
+    if (!HasValidGrid())
         return;
+    const int samples = m_PatchSamples;
     const int last = m_PatchCount - 1;
     const int firstColumn = std::clamp(xBase / samples, 0, last);
     const int lastColumn = std::clamp((xBase + totalWidth) / samples, 0, last);
@@ -42,10 +45,19 @@ void DetailDatabase::SetDetailResolution(int detailResolution, int resolutionPer
 {
     // No patch size would divide by zero: the smallest is taken.
     const int perPatch = resolutionPerPatch != 0 ? resolutionPerPatch : 8;
-    m_PatchCount = std::clamp(detailResolution / perPatch, 0, 10000);
+    const int patchCount = std::clamp(detailResolution / perPatch, 0, 10000);
+    const size_t patches = size_t(patchCount) * size_t(patchCount);
+    if (patches > kMaximumPatchGridBytes / sizeof(DetailPatch))
+    {
+        ErrorString(Format("A detail resolution of %d with %d per patch asks for %d x %d patches, which cannot "
+                           "be allocated; the detail layers are kept as they were",
+                           detailResolution, resolutionPerPatch, patchCount, patchCount));
+        return;
+    }
+    m_PatchCount = patchCount;
     m_PatchSamples = std::clamp(perPatch, 8, 1000);
     m_Patches.clear();
-    m_Patches.resize(size_t(m_PatchCount) * size_t(m_PatchCount));
+    m_Patches.resize(patches);
 }
 
 void DetailDatabase::GetLayer(int xBase, int yBase, int totalWidth, int totalHeight, int detailIndex,

@@ -25,6 +25,10 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     m_SplatDatabase.AwakeFromLoad(mode);
+    m_DetailDatabase.SetDetailPrototypesDirty();
+    // Bit 2: read on the loading thread, where the detail atlas was packed.
+    if ((mode & 2) != 0)
+        m_DetailDatabase.RefreshPrototypesIfDirty();
     m_TreeDatabase.RefreshPrototypes();
     UpdateUsers(kDataReloaded);
     m_Heightmap.AwakeFromLoad();
@@ -39,6 +43,8 @@ void TerrainData::AwakeFromLoadThreaded()
 {
     Super::AwakeFromLoadThreaded();
     m_SplatDatabase.RecalculateBasemap(false);
+    m_DetailDatabase.SetDetailPrototypesDirty();
+    m_DetailDatabase.SetupPreloadedAtlas();
 }
 
 static int UserID(GameObject* user)

@@ -13,6 +13,9 @@ Under the crate's landing spot, (5, -1) in the world, stands a flat-topped plate
   middle of the terrain's length, grass elsewhere, blended over half a metre.
 - "Grass.png" and "Sand.png": 32 x 32 splat textures, a green and a sandy yellow in two shades, far from the
   level's dark blue background.
+- "GrassTuft.png": 32 x 32, a tuft of light green blades on a transparent ground: the waving grass.
+- "GrassDensity.png": 32 x 32 cells, in red the tufts each cell wants: 3 on the grass, none on the sand
+  nor on the 2 m of the far grass along the left edge, where the crate lands.
 The build runs it with the folder as its argument."""
 import math
 import os
@@ -27,7 +30,9 @@ SLOPE = 0.02
 PLATEAU_CENTRE = (1.0, 9.0)  # metres along x and from the near edge: under the crate
 PLATEAU_TOP, PLATEAU_RADIUS, PLATEAU_SIDE = 0.08, 0.8, 0.5
 ALPHA_SIDE = 64
+DETAIL_SIDE = 32
 SAND_FROM, SAND_TO, BLEND = 3.0, 6.0, 0.5  # metres from the near edge
+BARE_WIDTH = 2.0  # metres from the left edge, beyond the sand's near side
 
 
 def surface_height(along_x, along_z):
@@ -52,6 +57,27 @@ def alpha_pixel(x, y):
     return (round(255 * (1.0 - sand)), round(255 * sand), 0, 0)
 
 
+def grass_density(x, y):
+    red, _, _, _ = alpha_pixel(x * ALPHA_SIDE // DETAIL_SIDE, y * ALPHA_SIDE // DETAIL_SIDE)
+    along_x = WIDTH * (x + 0.5) / DETAIL_SIDE
+    along_z = LENGTH * (DETAIL_SIDE - 1 - y + 0.5) / DETAIL_SIDE
+    # The strip where the crate lands stays bare, so that the tufts hide neither the crate's foot nor
+    # its shadow behind it from the camera.
+    bare = along_x < BARE_WIDTH and along_z > SAND_FROM
+    return (3 if red == 255 and not bare else 0, 0, 0, 255)
+
+
+def grass_tuft(x, y):
+    """Five blades rising from the bottom row (y counts from the top)."""
+    height = 31 - y
+    for root, lean, tall in ((5, 2, 28), (11, -1, 31), (16, 1, 24), (22, -2, 30), (27, 1, 26)):
+        centre = root + lean * height / 31
+        width = 2.0 * (1.0 - height / (tall + 1))
+        if height <= tall and abs(x - centre) <= width:
+            return (150, 230, 90, 255)
+    return (0, 0, 0, 0)
+
+
 def shaded(light, dark):
     return lambda x, y: light if (x // 4 + y // 4) % 2 == 0 else dark
 
@@ -63,3 +89,5 @@ if __name__ == "__main__":
     write_rgba_png(os.path.join(folder, "Alpha.png"), ALPHA_SIDE, ALPHA_SIDE, alpha_pixel)
     write_rgba_png(os.path.join(folder, "Grass.png"), 32, 32, shaded((90, 170, 60, 255), (70, 150, 45, 255)))
     write_rgba_png(os.path.join(folder, "Sand.png"), 32, 32, shaded((220, 200, 130, 255), (200, 180, 110, 255)))
+    write_rgba_png(os.path.join(folder, "GrassTuft.png"), 32, 32, grass_tuft)
+    write_rgba_png(os.path.join(folder, "GrassDensity.png"), DETAIL_SIDE, DETAIL_SIDE, grass_density)

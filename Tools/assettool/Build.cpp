@@ -438,8 +438,8 @@ bool FileBuilder::AddProceduralMaterial(const DescriptionObject& object, Seriali
     return true;
 }
 
-// The engine lays terrain data out in its own byte order only. The splat fields hold references of this
-// file, so they are applied to the engine's bytes as a description's references are.
+// The engine lays terrain data out in its own byte order only. The splat and detail prototype fields
+// hold references of this file, so they are applied to the engine's bytes as a description's references are.
 bool FileBuilder::AddTerrain(const DescriptionObject& object, SerializedFileWriter& writer)
 {
     if (m_Description.bigEndian)
@@ -456,7 +456,7 @@ bool FileBuilder::AddTerrain(const DescriptionObject& object, SerializedFileWrit
     DescriptionObject fields = object;
     fields.assignments.clear();
     std::vector<UInt8> bytes;
-    if (!ObjectBytes(fields, ClassID(TerrainData), layout, built.splatFields, bytes))
+    if (!ObjectBytes(fields, ClassID(TerrainData), layout, built.referenceFields, bytes))
         return false;
     if (!writer.AddObjectData(object.pathID, ClassID(TerrainData), ClassID(TerrainData), bytes.data(),
                               UInt32(bytes.size()), &layout.tree))

@@ -177,6 +177,68 @@ DescriptionAssignment SplatList(const DescriptionAssignment& splats)
     return list;
 }
 
+// The detail prototypes as records: a new prototype's defaults first, then the description's fields.
+DescriptionAssignment DetailPrototypeList(const DescriptionAssignment& details)
+{
+    const DetailPrototype defaults;
+    const auto colour = [](const ColorRGBAf& c) {
+        return RecordValue({{"r", NumberValue(c.r)}, {"g", NumberValue(c.g)}, {"b", NumberValue(c.b)},
+                            {"a", NumberValue(c.a)}});
+    };
+    DescriptionAssignment list = AssignmentAt("m_DetailDatabase.m_DetailPrototypes", details.line);
+    list.value.kind = DescriptionValue::kArray;
+    for (const DescriptionValue& given : details.value.elements)
+    {
+        DescriptionValue prototype = RecordValue({{"minWidth", NumberValue(defaults.minWidth)},
+                                                  {"maxWidth", NumberValue(defaults.maxWidth)},
+                                                  {"minHeight", NumberValue(defaults.minHeight)},
+                                                  {"maxHeight", NumberValue(defaults.maxHeight)},
+                                                  {"noiseSpread", NumberValue(defaults.noiseSpread)},
+                                                  {"bendFactor", NumberValue(defaults.bendFactor)},
+                                                  {"healthyColor", colour(defaults.healthyColor)},
+                                                  {"dryColor", colour(defaults.dryColor)},
+                                                  {"lightmapFactor", NumberValue(defaults.lightmapFactor)},
+                                                  {"renderMode", NumberValue(defaults.renderMode)}});
+        prototype.line = given.line;
+        prototype.fields.insert(prototype.fields.end(), given.fields.begin(), given.fields.end());
+        list.value.elements.push_back(prototype);
+    }
+    return list;
+}
+
+// The detail grid and the counts of up to four prototypes from the channels of a square RGBA PNG of the
+// grid's side, bottom row first.
+bool BuildDetailLayers(DetailDatabase& details, int resolution, int perPatch, const DescriptionAssignment& layers,
+                       size_t prototypeCount, const std::string& sourceName)
+{
+    const std::string path = ResolveDescriptionPath(layers.value.text, sourceName);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return TerrainError(sourceName, layers.line, "cannot read '" + path + "' as a PNG: " + image.message);
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<UInt8> pixels(PNG_IMAGE_SIZE(image));
+    const bool square = int(image.width) == resolution && int(image.height) == resolution;
+    if (!square || !png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+    {
+        png_image_free(&image);
+        return TerrainError(sourceName, layers.line,
+                            "'" + path + "' must be a PNG of the detail resolution's side, " +
+                                std::to_string(resolution));
+    }
+    details.SetDetailResolution(resolution, perPatch);
+    details.GetDetailPrototypes().resize(prototypeCount);
+    std::vector<int> counts(size_t(resolution) * size_t(resolution));
+    for (size_t channel = 0; channel < std::min(prototypeCount, size_t(4)); ++channel)
+    {
+        for (int y = 0; y < resolution; ++y)
+            for (int x = 0; x < resolution; ++x)
+                counts[size_t(y * resolution + x)] = pixels[(size_t(resolution - 1 - y) * resolution + x) * 4 + channel];
+        details.SetLayers(0, 0, resolution, resolution, int(channel), counts.data());
+    }
+    return true;
+}
+
 // The description's records as they are, for a list of the terrain's type tree.
 DescriptionAssignment RecordList(const char* path, const DescriptionAssignment& records)
 {
@@ -204,6 +266,10 @@ bool BuildTerrainFromDescription(const DescriptionObject& object, const std::str
     const DescriptionAssignment* splats = nullptr;
     const DescriptionAssignment* alphamap = nullptr;
     const DescriptionAssignment* alphamapTexture = nullptr;
+    const DescriptionAssignment* details = nullptr;
+    const DescriptionAssignment* detailLayers = nullptr;
+    int detailResolution = 0;
+    int detailResolutionPerPatch = 8;
     for (const DescriptionAssignment& assignment : object.assignments)
     {
         const DescriptionValue& value = assignment.value;
@@ -216,13 +282,23 @@ bool BuildTerrainFromDescription(const DescriptionObject& object, const std::str
         else if (assignment.path == "splats" && IsArrayOfRecords(value))
             splats = &assignment;
         else if (assignment.path == "treePrototypes" && IsArrayOfRecords(value))
-            built.splatFields.push_back(RecordList("m_DetailDatabase.m_TreePrototypes", assignment));
+            built.referenceFields.push_back(RecordList("m_DetailDatabase.m_TreePrototypes", assignment));
         else if (assignment.path == "trees" && IsArrayOfRecords(value))
-            built.splatFields.push_back(RecordList("m_DetailDatabase.m_TreeInstances", assignment));
+            built.referenceFields.push_back(RecordList("m_DetailDatabase.m_TreeInstances", assignment));
         else if (assignment.path == "alphamap" && value.kind == DescriptionValue::kString)
             alphamap = &assignment;
         else if (assignment.path == "alphamapTexture" && LocalPathID(value) != 0)
             alphamapTexture = &assignment;
+        else if (assignment.path == "details" && IsArrayOfRecords(value))
+            details = &assignment;
+        else if (assignment.path == "detailLayers" && value.kind == DescriptionValue::kString)
+            detailLayers = &assignment;
+        else if (assignment.path == "detailResolution" && value.kind == DescriptionValue::kNumber &&
+                 value.real >= 8 && value.real <= 4048)
+            detailResolution = int(value.real);
+        else if (assignment.path == "detailResolutionPerPatch" && value.kind == DescriptionValue::kNumber &&
+                 value.real >= 8 && value.real <= 128)
+            detailResolutionPerPatch = int(value.real);
         else if ((assignment.path == "png" || assignment.path == "raw") &&
                  value.kind == DescriptionValue::kString && samples.side == 0)
         {
@@ -255,13 +331,18 @@ bool BuildTerrainFromDescription(const DescriptionObject& object, const std::str
                                     std::to_string(splatCount));
         if (!BuildAlphaTexture(*alphamap, LocalPathID(alphamapTexture->value), sourceName, built))
             return false;
-        built.splatFields.push_back(AlphaTextureList(alphamapTexture->value, alphamapTexture->line));
-        built.splatFields.push_back(NumberAssignment("m_SplatDatabase.m_AlphamapResolution",
+        built.referenceFields.push_back(AlphaTextureList(alphamapTexture->value, alphamapTexture->line));
+        built.referenceFields.push_back(NumberAssignment("m_SplatDatabase.m_AlphamapResolution",
                                                      built.alphaTexture->GetDataWidth(), true,
                                                      alphamap->line));
     }
     if (splats != nullptr)
-        built.splatFields.push_back(SplatList(*splats));
+        built.referenceFields.push_back(SplatList(*splats));
+    if ((detailLayers == nullptr) != (detailResolution == 0) || (detailLayers != nullptr && details == nullptr))
+        return TerrainError(sourceName, object.line,
+                            "detail layers take 'details', 'detailResolution' and 'detailLayers'");
+    if (details != nullptr)
+        built.referenceFields.push_back(DetailPrototypeList(*details));
 
     TerrainData* terrain = static_cast<TerrainData*>(Object::Produce(ClassID(TerrainData)));
     terrain->Reset();
@@ -273,6 +354,15 @@ bool BuildTerrainFromDescription(const DescriptionObject& object, const std::str
         normalized[i] = float(samples.values[i]) / 65535.0f;
     heightmap.SetHeights(0, 0, samples.side, samples.side, normalized.data(), false);
     heightmap.SetSize(size);
+    if (detailLayers != nullptr &&
+        !BuildDetailLayers(terrain->GetDetailDatabase(), detailResolution, detailResolutionPerPatch, *detailLayers,
+                           details->value.elements.size(), sourceName))
+    {
+        DeleteObjectInternal(terrain);
+        DeleteObjectInternal(built.alphaTexture);
+        built.alphaTexture = nullptr;
+        return false;
+    }
     built.terrain = terrain;
     return true;
 }

@@ -12,6 +12,18 @@
 //   alphamap = "alpha.png"             the weights of splats 0 to 3 in red, green, blue and alpha: a
 //   alphamapTexture = @62              square PNG of 16 to 2048 pixels, written as the alpha texture at
 //                                      that path ID
+//   details = [ { prototypeTexture = @40 renderMode = 0 minHeight = 0.2 } ... ]
+//                                      the detail prototypes (the fields of DetailPrototype; a new
+//                                      prototype's defaults first)
+//   detailResolution = 64              the detail cells per side and per patch side (default 8), and
+//   detailResolutionPerPatch = 8       the instances each cell wants of details 0 to 3 in the red,
+//   detailLayers = "grass.png"         green, blue and alpha of a square PNG of that side (bottom row
+//                                      first, as the alphamap)
+//   treePrototypes = [ { prefab = @50 bendFactor = 1 } ... ]
+//                                      the tree prototypes (the fields of TreePrototype)
+//   trees = [ { position = { x = 0.25 y = 0 z = 0.75 } index = 0 } ... ]
+//                                      the tree instances (the fields of TreeInstance; the position in
+//                                      fractions of the terrain's size)
 // A side other than 16 * 2^L + 1 (L at least 1: 33, 65, 129, ...) is refused. Without `png` or `raw` the
 // object is written field by field.
 
@@ -25,13 +37,13 @@ class Texture2D;
 struct DescriptionAssignment;
 struct DescriptionObject;
 
-// What a heightmap description becomes: the terrain the engine built, the splat and tree fields to write
-// over its own (they hold references of the file, which the built object cannot), and the alpha texture,
-// if any. The caller writes and destroys both objects.
+// What a heightmap description becomes: the terrain the engine built, the splat, detail prototype and
+// tree fields to write over its own (they hold references of the file, which the built object cannot),
+// and the alpha texture, if any. The caller writes and destroys both objects.
 struct BuiltTerrain
 {
     TerrainData* terrain = nullptr;
-    std::vector<DescriptionAssignment> splatFields;
+    std::vector<DescriptionAssignment> referenceFields;
     Texture2D* alphaTexture = nullptr;
     SInt32 alphaTexturePathID = 0;
 };

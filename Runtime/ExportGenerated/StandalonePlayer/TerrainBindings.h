@@ -1,8 +1,9 @@
 #pragma once
-// The terrain binding group: the terrain renderer, the terrain data, the tree renderer, wind zones, tree components and the
-// terrain collider, in the group's order.
+// The terrain binding group: the terrain renderer, the detail renderer, the terrain data, the tree renderer,
+// wind zones, tree components and the terrain collider, in the group's order.
 
 void RegisterTerrainRendererBindings();
+void RegisterDetailRendererBindings();
 void RegisterTerrainDataBindings();
 void RegisterTreeRendererBindings();
 void RegisterWindZoneBindings();

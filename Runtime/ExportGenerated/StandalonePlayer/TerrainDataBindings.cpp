@@ -379,6 +379,61 @@ void TerrainData_ResetDirtyDetails(MonoObject* self)
     DetailsOf(self).ResetDirtyDetails();
 }
 
+void TerrainData_RefreshPrototypes(MonoObject* self)
+{
+    TerrainData& terrain = TerrainDataOf(self);
+    terrain.GetDetailDatabase().RefreshPrototypes();
+    terrain.GetTreeDatabase().RefreshPrototypes();
+}
+
+MonoArray* TerrainData_Get_detailPrototypes(MonoObject* self)
+{
+    return NewPrototypeArray(GetMonoManager().GetCommonClasses().detailPrototype,
+                             DetailsOf(self).GetDetailPrototypes(),
+                             [](MonoObject* prototype, const DetailPrototype& record)
+                             {
+                                 mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_Prototype"),
+                                                                PPtrToScriptingObject(record.prototype.GetInstanceID()));
+                                 mono_gc_wbarrier_generic_store(
+                                     PrototypeField<MonoObject*>(prototype, "m_PrototypeTexture"),
+                                     PPtrToScriptingObject(record.prototypeTexture.GetInstanceID()));
+                                 *PrototypeField<ColorRGBAf>(prototype, "m_HealthyColor") = record.healthyColor;
+                                 *PrototypeField<ColorRGBAf>(prototype, "m_DryColor") = record.dryColor;
+                                 *PrototypeField<float>(prototype, "m_MinWidth") = record.minWidth;
+                                 *PrototypeField<float>(prototype, "m_MaxWidth") = record.maxWidth;
+                                 *PrototypeField<float>(prototype, "m_MinHeight") = record.minHeight;
+                                 *PrototypeField<float>(prototype, "m_MaxHeight") = record.maxHeight;
+                                 *PrototypeField<float>(prototype, "m_NoiseSpread") = record.noiseSpread;
+                                 *PrototypeField<float>(prototype, "m_BendFactor") = record.bendFactor;
+                                 *PrototypeField<int>(prototype, "m_RenderMode") = record.renderMode;
+                                 *PrototypeField<int>(prototype, "m_UsePrototypeMesh") = record.usePrototypeMesh;
+                             });
+}
+
+// The lightmap factor does not cross: every prototype set from a script takes the default.
+void TerrainData_Set_detailPrototypes(MonoObject* self, MonoArray* value)
+{
+    std::vector<DetailPrototype> records = ReadPrototypeArray<DetailPrototype>(
+        value,
+        [](MonoObject* prototype, DetailPrototype& record)
+        {
+            record.prototype = ResolveScriptingWrapper<GameObject>(*PrototypeField<MonoObject*>(prototype, "m_Prototype"));
+            record.prototypeTexture =
+                ResolveScriptingWrapper<Texture2D>(*PrototypeField<MonoObject*>(prototype, "m_PrototypeTexture"));
+            record.healthyColor = *PrototypeField<ColorRGBAf>(prototype, "m_HealthyColor");
+            record.dryColor = *PrototypeField<ColorRGBAf>(prototype, "m_DryColor");
+            record.minWidth = *PrototypeField<float>(prototype, "m_MinWidth");
+            record.maxWidth = *PrototypeField<float>(prototype, "m_MaxWidth");
+            record.minHeight = *PrototypeField<float>(prototype, "m_MinHeight");
+            record.maxHeight = *PrototypeField<float>(prototype, "m_MaxHeight");
+            record.noiseSpread = *PrototypeField<float>(prototype, "m_NoiseSpread");
+            record.bendFactor = *PrototypeField<float>(prototype, "m_BendFactor");
+            record.renderMode = *PrototypeField<int>(prototype, "m_RenderMode");
+            record.usePrototypeMesh = *PrototypeField<int>(prototype, "m_UsePrototypeMesh");
+        });
+    DetailsOf(self).SetDetailPrototypes(records);
+}
+
 void TerrainData_RemoveDetailPrototype(MonoObject* self, int index)
 {
     DetailsOf(self).RemoveDetailPrototype(index);
@@ -526,6 +581,9 @@ const char* const kTerrainDataBindingNames[] = {
     "ZeltaEngine.TerrainData::get_detailResolution",
     "ZeltaEngine.TerrainData::get_detailResolutionPerPatch",
     "ZeltaEngine.TerrainData::ResetDirtyDetails",
+    "ZeltaEngine.TerrainData::RefreshPrototypes",
+    "ZeltaEngine.TerrainData::get_detailPrototypes",
+    "ZeltaEngine.TerrainData::set_detailPrototypes",
     "ZeltaEngine.TerrainData::GetSupportedLayers",
     "ZeltaEngine.TerrainData::GetDetailLayer",
     "ZeltaEngine.TerrainData::Internal_SetDetailLayer",
@@ -587,6 +645,9 @@ const void* const kTerrainDataBindingFunctions[] = {
     BINDING_FUNCTION(TerrainData_Get_detailResolution),
     BINDING_FUNCTION(TerrainData_Get_detailResolutionPerPatch),
     BINDING_FUNCTION(TerrainData_ResetDirtyDetails),
+    BINDING_FUNCTION(TerrainData_RefreshPrototypes),
+    BINDING_FUNCTION(TerrainData_Get_detailPrototypes),
+    BINDING_FUNCTION(TerrainData_Set_detailPrototypes),
     BINDING_FUNCTION(TerrainData_GetSupportedLayers),
     BINDING_FUNCTION(TerrainData_GetDetailLayer),
     BINDING_FUNCTION(TerrainData_Internal_SetDetailLayer),

@@ -1,5 +1,4 @@
-// The terrain binding group. The detail renderer takes its place between these once its native side
-// exists.
+// The terrain binding group.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/TerrainBindings.h"
@@ -7,6 +6,7 @@
 void Export_ZeltaEngineTerrain()
 {
     RegisterTerrainRendererBindings();
+    RegisterDetailRendererBindings();
     RegisterTerrainDataBindings();
     RegisterTreeRendererBindings();
     RegisterWindZoneBindings();

@@ -1,6 +1,7 @@
 // libFuzzer target for the terrain data: arbitrary bytes read as a TerrainData by the streamed reader
 // (either byte order) or against its type tree by the safe reader, its heightmap checked as a load
-// checks it, then every patch's bounds, error, mesh and index strip built and heights sampled, and the
+// checks it, then every patch's bounds, error, mesh and index strip built and heights sampled, every
+// detail patch's mesh built in each render mode (each prototype a quad, as a texture gives), and the
 // trees as read (unchecked, as a renderer may get them) sorted into the spatial tree with a billboard
 // batch mesh per leaf and one more tree injected. It must
 // end in a refused or empty terrain at worst, never in a crash, a hang or a huge allocation.
@@ -105,6 +106,25 @@ void BuildPatches(const Heightmap& heightmap, Mesh& mesh)
         heightmap.GetInterpolatedNormal(at, at);
     }
 }
+// Every prototype as a texture would make it, so that every slot's cells are generated.
+void BuildDetails(TerrainData& terrain)
+{
+    DetailDatabase& details = terrain.GetDetailDatabase();
+    for (DetailPrototype& prototype : details.GetDetailPrototypes())
+    {
+        prototype.vertices = {{-0.5f, 0, 0}, {-0.5f, 1, 0}, {0.5f, 1, 0}, {0.5f, 0, 0}};
+        prototype.colors.assign(4, ColorRGBA32(255, 255, 255, 255));
+        prototype.uvs = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        prototype.triangles = {0, 1, 2, 2, 3, 0};
+    }
+    const int patches = details.HasValidGrid() ? details.GetPatchCount() : 0;
+    for (int y = 0; y < patches; ++y)
+        for (int x = 0; x < patches; ++x)
+            for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+                if (Mesh* mesh = details.BuildMesh(x, y, terrain.GetHeightmap().GetSize(), mode, 0.75f))
+                    DeleteObjectInternal(mesh);
+}
+
 void BuildBillboardBatches(const TreeNode& node, const TreePlacement& placement, Mesh& mesh)
 {
     if (!node.IsLeaf())
@@ -162,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     heightmap.AwakeFromLoad();
     Mesh* mesh = Object::Produce<Mesh>();
     BuildPatches(heightmap, *mesh);
+    BuildDetails(*terrain);
     BuildTrees(*terrain, *mesh);
     DeleteObjectInternal(mesh);
     DeleteObjectInternal(terrain);

@@ -46,6 +46,21 @@ TEST_F(DetailDatabaseTest, TheResolutionGivesTheGridAndEmptiesIt)
     EXPECT_TRUE(Details().GetPatches().empty());
 }
 
+TEST_F(DetailDatabaseTest, AGridTooLargeToAllocateIsRefusedAndTheOldOneKept)
+{
+    const std::vector<int> one = {5};
+    Details().SetLayers(2, 2, 1, 1, 0, one.data());
+    ScopedLogCatcher log;
+    // 10000 x 10000 patches: about 8 GB of patch records.
+    Details().SetDetailResolution(100000, 0);
+    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_TRUE(log.Contains("cannot be allocated"));
+    EXPECT_EQ(Details().GetPatchCount(), 2);
+    EXPECT_EQ(Details().GetPatchSamples(), 8);
+    ASSERT_EQ(Details().GetPatches().size(), 4u);
+    EXPECT_EQ(Patch(0, 0).numberOfObjects[2 * 8 + 2], 5);
+}
+
 TEST_F(DetailDatabaseTest, LayersAreWrittenClampedAndReadBackAcrossPatches)
 {
     // A 4 x 2 rectangle across the border of the first row's two patches at x = 8.

@@ -1,6 +1,6 @@
-// A terrain written by the asset tool from a heightmap, two splats and an alphamap PNG, loaded through
-// the persistent manager: the splat database holds the splats and the alphamap's bytes, the heightmap
-// the samples.
+// A terrain written by the asset tool from a heightmap, two splats, an alphamap PNG and two details with a
+// density PNG, loaded through the persistent manager: the splat database holds the splats and the
+// alphamap's bytes, the detail database the prototypes and their counts, the heightmap the samples.
 
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageEncoding.h"
@@ -45,7 +45,7 @@ template <class T> T* Load(PersistentManager& persistent, const std::string& pat
     return object.Get();
 }
 
-TEST_F(TerrainTest, AssetToolTerrainLoadsWithItsSplatsAndAlphamap)
+TEST_F(TerrainTest, AssetToolTerrainLoadsWithItsSplatsAlphamapDetailsAndTrees)
 {
     ScratchFolder folder;
     std::vector<UInt8> raw(33 * 33 * 2, 0);
@@ -58,6 +58,8 @@ TEST_F(TerrainTest, AssetToolTerrainLoadsWithItsSplatsAndAlphamap)
         << "object TerrainData 1 { name = \"Ground\" raw = \"height.raw\" size = { x = 32 y = 8 z = 32 }\n"
            " splats = [ { texture = @2 } { texture = @2 tileSize = { x = 4 y = 5 } } ]\n"
            " alphamap = \"alpha.png\" alphamapTexture = @3\n"
+           " details = [ { prototypeTexture = @2 renderMode = 0 } { prototypeTexture = @2 minHeight = 0.5 } ]\n"
+           " detailResolution = 16 detailLayers = \"alpha.png\"\n"
            " treePrototypes = [ { prefab = @4 bendFactor = 0.5 } ]\n"
            " trees = [ { position = { x = 0.25 y = 0 z = 0.75 } heightScale = 2 index = 0 } ] }\n"
            "object Texture2D 2 { png = \"grass.png\" }\n"
@@ -92,6 +94,23 @@ TEST_F(TerrainTest, AssetToolTerrainLoadsWithItsSplatsAndAlphamap)
     std::vector<UInt8> bytes(expected.size());
     splats.GetAlphamapBytes(bytes.data());
     EXPECT_EQ(expected, bytes);
+
+    // The density PNG's red and green channels are the two details' counts; its blue and alpha name none.
+    DetailDatabase& details = terrain->GetDetailDatabase();
+    ASSERT_EQ(2u, details.GetDetailPrototypes().size());
+    EXPECT_EQ(grass, details.GetDetailPrototypes()[1].prototypeTexture.Get());
+    EXPECT_EQ(0, details.GetDetailPrototypes()[0].renderMode);
+    EXPECT_EQ(2, details.GetDetailPrototypes()[1].renderMode);
+    EXPECT_EQ(0.5f, details.GetDetailPrototypes()[1].minHeight);
+    EXPECT_EQ(2.0f, details.GetDetailPrototypes()[1].maxWidth);
+    EXPECT_EQ(2, details.GetPatchCount());
+    for (int prototype = 0; prototype < 2; ++prototype)
+    {
+        std::vector<int> counts(kAlphamapSide * kAlphamapSide, 0); // patches without the detail stay 0
+        details.GetLayer(0, 0, kAlphamapSide, kAlphamapSide, prototype, counts.data());
+        for (size_t cell = 0; cell < counts.size(); ++cell)
+            ASSERT_EQ(pixels[4 * cell + size_t(prototype)], counts[cell]) << prototype << ", " << cell;
+    }
 
     // The prototype's prefab has no mesh: it loads, warns and cannot be drawn.
     const TreeDatabase& trees = terrain->GetTreeDatabase();

@@ -3,20 +3,15 @@
 // be drawn, and the edits scripts make (adding and removing trees, clamping them onto the terrain).
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Shaders/Materials/Material.h"
-#include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Runtime/Terrain/Tests/PrototypeTestSupport.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 
 #include <iterator>
@@ -26,14 +21,12 @@
 
 namespace
 {
-class TreeDatabaseTest : public TerrainTest
+class TreeDatabaseTest : public PrototypeTest
 {
 protected:
     void SetUp() override
     {
-        TerrainTest::SetUp();
-        SetGfxDevice(&m_Device);
-        m_Environment = std::make_unique<ShaderTestEnvironment>();
+        PrototypeTest::SetUp();
         m_Billboard = MakeShader("Shader \"Hidden/TerrainEngine/BillboardTree\" { SubShader { Pass { } } }");
         m_TreeShader =
             MakeShader("Shader \"Tree Leaves\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1) "
@@ -48,21 +41,9 @@ protected:
     {
         m_Data->GetTreeDatabase().SetTreePrototypes({});
         DeleteObjectInternal(m_Data);
-        TerrainTest::TearDown();
-        for (Object* object : m_Made)
-            DestroyObjectHighLevel(object);
-        m_Environment.reset();
-        SetGfxDevice(nullptr);
+        PrototypeTest::TearDown();
     }
 
-    Shader* MakeShader(const std::string& source)
-    {
-        Shader* shader = Object::Produce<Shader>();
-        shader->SetScript(source);
-        m_Environment->GetMapper().AddShader(shader, EngineString(shader->GetName()));
-        m_Made.push_back(shader);
-        return shader;
-    }
     Material* MakeMaterial(Shader* shader)
     {
         Material* material = Material::CreateMaterial(shader, 0);
@@ -72,17 +53,9 @@ protected:
     // A prefab game object with a mesh (of the given bounds) and a renderer of the given materials.
     GameObject& MakePrefab(const char* name, const AABB& bounds, const std::vector<Material*>& materials)
     {
-        Transform& prefab = m_Objects->Make(name);
         Mesh* mesh = Object::Produce<Mesh>();
         mesh->SetBounds(bounds);
-        m_Made.push_back(mesh);
-        auto& filter = *static_cast<MeshFilter*>(AddComponent(prefab.GetGameObject(), ClassID(MeshFilter)));
-        filter.SetSharedMesh(mesh);
-        auto& renderer = *static_cast<Renderer*>(AddComponent(prefab.GetGameObject(), ClassID(MeshRenderer)));
-        renderer.SetMaterialCount(int(materials.size()));
-        for (size_t i = 0; i < materials.size(); ++i)
-            renderer.SetMaterial(materials[i], int(i));
-        return prefab.GetGameObject();
+        return PrototypeTest::MakePrefab(name, mesh, materials);
     }
     void SetPrefabs(const std::vector<GameObject*>& prefabs)
     {
@@ -96,13 +69,10 @@ protected:
     }
     TreeDatabase& Trees() { return m_Data->GetTreeDatabase(); }
 
-    RecordingGfxDevice m_Device{kGfxRendererNull};
-    std::unique_ptr<ShaderTestEnvironment> m_Environment;
     Shader* m_Billboard = nullptr;
     Shader* m_TreeShader = nullptr;
     Shader* m_PlainShader = nullptr;
     TerrainData* m_Data = nullptr;
-    std::vector<Object*> m_Made;
 };
 
 // The render, time and render-settings managers a frame of the tree renderer reads, for one test.

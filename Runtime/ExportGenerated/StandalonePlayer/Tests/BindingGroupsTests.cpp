@@ -563,6 +563,8 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                      {"INTERNAL_CALL_TerrainRenderer", "Dispose", "ReloadPrecomputedError", "ReloadBounds", "ReloadAll",
                       "Internal_RenderStep1", "RenderStep2", "RenderStep3", "SetNeighbors", "get_terrainData",
                       "set_terrainData", "get_lightmapIndex", "set_lightmapIndex", "SetLightmapSize"}),
+             Qualify("DetailRenderer", {"INTERNAL_CALL_DetailRenderer", "Dispose", "Render", "get_lightmapIndex",
+                                        "set_lightmapIndex", "ReloadAllDetails", "ReloadDirtyDetails"}),
              Qualify("TerrainData",
                      {"Internal_Create", "HasUser", "AddUser", "RemoveUser", "get_heightmapWidth",
                       "get_heightmapHeight", "get_heightmapResolution", "set_heightmapResolution",
@@ -572,7 +574,8 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "get_wavingGrassStrength", "set_wavingGrassStrength", "get_wavingGrassAmount",
                       "set_wavingGrassAmount", "get_wavingGrassSpeed", "set_wavingGrassSpeed",
                       "INTERNAL_get_wavingGrassTint", "INTERNAL_set_wavingGrassTint", "get_detailWidth", "get_detailHeight", "SetDetailResolution", "get_detailResolution",
-                      "get_detailResolutionPerPatch", "ResetDirtyDetails", "GetSupportedLayers", "GetDetailLayer",
+                      "get_detailResolutionPerPatch", "ResetDirtyDetails", "RefreshPrototypes", "get_detailPrototypes",
+                      "set_detailPrototypes", "GetSupportedLayers", "GetDetailLayer",
                       "Internal_SetDetailLayer", "get_treeInstances", "set_treeInstances", "get_treePrototypes",
                       "set_treePrototypes", "RemoveTreePrototype", "RecalculateTreePositions",
                       "RemoveDetailPrototype", "get_alphamapLayers", "GetAlphamaps", "get_alphamapResolution", "set_alphamapResolution",
@@ -933,7 +936,7 @@ TEST_F(BindingCensus, EveryTerrainNameIsBoundAndEveryBoundNameDeclared)
     for (const std::string& member : Members(RecordRegistration(&Export_ZeltaEngineTerrain)))
         registered.insert(member);
     MonoArray* classNames = StringVectorToScriptingArray(
-        {"TerrainRenderer", "TerrainData", "TreeRenderer", "WindZone", "Tree", "TerrainCollider"});
+        {"TerrainRenderer", "DetailRenderer", "TerrainData", "TreeRenderer", "WindZone", "Tree", "TerrainCollider"});
     std::set<std::string> declared;
     for (const std::string& name : CallStrings("CensusFixture", "InternalCallNames", {classNames}))
     {

@@ -78,6 +78,19 @@ TEST_F(TerrainBindings, DetailLayersRoundTripThroughTheTerrainData)
     DestroyObjectHighLevel(data);
 }
 
+TEST_F(TerrainBindings, DetailPrototypesRoundTripAndTakeTheDefaultLightmapFactor)
+{
+    TerrainData* data = Object::Produce<TerrainData>();
+    data->Reset();
+    data->GetDetailDatabase().GetDetailPrototypes().resize(1);
+    data->GetDetailDatabase().GetDetailPrototypes()[0].lightmapFactor = 0.25f;
+    EXPECT_EQ(Call("TerrainFixture", "DetailPrototypes", {ObjectToScriptingObject(data)}),
+              "null element 2 0.25 1 GrassBillboard 2 True 3 Grass True");
+    ASSERT_EQ(data->GetDetailDatabase().GetDetailPrototypes().size(), 2u);
+    EXPECT_EQ(data->GetDetailDatabase().GetDetailPrototypes()[0].lightmapFactor, 1.0f);
+    DestroyObjectHighLevel(data);
+}
+
 TEST_F(TerrainBindings, ATreeRendererRaisesOnceCleanedUp)
 {
     GameObject& viewer = NewGameObject("Tree Viewer");

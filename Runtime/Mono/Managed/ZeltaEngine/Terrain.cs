@@ -1,8 +1,9 @@
-// The terrain component: draws its terrain data through a native terrain renderer and its trees through
-// a native tree renderer. The cameras call CullAllTerrains while they cull, which chooses every terrain's
-// patches (step 1), matches neighbouring patches (step 2, across the terrains set as neighbours too) and
-// queues the patches to draw (step 3), each step over all terrains before the next, then queues each
-// terrain's trees.
+// The terrain component: draws its terrain data through a native terrain renderer, its trees through a
+// native tree renderer and its grass and detail objects through a native detail renderer. The cameras call
+// CullAllTerrains while they cull, which chooses every terrain's patches (step 1), matches neighbouring
+// patches (step 2, across the terrains set as neighbours too) and queues the patches to draw (step 3),
+// each step over all terrains before the next; then each terrain's grass and detail objects are drawn and
+// its trees queued.
 using System;
 using System.Collections.Generic;
 
@@ -27,6 +28,8 @@ namespace ZeltaEngine
         [SerializeField] private float m_BasemapDistance = 1000.0f;
         [SerializeField] private bool m_CastShadows = true;
         [SerializeField] private Material m_MaterialTemplate;
+        [SerializeField] private float m_DetailObjectDistance = 80.0f;
+        [SerializeField] private float m_DetailObjectDensity = 1.0f;
         [SerializeField] private float m_TreeDistance = 5000.0f;
         [SerializeField] private float m_TreeBillboardDistance = 50.0f;
         [SerializeField] private float m_TreeCrossFadeLength = 5.0f;
@@ -35,6 +38,7 @@ namespace ZeltaEngine
         static readonly List<Terrain> s_ActiveTerrains = new List<Terrain>();
 
         TerrainRenderer m_Renderer;
+        DetailRenderer m_DetailRenderer;
         TreeRenderer m_TreeRenderer;
         Vector3 m_RendererPosition;
         int m_RendererResolution;
@@ -60,6 +64,10 @@ namespace ZeltaEngine
         public float basemapDistance { get { return m_BasemapDistance; } set { m_BasemapDistance = value; } }
         public bool castShadows { get { return m_CastShadows; } set { m_CastShadows = value; } }
         public Material materialTemplate { get { return m_MaterialTemplate; } set { m_MaterialTemplate = value; } }
+        // Grass and detail objects are drawn up to this distance from the camera.
+        public float detailObjectDistance { get { return m_DetailObjectDistance; } set { m_DetailObjectDistance = value; } }
+        // The share (0..1) of the painted detail instances that are drawn.
+        public float detailObjectDensity { get { return m_DetailObjectDensity; } set { m_DetailObjectDensity = value; } }
         // Farther trees are not drawn.
         public float treeDistance { get { return m_TreeDistance; } set { m_TreeDistance = value; } }
         // Farther trees are drawn as billboards.
@@ -95,6 +103,13 @@ namespace ZeltaEngine
 
         void OnTerrainChanged(TerrainChangedFlags flags)
         {
+            if (m_DetailRenderer != null)
+            {
+                if ((flags & TerrainChangedFlags.FlushEverythingImmediately) != 0)
+                    m_DetailRenderer.ReloadAllDetails();
+                else if ((flags & TerrainChangedFlags.RemoveDirtyDetailsImmediately) != 0)
+                    m_DetailRenderer.ReloadDirtyDetails();
+            }
             if (m_Renderer == null)
                 return;
             if ((flags & TerrainChangedFlags.WillBeDestroyed) != 0)
@@ -128,6 +143,11 @@ namespace ZeltaEngine
 
         void ReleaseRenderer()
         {
+            if (m_DetailRenderer != null)
+            {
+                m_DetailRenderer.Dispose();
+                m_DetailRenderer = null;
+            }
             ReleaseTreeRenderer();
             if (m_Renderer == null)
                 return;
@@ -163,6 +183,7 @@ namespace ZeltaEngine
             if (m_Renderer == null)
             {
                 m_Renderer = new TerrainRenderer(GetInstanceID(), m_TerrainData, position, -1);
+                m_DetailRenderer = new DetailRenderer(m_TerrainData, position, -1);
                 m_RendererPosition = position;
                 m_RendererResolution = m_TerrainData.heightmapResolution;
             }
@@ -227,6 +248,9 @@ namespace ZeltaEngine
                 return;
             List<Terrain> terrains = PrepareTerrains(cullingMask, false);
             DrawTerrains(terrains, camera);
+            foreach (Terrain terrain in terrains)
+                terrain.m_DetailRenderer.Render(camera, terrain.m_DetailObjectDistance, terrain.gameObject.layer,
+                                                terrain.m_DetailObjectDensity);
             DrawTrees(terrains, camera);
         }
 

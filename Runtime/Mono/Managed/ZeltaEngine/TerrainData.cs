@@ -21,6 +21,47 @@ namespace ZeltaEngine
         public Vector2 tileOffset { get { return m_TileOffset; } set { m_TileOffset = value; } }
     }
 
+    // How a detail prototype is drawn: camera-facing waving quads, meshes lit with their own normals, or
+    // waving meshes or quads lit with the terrain's normal.
+    public enum DetailRenderMode
+    {
+        GrassBillboard = 0,
+        VertexLit = 1,
+        Grass = 2
+    }
+
+    // A kind of grass or small detail object a terrain grows: a prefab with one mesh, or a texture drawn
+    // on a quad; sized between the minimum and maximum and tinted between healthy and dry by noise.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class DetailPrototype
+    {
+        internal GameObject m_Prototype;
+        internal Texture2D m_PrototypeTexture;
+        internal Color m_HealthyColor = new Color(67 / 255f, 249 / 255f, 42 / 255f, 1);
+        internal Color m_DryColor = new Color(205 / 255f, 188 / 255f, 26 / 255f, 1);
+        internal float m_MinWidth = 1;
+        internal float m_MaxWidth = 2;
+        internal float m_MinHeight = 1;
+        internal float m_MaxHeight = 2;
+        internal float m_NoiseSpread = 10;
+        internal float m_BendFactor = 1;
+        internal int m_RenderMode = 2;
+        internal int m_UsePrototypeMesh;
+
+        public GameObject prototype { get { return m_Prototype; } set { m_Prototype = value; } }
+        public Texture2D prototypeTexture { get { return m_PrototypeTexture; } set { m_PrototypeTexture = value; } }
+        public Color healthyColor { get { return m_HealthyColor; } set { m_HealthyColor = value; } }
+        public Color dryColor { get { return m_DryColor; } set { m_DryColor = value; } }
+        public float minWidth { get { return m_MinWidth; } set { m_MinWidth = value; } }
+        public float maxWidth { get { return m_MaxWidth; } set { m_MaxWidth = value; } }
+        public float minHeight { get { return m_MinHeight; } set { m_MinHeight = value; } }
+        public float maxHeight { get { return m_MaxHeight; } set { m_MaxHeight = value; } }
+        public float noiseSpread { get { return m_NoiseSpread; } set { m_NoiseSpread = value; } }
+        public float bendFactor { get { return m_BendFactor; } set { m_BendFactor = value; } }
+        public DetailRenderMode renderMode { get { return (DetailRenderMode)m_RenderMode; } set { m_RenderMode = (int)value; } }
+        public bool usePrototypeMesh { get { return m_UsePrototypeMesh != 0; } set { m_UsePrototypeMesh = value ? 1 : 0; } }
+    }
+
     // A kind of tree a terrain grows: its prefab and how much the wind bends it.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class TreePrototype
@@ -182,6 +223,14 @@ namespace ZeltaEngine
         public extern void SetDetailResolution(int detailResolution, int resolutionPerPatch);
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern void ResetDirtyDetails();
+        // Rebuilds the detail prototypes' geometry and atlas, then the tree prototypes.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RefreshPrototypes();
+        public extern DetailPrototype[] detailPrototypes
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern void RemoveDetailPrototype(int index);
         [MethodImpl(MethodImplOptions.InternalCall)]

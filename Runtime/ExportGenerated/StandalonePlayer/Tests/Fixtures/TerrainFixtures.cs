@@ -132,6 +132,28 @@ namespace TestGame
                    back[0, 1] + " " + layers.Length + " " + layers[0] + " " + none.Length;
         }
 
+        // Detail prototypes set and read back (a null array or element raises and changes nothing), and a
+        // refresh after them.
+        public static string DetailPrototypes(TerrainData data)
+        {
+            DetailPrototype grass = new DetailPrototype();
+            grass.minHeight = 0.25f;
+            grass.healthyColor = new Color(0f, 1f, 0f, 1f);
+            grass.renderMode = DetailRenderMode.GrassBillboard;
+            DetailPrototype stone = new DetailPrototype();
+            stone.usePrototypeMesh = true;
+            stone.noiseSpread = 3f;
+            data.detailPrototypes = new DetailPrototype[] { grass, stone };
+            string raised = "";
+            try { data.detailPrototypes = null; } catch (NullReferenceException) { raised += "null "; }
+            try { data.detailPrototypes = new DetailPrototype[] { null }; } catch (NullReferenceException) { raised += "element "; }
+            data.RefreshPrototypes();
+            DetailPrototype[] back = data.detailPrototypes;
+            return raised + back.Length + " " + back[0].minHeight + " " + back[0].healthyColor.g + " " +
+                   back[0].renderMode + " " + back[0].maxWidth + " " + back[1].usePrototypeMesh + " " +
+                   back[1].noiseSpread + " " + back[1].renderMode + " " + (back[0].prototypeTexture == null);
+        }
+
         // The engine's tree renderer (internal, reached by reflection) over a terrain data: the lightmap index
         // round-trips, a render with 20 entries (the first 16 used, those that are not lights passed as null)
         // and a wrong camera, then calls after the clean-up.
