@@ -66,6 +66,8 @@ ENGINE_NO_SANITIZE_ADDRESS void* TempStackAllocator::Allocate(size_t size, int a
     }
     else
     {
+        if (!m_Overflowed.ReserveOneMore())
+            return nullptr;
         space = static_cast<char*>(malloc_internal(total, int(align), kMemTempOverflow, 0, "", __LINE__));
         if (space == nullptr)
             return nullptr;
@@ -77,6 +79,10 @@ ENGINE_NO_SANITIZE_ADDRESS void* TempStackAllocator::Allocate(size_t size, int a
     h->sizeAndReleased = size << 1;
     h->previousTop = m_Top;
     h->start = space;
+    if (char** aboveBelow = m_Overflowed.AboveOf(m_Top))
+        *aboveBelow = p;
+    if (!InBlock(space))
+        m_Overflowed.Insert(p, nullptr);
     UnpoisonAllocatorMemory(p, size);
     m_Top = p;
     RegisterAllocationData(size, kHeaderSize);
@@ -88,12 +94,18 @@ ENGINE_NO_SANITIZE_ADDRESS void TempStackAllocator::Pop()
 {
     do
     {
-        Header* h = HeaderOf(m_Top);
+        char* popped = m_Top;
+        Header* h = HeaderOf(popped);
         char* start = h->start;
         m_Top = h->previousTop; // read before an overflow block (holding the header) goes
         if (!InBlock(start))
+        {
+            m_Overflowed.Erase(popped);
             free_alloc_internal(start, kMemTempOverflow);
+        }
     } while (m_Top && (HeaderOf(m_Top)->sizeAndReleased & 1));
+    if (char** aboveTop = m_Overflowed.AboveOf(m_Top))
+        *aboveTop = nullptr;
 }
 
 ENGINE_NO_SANITIZE_ADDRESS void TempStackAllocator::Deallocate(void* pointer)
@@ -154,35 +166,31 @@ ENGINE_NO_SANITIZE_ADDRESS void* TempStackAllocator::Reallocate(void* pointer, s
     Header* movedHeader = HeaderOf(moved);
     movedHeader->sizeAndReleased = (size << 1) | (movedHeader->sizeAndReleased & 1);
     movedHeader->start = start;
+    char** aboveSlot = m_Overflowed.AboveOf(p);
+    char* above = aboveSlot ? *aboveSlot : nullptr;
     if (p == m_Top)
-    {
         m_Top = moved;
-    }
+    else if (above)
+        HeaderOf(above)->previousTop = moved;
     else
+        DebugStringToFile("Allocation no found in temp allocation list", 0, __FILE__, __LINE__, kFatalError);
+    if (aboveSlot)
     {
-        char* above = m_Top;
-        while (above && !InBlock(above) && HeaderOf(above)->previousTop != p)
-            above = HeaderOf(above)->previousTop;
-        if (above && HeaderOf(above)->previousTop == p)
-            HeaderOf(above)->previousTop = moved;
-        else
-            DebugStringToFile("Allocation no found in temp allocation list", 0, __FILE__, __LINE__, kFatalError);
+        m_Overflowed.Erase(p);
+        m_Overflowed.Insert(moved, above);
     }
+    if (char** aboveBelow = m_Overflowed.AboveOf(movedHeader->previousTop))
+        *aboveBelow = moved;
     RegisterDeallocationData(oldSize, kHeaderSize);
     RegisterAllocationData(size, kHeaderSize);
     return moved;
 }
 
-ENGINE_NO_SANITIZE_ADDRESS bool TempStackAllocator::Contains(const void* pointer)
+bool TempStackAllocator::Contains(const void* pointer)
 {
     if (m_Top == nullptr)
         return false;
-    if (InBlock(pointer))
-        return true;
-    for (char* p = m_Top; p && !InBlock(p); p = HeaderOf(p)->previousTop)
-        if (p == pointer)
-            return true;
-    return false;
+    return InBlock(pointer) || m_Overflowed.Contains(pointer);
 }
 
 ENGINE_NO_SANITIZE_ADDRESS size_t TempStackAllocator::GetAllocationSize(const void* pointer)

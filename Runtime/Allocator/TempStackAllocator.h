@@ -1,7 +1,8 @@
 #pragma once
 // A per-thread stack of short-lived allocations in one fixed block; what does not fit overflows
 // to the ordinary heap (label kMemTempOverflow). Releases out of order only mark the allocation;
-// its space comes back when everything above it has been released.
+// its space comes back when everything above it has been released. A side index
+// (TempOverflowIndex) knows which overflowed allocations are live and what lies above each.
 //
 // Header just below every allocation p (64-bit: three 8-byte words where the 32-bit player has
 // three 4-byte words, since two of them are pointers):
@@ -14,6 +15,7 @@
 // an overflow block, the header); the functions that read headers are ENGINE_NO_SANITIZE_ADDRESS.
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/TempOverflowIndex.h"
 
 class TempStackAllocator final : public MemoryAllocator
 {
@@ -55,4 +57,5 @@ private:
     char* m_Block; // system block; null when it could not be obtained (everything overflows)
     size_t m_BlockSize;
     char* m_Top; // most recent live allocation, null when empty
+    TempOverflowIndex m_Overflowed;
 };

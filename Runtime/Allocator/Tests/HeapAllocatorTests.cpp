@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -393,4 +395,54 @@ TEST_F(TempStack, FailedReallocateKeepsOldBlock)
     m_Stack.Deallocate(overflow);
     m_Stack.Deallocate(inBlock);
     EXPECT_EQ(m_Stack.Allocate(16, 16), inBlock);
+}
+
+// Hundreds of overflowed allocations, moved and released out of order: ownership, contents and the
+// stack's links hold throughout, and a pointer the stack never gave out is not claimed.
+TEST_F(TempStack, ManyOverflowedAllocationsMovedAndReleasedOutOfOrder)
+{
+    char* bottom = static_cast<char*>(m_Stack.Allocate(60 * 1024, 16)); // fills most of the block
+    std::vector<char*> live;
+    for (int i = 0; i < 400; ++i)
+    {
+        char* p = static_cast<char*>(m_Stack.Allocate(8000 + i, 16));
+        ASSERT_NE(p, nullptr);
+        memset(p, i & 0xff, 8000 + i);
+        live.push_back(p);
+    }
+    std::mt19937 random(3);
+    for (int round = 0; round < 600 && !live.empty(); ++round)
+    {
+        size_t index = random() % live.size();
+        char* p = live[index];
+        ASSERT_TRUE(m_Stack.Contains(p));
+        size_t size = m_Stack.GetAllocationSize(p);
+        int fill = static_cast<unsigned char>(p[0]);
+        EXPECT_EQ(static_cast<unsigned char>(p[size - 1]), fill);
+        if (round % 3 == 0)
+        {
+            char* moved = static_cast<char*>(m_Stack.Reallocate(p, size + 5000, 16));
+            ASSERT_NE(moved, nullptr);
+            EXPECT_EQ(static_cast<unsigned char>(moved[size - 1]), fill);
+            memset(moved, fill, size + 5000);
+            live[index] = moved;
+        }
+        else
+        {
+            m_Stack.Deallocate(p);
+            live[index] = live.back();
+            live.pop_back();
+        }
+    }
+    char outside[64];
+    EXPECT_FALSE(m_Stack.Contains(outside + 32));
+    while (!live.empty())
+    {
+        m_Stack.Deallocate(live.back());
+        live.pop_back();
+    }
+    EXPECT_TRUE(m_Stack.Contains(bottom));
+    m_Stack.Deallocate(bottom);
+    EXPECT_EQ(m_Stack.GetNumberOfAllocations(), 0);
+    EXPECT_FALSE(m_Stack.Contains(bottom));
 }

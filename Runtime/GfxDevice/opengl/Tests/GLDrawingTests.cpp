@@ -27,7 +27,7 @@ struct ColoredVertex
     UInt8 color[4];
 };
 
-class GLDrawingTest : public GLDeviceTest
+class GLDrawingTest : public SharedGLDeviceTest
 {
 protected:
     // x and y straight to the screen, eye-space z from -0.1 to -10 into depth.

@@ -4,6 +4,7 @@
 // and writes down every call with its numeric arguments.
 
 #include "Platform/Window/Window.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContextSwitching.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
@@ -191,6 +192,36 @@ protected:
     HeadlessGLDevice m_Headless;
     GfxDeviceGL* m_Device = nullptr;
 };
+
+// One device for every case of a suite, for cases that set the state they draw with and expect nothing
+// of a fresh device: each starts with the capabilities the device filled in (a case may change them).
+class SharedGLDeviceTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Headless = new HeadlessGLDevice;
+        s_Headless->Create();
+        if (s_Headless->Get() != nullptr)
+            s_FilledCaps = GetGraphicsCaps();
+    }
+    static void TearDownTestSuite()
+    {
+        s_Headless->Destroy();
+        delete s_Headless;
+        s_Headless = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, s_Headless->Get());
+        GetGraphicsCaps() = s_FilledCaps;
+    }
+    GfxDeviceGL& Device() { return *s_Headless->Get(); }
+
+private:
+    static inline HeadlessGLDevice* s_Headless = nullptr;
+    static inline GraphicsCaps s_FilledCaps{};
+};
 // Draws a quad at clip depth 0.5 through the programs under each fog mode (density 1.5, linear from 0 to
 // 1) and compares the centre pixel with the fog computed from that depth as the fog coordinate.
 inline void ExpectFogFromProgramDepth(GfxDeviceGL& device, GpuProgram* vertex, GpuProgram* fragment)
@@ -235,7 +266,8 @@ inline void ExpectFogFromProgramDepth(GfxDeviceGL& device, GpuProgram* vertex, G
         ASSERT_TRUE(device.ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
         const UInt8* pixel = image.GetRowPtr(kSize / 2) + kSize / 2 * 4 + 1;
         for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR((c.factor * surface[i] + (1 - c.factor) * fogColor[i]) * 255.0f, float(pixel[i]), 3.0f)
+            EXPECT_NEAR((c.factor * surface[i] + (1 - c.factor) * fogColor[i]) * 255.0f, float(pixel[i]),
+                        3.0f)
                 << "fog mode " << c.mode << " channel " << i;
     }
 }
