@@ -4,8 +4,8 @@
 # projected box and none in a band around it, and the log must hold no font error. A second shot, once the
 # crate has settled after its first fall (the game takes it in that frame, before level 1 comes, when C
 # came in time: a run in which it did not is played again), must show the sun's hard shadow of the crate
-# on the ground as dark as the CPU computes, and against a third right after it the terrain's grass must
-# have waved while the sky stayed; a
+# on the ground as dark as the CPU computes; between the title's shot and one right after it the
+# terrain's grass must have waved while the sky stayed; a
 # shot after D put the camera on the deferred-lighting path must match one just before on the forward
 # path; and one after V put it on the vertex-lit path, the lit quad in the fixed-function lighting. The
 # crate's resting height on the terrain it lands on, and the terrain without cracks, are checked too.
@@ -68,13 +68,13 @@ play_and_shoot() {
         request F12 "Sample game: F12 pressed"
         request c "Sample game: C pressed"
         collect shot.png title.png
+        # Right after it (a shot takes about half a second), before level 1 comes, the grass has waved on.
+        take_shot grass.png
         armed_in_time || late=1
     fi
     if [ $late -eq 0 ] && [ $failures -eq 0 ]; then
         wait_for_text "$log" "Crate: screenshot crate.png" $game 30
         collect crate.png crate.png
-        # Right after it (a shot takes about half a second), the terrain's grass has waved on.
-        take_shot grass.png
         # Once level 1 is added and the crate lands again, the frame on the forward path and, with the
         # crate still at rest, on the deferred-lighting path.
         wait_for_text "$log" "level 1 added" $game 20
@@ -103,7 +103,7 @@ done
 if [ $failures -eq 0 ]; then
     "$PYTHON" "$HERE/SampleGameText.py" "$WORK/title.png" || failures=1
     "$PYTHON" "$HERE/SampleGameLighting.py" "$WORK/crate.png" "$WORK/forward.png" "$WORK/deferred.png" \
-        "$WORK/vertexlit.png" "$WORK/grass.png" || failures=1
+        "$WORK/vertexlit.png" "$WORK/title.png" "$WORK/grass.png" || failures=1
     "$PYTHON" "$HERE/SampleGameTrees.py" "$WORK/title.png" "$WORK/crate.png" || failures=1
 fi
 # The crate lands on the terrain: settled, its centre is half its size over the surface, within 2 cm.

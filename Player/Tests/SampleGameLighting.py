@@ -302,11 +302,12 @@ def check_waving_grass(first, second):
     return []
 
 
-def main(crate_shot, forward_shot, deferred_shot, vertex_lit_shot, grass_shot):
+def main(crate_shot, forward_shot, deferred_shot, vertex_lit_shot, grass_first_shot, grass_second_shot):
     forward = Image.open(crate_shot).convert("RGB")
     problems = check_crate_shadow(forward)
     problems += check_terrain_cracks(forward)
-    problems += check_waving_grass(forward, Image.open(grass_shot).convert("RGB"))
+    problems += check_waving_grass(Image.open(grass_first_shot).convert("RGB"),
+                                   Image.open(grass_second_shot).convert("RGB"))
     problems += check_deferred(Image.open(deferred_shot).convert("RGB"), Image.open(forward_shot).convert("RGB"))
     vertex_lit = Image.open(vertex_lit_shot).convert("RGB")
     problems += check_vertex_lit(vertex_lit, forward)
@@ -318,4 +319,4 @@ def main(crate_shot, forward_shot, deferred_shot, vertex_lit_shot, grass_shot):
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:6]))
+    sys.exit(main(*sys.argv[1:7]))
