@@ -7,6 +7,7 @@
 // Hot data: the overlap filter and the contact-added callback read a shape's group and material
 // through the child shape's user pointer and the scene's 32 group masks, nothing else.
 
+#include "Platform/PhysicsKit/KitClothMesh.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
@@ -481,6 +482,7 @@ public:
 private:
     KitOutputStream* m_Output;
     float m_Parameters[kKitParameterCount];
+    KitClothMeshStore m_ClothMeshes; // after the scenes go, whose cloths use them
     std::vector<std::unique_ptr<BulletKitScene>> m_Scenes;
 };
 

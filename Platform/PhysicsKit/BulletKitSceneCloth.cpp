@@ -112,10 +112,10 @@ KitClothMesh* BulletKitSDK::CreateClothMesh(KitMemoryStream& stream)
         ReportError("CreateClothMesh: not a cooked cloth mesh");
         return nullptr;
     }
-    return new KitStoredClothMesh(std::move(mesh), flags);
+    return m_ClothMeshes.Add(std::move(mesh), flags);
 }
 
 void BulletKitSDK::ReleaseClothMesh(KitClothMesh& mesh)
 {
-    delete static_cast<KitStoredClothMesh*>(&mesh);
+    m_ClothMeshes.Release(mesh);
 }

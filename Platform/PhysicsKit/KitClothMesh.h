@@ -4,6 +4,10 @@
 
 #include "Platform/PhysicsKit/KitCookedMesh.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 const unsigned kKitCookedClothTag = 0x4D544C43; // "CLTM"
 
 // The descriptor's points and triangles; false when a point is not finite or an index out of range.
@@ -23,4 +27,25 @@ public:
 private:
     KitCookedMesh m_Data;
     unsigned m_Flags;
+};
+
+// The cloth meshes an SDK made and has not released. They go with the SDK: a cloth whose physics has shut
+// down no longer releases its mesh itself.
+class KitClothMeshStore
+{
+public:
+    KitClothMesh* Add(KitCookedMesh&& data, unsigned flags)
+    {
+        m_Meshes.push_back(std::make_unique<KitStoredClothMesh>(std::move(data), flags));
+        return m_Meshes.back().get();
+    }
+    void Release(KitClothMesh& mesh)
+    {
+        m_Meshes.erase(std::remove_if(m_Meshes.begin(), m_Meshes.end(),
+                                      [&mesh](const std::unique_ptr<KitStoredClothMesh>& stored) { return stored.get() == &mesh; }),
+                       m_Meshes.end());
+    }
+
+private:
+    std::vector<std::unique_ptr<KitStoredClothMesh>> m_Meshes;
 };

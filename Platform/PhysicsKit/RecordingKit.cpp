@@ -807,17 +807,18 @@ public:
         unsigned flags = 0;
         const bool read = ReadKitClothMesh(stream, data, flags);
         Record("SDK.CreateClothMesh(vertices %d)%s", int(data.points.size()), read ? "" : " -> refused");
-        return read ? new KitStoredClothMesh(std::move(data), flags) : nullptr;
+        return read ? m_ClothMeshes.Add(std::move(data), flags) : nullptr;
     }
     void ReleaseClothMesh(KitClothMesh& mesh) override
     {
         Record("SDK.ReleaseClothMesh");
-        delete static_cast<KitStoredClothMesh*>(&mesh);
+        m_ClothMeshes.Release(mesh);
     }
 
 private:
     float m_Parameters[kKitParameterCount];
     int m_SceneCount = 0;
+    KitClothMeshStore m_ClothMeshes; // after the scenes go, whose cloths use them
     std::vector<std::unique_ptr<RecordingScene>> m_Scenes;
 };
 

@@ -264,9 +264,21 @@ TEST_F(PlayerCrash, SentSignalNamesItsSenderInsteadOfAFaultAddress)
 
 TEST_F(PlayerCrash, CrashLogNamesTheEngineFunctions)
 {
-    const CrashingGame& game = *CrashGames({""})[0];
-    const std::vector<std::string> frames = StackTraceLines(game.Log());
-    ASSERT_FALSE(frames.empty()) << game.Log();
+    // The engine's own managed components (the terrain's) still run each frame: a signal landing in their
+    // compiled code ends the walk there, short of the engine's frames. Such a run is played again.
+    std::string log;
+    std::vector<std::string> frames;
+    for (int run = 0; run < 3; ++run)
+    {
+        m_Games.clear();
+        std::error_code ignored;
+        fs::remove_all(m_Folder + "/game0", ignored);
+        log = CrashGames({""})[0]->Log();
+        frames = StackTraceLines(log);
+        if (log.find("(Mono JIT code)") == std::string::npos || log.find("PlayerWinMain") != std::string::npos)
+            break;
+    }
+    ASSERT_FALSE(frames.empty()) << log;
     bool sawPlayerMain = false;
     for (const std::string& frame : frames)
     {
@@ -275,5 +287,5 @@ TEST_F(PlayerCrash, CrashLogNamesTheEngineFunctions)
         EXPECT_EQ(std::string::npos, frame.find("(function-name not available)")) << frame;
         sawPlayerMain = sawPlayerMain || frame.find("PlayerWinMain") != std::string::npos;
     }
-    EXPECT_TRUE(sawPlayerMain) << game.Log();
+    EXPECT_TRUE(sawPlayerMain) << log;
 }

@@ -69,7 +69,7 @@ void SkinnedCloth::SetEnabled(bool enabled)
     m_FadeTarget = 1.0f;
     m_FadeTime = 0.1f;
     if (SkinnedMeshRenderer* renderer = FindRenderer())
-        renderer->SetCloth(this);
+        LinkTo(*renderer);
     m_LastRootPosition = RootPosition();
     m_LastRootMotion = Vector3f(0, 0, 0);
 }
@@ -80,11 +80,21 @@ SkinnedMeshRenderer* SkinnedCloth::FindRenderer() const
     return gameObject != nullptr ? gameObject->QueryComponent<SkinnedMeshRenderer>() : nullptr;
 }
 
+void SkinnedCloth::LinkTo(SkinnedMeshRenderer& renderer)
+{
+    renderer.SetCloth(this);
+    m_LinkedRendererID = renderer.GetInstanceID();
+}
+
+// The renderer is found by its instance ID, not through the game object: while a hierarchy is deleted
+// the game object still lists components already gone, and a renderer deleted before the cloth is no
+// longer in the table.
 void SkinnedCloth::Unlink()
 {
-    SkinnedMeshRenderer* renderer = FindRenderer();
+    SkinnedMeshRenderer* renderer = dynamic_pptr_cast<SkinnedMeshRenderer>(Object::IDToPointer(m_LinkedRendererID));
     if (renderer != nullptr && renderer->GetCloth() == this)
         renderer->SetCloth(nullptr);
+    m_LinkedRendererID = 0;
 }
 
 Vector3f SkinnedCloth::RootPosition() const
@@ -104,7 +114,7 @@ void SkinnedCloth::CreateCloth()
         return;
     m_LastRootPosition = RootPosition();
     m_LastRootMotion = Vector3f(0, 0, 0);
-    renderer->SetCloth(this);
+    LinkTo(*renderer);
     m_Mesh = renderer->GetMesh();
     if (!SetupMeshData(false, true, 1))
         return;

@@ -78,6 +78,7 @@ private:
     void AdvanceFade();
     void FeedRootMotion();
     SkinnedMeshRenderer* FindRenderer() const;
+    void LinkTo(SkinnedMeshRenderer& renderer);
     void Unlink();
     // Where the renderer's root bone is now; the cloth's own transform without a renderer.
     Vector3f RootPosition() const;
@@ -91,6 +92,7 @@ private:
     UInt8* m_SkinnedNormals = nullptr;
     UInt8* m_SkinnedTangents = nullptr;
     int m_SkinnedStride = 0;
+    int m_LinkedRendererID = 0; // the renderer handing its skin over, while linked
     Matrix3x3f m_InverseRootRotation = Matrix3x3f::identity; // world orientation back into the root's
     Vector3f m_LastRootPosition = Vector3f(0, 0, 0);
     Vector3f m_LastRootMotion = Vector3f(0, 0, 0); // the last frame's motion term

@@ -56,6 +56,8 @@ void TreeRenderer_CUSTOM_Render(MonoObject* self, MonoObject* camera, MonoArray*
                                 const TreeRenderSettings* settings)
 {
     TreeRenderer& renderer = NativeTreeRenderer(self);
+    // Raising leaves this frame without running destructors: every check that may raise comes first.
+    Camera& view = *static_cast<Camera*>(ResolveScriptingWrapperOrRaise(camera, ClassID(Camera)));
     std::vector<Light*> passed;
     if (lights != nullptr)
     {
@@ -68,7 +70,6 @@ void TreeRenderer_CUSTOM_Render(MonoObject* self, MonoObject* camera, MonoArray*
                                                                                  : nullptr);
         }
     }
-    Camera& view = *static_cast<Camera*>(ResolveScriptingWrapperOrRaise(camera, ClassID(Camera)));
     renderer.Render(view, passed, settings->billboardDistance, settings->treeDistance, settings->crossFadeLength,
                     settings->maxMeshTrees, settings->layer);
 }
