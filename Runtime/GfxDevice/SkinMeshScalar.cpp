@@ -134,6 +134,8 @@ void SkinMeshScalar(SkinMeshInfo& info)
 
 void DeformSkinnedMesh(SkinMeshInfo& info)
 {
+    if (info.vertexCount <= 0)
+        return; // an empty mesh has no buffers to copy between
     if (info.boneCount == 0)
     {
         std::memcpy(info.outVertices, info.inVertices, size_t(info.vertexCount) * size_t(info.inStride));

@@ -267,6 +267,19 @@ TEST(SkinMeshTest, WithoutBonesTheStreamIsCopied)
     EXPECT_EQ(std::memcmp(out.data(), f.source.data(), out.size() * sizeof(PackedVertex)), 0);
 }
 
+// An empty mesh (a script baking a mesh without vertices) has no buffers: nothing is read or written.
+TEST(SkinMeshTest, AnEmptyMeshIsLeftAlone)
+{
+    SkinFixture f(1);
+    for (int bones : {0, 1})
+    {
+        SkinMeshInfo info = MakeInfo(f, 1, nullptr, nullptr, sizeof(PackedVertex), true, true);
+        info.vertexCount = 0;
+        info.boneCount = bones;
+        DeformSkinnedMesh(info);
+    }
+}
+
 // Tangents without normals leave the SSE2 kernels; the scalar ones skin positions only. So do layouts
 // other than the packed one, which the scalar kernels honour with their offsets and extra copy.
 TEST(SkinMeshTest, OtherLayoutsGoToTheScalarKernels)
