@@ -423,16 +423,25 @@ void* GetScriptingArrayStart(MonoArray* array)
     return &FieldAt<char>(reinterpret_cast<MonoObject*>(array), kArrayElementsOffset);
 }
 
+// The runtime gives null, raising nothing, for an array it cannot make (sizes from a script can ask for
+// more than the address space): the script gets the exception it would for the same array of its own.
+static MonoArray* RequireArray(MonoArray* array)
+{
+    if (array == nullptr)
+        RaiseOutOfMemoryException("Array dimensions exceeded supported range.");
+    return array;
+}
+
 MonoArray* ScriptingArrayNew2D(MonoClass* elementClass, int length0, int length1)
 {
     uintptr_t lengths[] = {uintptr_t(length0), uintptr_t(length1)};
-    return mono_array_new_full(mono_domain_get(), mono_array_class_get(elementClass, 2), lengths, nullptr);
+    return RequireArray(mono_array_new_full(mono_domain_get(), mono_array_class_get(elementClass, 2), lengths, nullptr));
 }
 
 MonoArray* ScriptingArrayNew3D(MonoClass* elementClass, int length0, int length1, int length2)
 {
     uintptr_t lengths[] = {uintptr_t(length0), uintptr_t(length1), uintptr_t(length2)};
-    return mono_array_new_full(mono_domain_get(), mono_array_class_get(elementClass, 3), lengths, nullptr);
+    return RequireArray(mono_array_new_full(mono_domain_get(), mono_array_class_get(elementClass, 3), lengths, nullptr));
 }
 
 MonoArray* StringVectorToScriptingArray(const std::vector<std::string>& strings)
@@ -513,6 +522,7 @@ DEFINE_RAISE(RaiseNullException, mono_get_corlib(), "System", "NullReferenceExce
 DEFINE_RAISE(RaiseArgumentException, mono_get_corlib(), "System", "ArgumentException")
 DEFINE_RAISE(RaiseIndexOutOfRangeException, mono_get_corlib(), "System", "IndexOutOfRangeException")
 DEFINE_RAISE(RaiseSecurityException, mono_get_corlib(), "System.Security", "SecurityException")
+DEFINE_RAISE(RaiseOutOfMemoryException, mono_get_corlib(), "System", "OutOfMemoryException")
 DEFINE_RAISE(RaiseZeltaException, GetMonoManager().GetEngineImage(), kEngineNamespace, "ZeltaException")
 #undef DEFINE_RAISE
 

@@ -121,6 +121,7 @@ void RequireWrapperToConnect(MonoObject* wrapper);
 [[noreturn]] void RaiseIndexOutOfRangeException(const char* format, ...)
     __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseSecurityException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void RaiseOutOfMemoryException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseZeltaException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- threads --------------------------------------------------------------------------------------------

@@ -74,7 +74,7 @@ TEST_F(TerrainBindings, DetailLayersRoundTripThroughTheTerrainData)
     data->GetHeightmap().SetResolution(33);
     data->GetDetailDatabase().GetDetailPrototypes().resize(1);
     data->AwakeFromLoad(kDefaultAwakeFromLoad);
-    EXPECT_EQ(Call("TerrainFixture", "Details", {ObjectToScriptingObject(data)}), "0.5 2 0.5 32 32 4 255 0 1 0 0");
+    EXPECT_EQ(Call("TerrainFixture", "Details", {ObjectToScriptingObject(data)}), "0.5 2 0.5 32 32 4 255 0 1 0 0 OutOfMemory");
     DestroyObjectHighLevel(data);
 }
 

@@ -114,9 +114,12 @@ namespace TestGame
         }
 
         // Detail layers through the terrain data: the resolution, a layer written and read back, the
-        // supported layers, and a detail array smaller than it claims refused.
+        // supported layers, and a detail array smaller than it claims refused; a read larger than any
+        // array raises as making such an array would.
         public static string Details(TerrainData data)
         {
+            string huge = "none";
+            try { data.GetDetailLayer(0, 0, int.MaxValue, 2, 0); } catch (OutOfMemoryException) { huge = "OutOfMemory"; }
             data.SetDetailResolution(32, 16);
             int[,] grass = new int[2, 3];
             grass[0, 0] = 4;
@@ -129,7 +132,7 @@ namespace TestGame
             data.wavingGrassTint = new Color(0.25f, 0.5f, 1f, 0f);
             return data.wavingGrassStrength + " " + data.wavingGrassSpeed + " " + data.wavingGrassTint.g + " " +
                    data.detailWidth + " " + data.detailResolution + " " + back[0, 0] + " " + back[1, 2] + " " +
-                   back[0, 1] + " " + layers.Length + " " + layers[0] + " " + none.Length;
+                   back[0, 1] + " " + layers.Length + " " + layers[0] + " " + none.Length + " " + huge;
         }
 
         // Detail prototypes set and read back (a null array or element raises and changes nothing), and a
