@@ -218,12 +218,28 @@ void WWW_LoadImageIntoTexture(MonoObject* self, MonoObject* target)
         texture.SetIsReadable(false);
 }
 
+// Whether a script's audio type names one of the sound types.
+bool IsSoundType(int audioType)
+{
+    switch (audioType)
+    {
+    case AudioKit::kSoundTypeUnknown: case AudioKit::kSoundTypeAIFF: case AudioKit::kSoundTypeFLAC:
+    case AudioKit::kSoundTypeIT: case AudioKit::kSoundTypeMOD: case AudioKit::kSoundTypeMPEG:
+    case AudioKit::kSoundTypeOggVorbis: case AudioKit::kSoundTypeRaw: case AudioKit::kSoundTypeS3M:
+    case AudioKit::kSoundTypeUser: case AudioKit::kSoundTypeWAV: case AudioKit::kSoundTypeXM:
+    case AudioKit::kSoundTypeMIDI:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A new clip bound to the download: played once it has arrived, or while it arrives with `stream`.
-// A type the download cannot be played as leaves no clip.
+// A type the download cannot be played as, or one that is no sound type at all, leaves no clip.
 MonoObject* WWW_GetAudioClip(MonoObject* self, ScriptingBool threeD, ScriptingBool stream, int audioType)
 {
     WWW& request = ResolveRequest(self);
-    if (RefuseCachedData(request))
+    if (RefuseCachedData(request) || !IsSoundType(audioType))
         return nullptr;
     AudioClip* clip = Object::Produce<AudioClip>();
     clip->Reset();

@@ -182,7 +182,7 @@ TEST_F(BundleAndCachingBindings, ServedSoundsBecomeClipsAndABadBodyNone)
                    {ScriptingStringNew(server.Url("/file/tone.wav").c_str()),
                     ScriptingStringNew(server.Url("/file/tone.ogg").c_str()),
                     ScriptingStringNew(server.Url("/file/junk.png").c_str())}),
-              "True 22050 2 True | tone.ogg 22050 2205 | True True");
+              "True 22050 2 True | tone.ogg 22050 2205 | True True True");
     EXPECT_TRUE(log.Contains("Unable to determine the audio type from the URL"));
     EXPECT_TRUE(log.Contains("Requested loading zelta web file " + server.Url("/file/junk.png") +
                              ". This will only be loaded in the web player."));

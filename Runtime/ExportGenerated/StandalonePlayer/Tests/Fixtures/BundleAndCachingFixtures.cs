@@ -94,10 +94,11 @@ namespace TestGame
 
         // A served WAV as clips bound to its download (its format read once it has arrived; the streamed
         // one learns it as it plays), a served Ogg decoded whole, and a body that is neither: no Ogg clip,
-        // and no clip of a type its URL does not name.
+        // and no clip of a type its URL does not name, nor of a type that is none.
         public static string ReadSounds(string wav, string ogg, string junk)
         {
             AudioClip fromWav = Fetch(wav).GetAudioClip(false);
+            AudioClip noType = Fetch(wav).GetAudioClip(false, true, (AudioType)999);
             AudioClip streamed = Fetch(wav).GetAudioClip(true, true, AudioType.WAV);
             AudioClip fromOgg = Fetch(ogg).oggVorbis;
             WWW junkDownload = Fetch(junk);
@@ -107,7 +108,7 @@ namespace TestGame
             return fromWav.isReadyToPlay + " " + fromWav.frequency + " " + fromWav.channels + " " +
                    streamed.isReadyToPlay + " | " + fromOgg.name +
                    " " + fromOgg.frequency + " " + fromOgg.samples + " | " + (junkOgg == null) + " " +
-                   (untyped == null);
+                   (untyped == null) + " " + (noType == null);
         }
 
         public static bool IsDone(WWW www)
