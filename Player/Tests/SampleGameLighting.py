@@ -57,9 +57,9 @@ MINIMUM = {"shadowed": 15, "lit": 100}
 TERRAIN_LOW, TERRAIN_HIGH = (4.0, -10.0), (10.0, -0.5)  # its outline's corners (x, z)
 GRASS_HEIGHT, GRASS_REACH = 0.6, 0.4  # the tallest swaying tuft's top, and how far it leans past the outline
 BARE_RIGHT, BARE_NEAR = 5.9, -7.0  # the bare strip's right side and near side (the sand's), in world units
-# The grass at the terrain's far right, beside the tree, and the sky left of the tree (pixel boxes: left, top, right,
-# bottom).
-GRASS_REGION, SKY_REGION = (615, 268, 640, 300), (575, 190, 598, 235)
+# The grass at the terrain's far right, beside the tree, and the sky above the tree's top, right of where the
+# crate falls and rests (pixel boxes: left, top, right, bottom).
+GRASS_REGION, SKY_REGION = (615, 268, 640, 300), (605, 150, 638, 186)
 BACKGROUND = (0.1 * 255, 0.2 * 255, 0.3 * 255)
 
 
