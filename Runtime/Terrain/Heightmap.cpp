@@ -9,14 +9,15 @@
 
 Heightmap::Heightmap(TerrainData& owner) : m_Owner(owner) {}
 
+// The sides are counted in floats: a refused grid keeps the sample counts it was loaded with, any int.
 Vector3f Heightmap::GetSize() const
 {
-    return Vector3f(float(m_Width - 1) * m_Scale.x, m_Scale.y, float(m_Height - 1) * m_Scale.z);
+    return Vector3f((float(m_Width) - 1.0f) * m_Scale.x, m_Scale.y, (float(m_Height) - 1.0f) * m_Scale.z);
 }
 
 void Heightmap::SetSize(const Vector3f& size)
 {
-    m_Scale = Vector3f(size.x / float(m_Width - 1), size.y, size.z / float(m_Height - 1));
+    m_Scale = Vector3f(size.x / (float(m_Width) - 1.0f), size.y, size.z / (float(m_Height) - 1.0f));
     PrecomputeError(0, 0, m_Width, m_Height, false);
     ReloadHeightField();
     RecreateColliders();

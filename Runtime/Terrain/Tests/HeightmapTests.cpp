@@ -142,34 +142,38 @@ TEST_F(HeightmapTest, FlatGroundIsUprightEverywhereAndASlopeIsItsAngle)
 
 TEST_F(HeightmapTest, ALoadedGridThatDisagreesWithItsSamplesIsRefusedAndKeepsItsBytes)
 {
-    ScopedObject written(NewTerrainData());
-    written->SetName("Broken");
-    const float raised = 0.5f;
-    static_cast<TerrainData&>(*written).GetHeightmap().SetHeights(10, 10, 1, 1, &raised, false);
-    dynamic_array<UInt8> bytes(kMemDynamicArray);
-    WriteObjectToVector(*written, &bytes);
-    // The stored width (the third int from the end before the scale) says 65.
-    const size_t widthAt = bytes.size() - 12 - 12;
-    ASSERT_EQ(33, ReadWord<SInt32>(bytes, widthAt));
-    const SInt32 wrongWidth = 65;
-    std::memcpy(bytes.data() + widthAt, &wrongWidth, 4);
+    // A width that merely disagrees, and one no arithmetic on it may overflow with.
+    for (const SInt32 wrongWidth : {SInt32(65), std::numeric_limits<SInt32>::min()})
+    {
+        ScopedObject written(NewTerrainData());
+        written->SetName("Broken");
+        const float raised = 0.5f;
+        static_cast<TerrainData&>(*written).GetHeightmap().SetHeights(10, 10, 1, 1, &raised, false);
+        dynamic_array<UInt8> bytes(kMemDynamicArray);
+        WriteObjectToVector(*written, &bytes);
+        // The stored width (the third int from the end before the scale) says 33.
+        const size_t widthAt = bytes.size() - 12 - 12;
+        ASSERT_EQ(33, ReadWord<SInt32>(bytes, widthAt));
+        std::memcpy(bytes.data() + widthAt, &wrongWidth, 4);
 
-    ScopedObject read(Object::Produce(ClassID(TerrainData)));
-    ReadObjectFromVector(read.get(), bytes);
-    ScopedLogCatcher log;
-    read->AwakeFromLoad(kDidLoadFromDisk);
-    EXPECT_TRUE(log.Contains("Terrain data 'Broken' has a heightmap whose size does not match its samples"));
-    const Heightmap& heightmap = static_cast<TerrainData&>(*read).GetHeightmap();
-    EXPECT_FALSE(heightmap.HasGrid());
-    EXPECT_EQ(0, heightmap.GetPatchCount());
-    EXPECT_EQ(0.0f, heightmap.GetHeight(10, 10));
-    EXPECT_EQ(0.0f, heightmap.GetInterpolatedHeight(0.3f, 0.3f));
-    // Far outside, where the cell arithmetic of a grid would overflow: flat ground all the same.
-    EXPECT_EQ(0.0f, heightmap.GetInterpolatedHeight(1e38f, 0.5f));
-    EXPECT_EQ(Vector3f(0, 1, 0), heightmap.GetInterpolatedNormal(-1e38f, 0.5f));
-    dynamic_array<UInt8> again(kMemDynamicArray);
-    WriteObjectToVector(*read, &again);
-    EXPECT_EQ(StreamBytes(bytes), StreamBytes(again));
+        ScopedObject read(Object::Produce(ClassID(TerrainData)));
+        ReadObjectFromVector(read.get(), bytes);
+        ScopedLogCatcher log;
+        read->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_TRUE(log.Contains("Terrain data 'Broken' has a heightmap whose size does not match its samples"));
+        const Heightmap& heightmap = static_cast<TerrainData&>(*read).GetHeightmap();
+        EXPECT_FALSE(heightmap.HasGrid());
+        EXPECT_EQ(0, heightmap.GetPatchCount());
+        EXPECT_EQ(0.0f, heightmap.GetHeight(10, 10));
+        EXPECT_EQ(0.0f, heightmap.GetInterpolatedHeight(0.3f, 0.3f));
+        EXPECT_TRUE(std::isfinite(heightmap.GetSize().x));
+        // Far outside, where the cell arithmetic of a grid would overflow: flat ground all the same.
+        EXPECT_EQ(0.0f, heightmap.GetInterpolatedHeight(1e38f, 0.5f));
+        EXPECT_EQ(Vector3f(0, 1, 0), heightmap.GetInterpolatedNormal(-1e38f, 0.5f));
+        dynamic_array<UInt8> again(kMemDynamicArray);
+        WriteObjectToVector(*read, &again);
+        EXPECT_EQ(StreamBytes(bytes), StreamBytes(again));
+    }
 }
 
 TEST_F(HeightmapTest, LoadedPatchArraysOfTheWrongLengthAreRecomputed)
