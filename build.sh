@@ -16,7 +16,7 @@ PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           liblzma-dev xz-utils libcurl4-openssl-dev libenet-dev ca-certificates python3 openssl iproute2
           libbullet-dev libmeshoptimizer-dev libpng-dev libjpeg62-turbo-dev libjpeg-turbo-progs pngcheck python3-pil python3-numpy python3-scipy libx11-dev
           libopenal-dev libasound2-dev libvorbis-dev libogg-dev libtheora-dev libv4l-dev sox vorbis-tools libsndfile1-dev pulseaudio pulseaudio-utils
-          librecast-dev
+          librecast-dev vkd3d-compiler
           libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2 fonts-wqy-zenhei fonts-terminus-otb)
 
 install_packages() {
@@ -162,7 +162,7 @@ FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebS
               ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer SkeletalBlobFuzzer
               ImageDecodeFuzzer ParticleRecordFuzzer ParticleSystemFuzzer FontFuzzer LegacyParticleFuzzer
               LightProbeFuzzer OcclusionDataFuzzer ProceduralPackageFuzzer TerrainDataFuzzer MovieFuzzer
-              NetworkPacketFuzzer AssetBundleFuzzer GLESAssetDataFuzzer)
+              NetworkPacketFuzzer AssetBundleFuzzer GLESAssetDataFuzzer DXBCContainerFuzzer)
 
 run_fuzzers() {
     local dir=build/sanitize status=0 name

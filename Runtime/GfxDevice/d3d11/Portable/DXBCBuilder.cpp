@@ -48,30 +48,39 @@ constexpr UInt32 kLevel9Def = 0x05000051;
 constexpr int kFirstVertexConstant9 = 65; // c64 is the position adjustment the runtime fills
 constexpr int kFirstPixelConstant9 = 10;
 
+// The register letters: shader-model-4 operand type and shader-model-2 register type. Outputs, and pixel
+// inputs, take their level-9 register from the builder's maps instead; a sampler has no shader-model-2
+// operand of its own (tex names the sampler through its t operand).
+struct RegisterLetter
+{
+    char letter;
+    int operandType;
+    int level9Type;
+};
+const RegisterLetter kRegisterLetters[] = {
+    {'c', kOperandConstantBuffer, kLevel9Const}, {'o', kOperandOutput, kLevel9Temp},
+    {'s', kOperandSampler, kLevel9Temp},         {'t', kOperandResource, kLevel9Sampler},
+    {'v', kOperandInput, kLevel9Input},          {'x', kOperandTemp, kLevel9RasterizerOut},
+    {'y', kOperandTemp, kLevel9TexCoordOut},
+};
+const RegisterLetter kTemporaryLetter = {'r', kOperandTemp, kLevel9Temp}; // any other letter
+
+const RegisterLetter& FindRegisterLetter(char letter)
+{
+    for (const RegisterLetter& entry : kRegisterLetters)
+        if (entry.letter == letter)
+            return entry;
+    return kTemporaryLetter;
+}
+
 int GetOperandType(char letter)
 {
-    switch (letter)
-    {
-    case 'c': return kOperandConstantBuffer;
-    case 'o': return kOperandOutput;
-    case 's': return kOperandSampler;
-    case 't': return kOperandResource;
-    case 'v': return kOperandInput;
-    default: return kOperandTemp; // r, and x and y that are outputs only in shader model 2
-    }
+    return FindRegisterLetter(letter).operandType;
 }
 
 int GetLevel9RegisterType(char letter)
 {
-    switch (letter)
-    {
-    case 'c': return kLevel9Const;
-    case 't': return kLevel9Sampler;
-    case 'v': return kLevel9Input;
-    case 'x': return kLevel9RasterizerOut;
-    case 'y': return kLevel9TexCoordOut;
-    default: return kLevel9Temp; // r, and s (samplers have no operand of their own in shader model 2)
-    }
+    return FindRegisterLetter(letter).level9Type;
 }
 
 // The type is split: its low three bits at 28-30, the rest at 11-12.
@@ -107,7 +116,8 @@ bool IsPositionSystemValue(const char* name)
 }
 
 // Position of the first element with this name and semantic index.
-int FindSignatureOrdinal(const dynamic_array<DXBCSignatureElement>& elements, const char* name, int semanticIndex)
+int FindSignatureOrdinal(const dynamic_array<DXBCSignatureElement>& elements, const char* name,
+                         int semanticIndex)
 {
     for (size_t i = 0; i < elements.size(); ++i)
         if (elements[i].semanticIndex == semanticIndex && std::strcmp(elements[i].name, name) == 0)
@@ -134,27 +144,24 @@ void AppendTokens(dynamic_array<UInt32>& to, const dynamic_array<UInt32>& from)
 
 UInt32 GetLevel9Opcode(int opcode)
 {
-    switch (opcode)
+    static const struct
     {
-    case kDXBCOpAdd: return 2;
-    case kDXBCOpDiscard: return 0x41; // texkill
-    case kDXBCOpDp3: return 8;
-    case kDXBCOpDp4: return 9;
-    case kDXBCOpExp: return 14;
-    case kDXBCOpGe: return 13; // sge
-    case kDXBCOpLog: return 15;
-    case kDXBCOpLt: return 12; // slt
-    case kDXBCOpMad: return 4;
-    case kDXBCOpMin: return 10;
-    case kDXBCOpMax: return 11;
-    case kDXBCOpMov: return 1;
-    case kDXBCOpMul: return 5;
-    case kDXBCOpRet: return kLevel9EndToken;
-    case kDXBCOpRsq: return 7;
-    case kDXBCOpSample: return 0x42; // tex
-    case kDXBCOpRcp: return 6;
-    default: AssertString("DXBC builder: opcode without a level-9 form"); return 0;
-    }
+        int opcode;
+        UInt32 level9;
+    } kOpcodes[] = {{kDXBCOpAdd, 2},  {kDXBCOpDiscard, 0x41 /* texkill */},
+                    {kDXBCOpDp3, 8},  {kDXBCOpDp4, 9},
+                    {kDXBCOpExp, 14}, {kDXBCOpGe, 13 /* sge */},
+                    {kDXBCOpLog, 15}, {kDXBCOpLt, 12 /* slt */},
+                    {kDXBCOpMad, 4},  {kDXBCOpMin, 10},
+                    {kDXBCOpMax, 11}, {kDXBCOpMov, 1},
+                    {kDXBCOpMul, 5},  {kDXBCOpRet, kLevel9EndToken},
+                    {kDXBCOpRsq, 7},  {kDXBCOpSample, 0x42 /* tex */},
+                    {kDXBCOpRcp, 6}};
+    for (const auto& entry : kOpcodes)
+        if (entry.opcode == opcode)
+            return entry.level9;
+    AssertString("DXBC builder: opcode without a level-9 form");
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -194,8 +201,8 @@ void DXBCCodeEmitter::EmitSrc(char letter, int index, int swizzle, bool negate)
 {
     const int type = GetOperandType(letter);
     const bool constantBuffer = type == kOperandConstantBuffer;
-    UInt32 token = 0x4 | (type == kOperandSampler ? 0 : 2) | UInt32(swizzle & 0xFF) << 4 | UInt32(type) << 12 |
-                   (constantBuffer ? 2u : 1u) << 20;
+    UInt32 token = 0x4 | (type == kOperandSampler ? 0 : 2) | UInt32(swizzle & 0xFF) << 4 |
+                   UInt32(type) << 12 | (constantBuffer ? 2u : 1u) << 20;
     if (negate)
         token |= 0x80000000;
     Append(token);
@@ -339,10 +346,18 @@ void DXBCBuilder::DeclareTexture(int unit, int dimension)
     UInt32 samplerType;
     switch (dimension)
     {
-    case kDXBCTexture2D: samplerType = 0x90000000; break;
-    case kDXBCTexture3D: samplerType = 0xA0000000; break;
-    case kDXBCTextureCube: samplerType = 0x98000000; break;
-    default: samplerType = 0x80000000; break;
+    case kDXBCTexture2D:
+        samplerType = 0x90000000;
+        break;
+    case kDXBCTexture3D:
+        samplerType = 0xA0000000;
+        break;
+    case kDXBCTextureCube:
+        samplerType = 0x98000000;
+        break;
+    default:
+        samplerType = 0x80000000;
+        break;
     }
     m_Level9Declarations.push_back(kLevel9Dcl);
     m_Level9Declarations.push_back(samplerType);
@@ -360,7 +375,8 @@ void DXBCBuilder::EmitOp9(UInt32 opcodeToken, bool saturate)
 void DXBCBuilder::RaiseLevel9Length()
 {
     UInt32& opcode = m_Level9Instructions[m_Level9OpcodeIndex];
-    opcode = (opcode & ~kLevel9LengthMask) | (((opcode & kLevel9LengthMask) + 0x01000000) & kLevel9LengthMask);
+    opcode =
+        (opcode & ~kLevel9LengthMask) | (((opcode & kLevel9LengthMask) + 0x01000000) & kLevel9LengthMask);
 }
 
 // Outputs and pixel inputs go through their maps (an undeclared one reads the maps' default, token 0:
@@ -458,11 +474,13 @@ UInt8* DXBCBuilder::WriteSignatureChunk(const dynamic_array<DXBCSignatureElement
         std::memcpy(data + nameOffset, element.name, nameSize);
         nameOffset += nameSize;
 
-        UInt32 opcode = inputs ? (IsVertex() ? 0x0300005F : 0x03001062) : (position ? 0x04000067 : 0x03000065);
+        UInt32 opcode =
+            inputs ? (IsVertex() ? 0x0300005F : 0x03001062) : (position ? 0x04000067 : 0x03000065);
         if (position)
             opcode = (opcode & ~kSM4LengthMask) | 4u << kSM4LengthShift;
         m_Declarations.push_back(opcode);
-        m_Declarations.push_back(0x00100002 | UInt32(inputs ? kOperandInput : kOperandOutput) << 12 | mask << 4);
+        m_Declarations.push_back(0x00100002 | UInt32(inputs ? kOperandInput : kOperandOutput) << 12 |
+                                 mask << 4);
         m_Declarations.push_back(UInt32(element.reg));
         if (position)
             m_Declarations.push_back(1);
@@ -496,7 +514,8 @@ UInt8* DXBCBuilder::WriteLevel9Chunk()
     dynamic_array<UInt32> words(kMemGfxDevice);
     words.resize_uninitialized(9);
     words[1] = vertex ? 0xFFFE0200 : 0xFFFF0200;
-    words[2] = UInt32(4 * (m_Level9Declarations.size() + m_Level9Definitions.size() + m_Level9Instructions.size() + 1));
+    words[2] = UInt32(
+        4 * (m_Level9Declarations.size() + m_Level9Definitions.size() + m_Level9Instructions.size() + 1));
     words[3] = programOffset;
     words[4] = (36 + 4 * samplers) << 16 | 1;
     words[5] = programOffset << 16;

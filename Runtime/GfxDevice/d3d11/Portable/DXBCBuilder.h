@@ -141,7 +141,7 @@ private:
     int m_SamplerCount = 0;
     int m_Level9OpcodeIndex = 0;
     bool m_PendingLevel9Saturate = false;
-    UInt32 m_Version; // the shader-model-4 version token
+    UInt32 m_Version;        // the shader-model-4 version token
     UInt8* m_Chunks[4] = {}; // input signature, output signature, program, level 9 (with their headers)
 };
 

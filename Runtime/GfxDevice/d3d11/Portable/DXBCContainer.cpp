@@ -62,10 +62,22 @@ void CompressMD5Block(UInt32 state[4], const UInt8* block)
         int word;
         switch (i / 16)
         {
-        case 0: f = (b & c) | (~b & d); word = i; break;
-        case 1: f = (d & b) | (~d & c); word = (5 * i + 1) % 16; break;
-        case 2: f = b ^ c ^ d; word = (3 * i + 5) % 16; break;
-        default: f = c ^ (b | ~d); word = (7 * i) % 16; break;
+        case 0:
+            f = (b & c) | (~b & d);
+            word = i;
+            break;
+        case 1:
+            f = (d & b) | (~d & c);
+            word = (5 * i + 1) % 16;
+            break;
+        case 2:
+            f = b ^ c ^ d;
+            word = (3 * i + 5) % 16;
+            break;
+        default:
+            f = c ^ (b | ~d);
+            word = (7 * i) % 16;
+            break;
         }
         const UInt32 rotated = RotateLeft(a + f + kSine[i] + words[word], kShift[(i / 16) * 4 + i % 4]);
         a = d;
@@ -161,12 +173,14 @@ bool IsSignatureChunkSound(const UInt8* data, UInt64 dataSize)
         return false;
     const UInt64 count = ReadDXBCWord(data);
     const UInt64 tableOffset = ReadDXBCWord(data + 4);
-    if (tableOffset > dataSize || count > (dataSize - tableOffset) / kDXBCSignatureElementSize)
+    if (tableOffset % 4 != 0 || tableOffset > dataSize ||
+        count > (dataSize - tableOffset) / kDXBCSignatureElementSize)
         return false;
     for (UInt64 i = 0; i < count; ++i)
     {
         const UInt64 nameOffset = ReadDXBCWord(data + tableOffset + i * kDXBCSignatureElementSize);
-        if (nameOffset >= dataSize || std::memchr(data + nameOffset, 0, size_t(dataSize - nameOffset)) == nullptr)
+        if (nameOffset >= dataSize ||
+            std::memchr(data + nameOffset, 0, size_t(dataSize - nameOffset)) == nullptr)
             return false;
     }
     return true;
@@ -200,10 +214,13 @@ bool IsChunkContentSound(UInt32 fourCC, const UInt8* data, UInt64 dataSize)
     switch (fourCC)
     {
     case kDXBCInputSignature:
-    case kDXBCOutputSignature: return IsSignatureChunkSound(data, dataSize);
+    case kDXBCOutputSignature:
+        return IsSignatureChunkSound(data, dataSize);
     case kDXBCProgramSM4:
-    case kDXBCProgramSM5: return IsProgramChunkSound(data, dataSize);
-    default: return true;
+    case kDXBCProgramSM5:
+        return IsProgramChunkSound(data, dataSize);
+    default:
+        return true;
     }
 }
 

@@ -110,7 +110,8 @@ TEST(DXBCBuilderTests, EncodesTheDocumentedExamples)
     emitter->EmitOp(kDXBCOpMov, false);
     emitter->EmitDst('o', 0, 15);
     emitter->EmitSrc('v', 1, 0xE4, false);
-    EXPECT_EQ(Tokens(tokens), (std::vector<UInt32>{0x05000036, 0x001020F2, 0x00000000, 0x00101E46, 0x00000001}));
+    EXPECT_EQ(Tokens(tokens),
+              (std::vector<UInt32>{0x05000036, 0x001020F2, 0x00000000, 0x00101E46, 0x00000001}));
 
     tokens.clear();
     emitter->EmitOp(kDXBCOpMov, false);
@@ -125,8 +126,9 @@ TEST(DXBCBuilderTests, EncodesTheDocumentedExamples)
     emitter->EmitImm(0x3F800000);
     emitter->EmitOp(kDXBCOpDiscard, false);
     emitter->EmitImm4(1, 2, 3, 4);
-    EXPECT_EQ(Tokens(tokens), (std::vector<UInt32>{0x09002000, 0x00100012, 2, 0x80208AA6, 0x41, 11, 1, 0x00004001,
-                                                   0x3F800000, 0x0604000D, 0x00004002, 1, 2, 3, 4}));
+    EXPECT_EQ(Tokens(tokens),
+              (std::vector<UInt32>{0x09002000, 0x00100012, 2, 0x80208AA6, 0x41, 11, 1, 0x00004001, 0x3F800000,
+                                   0x0604000D, 0x00004002, 1, 2, 3, 4}));
     EXPECT_EQ(emitter->temporaryCount, 3);
     DestroyDXBCCodeEmitter(emitter);
 
@@ -198,8 +200,8 @@ TEST(DXBCBuilderTests, EmptySignaturesAndNoTemporaries)
     EXPECT_EQ(built.Words(kDXBCInputSignature), (std::vector<UInt32>{0, 8}));
     // version, length, dcl_output o0.xyzw, the mov, ret: no dcl_temps.
     EXPECT_EQ(built.Words(kDXBCProgramSM4),
-              (std::vector<UInt32>{0x40, 12, 0x03000065, 0x001020F2, 0, 0x06000036, 0x001020F2, 0, 0x00208E46, 0, 0,
-                                   0x0100003E}));
+              (std::vector<UInt32>{0x40, 12, 0x03000065, 0x001020F2, 0, 0x06000036, 0x001020F2, 0, 0x00208E46,
+                                   0, 0, 0x0100003E}));
     // Checksum over bytes 20 on, total size, the four chunks in order.
     UInt8 digest[16];
     ComputeDXBCChecksum(built.bytes.data() + 20, built.bytes.size() - 20, digest);
@@ -240,12 +242,13 @@ TEST(DXBCBuilderTests, SignaturesAndDeclarations)
     Built built(builder);
 
     const UInt8* outputs = GetDXBCChunkData(built.Chunk(kDXBCOutputSignature));
-    ASSERT_EQ(GetDXBCChunkDataSize(built.Chunk(kDXBCOutputSignature)), 8 + 48 + 20u); // "SV_POSITION\0COLOR\0" + 2
+    ASSERT_EQ(GetDXBCChunkDataSize(built.Chunk(kDXBCOutputSignature)),
+              8 + 48 + 20u); // "SV_POSITION\0COLOR\0" + 2
     EXPECT_EQ(ReadDXBCWord(outputs), 2u);
     const UInt32 position[5] = {56, 0, 1, 3, 0};
     const UInt32 colour[5] = {68, 0, 0, 3, 1};
     EXPECT_EQ(std::memcmp(outputs + 8, position, 20), 0);
-    EXPECT_EQ(ReadDXBCWord(outputs + 28), 0x0000000Fu);  // mask, nothing left unwritten
+    EXPECT_EQ(ReadDXBCWord(outputs + 28), 0x0000000Fu); // mask, nothing left unwritten
     EXPECT_EQ(std::memcmp(outputs + 32, colour, 20), 0);
     EXPECT_EQ(ReadDXBCWord(outputs + 52), 0x00000807u); // .xyz written, .w not
     EXPECT_STREQ(reinterpret_cast<const char*>(outputs + 56), "SV_POSITION");
@@ -253,16 +256,17 @@ TEST(DXBCBuilderTests, SignaturesAndDeclarations)
     EXPECT_EQ(outputs[74], 0xAB);
     EXPECT_EQ(outputs[75], 0xAB);
     const UInt8* inputs = GetDXBCChunkData(built.Chunk(kDXBCInputSignature));
-    EXPECT_EQ(ReadDXBCWord(inputs + 32 + 4), 1u);          // TEXCOORD's semantic index
-    EXPECT_EQ(ReadDXBCWord(inputs + 32 + 20), 0x0303u);    // inputs read what they declare
+    EXPECT_EQ(ReadDXBCWord(inputs + 32 + 4), 1u);       // TEXCOORD's semantic index
+    EXPECT_EQ(ReadDXBCWord(inputs + 32 + 20), 0x0303u); // inputs read what they declare
 
     const std::vector<UInt32> declarations = {
-        0x04000059, 0x00208002, 0, 63,                                 // cb0[63]
-        0x0300005F, 0x001010F2, 0, 0x0300005F, 0x00101032, 1,          // v0.xyzw, v1.xy
-        0x04000067, 0x001020F2, 0, 1, 0x03000065, 0x00102072, 1,       // o0 position, o1.xyz
-        0x02000068, 1};                                                // r0
+        0x04000059, 0x00208002, 0, 63,                                    // cb0[63]
+        0x0300005F, 0x001010F2, 0, 0x0300005F, 0x00101032, 1,             // v0.xyzw, v1.xy
+        0x04000067, 0x001020F2, 0, 1,          0x03000065, 0x00102072, 1, // o0 position, o1.xyz
+        0x02000068, 1};                                                   // r0
     const std::vector<UInt32> program = built.Program();
-    EXPECT_EQ(std::vector<UInt32>(program.begin(), program.begin() + long(declarations.size())), declarations);
+    EXPECT_EQ(std::vector<UInt32>(program.begin(), program.begin() + long(declarations.size())),
+              declarations);
 }
 
 TEST(DXBCBuilderTests, Level9ConstantsAreSharedByBits)
@@ -307,10 +311,10 @@ TEST(DXBCBuilderTests, Level9RegisterMapping)
     pixel->EmitSrc9('o', 5, kDXBCSwizzleXYZW, false);
     Built built(pixel);
     EXPECT_EQ(built.Level9Program(),
-              (std::vector<UInt32>{0xFFFF0201, 0x0200001F, 0x80000000, 0xB00F0000, 0x0200001F, 0x80000000,
-                                   0xB0030001, 0x0200001F, 0x90000000, 0xA00F0800, 0x03000042, 0x800F0001,
-                                   0xB0040001, 0xA0E40800, 0x02000001, 0x801F0800, 0x81E40000, 0x02000002,
-                                   0x80010000, 0x80E40000}));
+              (std::vector<UInt32>{0xFFFF0201, 0x0200001F, 0x80000000, 0xB00F0000, 0x0200001F,
+                                   0x80000000, 0xB0030001, 0x0200001F, 0x90000000, 0xA00F0800,
+                                   0x03000042, 0x800F0001, 0xB0040001, 0xA0E40800, 0x02000001,
+                                   0x801F0800, 0x81E40000, 0x02000002, 0x80010000, 0x80E40000}));
 
     DXBCBuilder* vertex = CreateDXBCBuilder(4, 0, kDXBCVertexProgram);
     vertex->DeclareInput("POSITION", 0, 0, 4);
@@ -385,7 +389,7 @@ TEST(DXBCContainerTests, MalformedContainersAreRefused)
     struct Case
     {
         const char* what;
-        size_t at;     // word to overwrite
+        size_t at; // word to overwrite
         UInt32 value;
     } cases[] = {
         {"magic", 0, 0x43425845},
