@@ -162,7 +162,7 @@ FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebS
               ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer SkeletalBlobFuzzer
               ImageDecodeFuzzer ParticleRecordFuzzer ParticleSystemFuzzer FontFuzzer LegacyParticleFuzzer
               LightProbeFuzzer OcclusionDataFuzzer ProceduralPackageFuzzer TerrainDataFuzzer MovieFuzzer
-              NetworkPacketFuzzer AssetBundleFuzzer GLESAssetDataFuzzer DXBCContainerFuzzer)
+              NetworkPacketFuzzer AssetBundleFuzzer GLESAssetDataFuzzer D3D9ShaderTextFuzzer DXBCContainerFuzzer)
 
 run_fuzzers() {
     local dir=build/sanitize status=0 name
