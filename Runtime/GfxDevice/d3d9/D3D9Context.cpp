@@ -831,6 +831,7 @@ D3D9RenderSurface CreateD3DDepthSurface(IDirect3DDevice9* device, int width, int
     D3D9RenderSurface result;
     result.width = width;
     result.height = height;
+    result.format = format;
     const HRESULT status = device->CreateDepthStencilSurface(UINT(width), UINT(height), format, multiSample,
                                                              multiSampleQuality, discard ? TRUE : FALSE,
                                                              &result.surface, nullptr);

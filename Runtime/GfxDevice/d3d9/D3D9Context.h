@@ -28,6 +28,7 @@ struct D3D9RenderSurface
     int height = 0;
     bool backBuffer = false;
     int depthFormat = 0; // depth surfaces: 0 none, 1 the back buffer's depth
+    D3DFORMAT format = D3DFMT_UNKNOWN; // the surface's Direct3D format (depth surfaces)
 
     // Releases both objects and clears them.
     void Release();

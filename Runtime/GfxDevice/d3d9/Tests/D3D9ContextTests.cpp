@@ -56,27 +56,11 @@ D3D9InitializeResult Reinitialize(int width, int height, int vsync, int antiAlia
     return result;
 }
 
-// The back buffer's colour as the device reads it back: clears it, presents, reads render target 0.
+// Clears the back buffer to the colour and reads its first pixel back.
 UInt32 ClearAndReadBackBuffer(D3DCOLOR color)
 {
-    IDirect3DDevice9* device = GetD3DDevice();
-    EXPECT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0));
-    IDirect3DSurface9* target = GetD3D9BackBufferColor().surface;
-    D3DSURFACE_DESC description;
-    target->GetDesc(&description);
-    IDirect3DSurface9* copy = nullptr;
-    EXPECT_EQ(D3D_OK, device->CreateOffscreenPlainSurface(description.Width, description.Height, description.Format,
-                                                          D3DPOOL_SYSTEMMEM, &copy, nullptr));
-    EXPECT_EQ(D3D_OK, device->GetRenderTargetData(target, copy));
-    D3DLOCKED_RECT locked;
-    UInt32 pixel = 0;
-    if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-    {
-        std::memcpy(&pixel, locked.pBits, sizeof(pixel));
-        copy->UnlockRect();
-    }
-    copy->Release();
-    return pixel;
+    EXPECT_EQ(D3D_OK, GetD3DDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0));
+    return ReadD3D9BackBufferPixel(0, 0);
 }
 
 TEST(D3D9Context, DeviceOnTheWindowHasAnAlphaBackBufferAndDepth)

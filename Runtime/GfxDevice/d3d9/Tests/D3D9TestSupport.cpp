@@ -2,6 +2,8 @@
 
 #include "Runtime/GfxDevice/d3d9/D3D9Caps.h"
 
+#include <cstring>
+
 HWND GetD3D9TestWindow()
 {
     static HWND s_Window = [] {
@@ -37,4 +39,27 @@ D3D9TestDeviceObject& GetD3D9TestDevice()
     }
     EXPECT_NE(nullptr, GetD3DDevice());
     return s_Device;
+}
+
+UInt32 ReadD3D9BackBufferPixel(int x, int y)
+{
+    IDirect3DDevice9* device = GetD3DDevice();
+    IDirect3DSurface9* target = GetD3D9BackBufferColor().surface;
+    D3DSURFACE_DESC description;
+    target->GetDesc(&description);
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(D3D_OK, device->CreateOffscreenPlainSurface(description.Width, description.Height, description.Format,
+                                                          D3DPOOL_SYSTEMMEM, &copy, nullptr));
+    if (copy == nullptr)
+        return 0;
+    EXPECT_EQ(D3D_OK, device->GetRenderTargetData(target, copy));
+    D3DLOCKED_RECT locked;
+    UInt32 pixel = 0;
+    if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+    {
+        std::memcpy(&pixel, static_cast<const UInt8*>(locked.pBits) + y * locked.Pitch + x * 4, sizeof(pixel));
+        copy->UnlockRect();
+    }
+    copy->Release();
+    return pixel;
 }

@@ -27,6 +27,9 @@ HWND GetD3D9TestWindow();
 // (on first use; a failure fails the calling test). The device object stays the same for the program.
 D3D9TestDeviceObject& GetD3D9TestDevice();
 
+// The back buffer's pixel at (x, y) from the top left, as A8R8G8B8 (read through a system-memory copy).
+UInt32 ReadD3D9BackBufferPixel(int x, int y);
+
 // Runs body with the engine log's standard output captured and returns what it printed.
 template <typename Body>
 std::string CaptureD3D9Log(Body body);
