@@ -41,17 +41,6 @@ D3DCOLOR ToD3DColor(const float color[4])
     return D3DCOLOR_ARGB(NormalizedToByte(color[3]), NormalizedToByte(color[0]), NormalizedToByte(color[1]),
                          NormalizedToByte(color[2]));
 }
-
-// Whether the device can run the blend operation (add always can).
-bool BlendOpSupported(BlendOp op)
-{
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    if (op == kBlendOpSub || op == kBlendOpRevSub)
-        return caps.hasBlendSub;
-    if (op == kBlendOpMin || op == kBlendOpMax)
-        return caps.hasBlendMinMax;
-    return true;
-}
 } // namespace
 
 D3D9RenderState::D3D9RenderState(D3D9DeviceObjectState& device) : m_Device(device)
@@ -109,7 +98,7 @@ void D3D9RenderState::SetBlendState(const DeviceBlendState* state, float alphaRe
             m_SrcBlend = srcBlend;
             m_DstBlend = dstBlend;
         }
-        if (blendOp != m_BlendOp && BlendOpSupported(blend.blendOp))
+        if (blendOp != m_BlendOp && IsBlendOpSupported(blend.blendOp))
         {
             device->SetRenderState(D3DRS_BLENDOP, DWORD(blendOp));
             m_BlendOp = blendOp;
@@ -123,7 +112,7 @@ void D3D9RenderState::SetBlendState(const DeviceBlendState* state, float alphaRe
             device->SetRenderState(D3DRS_DESTBLENDALPHA, DWORD(dstBlendAlpha));
             m_SrcBlendAlpha = srcBlendAlpha;
             m_DstBlendAlpha = dstBlendAlpha;
-            if (BlendOpSupported(blend.blendOpAlpha))
+            if (IsBlendOpSupported(blend.blendOpAlpha))
             {
                 device->SetRenderState(D3DRS_BLENDOPALPHA, DWORD(blendOpAlpha));
                 m_BlendOpAlpha = blendOpAlpha;
