@@ -496,6 +496,7 @@ bool MakeFogVariantBytecode(ShaderType stage, int programLevel, const dynamic_ar
     const char* stageName = stage == kShaderVertex ? "vertex" : stage == kShaderDomain ? "domain"
                             : stage == kShaderFragment                                 ? "pixel"
                                                                                         : nullptr;
+    outPatched.clear();
     if (stageName == nullptr || programLevel <= 3 || fogMode < kFogLinear || fogMode > kFogExp2)
         return false;
     outPatched = bytecode;

@@ -163,14 +163,14 @@ UInt32 TemporaryCount(const std::vector<UInt32>& tokens)
 {
     UInt32 count = 0;
     int found = 0;
-    for (size_t i = 0; i < tokens.size(); i += (tokens[i] >> 24) & 0x7F)
+    for (size_t i = 0; i < tokens.size(); i += (tokens[i] & 0x7FF) == 53 ? tokens[i + 1] : (tokens[i] >> 24) & 0x7F)
     {
         if ((tokens[i] & 0x7FF) == 104)
         {
             count = tokens[i + 1];
             ++found;
         }
-        if (((tokens[i] >> 24) & 0x7F) == 0)
+        if (((tokens[i] >> 24) & 0x7F) == 0 && (tokens[i] & 0x7FF) != 53)
             break;
     }
     EXPECT_LE(found, 1);
@@ -182,6 +182,66 @@ bool ChecksumHolds(const dynamic_array<UInt8>& container)
     UInt8 digest[16];
     ComputeDXBCChecksum(container.data() + 20, container.size() - 20, digest);
     return std::memcmp(digest, container.data() + 4, 16) == 0;
+}
+
+// The container with its program's tokens (after version and length) replaced, rebuilt.
+dynamic_array<UInt8> WithProgram(const dynamic_array<UInt8>& container, const std::vector<UInt32>& tokens)
+{
+    DXBCChunkList* list = ParseDXBCContainer(container.data(), container.size());
+    EXPECT_NE(list, nullptr);
+    std::vector<UInt8> program(16 + 4 * tokens.size());
+    std::vector<const UInt8*> chunks;
+    for (const UInt8* chunk : list->chunks)
+    {
+        if (GetDXBCChunkFourCC(chunk) != kDXBCProgramSM4)
+        {
+            chunks.push_back(chunk);
+            continue;
+        }
+        WriteDXBCWord(program.data(), kDXBCProgramSM4);
+        WriteDXBCWord(program.data() + 4, UInt32(8 + 4 * tokens.size()));
+        WriteDXBCWord(program.data() + 8, ReadDXBCWord(GetDXBCChunkData(chunk)));
+        WriteDXBCWord(program.data() + 12, UInt32(2 + tokens.size()));
+        std::memcpy(program.data() + 16, tokens.data(), 4 * tokens.size());
+        chunks.push_back(program.data());
+    }
+    dynamic_array<UInt8> rebuilt;
+    BuildDXBCContainer(chunks.data(), int(chunks.size()), rebuilt);
+    FreeDXBCChunkList(list);
+    return rebuilt;
+}
+
+// The data of the chunk with that FourCC inside the container, for editing in place.
+UInt8* ChunkData(dynamic_array<UInt8>& container, UInt32 fourCC)
+{
+    return const_cast<UInt8*>(GetDXBCChunkData(FindDXBCChunk(container.data(), container.size(), fourCC)));
+}
+
+// Runs vkd3d-compiler (which verifies the checksum and translates the program) over every container in
+// one shell; returns the names it rejected.
+std::string RejectedByVkd3d(const std::vector<std::pair<std::string, std::vector<UInt8>>>& containers)
+{
+    char folder[] = "/tmp/fog-patch-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return "no temporary folder";
+    std::string command = std::string("cd ") + folder + " && for f in";
+    for (const auto& [name, bytes] : containers)
+    {
+        std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        command += " " + name;
+    }
+    command += "; do vkd3d-compiler -x dxbc-tpf -b spirv-binary -o /dev/null $f >/dev/null 2>&1 || echo $f; done";
+    std::string rejected;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char line[256];
+        while (std::fgets(line, sizeof(line), pipe) != nullptr)
+            rejected += line;
+        pclose(pipe);
+    }
+    std::filesystem::remove_all(folder);
+    return rejected;
 }
 
 // Tokens of the code the patches append, built with the emitter as an oracle.
@@ -307,6 +367,84 @@ TEST(FogPatchD3D11Tests, PixelPatchBlendsTheColourTowardsTheFogColour)
     }
 }
 
+// Only references to the position output change: an output index equal to another operand's value, a
+// negated source and immediates are stepped over as whole operands; an immediate constant buffer among
+// the declarations does not end them, so the program's dcl_temps is raised rather than repeated.
+TEST(FogPatchD3D11Tests, OperandWalkChangesOnlyThePositionOutput)
+{
+    const auto body = [](DXBCCodeEmitter& code, char position) {
+        code.EmitOp(kDXBCOpAdd, false);
+        code.EmitDst('o', 0, 15);
+        code.EmitSrc('v', 1, kDXBCSwizzleXYZW, true);
+        code.EmitImm4(1, 1, 1, 1);
+        code.EmitOp(kDXBCOpMov, false);
+        code.EmitDst(position, 1, 15);
+        code.EmitSrc('v', 1, kDXBCSwizzleXYZW, false);
+        code.EmitOp(kDXBCOpMul, false);
+        code.EmitDst(position, 1, 3);
+        code.EmitSrc('r', 0, kDXBCSwizzleXYZW, false);
+        code.EmitSrc('c', 1, kDXBCSwizzleXYZW, false);
+    };
+    std::vector<UInt32> tokens = Program(BuildVertexShader());
+    const std::vector<UInt32> immediateConstants = {0x00001835, 6, 1, 1, 1, 1};
+    tokens.insert(tokens.begin(), immediateConstants.begin(), immediateConstants.end());
+    const std::vector<UInt32> original = Code([&](DXBCCodeEmitter& code) { body(code, 'o'); });
+    const size_t ret = tokens.size() - 1;
+    tokens.insert(tokens.begin() + ret, original.begin(), original.end());
+    dynamic_array<UInt8> container = WithProgram(BuildVertexShader(), tokens);
+
+    ASSERT_TRUE(PatchVertexProgramFog(container));
+    const std::vector<UInt32> program = Program(container);
+    EXPECT_TRUE(Contains(program, immediateConstants));
+    EXPECT_EQ(TemporaryCount(program), 2u);
+    EXPECT_TRUE(Contains(program, Code([&](DXBCCodeEmitter& code) { body(code, 'r'); })));
+    EXPECT_EQ(RejectedByVkd3d({{"vertex", Bytes(container)}}), "");
+}
+
+// The device's fog variants: a patched copy where there is one, the message where a patch fails.
+TEST(FogPatchD3D11Tests, FogVariantsPatchACopyOrSayWhyNot)
+{
+    const dynamic_array<UInt8> vertex = BuildVertexShader(), pixel = BuildPixelShader();
+    dynamic_array<UInt8> patched, expected = vertex;
+    ASSERT_TRUE(PatchVertexProgramFog(expected));
+    EXPECT_TRUE(MakeFogVariantBytecode(kShaderVertex, 4, vertex, kFogExp, patched));
+    EXPECT_EQ(Bytes(patched), Bytes(expected));
+    EXPECT_TRUE(MakeFogVariantBytecode(kShaderDomain, 5, vertex, kFogLinear, patched));
+    EXPECT_EQ(Bytes(patched), Bytes(expected));
+    EXPECT_TRUE(MakeFogVariantBytecode(kShaderFragment, 4, pixel, kFogExp2, patched));
+    expected = pixel;
+    ASSERT_TRUE(PatchPixelProgramFog(expected, kFogExp2));
+    EXPECT_EQ(Bytes(patched), Bytes(expected));
+
+    struct Case
+    {
+        ShaderType stage;
+        int level, mode;
+        const dynamic_array<UInt8>& bytecode;
+        const char* message; // null: no variant of its own, nothing said
+    };
+    const dynamic_array<UInt8> noPosition = BuildVertexShader({true, "TEXCOORD"});
+    const dynamic_array<UInt8> slot11 = BuildPixelShader({true, 11});
+    const Case cases[] = {
+        {kShaderVertex, 4, kFogExp2, noPosition, "DX11: failed to patch vertex shader for fog mode 3\n"},
+        {kShaderDomain, 5, kFogLinear, noPosition, "DX11: failed to patch domain shader for fog mode 1\n"},
+        {kShaderFragment, 4, kFogExp, slot11, "DX11: failed to patch pixel shader for fog mode 2\n"},
+        {kShaderVertex, 4, kFogDisabled, vertex, nullptr},
+        {kShaderFragment, 3, kFogLinear, pixel, nullptr},
+        {kShaderGeometry, 4, kFogLinear, vertex, nullptr},
+        {kShaderHull, 5, kFogLinear, vertex, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        StdoutCapture console;
+        patched = vertex;
+        const bool made = MakeFogVariantBytecode(c.stage, c.level, c.bytecode, c.mode, patched);
+        EXPECT_EQ(console.Stop(), c.message != nullptr ? c.message : "") << "stage " << c.stage;
+        EXPECT_FALSE(made);
+        EXPECT_TRUE(patched.empty());
+    }
+}
+
 // Each case leaves the container exactly as it was.
 TEST(FogPatchD3D11Tests, ProgramsThatCannotBePatchedStayAsTheyWere)
 {
@@ -321,7 +459,33 @@ TEST(FogPatchD3D11Tests, ProgramsThatCannotBePatchedStayAsTheyWere)
     WriteDXBCWord(noOutputSignature.data() + ReadDXBCWord(noOutputSignature.data() + 36), MakeDXBCFourCC('X', 'S', 'G', 'N'));
     dynamic_array<UInt8> truncated = BuildVertexShader();
     truncated.resize_uninitialized(truncated.size() - 4);
+    // Malformed containers: whatever a shader asset carries must fail the patch, never be read past.
+    const std::vector<UInt32> tokens = Program(BuildPixelShader());
+    std::vector<UInt32> zeroLength = tokens, overrun = tokens;
+    const size_t firstInstruction = tokens.size() - 1 - 8 - 9; // sample (9 tokens), mul (8), ret
+    ASSERT_EQ(tokens[firstInstruction] & 0x7FF, UInt32(kDXBCOpSample));
+    zeroLength[firstInstruction] &= 0x00FFFFFF;
+    overrun.back() = 0x0500003E;
+    dynamic_array<UInt8> offsetPastEnd = BuildPixelShader(), sizePastEnd = BuildPixelShader(),
+                         tablePastChunk = BuildPixelShader(), namePastChunk = BuildPixelShader(),
+                         nameInTable = BuildVertexShader();
+    WriteDXBCWord(offsetPastEnd.data() + 40, UInt32(offsetPastEnd.size()));
+    UInt8* program = ChunkData(sizePastEnd, kDXBCProgramSM4);
+    WriteDXBCWord(program - 4, ReadDXBCWord(program - 4) + 4096);
+    WriteDXBCWord(ChunkData(tablePastChunk, kDXBCInputSignature), 1000);
+    UInt8* inputs = ChunkData(namePastChunk, kDXBCInputSignature);
+    WriteDXBCWord(inputs + 8 + 24, ReadDXBCWord(inputs - 4) + 16);
+    UInt8* outputs = ChunkData(nameInTable, kDXBCOutputSignature);
+    WriteDXBCWord(outputs + 8, 8 + 12); // a zero lies there: the name reads as empty, the copy could not keep it
+
     Case cases[] = {
+        {"zero instruction length", WithProgram(BuildPixelShader(), zeroLength), false, kFogLinear},
+        {"instruction past the program", WithProgram(BuildPixelShader(), overrun), false, kFogLinear},
+        {"chunk offset past the end", std::move(offsetPastEnd), false, kFogLinear},
+        {"chunk size past the end", std::move(sizePastEnd), false, kFogLinear},
+        {"element table past its chunk", std::move(tablePastChunk), false, kFogLinear},
+        {"name past its chunk", std::move(namePastChunk), false, kFogLinear},
+        {"name inside the element table", std::move(nameInTable), true, 0},
         {"no position output", BuildVertexShader({true, "TEXCOORD"}), true, 0},
         {"constant buffer 11 in use", BuildPixelShader({true, 11}), false, kFogLinear},
         {"register 14 in use", BuildPixelShader({true, 0, 14}), false, kFogExp},
@@ -337,33 +501,6 @@ TEST(FogPatchD3D11Tests, ProgramsThatCannotBePatchedStayAsTheyWere)
             << c.what;
         EXPECT_EQ(Bytes(c.container), before) << c.what;
     }
-}
-
-// Runs vkd3d-compiler (which verifies the checksum and translates the program) over every container in
-// one shell; returns the names it rejected.
-std::string RejectedByVkd3d(const std::vector<std::pair<std::string, std::vector<UInt8>>>& containers)
-{
-    char folder[] = "/tmp/fog-patch-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        return "no temporary folder";
-    std::string command = std::string("cd ") + folder + " && for f in";
-    for (const auto& [name, bytes] : containers)
-    {
-        std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        command += " " + name;
-    }
-    command += "; do vkd3d-compiler -x dxbc-tpf -b spirv-binary -o /dev/null $f >/dev/null 2>&1 || echo $f; done";
-    std::string rejected;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char line[256];
-        while (std::fgets(line, sizeof(line), pipe) != nullptr)
-            rejected += line;
-        pclose(pipe);
-    }
-    std::filesystem::remove_all(folder);
-    return rejected;
 }
 
 TEST(FogPatchD3D11Tests, PatchedProgramsPassVkd3dCompiler)
