@@ -60,8 +60,8 @@ bool AddFogToSignature(const UInt8* chunk, dynamic_array<UInt8>& out)
     }
     UInt8* fog = newData + namesStart;
     WriteDXBCWord(fog, dataSize + UInt32(kDXBCSignatureElementSize));
-    WriteDXBCWord(fog + 4, 0);  // semantic index
-    WriteDXBCWord(fog + 8, 0);  // system value
+    WriteDXBCWord(fog + 4, 0); // semantic index
+    WriteDXBCWord(fog + 8, 0); // system value
     WriteDXBCWord(fog + 12, kFloatComponents);
     WriteDXBCWord(fog + 16, kFogPatchRegister);
     fog[20] = 0x1;
@@ -168,13 +168,15 @@ void InsertDeclaration(ProgramTokens& program, std::initializer_list<UInt32> dec
 int AddTemporaries(ProgramTokens& program, int count)
 {
     int first = 0;
-    const bool found = AnyDeclaration(program, [&](size_t index, size_t length) {
-        if (OpcodeOf(program.tokens[index]) != kOpDclTemps || length != 2)
-            return false;
-        first = int(program.tokens[index + 1]);
-        program.tokens[index + 1] += UInt32(count);
-        return true;
-    });
+    const bool found = AnyDeclaration(program,
+                                      [&](size_t index, size_t length)
+                                      {
+                                          if (OpcodeOf(program.tokens[index]) != kOpDclTemps || length != 2)
+                                              return false;
+                                          first = int(program.tokens[index + 1]);
+                                          program.tokens[index + 1] += UInt32(count);
+                                          return true;
+                                      });
     if (!found)
         InsertDeclaration(program, {0x02000068, UInt32(count)});
     return first;
@@ -281,7 +283,8 @@ bool ReadProgram(const UInt8* chunk, ProgramTokens& program)
     const UInt8* data = GetDXBCChunkData(chunk);
     const UInt32 length = ReadDXBCWord(data + 4);
     program.tokens.resize_uninitialized(length - 2);
-    std::memcpy(program.tokens.data(), data + 8, 4 * size_t(length - 2));
+    if (length > 2) // the container may lie at any alignment, so the tokens are copied as bytes
+        std::memcpy(program.tokens.data(), data + 8, 4 * size_t(length - 2));
     if (!FindDeclarationsEnd(program))
         return false;
     // A whole walk up front, so that no later step meets a malformed instruction.
@@ -326,13 +329,16 @@ bool PatchVertexProgramChunk(const UInt8* chunk, dynamic_array<UInt8>& out)
     if (!ReadProgram(chunk, program))
         return false;
     UInt32 position = 0;
-    const bool hasPosition = AnyDeclaration(program, [&](size_t index, size_t length) {
-        if (OpcodeOf(program.tokens[index]) != kOpDclOutputSIV || length != 4 ||
-            program.tokens[index + 3] != kSystemValuePosition)
-            return false;
-        position = program.tokens[index + 2];
-        return true;
-    });
+    const bool hasPosition =
+        AnyDeclaration(program,
+                       [&](size_t index, size_t length)
+                       {
+                           if (OpcodeOf(program.tokens[index]) != kOpDclOutputSIV || length != 4 ||
+                               program.tokens[index + 3] != kSystemValuePosition)
+                               return false;
+                           position = program.tokens[index + 2];
+                           return true;
+                       });
     if (!hasPosition)
         return false;
 
@@ -390,16 +396,22 @@ bool PatchPixelProgramChunk(const UInt8* chunk, int fogMode, dynamic_array<UInt8
     if (!ReadProgram(chunk, program))
         return false;
     UInt32 colour = 0;
-    const bool hasColour = AnyDeclaration(program, [&](size_t index, size_t length) {
-        if (OpcodeOf(program.tokens[index]) != kOpDclOutput || length != 3)
-            return false;
-        colour = program.tokens[index + 2];
-        return true;
-    });
-    const bool usesSlot11 = AnyDeclaration(program, [&](size_t index, size_t length) {
-        return OpcodeOf(program.tokens[index]) == kOpDclConstantBuffer && length == 4 &&
-               program.tokens[index + 2] == UInt32(kFogPatchConstantBufferSlot);
-    });
+    const bool hasColour =
+        AnyDeclaration(program,
+                       [&](size_t index, size_t length)
+                       {
+                           if (OpcodeOf(program.tokens[index]) != kOpDclOutput || length != 3)
+                               return false;
+                           colour = program.tokens[index + 2];
+                           return true;
+                       });
+    const bool usesSlot11 =
+        AnyDeclaration(program,
+                       [&](size_t index, size_t length)
+                       {
+                           return OpcodeOf(program.tokens[index]) == kOpDclConstantBuffer && length == 4 &&
+                                  program.tokens[index + 2] == UInt32(kFogPatchConstantBufferSlot);
+                       });
     if (!hasColour || usesSlot11)
         return false;
 
@@ -443,8 +455,10 @@ bool PatchContainer(dynamic_array<UInt8>& bytecode, bool vertex, int fogMode)
     if (list == nullptr)
         return false;
     int inputs = -1, outputs = -1, program = -1;
+    bool aligned = true; // the rebuilt container lays its chunks end to end, each word-aligned
     for (size_t i = 0; i < list->chunks.size(); ++i)
     {
+        aligned = aligned && GetDXBCChunkDataSize(list->chunks[i]) % 4 == 0;
         const UInt32 fourCC = GetDXBCChunkFourCC(list->chunks[i]);
         if (fourCC == kDXBCInputSignature)
             inputs = int(i);
@@ -456,7 +470,7 @@ bool PatchContainer(dynamic_array<UInt8>& bytecode, bool vertex, int fogMode)
 
     const int signature = vertex ? outputs : inputs;
     dynamic_array<UInt8> newSignature(kMemGfxDevice), newProgram(kMemGfxDevice), rebuilt(kMemGfxDevice);
-    bool patched = inputs >= 0 && outputs >= 0 && program >= 0 &&
+    bool patched = aligned && inputs >= 0 && outputs >= 0 && program >= 0 &&
                    AddFogToSignature(list->chunks[signature], newSignature) &&
                    (vertex ? PatchVertexProgramChunk(list->chunks[program], newProgram)
                            : PatchPixelProgramChunk(list->chunks[program], fogMode, newProgram));
@@ -493,15 +507,16 @@ bool PatchPixelProgramFog(dynamic_array<UInt8>& bytecode, int fogMode)
 bool MakeFogVariantBytecode(ShaderType stage, int programLevel, const dynamic_array<UInt8>& bytecode,
                             int fogMode, dynamic_array<UInt8>& outPatched)
 {
-    const char* stageName = stage == kShaderVertex ? "vertex" : stage == kShaderDomain ? "domain"
-                            : stage == kShaderFragment                                 ? "pixel"
-                                                                                        : nullptr;
+    const char* stageName = stage == kShaderVertex     ? "vertex"
+                            : stage == kShaderDomain   ? "domain"
+                            : stage == kShaderFragment ? "pixel"
+                                                       : nullptr;
     outPatched.clear();
     if (stageName == nullptr || programLevel <= 3 || fogMode < kFogLinear || fogMode > kFogExp2)
         return false;
     outPatched = bytecode;
-    const bool patched =
-        stage == kShaderFragment ? PatchPixelProgramFog(outPatched, fogMode) : PatchVertexProgramFog(outPatched);
+    const bool patched = stage == kShaderFragment ? PatchPixelProgramFog(outPatched, fogMode)
+                                                  : PatchVertexProgramFog(outPatched);
     if (!patched)
     {
         ConsolePrintf("DX11: failed to patch %s shader for fog mode %d\n", stageName, fogMode);

@@ -128,8 +128,8 @@ std::vector<SignatureElement> Signature(const dynamic_array<UInt8>& container, U
     for (UInt32 i = 0; i < ReadDXBCWord(data); ++i)
     {
         const UInt8* element = data + ReadDXBCWord(data + 4) + 24 * i;
-        elements.push_back({reinterpret_cast<const char*>(data + ReadDXBCWord(element)), ReadDXBCWord(element + 8),
-                            ReadDXBCWord(element + 16), element[20], element[21]});
+        elements.push_back({reinterpret_cast<const char*>(data + ReadDXBCWord(element)),
+                            ReadDXBCWord(element + 8), ReadDXBCWord(element + 16), element[20], element[21]});
     }
     return elements;
 }
@@ -163,7 +163,8 @@ UInt32 TemporaryCount(const std::vector<UInt32>& tokens)
 {
     UInt32 count = 0;
     int found = 0;
-    for (size_t i = 0; i < tokens.size(); i += (tokens[i] & 0x7FF) == 53 ? tokens[i + 1] : (tokens[i] >> 24) & 0x7F)
+    for (size_t i = 0; i < tokens.size();
+         i += (tokens[i] & 0x7FF) == 53 ? tokens[i + 1] : (tokens[i] >> 24) & 0x7F)
     {
         if ((tokens[i] & 0x7FF) == 104)
         {
@@ -231,7 +232,8 @@ std::string RejectedByVkd3d(const std::vector<std::pair<std::string, std::vector
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         command += " " + name;
     }
-    command += "; do vkd3d-compiler -x dxbc-tpf -b spirv-binary -o /dev/null $f >/dev/null 2>&1 || echo $f; done";
+    command +=
+        "; do vkd3d-compiler -x dxbc-tpf -b spirv-binary -o /dev/null $f >/dev/null 2>&1 || echo $f; done";
     std::string rejected;
     if (FILE* pipe = popen(command.c_str(), "r"))
     {
@@ -283,15 +285,17 @@ TEST(FogPatchD3D11Tests, VertexPatchWritesTheClipDepthToFog)
         // The position's one write now goes to rt; the appended code copies it out and its z to o14.x.
         EXPECT_FALSE(Contains(program, {0x001020F2, 1, temporaries ? 0x00100E46u : 0x00101E46u, 0}));
         EXPECT_TRUE(Contains(program, {0x001000F2, UInt32(t)}));
-        EXPECT_TRUE(EndsWith(program, Code([&](DXBCCodeEmitter& code) {
-                                 code.EmitOp(kDXBCOpMov, false);
-                                 code.EmitDst('o', 1, 15);
-                                 code.EmitSrc('r', t, kDXBCSwizzleXYZW, false);
-                                 code.EmitOp(kDXBCOpMov, false);
-                                 code.EmitDst('o', 14, 1);
-                                 code.EmitSrc('r', t, kZZZZ, false);
-                                 code.EmitOp(kDXBCOpRet, false);
-                             })));
+        EXPECT_TRUE(EndsWith(program, Code(
+                                          [&](DXBCCodeEmitter& code)
+                                          {
+                                              code.EmitOp(kDXBCOpMov, false);
+                                              code.EmitDst('o', 1, 15);
+                                              code.EmitSrc('r', t, kDXBCSwizzleXYZW, false);
+                                              code.EmitOp(kDXBCOpMov, false);
+                                              code.EmitDst('o', 14, 1);
+                                              code.EmitSrc('r', t, kZZZZ, false);
+                                              code.EmitOp(kDXBCOpRet, false);
+                                          })));
         // One ret only: the original one went.
         EXPECT_EQ(std::count(program.begin(), program.end(), 0x0100003Eu), 1);
     }
@@ -304,7 +308,8 @@ TEST(FogPatchD3D11Tests, PixelPatchBlendsTheColourTowardsTheFogColour)
     {
         for (int mode : {kFogLinear, kFogExp, kFogExp2})
         {
-            SCOPED_TRACE(std::string(temporaries ? "with" : "without") + " dcl_temps, mode " + std::to_string(mode));
+            SCOPED_TRACE(std::string(temporaries ? "with" : "without") + " dcl_temps, mode " +
+                         std::to_string(mode));
             dynamic_array<UInt8> container = BuildPixelShader({temporaries});
             ASSERT_TRUE(PatchPixelProgramFog(container, mode));
             EXPECT_TRUE(ChecksumHolds(container));
@@ -322,46 +327,49 @@ TEST(FogPatchD3D11Tests, PixelPatchBlendsTheColourTowardsTheFogColour)
             EXPECT_TRUE(Contains(program, {0x04000059, 0x00208002, 11, 2}));
             const int c = temporaries ? 1 : 0, f = c + 1;
             EXPECT_EQ(TemporaryCount(program), UInt32(c + 2));
-            EXPECT_TRUE(EndsWith(program, Code([&](DXBCCodeEmitter& code) {
-                                     if (mode == kFogLinear)
-                                     {
-                                         code.EmitOp(kDXBCOpMad, true);
-                                         code.EmitDst('r', f, 1);
-                                         code.EmitSrc('v', 14, kFogX, false);
-                                         code.EmitSrc('c', kCb11 | 1, kFogZ, false);
-                                         code.EmitSrc('c', kCb11 | 1, kFogW, false);
-                                     }
-                                     else
-                                     {
-                                         code.EmitOp(kDXBCOpMul, false);
-                                         code.EmitDst('r', f, 1);
-                                         code.EmitSrc('c', kCb11 | 1, mode == kFogExp ? kFogY : kFogX, false);
-                                         code.EmitSrc('v', 14, kFogX, false);
-                                         if (mode == kFogExp2)
-                                         {
-                                             code.EmitOp(kDXBCOpMul, false);
-                                             code.EmitDst('r', f, 1);
-                                             code.EmitSrc('r', f, kFogX, false);
-                                             code.EmitSrc('r', f, kFogX, false);
-                                         }
-                                         code.EmitOp(kDXBCOpExp, true);
-                                         code.EmitDst('r', f, 1);
-                                         code.EmitSrc('r', f, kFogX, true);
-                                     }
-                                     code.EmitOp(kDXBCOpAdd, false);
-                                     code.EmitDst('r', c, 7);
-                                     code.EmitSrc('r', c, kDXBCSwizzleXYZW, false);
-                                     code.EmitSrc('c', kCb11, kDXBCSwizzleXYZW, true);
-                                     code.EmitOp(kDXBCOpMad, false);
-                                     code.EmitDst('r', c, 7);
-                                     code.EmitSrc('r', c, kDXBCSwizzleXYZW, false);
-                                     code.EmitSrc('r', f, kFogX, false);
-                                     code.EmitSrc('c', kCb11, kDXBCSwizzleXYZW, false);
-                                     code.EmitOp(kDXBCOpMov, false);
-                                     code.EmitDst('o', 0, 15);
-                                     code.EmitSrc('r', c, kDXBCSwizzleXYZW, false);
-                                     code.EmitOp(kDXBCOpRet, false);
-                                 })));
+            EXPECT_TRUE(EndsWith(program, Code(
+                                              [&](DXBCCodeEmitter& code)
+                                              {
+                                                  if (mode == kFogLinear)
+                                                  {
+                                                      code.EmitOp(kDXBCOpMad, true);
+                                                      code.EmitDst('r', f, 1);
+                                                      code.EmitSrc('v', 14, kFogX, false);
+                                                      code.EmitSrc('c', kCb11 | 1, kFogZ, false);
+                                                      code.EmitSrc('c', kCb11 | 1, kFogW, false);
+                                                  }
+                                                  else
+                                                  {
+                                                      code.EmitOp(kDXBCOpMul, false);
+                                                      code.EmitDst('r', f, 1);
+                                                      code.EmitSrc('c', kCb11 | 1,
+                                                                   mode == kFogExp ? kFogY : kFogX, false);
+                                                      code.EmitSrc('v', 14, kFogX, false);
+                                                      if (mode == kFogExp2)
+                                                      {
+                                                          code.EmitOp(kDXBCOpMul, false);
+                                                          code.EmitDst('r', f, 1);
+                                                          code.EmitSrc('r', f, kFogX, false);
+                                                          code.EmitSrc('r', f, kFogX, false);
+                                                      }
+                                                      code.EmitOp(kDXBCOpExp, true);
+                                                      code.EmitDst('r', f, 1);
+                                                      code.EmitSrc('r', f, kFogX, true);
+                                                  }
+                                                  code.EmitOp(kDXBCOpAdd, false);
+                                                  code.EmitDst('r', c, 7);
+                                                  code.EmitSrc('r', c, kDXBCSwizzleXYZW, false);
+                                                  code.EmitSrc('c', kCb11, kDXBCSwizzleXYZW, true);
+                                                  code.EmitOp(kDXBCOpMad, false);
+                                                  code.EmitDst('r', c, 7);
+                                                  code.EmitSrc('r', c, kDXBCSwizzleXYZW, false);
+                                                  code.EmitSrc('r', f, kFogX, false);
+                                                  code.EmitSrc('c', kCb11, kDXBCSwizzleXYZW, false);
+                                                  code.EmitOp(kDXBCOpMov, false);
+                                                  code.EmitDst('o', 0, 15);
+                                                  code.EmitSrc('r', c, kDXBCSwizzleXYZW, false);
+                                                  code.EmitOp(kDXBCOpRet, false);
+                                              })));
             EXPECT_EQ(std::count(program.begin(), program.end(), 0x0100003Eu), 1);
         }
     }
@@ -372,7 +380,8 @@ TEST(FogPatchD3D11Tests, PixelPatchBlendsTheColourTowardsTheFogColour)
 // the declarations does not end them, so the program's dcl_temps is raised rather than repeated.
 TEST(FogPatchD3D11Tests, OperandWalkChangesOnlyThePositionOutput)
 {
-    const auto body = [](DXBCCodeEmitter& code, char position) {
+    const auto body = [](DXBCCodeEmitter& code, char position)
+    {
         code.EmitOp(kDXBCOpAdd, false);
         code.EmitDst('o', 0, 15);
         code.EmitSrc('v', 1, kDXBCSwizzleXYZW, true);
@@ -456,7 +465,8 @@ TEST(FogPatchD3D11Tests, ProgramsThatCannotBePatchedStayAsTheyWere)
         int mode;
     };
     dynamic_array<UInt8> noOutputSignature = BuildPixelShader();
-    WriteDXBCWord(noOutputSignature.data() + ReadDXBCWord(noOutputSignature.data() + 36), MakeDXBCFourCC('X', 'S', 'G', 'N'));
+    WriteDXBCWord(noOutputSignature.data() + ReadDXBCWord(noOutputSignature.data() + 36),
+                  MakeDXBCFourCC('X', 'S', 'G', 'N'));
     dynamic_array<UInt8> truncated = BuildVertexShader();
     truncated.resize_uninitialized(truncated.size() - 4);
     // Malformed containers: whatever a shader asset carries must fail the patch, never be read past.
@@ -473,10 +483,15 @@ TEST(FogPatchD3D11Tests, ProgramsThatCannotBePatchedStayAsTheyWere)
     UInt8* program = ChunkData(sizePastEnd, kDXBCProgramSM4);
     WriteDXBCWord(program - 4, ReadDXBCWord(program - 4) + 4096);
     WriteDXBCWord(ChunkData(tablePastChunk, kDXBCInputSignature), 1000);
+    dynamic_array<UInt8> unalignedSize = BuildPixelShader();
+    UInt8* outputSignature = ChunkData(unalignedSize, kDXBCOutputSignature);
+    WriteDXBCWord(outputSignature - 4,
+                  ReadDXBCWord(outputSignature - 4) + 1); // rebuilt, would shift the rest
     UInt8* inputs = ChunkData(namePastChunk, kDXBCInputSignature);
     WriteDXBCWord(inputs + 8 + 24, ReadDXBCWord(inputs - 4) + 16);
     UInt8* outputs = ChunkData(nameInTable, kDXBCOutputSignature);
-    WriteDXBCWord(outputs + 8, 8 + 12); // a zero lies there: the name reads as empty, the copy could not keep it
+    WriteDXBCWord(outputs + 8,
+                  8 + 12); // a zero lies there: the name reads as empty, the copy could not keep it
 
     Case cases[] = {
         {"zero instruction length", WithProgram(BuildPixelShader(), zeroLength), false, kFogLinear},
@@ -484,6 +499,7 @@ TEST(FogPatchD3D11Tests, ProgramsThatCannotBePatchedStayAsTheyWere)
         {"chunk offset past the end", std::move(offsetPastEnd), false, kFogLinear},
         {"chunk size past the end", std::move(sizePastEnd), false, kFogLinear},
         {"element table past its chunk", std::move(tablePastChunk), false, kFogLinear},
+        {"chunk size not whole words", std::move(unalignedSize), false, kFogLinear},
         {"name past its chunk", std::move(namePastChunk), false, kFogLinear},
         {"name inside the element table", std::move(nameInTable), true, 0},
         {"no position output", BuildVertexShader({true, "TEXCOORD"}), true, 0},
@@ -497,7 +513,8 @@ TEST(FogPatchD3D11Tests, ProgramsThatCannotBePatchedStayAsTheyWere)
     for (Case& c : cases)
     {
         const std::vector<UInt8> before = Bytes(c.container);
-        EXPECT_FALSE(c.vertex ? PatchVertexProgramFog(c.container) : PatchPixelProgramFog(c.container, c.mode))
+        EXPECT_FALSE(c.vertex ? PatchVertexProgramFog(c.container)
+                              : PatchPixelProgramFog(c.container, c.mode))
             << c.what;
         EXPECT_EQ(Bytes(c.container), before) << c.what;
     }

@@ -74,7 +74,10 @@ TEST(ShaderTextD3D11Tests, LettersDecodeToTheContainerWhateverTheLineBreaks)
     EXPECT_NE(wrapped.find('\n'), std::string::npos);
     EXPECT_EQ(Decode("vs_4_0\n" + wrapped + "\n", false), container);
     // Blanks, digits and bytes above 127 between pairs are skipped too.
-    EXPECT_EQ(Decode("ps_5_0 ab 7cd\xC3\xA9" "ef", false, &level), (std::vector<UInt8>{0x01, 0x23, 0x45}));
+    EXPECT_EQ(Decode("ps_5_0 ab 7cd\xC3\xA9"
+                     "ef",
+                     false, &level),
+              (std::vector<UInt8>{0x01, 0x23, 0x45}));
     EXPECT_EQ(level, 5);
 }
 
@@ -131,10 +134,18 @@ TEST(ShaderTextD3D11Tests, ProgramFactoryTakesLevel9ProfilesOnlyOn9x)
         bool on9x, on10;
     };
     const Case cases[] = {
-        {"vs_4_0_level_9_1", true, false}, {"ps_4_0_level_9_3", true, false}, {"vs_dx11", false, true},
-        {"vs_4_0", false, true},           {"vs_5_0", false, true},           {"ps_dx11", false, true},
-        {"ps_4_0", false, true},           {"ps_5_0", false, true},           {"gs_4_0", true, true},
-        {"gs_5_0", true, true},            {"hs_5_0", true, true},            {"ds_5_0", true, true},
+        {"vs_4_0_level_9_1", true, false},
+        {"ps_4_0_level_9_3", true, false},
+        {"vs_dx11", false, true},
+        {"vs_4_0", false, true},
+        {"vs_5_0", false, true},
+        {"ps_dx11", false, true},
+        {"ps_4_0", false, true},
+        {"ps_5_0", false, true},
+        {"gs_4_0", true, true},
+        {"gs_5_0", true, true},
+        {"hs_5_0", true, true},
+        {"ds_5_0", true, true},
     };
     for (const Case& c : cases)
     {
