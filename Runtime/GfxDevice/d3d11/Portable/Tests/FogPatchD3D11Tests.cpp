@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace FogPatchD3D11Tests_
+namespace FogPatchTestHelpers
 {
 constexpr int kZZZZ = 0xAA;
 
@@ -539,4 +539,4 @@ TEST(FogPatchD3D11Tests, PatchedProgramsPassVkd3dCompiler)
     }
     EXPECT_EQ(RejectedByVkd3d(containers), "");
 }
-} // namespace FogPatchD3D11Tests_
+} // namespace FogPatchTestHelpers

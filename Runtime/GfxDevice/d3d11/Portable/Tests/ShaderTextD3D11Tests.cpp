@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace ShaderTextD3D11Tests_
+namespace ShaderTextTestHelpers
 {
 std::vector<UInt8> SmallVertexContainer()
 {
@@ -154,4 +154,4 @@ TEST(ShaderTextD3D11Tests, ProgramFactoryTakesLevel9ProfilesOnlyOn9x)
         EXPECT_EQ(IsGpuProgramSourceForDevice(kind, kGfxRendererD3D11, k10, false), c.on10) << c.profile;
     }
 }
-} // namespace ShaderTextD3D11Tests_
+} // namespace ShaderTextTestHelpers
