@@ -271,7 +271,10 @@ void RemoveTrailingRet(ProgramTokens& program)
     for (size_t index = program.declarationsEnd; index < program.tokens.size();)
     {
         last = index;
-        index += InstructionLength(program.tokens, index);
+        const size_t length = InstructionLength(program.tokens, index);
+        if (length == 0) // never after ReadProgram's walk; a guard against looping forever all the same
+            return;
+        index += length;
     }
     if (last + 1 == program.tokens.size() && program.tokens[last] == (0x01000000u | kOpRet))
         program.tokens.pop_back();
