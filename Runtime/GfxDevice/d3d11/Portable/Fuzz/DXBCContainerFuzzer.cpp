@@ -1,14 +1,20 @@
 // libFuzzer target for DXBC containers read from shader assets: arbitrary bytes parsed into their chunk
 // list must never crash or read past their end, and a container that parsing accepts must be safe to walk
 // as the fog patchers walk it: every chunk's bytes, every signature element and name, every instruction
-// of a program by its length.
+// of a program by its length. Both fog patchers run over the bytes too, and over what the bytes decode
+// to when read as a program text; a container they patch must parse again under its fresh checksum.
 //
-// Input: one mode byte, then the container. The mode picks the FourCC that FindDXBCChunk looks for.
+// Input: one mode byte, then the container (or the text). The mode picks the FourCC that FindDXBCChunk
+// looks for (mode % 6), the pixel patch's fog mode (1 + mode / 6 % 3) and, by its top bit, whether the
+// text is decoded as on a feature-level-9.x device.
 //
-// With ENGINE_FUZZ_WRITE_SEEDS=<folder> the target first writes a built vertex and pixel shader there.
+// With ENGINE_FUZZ_WRITE_SEEDS=<folder> the target first writes a built vertex and pixel shader there,
+// as containers and as program texts.
 
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCBuilder.h"
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCContainer.h"
+#include "Runtime/GfxDevice/d3d11/Portable/FogPatchD3D11.h"
+#include "Runtime/GfxDevice/d3d11/Portable/ShaderTextD3D11.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 
 #include <cstdlib>
@@ -20,12 +26,22 @@ namespace
 const UInt32 kFourCCs[] = {kDXBCInputSignature, kDXBCOutputSignature, kDXBCProgramSM4,
                            kDXBCProgramSM5,     kDXBCLevel9,          MakeDXBCFourCC('R', 'D', 'E', 'F')};
 
-void WriteSeed(const std::string& folder, const char* name, DXBCBuilder* builder)
+// The container, and its program text under the profile (letters, a line break after every 64).
+void WriteSeed(const std::string& folder, const char* name, const char* profile, DXBCBuilder* builder)
 {
     size_t size = 0;
     UInt8* container = builder->Finish(size);
     DestroyDXBCBuilder(builder);
     WriteFuzzerSeed(folder, name, 2, container, size);
+    std::string text = std::string(profile) + "\n";
+    for (size_t i = 0; i < size; ++i)
+    {
+        text += char('a' + (container[i] >> 4));
+        text += char('a' + (container[i] & 15));
+        if (i % 32 == 31)
+            text += '\n';
+    }
+    WriteFuzzerSeed(folder, (std::string(name) + "-text").c_str(), 8, text.data(), text.size());
     std::free(container);
 }
 
@@ -50,7 +66,7 @@ void WriteSeeds(const std::string& folder)
     code.EmitSrc('v', 1, kDXBCSwizzleXYZW, false);
     code.EmitOp(kDXBCOpRet, false);
     vertex->EmitOp9(kLevel9EndToken, false);
-    WriteSeed(folder, "vertex", vertex);
+    WriteSeed(folder, "vertex", "vs_4_0", vertex);
 
     DXBCBuilder* pixel = CreateDXBCBuilder(4, 0, kDXBCPixelProgram);
     pixel->DeclareTexture(0, kDXBCTexture2D);
@@ -64,7 +80,7 @@ void WriteSeeds(const std::string& folder)
     pixelCode.EmitDst('s', 0, 0);
     pixelCode.EmitOp(kDXBCOpRet, false);
     pixel->EmitOp9(kLevel9EndToken, false);
-    WriteSeed(folder, "pixel", pixel);
+    WriteSeed(folder, "pixel", "ps_4_0", pixel);
 }
 
 // Reads what parsing vouched for; a read past the buffer is the sanitizer's to report.
@@ -100,6 +116,37 @@ UInt32 WalkChunk(const UInt8* chunk)
     }
     return sum;
 }
+
+// A patched container is whole: it parses, and its checksum covers it.
+void CheckPatched(const dynamic_array<UInt8>& patched)
+{
+    DXBCChunkList* list = ParseDXBCContainer(patched.data(), patched.size());
+    if (list == nullptr)
+        std::abort();
+    FreeDXBCChunkList(list);
+    UInt8 digest[16];
+    ComputeDXBCChecksum(patched.data() + kDXBCChecksummedFrom, patched.size() - kDXBCChecksummedFrom, digest);
+    if (std::memcmp(digest, patched.data() + kDXBCChecksumOffset, 16) != 0)
+        std::abort();
+}
+
+// Both patchers over copies of the container; a failed patch leaves its copy as it was.
+void PatchBoth(const UInt8* container, size_t size, int fogMode)
+{
+    if (size == 0)
+        return;
+    dynamic_array<UInt8> vertex, pixel;
+    vertex.assign(container, container + size);
+    pixel.assign(container, container + size);
+    if (PatchVertexProgramFog(vertex))
+        CheckPatched(vertex);
+    else if (vertex.size() != size || std::memcmp(vertex.data(), container, size) != 0)
+        std::abort();
+    if (PatchPixelProgramFog(pixel, fogMode))
+        CheckPatched(pixel);
+    else if (pixel.size() != size || std::memcmp(pixel.data(), container, size) != 0)
+        std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -123,5 +170,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (const UInt8* chunk = FindDXBCChunk(container, containerSize, kFourCCs[data[0] % 6]))
         sink = sink + WalkChunk(chunk);
+
+    const int fogMode = 1 + data[0] / 6 % 3;
+    PatchBoth(container, containerSize, fogMode);
+    dynamic_array<UInt8> decoded;
+    DecodeShaderText(reinterpret_cast<const char*>(container), containerSize, (data[0] & 0x80) != 0, decoded);
+    PatchBoth(decoded.data(), decoded.size(), fogMode);
     return 0;
 }
