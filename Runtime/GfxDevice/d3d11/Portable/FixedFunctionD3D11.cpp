@@ -189,9 +189,7 @@ TextureCombinerD3D11 DecodeTextureCombiner(UInt32 combiner)
     return result;
 }
 
-FixedFunctionParamsD3D11::FixedFunctionParamsD3D11() : bindings(kMemGfxDevice)
-{
-}
+FixedFunctionParamsD3D11::FixedFunctionParamsD3D11() : bindings(kMemGfxDevice) {}
 
 // ---------------------------------------------------------------------------------------------------
 // The emitter pair
@@ -232,8 +230,8 @@ void FFShaderEmitter::Imm4(float x, float y, float z, float w)
         level9->EmitSrc9('c', level9->DefineConstant9(x, y, z, w), kXYZWs, false);
 }
 
-void EmitMatrixTransform(FFShaderEmitter& e, int k, char srcLetter, int srcIndex, char dstLetter, int dstIndex,
-                         int scratch, bool sourceWIsOne)
+void EmitMatrixTransform(FFShaderEmitter& e, int k, char srcLetter, int srcIndex, char dstLetter,
+                         int dstIndex, int scratch, bool sourceWIsOne)
 {
     e.Op(kDXBCOpMul);
     e.Dst('r', scratch, kXYZW);
@@ -333,16 +331,19 @@ bool EmitTextureCombiner(FFShaderEmitter& e, int stage, UInt32 combiner, int cha
     Operand s1Negated = s1;
     s1Negated.negate = true;
     // The third source is read with its factor swizzle, which differs on the level-9 side for a texture.
-    auto emitFactor = [&]() {
+    auto emitFactor = [&]()
+    {
         e.sm4->EmitSrc(sources[2].letter, sources[2].index, kWWWW, false);
         if (e.level9 != nullptr && !e.sm4Only)
             e.level9->EmitSrc9(sources[2].letter, sources[2].index, factor9[2], false);
     };
-    auto dstR0 = [&](int opcode, int writeMask) {
+    auto dstR0 = [&](int opcode, int writeMask)
+    {
         e.Op(opcode);
         e.Dst('r', 0, writeMask);
     };
-    auto addHalfBias = [&]() {
+    auto addHalfBias = [&]()
+    {
         dstR0(kDXBCOpAdd, mask);
         e.Src('r', 0);
         e.Imm4(-0.5f, -0.5f, -0.5f, -0.5f);
@@ -443,8 +444,8 @@ bool EmitTextureCombiner(FFShaderEmitter& e, int stage, UInt32 combiner, int cha
 namespace
 {
 // Per-light lighting; A, B, C are scratch temporaries past the allocated ones.
-void EmitLight(FFShaderEmitter& e, Level9Stream& l9, int i, int N, int V, int L, int S, const Operand& diffuse,
-               bool specular, int A, int B, int C)
+void EmitLight(FFShaderEmitter& e, Level9Stream& l9, int i, int N, int V, int L, int S,
+               const Operand& diffuse, bool specular, int A, int B, int C)
 {
     const int position = kRegLightPosition + i, atten = kRegLightAtten + i, color = kRegLightColor + i,
               spot = kRegSpotDirection + i;
@@ -645,7 +646,8 @@ void EmitLight(FFShaderEmitter& e, Level9Stream& l9, int i, int N, int V, int L,
 }
 } // namespace
 
-UInt8* GenerateFixedFunctionVertexShader(const FixedFunctionStateD3D11& state, FixedFunctionParamsD3D11& params,
+UInt8* GenerateFixedFunctionVertexShader(const FixedFunctionStateD3D11& state,
+                                         FixedFunctionParamsD3D11& params,
                                          BuiltinShaderParamIndices& matrixBindings, size_t& outSize)
 {
     outSize = 0;
@@ -773,8 +775,10 @@ UInt8* GenerateFixedFunctionVertexShader(const FixedFunctionStateD3D11& state, F
 
     if (lighting)
     {
-        const Operand ambient = state.colorMaterialMode == 2 ? color : Operand{'c', kRegMatAmbient, kXYZWs, false};
-        const Operand diffuse = state.colorMaterialMode == 2 ? color : Operand{'c', kRegMatDiffuse, kXYZWs, false};
+        const Operand ambient =
+            state.colorMaterialMode == 2 ? color : Operand{'c', kRegMatAmbient, kXYZWs, false};
+        const Operand diffuse =
+            state.colorMaterialMode == 2 ? color : Operand{'c', kRegMatDiffuse, kXYZWs, false};
         const Operand emission =
             state.colorMaterialMode == 1 ? color : Operand{'c', kRegMatEmission, kXYZWs, false};
         Bind(params, kShaderVecLightModelAmbient, 16 * kRegLightModelAmbient);
@@ -836,7 +840,8 @@ UInt8* GenerateFixedFunctionVertexShader(const FixedFunctionStateD3D11& state, F
     std::fill(setRegisters, setRegisters + 8, -1);
     for (int i = 0; i < stages; ++i)
     {
-        BindMatrix(matrixBindings, kShaderInstanceMatTexture0 + i, 16 * (kRegTextureMatrix + 4 * i), bufferName);
+        BindMatrix(matrixBindings, kShaderInstanceMatTexture0 + i, 16 * (kRegTextureMatrix + 4 * i),
+                   bufferName);
         const int out = nextOutput++;
         builder->DeclareOutput("TEXCOORD", i, out, 4);
         const int k = kRegTextureMatrix + 4 * i;
@@ -978,8 +983,8 @@ UInt8* GenerateFixedFunctionVertexShader(const FixedFunctionStateD3D11& state, F
 // Pixel program
 // ---------------------------------------------------------------------------------------------------
 
-UInt8* GenerateFixedFunctionPixelShader(const FixedFunctionStateD3D11& state, FixedFunctionParamsD3D11& params,
-                                        size_t& outSize)
+UInt8* GenerateFixedFunctionPixelShader(const FixedFunctionStateD3D11& state,
+                                        FixedFunctionParamsD3D11& params, size_t& outSize)
 {
     outSize = 0;
     if (RefuseState(state))
@@ -1187,8 +1192,8 @@ FixedFunctionProgramCacheD3D11::~FixedFunctionProgramCacheD3D11()
         ENGINE_DELETE(entry.second, kMemGfxDevice);
 }
 
-FixedFunctionProgramD3D11& FixedFunctionProgramCacheD3D11::GetFixedFunctionProgram(
-    const FixedFunctionStateD3D11& state)
+FixedFunctionProgramD3D11&
+FixedFunctionProgramCacheD3D11::GetFixedFunctionProgram(const FixedFunctionStateD3D11& state)
 {
     auto found = m_Programs.find(state);
     if (found == m_Programs.end())

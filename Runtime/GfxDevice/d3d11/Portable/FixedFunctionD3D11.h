@@ -109,18 +109,19 @@ struct FFShaderEmitter
 
 // The bytecode (malloc'd; the caller frees it) and its size, or null when the state cannot be drawn
 // (too many stages or lights, reported as an error).
-UInt8* GenerateFixedFunctionVertexShader(const FixedFunctionStateD3D11& state, FixedFunctionParamsD3D11& params,
+UInt8* GenerateFixedFunctionVertexShader(const FixedFunctionStateD3D11& state,
+                                         FixedFunctionParamsD3D11& params,
                                          BuiltinShaderParamIndices& matrixBindings, size_t& outSize);
-UInt8* GenerateFixedFunctionPixelShader(const FixedFunctionStateD3D11& state, FixedFunctionParamsD3D11& params,
-                                        size_t& outSize);
+UInt8* GenerateFixedFunctionPixelShader(const FixedFunctionStateD3D11& state,
+                                        FixedFunctionParamsD3D11& params, size_t& outSize);
 
 // Channel 0 writes rgba, 1 rgb, 2 alpha. Returns whether the stage's constant colour is read.
 bool EmitTextureCombiner(FFShaderEmitter& emitter, int stage, UInt32 combiner, int channel);
 
 // dst = matrix(ck..ck+3, columns) × src, through the scratch temporary; with sourceWIsOne the w of the
 // source is taken as 1.
-void EmitMatrixTransform(FFShaderEmitter& emitter, int firstConstant, char srcLetter, int srcIndex, char dstLetter,
-                         int dstIndex, int scratch, bool sourceWIsOne);
+void EmitMatrixTransform(FFShaderEmitter& emitter, int firstConstant, char srcLetter, int srcIndex,
+                         char dstLetter, int dstIndex, int scratch, bool sourceWIsOne);
 
 // The generated pair of one state: both programs' bytecode and what they read. Empty bytecode means
 // generation failed ("Failed to create fixed function shader pair" was logged); the pair stays cached.

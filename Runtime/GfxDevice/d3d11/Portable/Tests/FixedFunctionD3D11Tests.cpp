@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCBuilder.h"
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCContainer.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FixedFunctionD3D11.h"
+#include "Runtime/GfxDevice/d3d11/Portable/Tests/Vkd3dCompilerFolder.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -12,11 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -43,14 +41,36 @@ const char* OpcodeName(UInt32 opcode)
     {
         UInt32 opcode;
         const char* name;
-    } kNames[] = {{0, "add"},   {1, "and"},   {13, "discard_nz"}, {14, "div"},
-                  {16, "dp3"},  {17, "dp4"},  {24, "eq"},         {25, "exp"},
-                  {29, "ge"},   {47, "log"},  {49, "lt"},         {50, "mad"},
-                  {51, "min"},  {52, "max"},  {54, "mov"},        {55, "movc"},
-                  {56, "mul"},  {57, "ne"},   {62, "ret"},        {68, "rsq"},
-                  {69, "sample"}, {88, "dcl_resource"}, {89, "dcl_constantbuffer"}, {90, "dcl_sampler"},
-                  {95, "dcl_input"}, {98, "dcl_input_ps"}, {101, "dcl_output"}, {103, "dcl_output_siv"},
-                  {104, "dcl_temps"}, {129, "rcp"}};
+    } kNames[] = {{0, "add"},
+                  {1, "and"},
+                  {13, "discard_nz"},
+                  {14, "div"},
+                  {16, "dp3"},
+                  {17, "dp4"},
+                  {24, "eq"},
+                  {25, "exp"},
+                  {29, "ge"},
+                  {47, "log"},
+                  {49, "lt"},
+                  {50, "mad"},
+                  {51, "min"},
+                  {52, "max"},
+                  {54, "mov"},
+                  {55, "movc"},
+                  {56, "mul"},
+                  {57, "ne"},
+                  {62, "ret"},
+                  {68, "rsq"},
+                  {69, "sample"},
+                  {88, "dcl_resource"},
+                  {89, "dcl_constantbuffer"},
+                  {90, "dcl_sampler"},
+                  {95, "dcl_input"},
+                  {98, "dcl_input_ps"},
+                  {101, "dcl_output"},
+                  {103, "dcl_output_siv"},
+                  {104, "dcl_temps"},
+                  {129, "rcp"}};
     for (const auto& entry : kNames)
         if (entry.opcode == opcode)
             return entry.name;
@@ -247,8 +267,8 @@ TEST(FixedFunctionD3D11Tests, ZeroLightsGiveAmbientTimesLightModelPlusEmissionWi
                                                    "mov_sat o0.xyzw, r0.xyzw\n") +
                                            kPosition + "mov o1.xyzw, r0.xyzw\nret\n");
     // _glesFFColor, then light-model ambient and the material, in this order.
-    const int expected[][2] = {{int(kShaderVecFFColor), 128},  {int(kShaderVecLightModelAmbient), 144},
-                               {int(kShaderVecFFMatAmbient), 688}, {int(kShaderVecFFMatDiffuse), 672},
+    const int expected[][2] = {{int(kShaderVecFFColor), 128},       {int(kShaderVecLightModelAmbient), 144},
+                               {int(kShaderVecFFMatAmbient), 688},  {int(kShaderVecFFMatDiffuse), 672},
                                {int(kShaderVecFFMatSpecular), 704}, {int(kShaderVecFFMatEmission), 720}};
     ASSERT_EQ(lit.vertexParams.bindings.size(), 6u);
     for (int i = 0; i < 6; ++i)
@@ -398,7 +418,8 @@ TEST(FixedFunctionD3D11Tests, UnusedStagesShareAPairAndASetIsDeclaredOnce)
 
 TEST(FixedFunctionD3D11Tests, DecodesCombinerWords)
 {
-    const TextureCombinerD3D11 two = DecodeTextureCombiner(Combiner(3, kTexture | kOneMinusAlpha, kConstant, 2));
+    const TextureCombinerD3D11 two =
+        DecodeTextureCombiner(Combiner(3, kTexture | kOneMinusAlpha, kConstant, 2));
     EXPECT_EQ(two.operation, 3);
     EXPECT_EQ(two.sourceKinds[0], 1);
     EXPECT_EQ(two.operands[0], 3);
@@ -411,8 +432,8 @@ TEST(FixedFunctionD3D11Tests, DecodesCombinerWords)
     for (int index = 0; index < 4; ++index)
         for (int selector = 0; selector < 4; ++selector)
         {
-            const TextureCombinerD3D11 three =
-                DecodeTextureCombiner(Combiner3(index, kPrimary, kPrevious | kOneMinusColor, kTexture, selector, 4));
+            const TextureCombinerD3D11 three = DecodeTextureCombiner(
+                Combiner3(index, kPrimary, kPrevious | kOneMinusColor, kTexture, selector, 4));
             EXPECT_EQ(three.operation, kOperations[index]);
             EXPECT_EQ(three.sourceKinds[0], 3);
             EXPECT_EQ(three.operands[1], 2);
@@ -509,7 +530,8 @@ TEST(FixedFunctionD3D11Tests, AlphaTestAndFog)
     state.fogMode = 3;
     EXPECT_TRUE(HasLine(Disassemble(Pair(state).vertex), "mul r1.x, r1.xxxx, cb0[78].xxxx"));
     state.fogMode = 1;
-    EXPECT_TRUE(HasLine(Disassemble(Pair(state).vertex), "mad_sat o1.x, r1.xxxx, cb0[78].zzzz, cb0[78].wwww"));
+    EXPECT_TRUE(
+        HasLine(Disassemble(Pair(state).vertex), "mad_sat o1.x, r1.xxxx, cb0[78].zzzz, cb0[78].wwww"));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -522,7 +544,8 @@ FixedFunctionStateD3D11 RandomState(std::mt19937& random)
     static const int kOperandsOfSource[] = {0, 1 << 2, 2 << 2, 3 << 2};
     auto source = [&]() { return pick(4) | kOperandsOfSource[pick(4)]; };
     static const int kScales[] = {1, 2, 4};
-    auto combiner = [&]() {
+    auto combiner = [&]()
+    {
         if (pick(3) == 0)
             return Combiner3(pick(4), source(), source(), pick(4), pick(4), kScales[pick(3)]);
         return Combiner(pick(11), source(), source(), kScales[pick(3)]);
@@ -554,9 +577,9 @@ FixedFunctionStateD3D11 RandomState(std::mt19937& random)
 
 TEST(FixedFunctionD3D11Tests, Vkd3dCompilerAcceptsSampledStateMatrix)
 {
-    ASSERT_EQ(std::system("command -v vkd3d-compiler >/dev/null"), 0) << "vkd3d-compiler is not installed";
-    char folder[] = "/tmp/ff-vkd3d-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    ASSERT_TRUE(Vkd3dCompilerFolder::IsInstalled()) << "vkd3d-compiler is not installed";
+    Vkd3dCompilerFolder folder;
+    ASSERT_TRUE(folder.IsReady());
 
     // The corners of the matrix first (each field at its extremes), then random states.
     std::vector<FixedFunctionStateD3D11> states;
@@ -580,33 +603,15 @@ TEST(FixedFunctionD3D11Tests, Vkd3dCompilerAcceptsSampledStateMatrix)
     while (states.size() < 100)
         states.push_back(RandomState(random));
 
-    std::string names;
     int written = 0;
     for (const FixedFunctionStateD3D11& state : states)
     {
         Pair pair(state);
         ASSERT_FALSE(pair.vertex.empty());
         ASSERT_FALSE(pair.pixel.empty());
-        for (const std::vector<UInt8>* code : {&pair.vertex, &pair.pixel})
-        {
-            const std::string name = std::to_string(written++);
-            std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(code->data()), std::streamsize(code->size()));
-            names += " " + name;
-        }
+        folder.Write(std::to_string(written++), pair.vertex);
+        folder.Write(std::to_string(written++), pair.pixel);
     }
-    // One shell for every file; prints the names vkd3d-compiler rejected.
-    const std::string command = std::string("cd ") + folder + " && for f in" + names +
-                                "; do vkd3d-compiler -x dxbc-tpf -b spirv-binary -o /dev/null \"$f\" >/dev/null "
-                                "2>&1 || echo \"$f\"; done";
-    std::string rejected;
-    FILE* pipe = popen(command.c_str(), "r");
-    char line[256];
-    while (pipe != nullptr && std::fgets(line, sizeof(line), pipe) != nullptr)
-        rejected += line;
-    if (pipe != nullptr)
-        pclose(pipe);
-    std::filesystem::remove_all(folder);
-    EXPECT_EQ(rejected, "");
+    EXPECT_EQ(folder.Rejected(), "");
 }
 } // namespace
