@@ -39,7 +39,6 @@ constexpr int kRegMVP = 0, kRegModelView = 4, kRegFFColor = 8, kRegLightModelAmb
               kRegFogParams = kRegTextureMatrix + 4 * kFixedFunctionMaxStagesD3D11; // 78
 constexpr int kVertexRegisterCount = kRegFogParams + 1;
 static_assert(kVertexRegisterCount * 16 == kFixedFunctionVertexBufferSize, "vertex buffer layout");
-constexpr int kLevel9PositionAdjust = 64;
 
 // Pixel constant registers.
 constexpr int kRegAlphaReference = 8, kRegFogColor = 9, kPixelRegisterCount = 10;
@@ -658,6 +657,7 @@ UInt8* GenerateFixedFunctionVertexShader(const FixedFunctionStateD3D11& state,
     params.constantBufferSize = kFixedFunctionVertexBufferSize;
 
     DXBCBuilder* builder = CreateDXBCBuilder(4, 0, kDXBCVertexProgram);
+    builder->SetLevel9VertexConstantCount(kVertexRegisterCount);
     FFShaderEmitter e{builder, &builder->GetCodeEmitter(), false};
     Level9Stream l9{builder};
     const int stages = state.stageCount;
@@ -958,11 +958,11 @@ UInt8* GenerateFixedFunctionVertexShader(const FixedFunctionStateD3D11& state,
     e.Src('c', kRegMVP + 3);
     e.Src('v', 0, kWWWW);
     e.Src('r', 0);
-    // Level 9: the runtime's position adjustment (half-pixel offset) in c64.
+    // Level 9: the runtime's position adjustment (half-pixel offset), in the register after the buffer.
     l9.Op(GetLevel9Opcode(kDXBCOpMad));
     l9.Dst('o', p, kXY);
     l9.Src('r', 0, kWWWW);
-    l9.Src('c', kLevel9PositionAdjust);
+    l9.Src('c', builder->GetLevel9PositionAdjustRegister());
     l9.Src('r', 0);
     l9.Op(GetLevel9Opcode(kDXBCOpMov));
     l9.Dst('o', p, kZW);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -351,6 +352,38 @@ TEST(FixedFunctionD3D11Tests, LargestStateStaysInsideBothBuffers)
             }
         }
     }
+}
+
+std::vector<UInt32> Level9Words(const std::vector<UInt8>& container)
+{
+    const UInt8* chunk = FindDXBCChunk(container.data(), container.size(), kDXBCLevel9);
+    std::vector<UInt32> words(GetDXBCChunkDataSize(chunk) / 4);
+    std::memcpy(words.data(), GetDXBCChunkData(chunk), 4 * words.size());
+    return words;
+}
+
+// In level 9 the whole vertex buffer is mapped (c0..c78), so the runtime's position adjustment moves to
+// c79 and the program's own constants start at c80.
+TEST(FixedFunctionD3D11Tests, Level9VertexProgramMapsTheWholeBuffer)
+{
+    FixedFunctionStateD3D11 state;
+    state.fogMode = 2;
+    state.stageCount = 6;
+    state.lightingEnabled = true;
+    state.lightCount = 1;
+    state.SetTexGen(5, 8); // sphere map: immediates
+    const std::vector<UInt32> words = Level9Words(Pair(state).vertex);
+    const UInt32 samplers = words[7] & 0xFFFF;
+    const size_t mapping = (36 + 4 * samplers) / 4;
+    EXPECT_EQ(words[mapping + 1], 79u);
+    EXPECT_EQ(words[(48 + 4 * samplers) / 4], 79u << 16);
+    const std::vector<UInt32> program(words.begin() + words[3] / 4, words.end());
+    int definitions = 0;
+    for (size_t i = 1; i + 1 < program.size() && program[i] == 0x05000051; i += 6, ++definitions)
+        EXPECT_GE(program[i + 1] & 0x7FF, 80u);
+    EXPECT_GT(definitions, 0);
+    // mad o.xy, r0.wwww, c79, r0
+    EXPECT_NE(std::find(program.begin(), program.end(), 0xA0E4004Fu), program.end());
 }
 
 int s_PairErrors = 0;
