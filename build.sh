@@ -18,10 +18,14 @@ PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libopenal-dev libasound2-dev libvorbis-dev libogg-dev libtheora-dev libv4l-dev sox vorbis-tools libsndfile1-dev pulseaudio pulseaudio-utils
           librecast-dev vkd3d-compiler
           libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2 fonts-wqy-zenhei fonts-terminus-otb)
+# Only the test command needs these: the Direct3D 9 device's test program is built with Wine's wineg++
+# against its headers and runs under wine64 (on Xvfb, listed above). The game itself runs on OpenGL.
+TEST_PACKAGES=(wine64 wine64-tools libwine-dev)
 
+# install_packages [extra package...]: PACKAGES and the extra ones.
 install_packages() {
     local missing=()
-    for package in "${PACKAGES[@]}"; do
+    for package in "${PACKAGES[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
             || missing+=("$package")
     done
@@ -162,7 +166,7 @@ FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebS
               ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer SkeletalBlobFuzzer
               ImageDecodeFuzzer ParticleRecordFuzzer ParticleSystemFuzzer FontFuzzer LegacyParticleFuzzer
               LightProbeFuzzer OcclusionDataFuzzer ProceduralPackageFuzzer TerrainDataFuzzer MovieFuzzer
-              NetworkPacketFuzzer AssetBundleFuzzer GLESAssetDataFuzzer DXBCContainerFuzzer)
+              NetworkPacketFuzzer AssetBundleFuzzer GLESAssetDataFuzzer D3D9ShaderTextFuzzer DXBCContainerFuzzer)
 
 run_fuzzers() {
     local dir=build/sanitize status=0 name
@@ -255,10 +259,15 @@ run_main() {
     return $status
 }
 
-install_packages
 case "${1:-}" in
-    test) run_tests ;;
-    run) run_main ;;
+    test)
+        install_packages "${TEST_PACKAGES[@]}"
+        run_tests
+        ;;
+    run)
+        install_packages
+        run_main
+        ;;
     *)
         echo "usage: bash build.sh test|run" >&2
         exit 2

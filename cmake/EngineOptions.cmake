@@ -41,6 +41,29 @@ if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
+# The Direct3D 9 device is compiled with Wine's wineg++ and tested as a Winelib program
+# (Runtime/GfxDevice/d3d9): a shared object that Wine's loader runs, into which the engine's static
+# libraries link. So the gcc release build compiles everything position-independent, without semantic
+# interposition (calls inside the engine stay direct, as in an executable). The sanitizer builds (clang)
+# have no Winelib program: Wine's loader and the sanitizers' run times do not mix.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ENGINE_SANITIZE AND NOT ENGINE_SANITIZE_THREAD)
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    add_compile_options(-fno-semantic-interposition)
+    # Debian puts the Winelib tools beside wine64, off PATH.
+    set(ENGINE_WINE_FOLDERS /usr/lib/wine /usr/lib64/wine /usr/lib/x86_64-linux-gnu/wine)
+    find_program(ENGINE_WINEGXX wineg++ PATHS ${ENGINE_WINE_FOLDERS})
+    find_program(ENGINE_WINE64 wine64 PATHS ${ENGINE_WINE_FOLDERS})
+    find_program(ENGINE_WINESERVER wineserver PATHS ${ENGINE_WINE_FOLDERS})
+    find_program(ENGINE_XVFB Xvfb)
+    find_path(ENGINE_WINE_D3D9_HEADER_FOLDER d3d9.h PATHS /usr/include/wine/wine/windows
+              /usr/include/wine/windows NO_DEFAULT_PATH)
+    if(ENGINE_WINEGXX AND ENGINE_WINE64 AND ENGINE_WINESERVER AND ENGINE_XVFB AND ENGINE_WINE_D3D9_HEADER_FOLDER)
+        set(ENGINE_WINELIB ON)
+    else()
+        message(STATUS "Wine's development tools are missing: the Direct3D 9 device program is not built")
+    endif()
+endif()
+
 add_library(engine_options INTERFACE)
 target_compile_options(engine_options INTERFACE -Wall -Wextra -Werror=return-type -fno-strict-aliasing)
 # Log lines name their source file relative to the tree ("Runtime/Utilities/LogAssert.cpp"), the same

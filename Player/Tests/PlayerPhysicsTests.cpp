@@ -36,10 +36,11 @@ SAMPLE_GAME_TEST(SampleGamePhysics, EveryColliderOfTheLevelHasItsShape)
     ASSERT_NE(nullptr, hat->QueryComponent<SphereCollider>());
     EXPECT_NE(nullptr, player->QueryComponent<CapsuleCollider>()->GetShapeIfExists());
     EXPECT_NE(nullptr, hat->QueryComponent<SphereCollider>()->GetShapeIfExists());
-    // The ground's two boxes, the terrain, its three trees' capsules, player, hat and the navigation
-    // walker's block stand alone; the crate's box is its body's.
-    EXPECT_EQ(9, GetPhysicsScene()->GetStaticShapeCount());
-    EXPECT_EQ(10, GetPhysicsScene()->GetActorCount());
+    // The ground box, the terrain, its three trees' capsules, player, hat and the navigation walker's
+    // block stand alone (the box under the terrain's front part has no collider); the crate's box is its
+    // body's.
+    EXPECT_EQ(8, GetPhysicsScene()->GetStaticShapeCount());
+    EXPECT_EQ(9, GetPhysicsScene()->GetActorCount());
 }
 
 SAMPLE_GAME_TEST(SampleGamePhysics, CrateFallsAndRestsOnTheGround)

@@ -6,19 +6,22 @@ turned 30 degrees down about x, shines along (0, -0.5, 0.866) with colour (1, 0.
 the scene's ambient is (0.3, 0.3, 0.4), which the device takes at half.
 
 The crate, a unit cube, rests on the terrain's plateau (top at y = 0.08) about (5, 0.58, -1), so its
-shadow reaches about 1.9 m behind it on the ground, and the camera sees the part left of the crate. Both draw with
-"Default-Diffuse" (white), so the ground shows the device's ambient doubled in the footprint and that plus
-twice the light's colour times N.L outside it. Each pixel whose ground point lies well inside the
-footprint must show the one, each one well beside it the other, within 3 levels.
+shadow reaches about 1.9 m behind it on the terrain's plain white ground, and the camera sees the part left
+of the crate, on the terrain and on the ground box left of it. The ground box draws with "Default-Diffuse"
+(white), the plain ground with a white splat, so both show the device's ambient doubled in the footprint
+and that plus twice the light's colour times N.L outside it (N the surface's normal). Each pixel whose
+surface point lies well inside the footprint must show the one, each one well beside it the other, within
+3 levels, on the box and on the terrain alike.
 
-The terrain lies in front of the crate on the right: from x = 4 to 10 and z = -10 to -0.5, 0 to 0.4 m
-high, in grass and sand, with a flat plateau 8 cm high under the crate (SampleGame/Terrain/DrawTerrain.py
-draws it), and waving grass tufts up to 0.4 m tall (swaying 0.15 m) on the grass, so the crate's shadow
-falls behind it on the ground; ground points over the terrain's outline, or hidden behind its raised far
-edge or its grass, are not judged as ground. Nothing is under the terrain: a crack between its patches
-would show the dark blue background, which no splat has, so no pixel whose ground point lies inside its
-outline may have that colour. Its grass waves: in two shots about half a second apart the grass above
-the terrain's far right part differs, while the sky above it does not.
+The terrain is the ground on the right: from x = 4 to 10 and z = -10 to 10, 0 to 0.4 m high. Its front
+part, up to the crate's back face (z = -0.5), is grass and sand, with a flat plateau 8 cm high under the
+crate and waving grass tufts up to 0.4 m tall (swaying 0.15 m) on the grass; behind it lies plain white
+ground that levels out to height 0 (SampleGame/Terrain/DrawTerrain.py draws it). Points of the grass and
+sand, of the plateau's sloping side, or hidden behind the grass, are not judged as ground. Nothing is
+under the terrain: a crack between its patches would show the dark blue background, which no splat has,
+so no pixel whose ground point lies inside its outline may have that colour. Its grass waves: in two
+shots about half a second apart the grass above the terrain's far right part differs, while the sky above
+it does not.
 
 The lit quad, centred at (-2.5, 2.5, -5) and facing the camera, draws the clay texture with "Diffuse",
 whose vertex-lit fallback lights it in fixed function: the primary colour (the device's ambient plus the
@@ -52,9 +55,24 @@ AMBIENT, LIGHT = (0.3, 0.3, 0.4), (0.5, 0.45, 0.4)
 # the crate's outline are not judged.
 MARGIN = 0.1
 TOLERANCE = 3.0
-# The part of the footprint left of the crate is a sliver: about 30 pixels lie well inside it.
-MINIMUM = {"shadowed": 15, "lit": 100}
-TERRAIN_LOW, TERRAIN_HIGH = (4.0, -10.0), (10.0, -0.5)  # its outline's corners (x, z)
+# The part of the footprint left of the crate is a sliver: about 30 pixels lie well inside it, all on the
+# terrain; of about 400 lit ones, half are on the terrain.
+MINIMUM = {"shadowed": 15, "lit": 100, "shadowed terrain": 15, "lit terrain": 100}
+TERRAIN_LOW = (4.0, -10.0)  # its outline's corners (x, z)
+TERRAIN_HIGH = (TERRAIN_LOW[0] + DrawTerrain.WIDTH, TERRAIN_LOW[1] + DrawTerrain.LENGTH)
+# Where its plain ground starts (the crate's back face), and where its alphamap no longer blends it with the
+# grass in front.
+PLAIN_Z = TERRAIN_LOW[1] + DrawTerrain.GROUND_FROM
+PLAIN_JUDGED_Z = PLAIN_Z + 0.2
+PLATEAU = (TERRAIN_LOW[0] + DrawTerrain.PLATEAU_CENTRE[0], TERRAIN_LOW[1] + DrawTerrain.PLATEAU_CENTRE[1])
+# The plateau's side, curved, between its flat top and the slope, grown by a heightmap sample's spacing
+# along z each way: its rendered triangles follow the curve only roughly. Lit points are judged by their
+# normal, which bends further before and after the side (from the samples around each vertex, blended
+# across each triangle): for them it grows by three.
+SAMPLE_SPACING = DrawTerrain.LENGTH / (DrawTerrain.SIDE - 1)
+PLATEAU_SIDE = {spacings: (DrawTerrain.PLATEAU_RADIUS - spacings * SAMPLE_SPACING,
+                           DrawTerrain.PLATEAU_RADIUS + DrawTerrain.PLATEAU_SIDE + spacings * SAMPLE_SPACING)
+                for spacings in (1, 3)}
 GRASS_HEIGHT, GRASS_REACH = 0.6, 0.4  # the tallest swaying tuft's top, and how far it leans past the outline
 BARE_RIGHT, BARE_NEAR = 5.9, -7.0  # the bare strip's right side and near side (the sand's), in world units
 # The grass at the terrain's far right, beside the tree, and the sky above the tree's top, right of where the
@@ -100,20 +118,57 @@ def terrain_height(x, z):
     return DrawTerrain.surface_height(x - TERRAIN_LOW[0], z - TERRAIN_LOW[1])
 
 
+def surface_height(x, z):
+    """The height of the ground at (x, z): the terrain's over its outline, the ground box's top elsewhere."""
+    return terrain_height(x, z) if over_terrain((x, 0.0, z), 0.0) else 0.0
+
+
+def surface_point(px, py, width, height):
+    """The point of the ground (the terrain or the box) that pixel (px, py) shows, or None above the horizon.
+    The ray is followed down from the terrain's highest height to y = 0, then the crossing is narrowed."""
+    on_plane = ground_point(px, py, width, height)
+    if on_plane is None:
+        return None
+    towards = tuple(on_plane[i] - CAMERA[i] for i in range(3))  # reaches y = 0 at t = 1
+    at = lambda t: tuple(CAMERA[i] + towards[i] * t for i in range(3))
+    above = lambda t: at(t)[1] - surface_height(at(t)[0], at(t)[2])
+    low = 1.0 - DrawTerrain.HEIGHT / CAMERA[1]
+    steps = 60
+    for step in range(1, steps + 1):
+        high = low + (1.0 - low) * step / steps if step < steps else 1.0
+        if above(high) <= 0.0:
+            break
+        low = high
+    for _ in range(20):
+        middle = (low + high) / 2.0
+        low, high = (middle, high) if above(middle) > 0.0 else (low, middle)
+    return at(high)
+
+
+def surface_normal(x, z):
+    step = 0.05
+    dx = (surface_height(x + step, z) - surface_height(x - step, z)) / (2.0 * step)
+    dz = (surface_height(x, z + step) - surface_height(x, z - step)) / (2.0 * step)
+    length = math.sqrt(dx * dx + 1.0 + dz * dz)
+    return (-dx / length, 1.0 / length, -dz / length)
+
+
 def near_grass(point):
     """Whether a tuft may stand over the ground point: not on the bare strip along the terrain's left edge
-    from the sand to its far edge, where the crate lands."""
-    return not (point[0] <= BARE_RIGHT - GRASS_REACH and point[2] >= BARE_NEAR + GRASS_REACH)
+    from the sand to the plain ground, where the crate lands, nor on the plain ground (whose detail cells
+    lie wholly behind the grass)."""
+    bare = point[0] <= BARE_RIGHT - GRASS_REACH and point[2] >= BARE_NEAR + GRASS_REACH
+    return not bare and point[2] <= PLAIN_Z + GRASS_REACH
 
 
 def hidden_by_terrain(point):
-    """Whether the camera's view of the ground point passes under the terrain's surface or its grass (its
-    raised far edge and the tufts on it hide the ground right behind it)."""
+    """Whether the camera's view of the ground point passes through the terrain's grass (the tufts hide the
+    ground right behind them); `surface_point` already stops at the terrain's surface."""
     for step in range(1, 200):
         t = step / 200.0
         x, y, z = (CAMERA[i] + (point[i] - CAMERA[i]) * t for i in range(3))
-        if y < terrain_height(x, z) + (GRASS_HEIGHT if near_grass((x, y, z)) else 0.01) and \
-                over_terrain((x, y, z), GRASS_REACH):
+        if near_grass((x, y, z)) and over_terrain((x, y, z), GRASS_REACH) and \
+                y < terrain_height(x, z) + GRASS_HEIGHT:
             return True
     return False
 
@@ -126,35 +181,52 @@ def in_footprint(point, margin):
 
 def check_crate_shadow(image):
     width, height = image.size
-    n_dot_l = TOWARDS_LIGHT[1]
     shadowed = [AMBIENT[i] * 255.0 for i in range(3)]
-    lit = [min(1.0, AMBIENT[i] + LIGHT[i] * n_dot_l * 2.0) * 255.0 for i in range(3)]
-    counts = {"shadowed": 0, "lit": 0}
+    counts = {"shadowed": 0, "lit": 0, "shadowed terrain": 0, "lit terrain": 0}
     problems = []
     for py in range(height // 2, height):
         for px in range(width // 2, width):
             point = ground_point(px, py, width, height)
-            if point is None or not (3.3 <= point[0] <= 6.7 and -1.5 <= point[2] <= 2.5):
+            if point is None or not (3.0 <= point[0] <= 7.0 and -2.0 <= point[2] <= 3.0):
                 continue
-            # The terrain's raised edge also shades the ground right beside it in the shadow map.
-            if over_terrain(point, 0.2) or hidden_by_terrain(point):
+            point = surface_point(px, py, width, height)
+            if not (3.3 <= point[0] <= 6.7 and -1.5 <= point[2] <= 2.5):
+                continue
+            on_terrain = over_terrain(point, 0.0)
+            # The grass and sand in front are not judged, nor the ground box right beside them: the
+            # terrain's raised front edge also shades it in the shadow map.
+            if point[2] < PLAIN_JUDGED_Z and over_terrain(point, 0.2):
+                continue
+            if hidden_by_terrain(point):
                 continue
             towards_point = tuple(point[i] - CAMERA[i] for i in range(3))
             if hits_box(CAMERA, towards_point, CRATE_LOW, CRATE_HIGH, MARGIN):
                 continue
+            from_plateau = math.hypot(point[0] - PLATEAU[0], point[2] - PLATEAU[1])
             if in_footprint(point, -MARGIN):
+                if PLATEAU_SIDE[1][0] <= from_plateau <= PLATEAU_SIDE[1][1]:
+                    continue
                 kind, expected = "shadowed", shadowed
             elif not in_footprint(point, MARGIN):
-                kind, expected = "lit", lit
+                if PLATEAU_SIDE[3][0] <= from_plateau <= PLATEAU_SIDE[3][1]:
+                    continue
+                normal = surface_normal(point[0], point[2])
+                n_dot_l = max(0.0, sum(normal[i] * TOWARDS_LIGHT[i] for i in range(3)))
+                kind = "lit"
+                expected = [min(1.0, AMBIENT[i] + LIGHT[i] * n_dot_l * 2.0) * 255.0 for i in range(3)]
             else:
                 continue
             counts[kind] += 1
+            if on_terrain:
+                counts[kind + " terrain"] += 1
             got = image.getpixel((px, py))
             if any(abs(got[i] - expected[i]) > TOLERANCE for i in range(3)) and len(problems) < 5:
-                problems.append(f"{kind} ground at ({px}, {py}) is {got}, not {[round(v, 1) for v in expected]}")
+                where = "terrain" if on_terrain else "ground"
+                problems.append(f"{kind} {where} at ({px}, {py}) {tuple(round(c, 2) for c in point)} is {got}, "
+                                f"not {[round(v, 1) for v in expected]}")
     for kind, count in counts.items():
         if count < MINIMUM[kind]:
-            problems.append(f"only {count} {kind} ground pixels in view")
+            problems.append(f"only {count} {kind} pixels in view")
     return ["the crate's shadow: " + problem for problem in problems]
 
 

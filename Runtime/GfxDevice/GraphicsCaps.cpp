@@ -1,11 +1,23 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
 #include <cstring>
 
 GraphicsCaps& GetGraphicsCaps()
 {
     static GraphicsCaps caps;
     return caps;
+}
+
+bool IsBlendOpSupported(int op)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (op == kBlendOpSub || op == kBlendOpRevSub)
+        return caps.hasBlendSub;
+    if (op == kBlendOpMin || op == kBlendOpMax)
+        return caps.hasBlendMinMax;
+    return true;
 }
 
 bool FindGLExtension(const char* extensions, const char* name)

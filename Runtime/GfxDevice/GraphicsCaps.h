@@ -190,6 +190,10 @@ struct GraphicsCaps
 // The process-wide record; constructed on first use, so it is valid during static initialisation too.
 GraphicsCaps& GetGraphicsCaps();
 
+// Whether the current device can blend with the operation (a BlendOp): subtraction needs hasBlendSub,
+// minimum and maximum need hasBlendMinMax, addition always works.
+bool IsBlendOpSupported(int op);
+
 // Whether name is one blank-separated entry of extensions. False for a null or empty name, a name
 // holding a blank, or null extensions.
 bool FindGLExtension(const char* extensions, const char* name);

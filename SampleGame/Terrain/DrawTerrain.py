@@ -1,21 +1,24 @@
 #!/usr/bin/env python3
-"""Draws the sample game's terrain into a folder: its heightmap, its alphamap and its two splat textures.
+"""Draws the sample game's terrain into a folder: its heightmap, its alphamap and its three splat textures.
 
-The terrain is 6 m wide (x), 9.5 m long (z) and 0.5 m high, with its corner at (4, 0, -10): the ground in
-front on the right, under the falling crate. It rises gently, 2 cm a metre along x and 2 cm a metre
-towards the camera (against z), from height 0 at its back left corner, where it meets the ground boxes.
-Under the crate's landing spot, (5, -1) in the world, stands a flat-topped plateau 8 cm high: level within
-0.8 m of that spot, so that the crate rests flat on it, and easing down into the slope over the next
-0.5 m.
-- "Height.png": 65 x 65 16-bit grey samples (65535 is full height); its bottom row is the terrain's near
+The terrain is 6 m wide (x), 20 m long (z) and 0.5 m high, with its corner at (4, 0, -10): the ground on
+the right, from the camera's feet to the far edge, beside the ground box on the left, which it meets at
+height 0 behind the crate. Its front part, the first 9.5 m, rises gently, 2 cm a metre along x and 2 cm a
+metre towards the camera (against z); behind it the rise along x eases down to level ground at height 0
+over the next 3 m, where the navigation walker crosses. Under the crate's landing spot, (5, -1) in the
+world, stands a flat-topped plateau 8 cm high: level within 0.8 m of that spot, so that the crate rests
+flat on it, and easing down into the slope over the next 0.5 m.
+- "Height.png": 129 x 129 16-bit grey samples (65535 is full height); its bottom row is the terrain's near
   edge (z = -10).
-- "Alpha.png": 64 x 64 weights, red for the grass and green for the sand: sand in a band across the
-  middle of the terrain's length, grass elsewhere, blended over half a metre.
+- "Alpha.png": 128 x 128 weights, red for the grass, green for the sand and blue for the plain ground:
+  in the front part sand in a band across its middle and grass elsewhere, blended over half a metre;
+  behind the crate's back face (world z = -0.5) the plain ground alone.
 - "Grass.png" and "Sand.png": 32 x 32 splat textures, a green and a sandy yellow in two shades, far from the
-  level's dark blue background.
+  level's dark blue background; "Ground.png": plain white, so that the ground behind the crate, where its
+  shadow falls, shows the same colours as the ground box in "Default-Diffuse".
 - "GrassTuft.png": 32 x 32, a tuft of light green blades on a transparent ground: the waving grass.
-- "GrassDensity.png": 32 x 32 cells, in red the tufts each cell wants: 3 on the grass, none on the sand
-  nor on the 2 m of the far grass along the left edge, where the crate lands.
+- "GrassDensity.png": 32 x 32 cells, in red the tufts each cell wants: 6 on the grass, none on the sand,
+  on the plain ground nor on the 2 m of the far grass along the left edge, where the crate lands.
 The build runs it with the folder as its argument."""
 import math
 import os
@@ -24,20 +27,27 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../../Resources"))
 from PngFile import write_grey16_png, write_rgba_png  # noqa: E402
 
-SIDE = 65
-WIDTH, HEIGHT, LENGTH = 6.0, 0.5, 9.5
+SIDE = 129
+WIDTH, HEIGHT, LENGTH = 6.0, 0.5, 20.0
 SLOPE = 0.02
+SLOPED_LENGTH, LEVELLING = 9.5, 3.0  # the front part that slopes, and how far behind it the slope eases out
 PLATEAU_CENTRE = (1.0, 9.0)  # metres along x and from the near edge: under the crate
 PLATEAU_TOP, PLATEAU_RADIUS, PLATEAU_SIDE = 0.08, 0.8, 0.5
-ALPHA_SIDE = 64
+ALPHA_SIDE = 128
 DETAIL_SIDE = 32
 SAND_FROM, SAND_TO, BLEND = 3.0, 6.0, 0.5  # metres from the near edge
+GROUND_FROM = 9.5  # metres from the near edge: the plain ground behind the crate's back face
+TUFTS = 6
 BARE_WIDTH = 2.0  # metres from the left edge, beyond the sand's near side
 
 
 def surface_height(along_x, along_z):
     """The terrain's height in metres, along_x metres from its left edge and along_z from its near one."""
-    slope = SLOPE * (along_x + LENGTH - along_z)
+    if along_z <= SLOPED_LENGTH:
+        slope = SLOPE * (along_x + SLOPED_LENGTH - along_z)
+    else:
+        level = min(1.0, (along_z - SLOPED_LENGTH) / LEVELLING)
+        slope = SLOPE * along_x * (1.0 - level * level * (3.0 - 2.0 * level))
     distance = math.hypot(along_x - PLATEAU_CENTRE[0], along_z - PLATEAU_CENTRE[1])
     rise = max(0.0, min(1.0, (PLATEAU_RADIUS + PLATEAU_SIDE - distance) / PLATEAU_SIDE))
     rise = rise * rise * (3.0 - 2.0 * rise)  # no kink where the side meets the top or the slope
@@ -52,6 +62,8 @@ def height_sample(x, y):
 
 def alpha_pixel(x, y):
     along_z = LENGTH * (ALPHA_SIDE - 1 - y + 0.5) / ALPHA_SIDE
+    if along_z >= GROUND_FROM:
+        return (0, 0, 255, 0)
     inside = min(along_z - SAND_FROM, SAND_TO - along_z) / BLEND
     sand = max(0.0, min(1.0, 0.5 + inside))
     return (round(255 * (1.0 - sand)), round(255 * sand), 0, 0)
@@ -62,9 +74,10 @@ def grass_density(x, y):
     along_x = WIDTH * (x + 0.5) / DETAIL_SIDE
     along_z = LENGTH * (DETAIL_SIDE - 1 - y + 0.5) / DETAIL_SIDE
     # The strip where the crate lands stays bare, so that the tufts hide neither the crate's foot nor
-    # its shadow behind it from the camera.
+    # its shadow behind it from the camera; so does every cell that reaches the plain ground.
     bare = along_x < BARE_WIDTH and along_z > SAND_FROM
-    return (3 if red == 255 and not bare else 0, 0, 0, 255)
+    plain = along_z + 0.5 * LENGTH / DETAIL_SIDE > GROUND_FROM
+    return (TUFTS if red == 255 and not bare and not plain else 0, 0, 0, 255)
 
 
 def grass_tuft(x, y):
@@ -89,5 +102,6 @@ if __name__ == "__main__":
     write_rgba_png(os.path.join(folder, "Alpha.png"), ALPHA_SIDE, ALPHA_SIDE, alpha_pixel)
     write_rgba_png(os.path.join(folder, "Grass.png"), 32, 32, shaded((90, 170, 60, 255), (70, 150, 45, 255)))
     write_rgba_png(os.path.join(folder, "Sand.png"), 32, 32, shaded((220, 200, 130, 255), (200, 180, 110, 255)))
+    write_rgba_png(os.path.join(folder, "Ground.png"), 32, 32, lambda x, y: (255, 255, 255, 255))
     write_rgba_png(os.path.join(folder, "GrassTuft.png"), 32, 32, grass_tuft)
     write_rgba_png(os.path.join(folder, "GrassDensity.png"), DETAIL_SIDE, DETAIL_SIDE, grass_density)

@@ -26,16 +26,6 @@ void SetGLCapability(GLenum capability, bool on)
     else
         gGL.Disable(capability);
 }
-
-bool IsBlendOpAllowed(int op)
-{
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    if (op == kBlendOpSub || op == kBlendOpRevSub)
-        return caps.hasBlendSub;
-    if (op == kBlendOpMin || op == kBlendOpMax)
-        return caps.hasBlendMinMax;
-    return true;
-}
 } // namespace
 
 // ===================================================================================================
@@ -197,7 +187,7 @@ void GfxDeviceGL::SetBlendState(const DeviceBlendState* state, float alphaRef)
         // An operation the driver lacks leaves the previous one in force and uncached, so the next
         // state tries again.
         if ((desc.blendOp != m_Cache.blendOp || desc.blendOpAlpha != m_Cache.blendOpAlpha) &&
-            IsBlendOpAllowed(desc.blendOp) && IsBlendOpAllowed(desc.blendOpAlpha))
+            IsBlendOpSupported(desc.blendOp) && IsBlendOpSupported(desc.blendOpAlpha))
         {
             if (caps.hasSeparateAlphaBlend)
                 gGL.BlendEquationSeparate(kGLBlendOps[desc.blendOp], kGLBlendOps[desc.blendOpAlpha]);

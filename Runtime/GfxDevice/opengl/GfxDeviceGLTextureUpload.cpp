@@ -39,7 +39,8 @@ const GLTextureFormatInfo* GetUploadFormatInfo(int format, int uploadFormat, con
 {
     const GLTextureFormatInfo* info = uploadFormat >= 0 ? GetGLTextureFormatInfo(uploadFormat) : nullptr;
     if (info == nullptr)
-        DebugStringToFile(std::string(what) + ": texture format " + std::to_string(format) + " cannot be uploaded",
+        DebugStringToFile(std::string(what) + ": texture format " + std::to_string(format) +
+                              " cannot be uploaded",
                           0, __FILE__, __LINE__, kError);
     return info;
 }
@@ -58,10 +59,12 @@ void UploadGLLevel(GLenum target, int level, const GLTextureFormatInfo& info, GL
         if (create)
             gGL.CompressedTexImage2D(target, level, GLenum(internalFormat), width, height, 0, size, data);
         else
-            gGL.CompressedTexSubImage2D(target, level, 0, 0, width, height, GLenum(internalFormat), size, data);
+            gGL.CompressedTexSubImage2D(target, level, 0, 0, width, height, GLenum(internalFormat), size,
+                                        data);
     }
     else if (create)
-        gGL.TexImage2D(target, level, internalFormat, width, height, 0, info.uploadFormat, info.uploadType, data);
+        gGL.TexImage2D(target, level, internalFormat, width, height, 0, info.uploadFormat, info.uploadType,
+                       data);
     else
         gGL.TexSubImage2D(target, level, 0, 0, width, height, info.uploadFormat, info.uploadType, data);
 }
@@ -85,28 +88,6 @@ std::vector<UInt8> ScaleDownLevel(const UInt8* source, int width, int height, in
     return scaled;
 }
 
-// Levels past the 1x1 one are never a texture's: a mip count is bounded by the size's bit count, so a
-// huge count from the data does not make the checks below loop for billions of levels.
-int BoundMipCount(int mipCount, int width, int height, int depth)
-{
-    return std::clamp(mipCount, 1, CalculateMipMapCount(width, height, depth));
-}
-
-// Whether the levels from the first kept one on fit into the data.
-bool HasLevelData(int srcSize, size_t offset, int width, int height, int format, int levels, const char* what)
-{
-    size_t needed = offset;
-    for (int level = 0; level < levels; ++level)
-    {
-        needed += size_t(CalculateImageSize(width, height, format));
-        width = HalveSize(width);
-        height = HalveSize(height);
-    }
-    if (srcSize >= 0 && needed <= size_t(srcSize))
-        return true;
-    ConsolePrintf("%s: texture data too short (%i bytes, %zu needed)\n", what, srcSize, needed);
-    return false;
-}
 } // namespace
 
 void GfxDeviceGL::SetTextureMemory(TextureID texture, size_t bytes)
@@ -131,9 +112,9 @@ void GfxDeviceGL::BeginTextureUpload(TextureID texture, int dimension)
     gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
 
-void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize, int width,
-                                  int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels,
-                                  int usageMode, int colorSpace)
+void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize,
+                                  int width, int height, int format, int mipCount, UInt32 uploadFlags,
+                                  int skipMipLevels, int usageMode, int colorSpace)
 {
     if (dimension != 2)
     {
@@ -157,50 +138,16 @@ void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const UInt8*
         return;
     const bool convert = decompress || uploadFormat != format || usageMode == kTexUsageRGBMEncoded;
     const bool compressed = info->uploadFormat == 0;
-    mipCount = BoundMipCount(mipCount, width, height, 1);
-
-    // Levels to skip: the ones asked for, fewer where a compressed level would drop below a block.
-    // At most the levels there are: the master texture limit comes from scripts and may be anything.
-    int skip = std::clamp(skipMipLevels, 0, std::max(mipCount - 1, 0));
-    while (isDXT && skip > 0 && ((width >> skip) < 4 || (height >> skip) < 4))
-        --skip;
-    skip = std::min(skip, mipCount - 1);
-    size_t sourceOffset = 0;
-    for (int level = 0; level < skip; ++level)
-    {
-        sourceOffset += size_t(CalculateImageSize(width, height, format));
-        width = HalveSize(width);
-        height = HalveSize(height);
-    }
-    int levels = mipCount - skip;
-    if (!HasLevelData(srcSize, sourceOffset, width, height, format, levels, "Texture2D"))
+    mipCount = BoundUploadMipCount(mipCount, width, height, 1);
+    if (!HasUploadLevelData(srcSize, 0, width, height, format, mipCount, "Texture2D"))
         return;
 
-    // Fit to the maximum size and to the video memory left.
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    int targetWidth = width, targetHeight = height;
-    size_t neededKB = size_t(CalculateImageSize(width, height, uploadFormat)) / 1024;
-    if (levels > 1)
-        neededKB += neededKB / 3;
-    const int usedKB = int(m_TextureMemoryTotal / 1024);
-    const int allowedKB = std::max(1, int(0.4f * (caps.videoMemoryMB * 1024.0f - float(usedKB))));
-    while ((targetWidth > 4 || targetHeight > 4) &&
-           (targetWidth > caps.maxTextureSize || targetHeight > caps.maxTextureSize ||
-            (neededKB > size_t(allowedKB) && format != kTexFormatAlpha8)))
-    {
-        ConsolePrintf("Texture2D %ix%i won't fit, reducing size (needed mem=%i used mem=%i allowedmem=%i)\n",
-                      targetWidth, targetHeight, int(neededKB), usedKB, allowedKB);
-        if (levels > 1)
-        {
-            sourceOffset += size_t(CalculateImageSize(width, height, format));
-            width = HalveSize(width);
-            height = HalveSize(height);
-            --levels;
-        }
-        targetWidth = HalveSize(targetWidth);
-        targetHeight = HalveSize(targetHeight);
-        neededKB /= 4;
-    }
+    // Levels to skip and the fit to the maximum size and to the video memory left.
+    const UInt8* levelData = srcData;
+    int firstLevel = 0, lastLevel = 0, targetWidth = 0, targetHeight = 0, neededKB = 0;
+    ComputeUploadMipRange(skipMipLevels, format, uploadFormat, mipCount, isDXT,
+                          int(m_TextureMemoryTotal / 1024), levelData, width, height, firstLevel, lastLevel,
+                          targetWidth, targetHeight, neededKB);
     if (compressed && (targetWidth != width || targetHeight != height))
     {
         ErrorString("Texture2D: compressed texture too large and without smaller levels");
@@ -212,70 +159,68 @@ void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const UInt8*
     const GLint internalFormat = InternalFormat(*info, colorSpace);
     size_t total = 0;
     std::vector<UInt8> converted, scaled;
-    for (int level = 0; level < levels; ++level)
+    for (int level = 0; level <= lastLevel - firstLevel; ++level)
     {
-        const UInt8* levelData = srcData + sourceOffset;
+        const UInt8* uploadData = levelData;
         // Within the data, whose size is an int, as checked above.
-        const int levelSize = int(CalculateImageSize(width, height, format));
-        int uploadSize = levelSize;
+        int uploadSize = int(CalculateImageSize(width, height, format));
         if (convert)
         {
-            ConvertUploadLevel(levelData, width, height, format, uploadFormat, decompress, usageMode, converted);
-            levelData = converted.data();
+            ConvertGLUploadLevel(levelData, width, height, format, uploadFormat, decompress, usageMode,
+                                 converted);
+            uploadData = converted.data();
             uploadSize = int(converted.size());
         }
         int uploadWidth = width, uploadHeight = height;
         if (targetWidth != width || targetHeight != height)
         {
-            scaled = ScaleDownLevel(levelData, width, height, uploadFormat, targetWidth, targetHeight);
-            levelData = scaled.data();
+            scaled = ScaleDownLevel(uploadData, width, height, uploadFormat, targetWidth, targetHeight);
+            uploadData = scaled.data();
             uploadWidth = targetWidth;
             uploadHeight = targetHeight;
             uploadSize = int(scaled.size());
         }
         // A compressed level below one block must be created whole.
         const bool createLevel = create || (compressed && (uploadWidth < 4 || uploadHeight < 4));
-        UploadGLLevel(GL_TEXTURE_2D, level, *info, internalFormat, uploadWidth, uploadHeight, levelData, uploadSize,
-                      createLevel);
+        UploadGLLevel(GL_TEXTURE_2D, level, *info, internalFormat, uploadWidth, uploadHeight, uploadData,
+                      uploadSize, createLevel);
         total += size_t(uploadSize);
-        sourceOffset += size_t(levelSize);
-        width = HalveSize(width);
-        height = HalveSize(height);
-        targetWidth = HalveSize(targetWidth);
-        targetHeight = HalveSize(targetHeight);
+        AdvanceUploadMipLevel(format, levelData, width, height, targetWidth, targetHeight);
     }
     SetTextureMemory(texture, total);
 }
 
-void GfxDeviceGL::UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int srcSize, int mipLevel, int x,
-                                         int y, int width, int height, int format, int)
+void GfxDeviceGL::UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int srcSize, int mipLevel,
+                                         int x, int y, int width, int height, int format, int)
 {
     const int uploadFormat = GetUploadFormat(format);
     const GLTextureFormatInfo* info = GetUploadFormatInfo(format, uploadFormat, "Texture2D");
     if (info == nullptr || info->uploadFormat == 0 || srcData == nullptr || width <= 0 || height <= 0)
         return;
-    if (!HasLevelData(srcSize, 0, width, height, format, 1, "Texture2D"))
+    if (!HasUploadLevelData(srcSize, 0, width, height, format, 1, "Texture2D"))
         return;
     std::vector<UInt8> converted;
     if (uploadFormat != format)
     {
-        ConvertUploadLevel(srcData, width, height, format, uploadFormat, false, 0, converted);
+        ConvertGLUploadLevel(srcData, width, height, format, uploadFormat, false, 0, converted);
         srcData = converted.data();
     }
     SetTexture(kShaderFragment, 0, 0, texture, kGLTexDim2D, kGLNoMipBias);
     gGL.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gGL.TexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, info->uploadFormat, info->uploadType, srcData);
+    gGL.TexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, info->uploadFormat, info->uploadType,
+                      srcData);
 }
 
-void GfxDeviceGL::UploadTextureCube(TextureID texture, const UInt8* srcData, int srcSize, int faceDataSize, int size,
-                                    int format, int mipCount, UInt32, int colorSpace)
+void GfxDeviceGL::UploadTextureCube(TextureID texture, const UInt8* srcData, int srcSize, int faceDataSize,
+                                    int size, int format, int mipCount, UInt32, int colorSpace)
 {
     if (!GetGraphicsCaps().hasCubeMaps)
         return;
     // Compressed data the driver cannot take goes up decompressed, as 32-bit RGBA.
     const bool isDXT = IsCompressedDXTTextureFormat(format);
-    const bool decompress = IsAnyCompressedTextureFormat(format) && (!isDXT || !GetGraphicsCaps().hasDXTCompression);
+    const bool decompress =
+        IsAnyCompressedTextureFormat(format) && (!isDXT || !GetGraphicsCaps().hasDXTCompression);
     if (decompress && !isDXT)
     {
         ErrorString("Cubemap: no decoder for texture format " + std::to_string(format));
@@ -286,14 +231,15 @@ void GfxDeviceGL::UploadTextureCube(TextureID texture, const UInt8* srcData, int
     if (info == nullptr || srcData == nullptr || size <= 0 || faceDataSize < 0)
         return;
     const bool convert = decompress || uploadFormat != format;
-    mipCount = BoundMipCount(mipCount, size, size, 1);
+    mipCount = BoundUploadMipCount(mipCount, size, size, 1);
     // Every face's levels lie inside its own share of the data, and six shares inside the data.
     if ((long long)faceDataSize * 6 > (long long)srcSize)
     {
-        ConsolePrintf("Cubemap: texture data too short (%i bytes for six faces of %i)\n", srcSize, faceDataSize);
+        ConsolePrintf("Cubemap: texture data too short (%i bytes for six faces of %i)\n", srcSize,
+                      faceDataSize);
         return;
     }
-    if (!HasLevelData(faceDataSize, 0, size, size, format, mipCount, "Cubemap"))
+    if (!HasUploadLevelData(faceDataSize, 0, size, size, format, mipCount, "Cubemap"))
         return;
     BeginTextureUpload(texture, kGLTexDimCube);
     const GLint internalFormat = InternalFormat(*info, colorSpace);
@@ -311,12 +257,13 @@ void GfxDeviceGL::UploadTextureCube(TextureID texture, const UInt8* srcData, int
             int uploadBytes = bytes;
             if (convert)
             {
-                ConvertUploadLevel(data, levelSize, levelSize, format, uploadFormat, decompress, 0, converted);
+                ConvertGLUploadLevel(data, levelSize, levelSize, format, uploadFormat, decompress, 0,
+                                     converted);
                 levelData = converted.data();
                 uploadBytes = int(converted.size());
             }
-            UploadGLLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, *info, internalFormat, levelSize, levelSize,
-                          levelData, uploadBytes, true);
+            UploadGLLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, *info, internalFormat, levelSize,
+                          levelSize, levelData, uploadBytes, true);
             data += bytes;
             total += size_t(uploadBytes);
             levelSize = HalveSize(levelSize);
@@ -333,9 +280,10 @@ void GfxDeviceGL::UploadTexture3D(TextureID texture, const UInt8* srcData, int s
     // Volume data goes up as it is: a format the driver does not take directly is refused.
     const GLTextureFormatInfo* info =
         GetUploadFormatInfo(format, GetUploadFormat(format) == format ? format : -1, "Texture3D");
-    if (info == nullptr || info->uploadFormat == 0 || srcData == nullptr || width <= 0 || height <= 0 || depth <= 0)
+    if (info == nullptr || info->uploadFormat == 0 || srcData == nullptr || width <= 0 || height <= 0 ||
+        depth <= 0)
         return;
-    mipCount = BoundMipCount(mipCount, width, height, depth);
+    mipCount = BoundUploadMipCount(mipCount, width, height, depth);
     size_t needed = 0;
     for (int level = 0, w = width, h = height, d = depth; level < mipCount;
          ++level, w = HalveSize(w), h = HalveSize(h), d = HalveSize(d))
@@ -349,8 +297,8 @@ void GfxDeviceGL::UploadTexture3D(TextureID texture, const UInt8* srcData, int s
     const UInt8* data = srcData;
     for (int level = 0; level < mipCount; ++level)
     {
-        gGL.TexImage3D(GL_TEXTURE_3D, level, info->internalFormat, width, height, depth, 0, info->uploadFormat,
-                       info->uploadType, data);
+        gGL.TexImage3D(GL_TEXTURE_3D, level, info->internalFormat, width, height, depth, 0,
+                       info->uploadFormat, info->uploadType, data);
         data += size_t(CalculateImageSize(width, height, format)) * size_t(depth);
         width = HalveSize(width);
         height = HalveSize(height);

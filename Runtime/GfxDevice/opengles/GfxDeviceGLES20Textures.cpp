@@ -46,8 +46,8 @@ bool ConvertGLES20Level(const GLES20Level& level, int format, const GLES20Upload
     }
     if (choice.decompress && !IsCompressedDXTTextureFormat(format))
         return false;
-    return ConvertUploadLevel(level.pixels, level.width, level.height, format, choice.uploadFormat,
-                              choice.decompress, 0, scratch);
+    return ConvertGLUploadLevel(level.pixels, level.width, level.height, format, choice.uploadFormat,
+                                choice.decompress, 0, scratch);
 }
 
 // Sends one level to target: compressed data as it is, other data converted (or decompressed) into
@@ -136,7 +136,7 @@ void UploadGLESSubRectangle(const UInt8* srcData, int mipLevel, int x, int y, in
     const UInt8* pixels = srcData;
     if (choice.uploadFormat != format)
     {
-        if (!ConvertUploadLevel(srcData, width, height, format, choice.uploadFormat, false, 0, scratch))
+        if (!ConvertGLUploadLevel(srcData, width, height, format, choice.uploadFormat, false, 0, scratch))
             return;
         pixels = scratch.data();
     }

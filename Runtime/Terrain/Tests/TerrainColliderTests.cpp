@@ -288,23 +288,26 @@ TEST_F(TerrainColliderTest, ACrateDroppedOnTheTerrainSleepsOnItsSurface)
 
 namespace
 {
-// The sample game's terrain: 65 x 65 samples over 6 m by 9.5 m at (4, 0, -10), a gentle slope of 2 cm a
-// metre rising along x and against z, with a flat-topped plateau 8 cm high (level within 0.8 m of (5, -1),
-// easing into the slope over 0.5 m), beside two rubber ground boxes whose tops are at height 0. The
-// sample's crate, dropped from 8 m over (5, -1), comes to sleep flat on the plateau: with Bullet's bare
-// triangles (no margin) contacts on the many small triangles under it jolted it for good.
+// The sample game's terrain: 129 x 129 samples over 6 m by 20 m at (4, 0, -10); its front 9.5 m a gentle
+// slope of 2 cm a metre rising along x and against z, behind it the rise along x easing out over 3 m, with
+// a flat-topped plateau 8 cm high (level within 0.8 m of (5, -1), easing into the slope over 0.5 m), beside
+// the rubber ground box whose top is at height 0. The sample's crate, dropped from 8 m over (5, -1), comes
+// to sleep flat on the plateau: with Bullet's bare triangles (no margin) contacts on the many small
+// triangles under it jolted it for good.
 TEST_F(TerrainColliderTest, TheSampleGamesCrateSleepsFlatOnItsPlateau)
 {
-    const int kSide = 65;
-    const Vector3f size(6, 0.5f, 9.5f), origin(4, 0, -10);
-    const float kSlope = 0.02f, kTop = 0.08f, kRadius = 0.8f, kEase = 0.5f;
+    const int kSide = 129;
+    const Vector3f size(6, 0.5f, 20), origin(4, 0, -10);
+    const float kSlope = 0.02f, kSloped = 9.5f, kLevelling = 3.0f, kTop = 0.08f, kRadius = 0.8f, kEase = 0.5f;
     const Heightmap& heightmap = MakeSquareData(
         kSide, size,
         [&](int row, int column)
         {
             const float x = size.x * float(column) / float(kSide - 1);
             const float z = size.z * float(row) / float(kSide - 1);
-            const float slope = kSlope * (x + size.z - z);
+            const float level = std::min(1.0f, std::max(0.0f, z - kSloped) / kLevelling);
+            const float slope = z <= kSloped ? kSlope * (x + kSloped - z)
+                                             : kSlope * x * (1.0f - level * level * (3.0f - 2.0f * level));
             const float distance = std::hypot(x - 1.0f, z - 9.0f);
             float rise = std::clamp((kRadius + kEase - distance) / kEase, 0.0f, 1.0f);
             rise = rise * rise * (3.0f - 2.0f * rise);
@@ -312,15 +315,11 @@ TEST_F(TerrainColliderTest, TheSampleGamesCrateSleepsFlatOnItsPlateau)
         });
     PhysicMaterial* rubber = MakeRubber();
     PlaceRubberTerrain(origin, rubber);
-    for (const auto& [centre, scale] : {std::pair(Vector3f(-3, -0.5f, 0), Vector3f(14, 1, 20)),
-                                        std::pair(Vector3f(7, -0.5f, 4.75f), Vector3f(6, 1, 10.5f))})
-    {
-        Transform& ground = m_Objects->Make("Ground");
-        ground.SetPosition(centre);
-        ground.SetLocalScale(scale);
-        static_cast<BoxCollider*>(AddComponent(ground.GetGameObject(), ClassID(BoxCollider)))
-            ->SetMaterial(PPtr<PhysicMaterial>(rubber));
-    }
+    Transform& ground = m_Objects->Make("Ground");
+    ground.SetPosition(Vector3f(-3, -0.5f, 0));
+    ground.SetLocalScale(Vector3f(14, 1, 20));
+    static_cast<BoxCollider*>(AddComponent(ground.GetGameObject(), ClassID(BoxCollider)))
+        ->SetMaterial(PPtr<PhysicMaterial>(rubber));
 
     Transform& crate = m_Objects->Make("Crate");
     crate.SetPosition(Vector3f(5, 8, -1));

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs a Winelib test program once under wine64, all its cases in one process:
+#   RunUnderWine.sh WINE64 WINESERVER XVFB PREFIX PROGRAM [ARGUMENT...]
+# on an X server of its own (Wine's X11 driver draws the program's windows there), with the Wine prefix
+# PREFIX (made on the first run, about 20 s; later runs start in a few seconds) and Wine's own messages
+# off. The prefix's wineserver stays a minute after the last program so that the next Winelib program
+# of the same test run shares it; it inherits none of CTest's pipes, so CTest does not wait for it.
+set -u
+wine=$1 wineserver=$2 xvfb=$3 prefix=$4 program=$5
+shift 5
+
+export WINEPREFIX=$prefix WINEDEBUG=-all WINESERVER=$wineserver
+# No Mono or Gecko installer prompts when the prefix is made: the programs need neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+displayFile=$(mktemp)
+"$xvfb" -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$displayFile" </dev/null >/dev/null 2>&1 &
+xvfbPid=$!
+trap 'kill $xvfbPid 2>/dev/null; rm -f "$displayFile"' EXIT
+for _ in $(seq 100); do
+    [ -s "$displayFile" ] && break
+    sleep 0.1
+done
+if [ ! -s "$displayFile" ]; then
+    echo "RunUnderWine: Xvfb did not start" >&2
+    exit 1
+fi
+export DISPLAY=":$(cat "$displayFile")"
+
+mkdir -p "$prefix"
+"$wineserver" -p60 </dev/null >/dev/null 2>&1
+# Two programs starting at once must not both make the prefix.
+flock "$prefix.lock" bash -c '[ -f "$WINEPREFIX/system.reg" ] || "$0" wineboot --init' "$wine" \
+    </dev/null >/dev/null 2>&1
+
+# The program's output goes through a file: Wine's own processes that it starts (the desktop, the
+# services) outlive it, and would keep CTest waiting on any pipe of its that they inherited.
+log=$(mktemp)
+status=0
+timeout -k 5 110 "$wine" "$program" "$@" </dev/null >"$log" 2>&1 || status=$?
+cat "$log"
+rm -f "$log"
+if [ $status -eq 124 ] || [ $status -eq 137 ]; then
+    echo "RunUnderWine: $program did not end within 110 s" >&2
+    "$wineserver" -k </dev/null >/dev/null 2>&1
+fi
+exit $status
