@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <tuple>
 
 namespace
 {
@@ -87,33 +89,116 @@ UInt32 UsedStageBits(const FixedFunctionStateD3D11& state, UInt32 mask)
     return mask & ((1u << KeyStageCount(state)) - 1);
 }
 
-// A register reference; the level-9 side may read a different factor swizzle.
-struct Operand
+// ---------------------------------------------------------------------------------------------------
+// Instructions as one call each
+// ---------------------------------------------------------------------------------------------------
+
+// An operand: a register with its destination mask or source swizzle (a source may read another swizzle
+// on the level-9 side), or an immediate of one or four floats.
+struct Arg
 {
-    char letter;
+    char letter; // 0: immediate
     int index;
-    int swizzle;
+    int select;
     bool negate;
+    int select9; // -1: as select
+    int immediateCount;
+    float values[4];
 };
 
-void EmitOperand(FFShaderEmitter& e, const Operand& operand)
+Arg R(int index, int select = kXYZWs)
 {
-    e.Src(operand.letter, operand.index, operand.swizzle, operand.negate);
+    return Arg{'r', index, select, false, -1, 0, {}};
+}
+Arg C(int index, int select = kXYZWs)
+{
+    return Arg{'c', index, select, false, -1, 0, {}};
+}
+Arg V(int index, int select = kXYZWs)
+{
+    return Arg{'v', index, select, false, -1, 0, {}};
+}
+Arg O(int index, int mask)
+{
+    return Arg{'o', index, mask, false, -1, 0, {}};
+}
+Arg Neg(Arg arg)
+{
+    arg.negate = true;
+    return arg;
+}
+Arg Swizzled(Arg arg, int select)
+{
+    arg.select = select;
+    return arg;
+}
+Arg Imm(float value)
+{
+    return Arg{0, 0, 0, false, -1, 1, {value, value, value, value}};
+}
+Arg Imm4(float x, float y, float z, float w)
+{
+    return Arg{0, 0, 0, false, -1, 4, {x, y, z, w}};
 }
 
-// The level-9 stream alone (sequences that differ between the models).
-struct Level9Stream
+void EmitSource(FFShaderEmitter& e, const Arg& source)
 {
-    DXBCBuilder* builder;
-    void Op(UInt32 opcode, bool saturate = false) { builder->EmitOp9(opcode, saturate); }
-    void Dst(char letter, int index, int mask) { builder->EmitDst9(letter, index, mask); }
-    void Src(char letter, int index, int swizzle = kXYZWs, bool negate = false)
+    if (source.letter == 0 && source.immediateCount == 1)
+        e.Imm(source.values[0]);
+    else if (source.letter == 0)
+        e.Imm4(source.values[0], source.values[1], source.values[2], source.values[3]);
+    else if (source.select9 < 0 || e.level9 == nullptr || e.sm4Only)
+        e.Src(source.letter, source.index, source.select, source.negate);
+    else
     {
-        builder->EmitSrc9(letter, index, swizzle, negate);
+        e.sm4->EmitSrc(source.letter, source.index, source.select, source.negate);
+        e.level9->EmitSrc9(source.letter, source.index, source.select9, source.negate);
     }
-    // A scalar constant defined four times, read .xxxx.
-    void Scalar(float value) { Src('c', builder->DefineConstant9(value, value, value, value), kXXXX); }
-};
+}
+
+// One instruction on both models (or the shader-model-4 one only while sm4Only is set).
+void Emit(FFShaderEmitter& e, int opcode, const Arg& dst, std::initializer_list<Arg> sources,
+          bool saturate = false)
+{
+    e.Op(opcode, saturate);
+    e.Dst(dst.letter, dst.index, dst.select);
+    for (const Arg& source : sources)
+        EmitSource(e, source);
+}
+
+void EmitSM4(FFShaderEmitter& e, int opcode, const Arg& dst, std::initializer_list<Arg> sources)
+{
+    const bool was = e.sm4Only;
+    e.sm4Only = true;
+    Emit(e, opcode, dst, sources);
+    e.sm4Only = was;
+}
+
+// One instruction on the level-9 side alone (sequences that differ between the models); an immediate is
+// a scalar constant defined four times and read .xxxx.
+void Emit9(FFShaderEmitter& e, UInt32 opcode, const Arg& dst, std::initializer_list<Arg> sources)
+{
+    DXBCBuilder* builder = e.level9;
+    if (builder == nullptr)
+        return;
+    builder->EmitOp9(opcode, false);
+    builder->EmitDst9(dst.letter, dst.index, dst.select);
+    for (const Arg& source : sources)
+    {
+        if (source.letter == 0)
+        {
+            const float value = source.values[0];
+            builder->EmitSrc9('c', builder->DefineConstant9(value, value, value, value), kXXXX, false);
+        }
+        else
+            builder->EmitSrc9(source.letter, source.index, source.select, source.negate);
+    }
+}
+
+UInt32 Op9(int opcode)
+{
+    return GetLevel9Opcode(opcode);
+}
 
 bool RefuseState(const FixedFunctionStateD3D11& state)
 {
@@ -132,24 +217,16 @@ bool RefuseState(const FixedFunctionStateD3D11& state)
 
 bool operator<(const FixedFunctionStateD3D11& a, const FixedFunctionStateD3D11& b)
 {
-    if (a.lightingEnabled != b.lightingEnabled)
-        return a.lightingEnabled < b.lightingEnabled;
-    if (a.specularEnabled != b.specularEnabled)
-        return a.specularEnabled < b.specularEnabled;
-    if (a.lightCount != b.lightCount)
-        return a.lightCount < b.lightCount;
-    if (a.stageCount != b.stageCount)
-        return a.stageCount < b.stageCount;
-    if (UsedTexGen(a) != UsedTexGen(b))
-        return UsedTexGen(a) < UsedTexGen(b);
-    if (UsedStageBits(a, a.cubeStageMask) != UsedStageBits(b, b.cubeStageMask))
-        return UsedStageBits(a, a.cubeStageMask) < UsedStageBits(b, b.cubeStageMask);
-    if (UsedStageBits(a, a.volumeStageMask) != UsedStageBits(b, b.volumeStageMask))
-        return UsedStageBits(a, a.volumeStageMask) < UsedStageBits(b, b.volumeStageMask);
-    if (UsedStageBits(a, a.projectedStageMask) != UsedStageBits(b, b.projectedStageMask))
-        return UsedStageBits(a, a.projectedStageMask) < UsedStageBits(b, b.projectedStageMask);
-    if (a.alphaTestFunction != b.alphaTestFunction)
-        return a.alphaTestFunction < b.alphaTestFunction;
+    const auto head = [](const FixedFunctionStateD3D11& s)
+    {
+        return std::make_tuple(s.lightingEnabled, s.specularEnabled, s.lightCount, s.stageCount,
+                               UsedTexGen(s), UsedStageBits(s, s.cubeStageMask),
+                               UsedStageBits(s, s.volumeStageMask), UsedStageBits(s, s.projectedStageMask),
+                               s.alphaTestFunction);
+    };
+    const auto headA = head(a), headB = head(b);
+    if (headA != headB)
+        return headA < headB;
     for (int i = 0; i < KeyStageCount(a); ++i)
     {
         if (a.colorCombiners[i] != b.colorCombiners[i])
@@ -157,11 +234,8 @@ bool operator<(const FixedFunctionStateD3D11& a, const FixedFunctionStateD3D11& 
         if (a.alphaCombiners[i] != b.alphaCombiners[i])
             return a.alphaCombiners[i] < b.alphaCombiners[i];
     }
-    if (a.noVertexColor != b.noVertexColor)
-        return a.noVertexColor < b.noVertexColor;
-    if (a.colorMaterialMode != b.colorMaterialMode)
-        return a.colorMaterialMode < b.colorMaterialMode;
-    return a.fogMode < b.fogMode;
+    return std::tie(a.noVertexColor, a.colorMaterialMode, a.fogMode) <
+           std::tie(b.noVertexColor, b.colorMaterialMode, b.fogMode);
 }
 
 TextureCombinerD3D11 DecodeTextureCombiner(UInt32 combiner)
@@ -232,35 +306,15 @@ void FFShaderEmitter::Imm4(float x, float y, float z, float w)
 void EmitMatrixTransform(FFShaderEmitter& e, int k, char srcLetter, int srcIndex, char dstLetter,
                          int dstIndex, int scratch, bool sourceWIsOne)
 {
-    e.Op(kDXBCOpMul);
-    e.Dst('r', scratch, kXYZW);
-    e.Src(srcLetter, srcIndex, kYYYY);
-    e.Src('c', k + 1);
-    e.Op(kDXBCOpMad);
-    e.Dst('r', scratch, kXYZW);
-    e.Src('c', k);
-    e.Src(srcLetter, srcIndex, kXXXX);
-    e.Src('r', scratch);
-    e.Op(kDXBCOpMad);
-    e.Dst('r', scratch, kXYZW);
-    e.Src('c', k + 2);
-    e.Src(srcLetter, srcIndex, kZZZZ);
-    e.Src('r', scratch);
+    const Arg source{srcLetter, srcIndex, kXYZWs, false, -1, 0, {}};
+    const Arg dst{dstLetter, dstIndex, kXYZW, false, -1, 0, {}};
+    Emit(e, kDXBCOpMul, R(scratch, kXYZW), {Swizzled(source, kYYYY), C(k + 1)});
+    Emit(e, kDXBCOpMad, R(scratch, kXYZW), {C(k), Swizzled(source, kXXXX), R(scratch)});
+    Emit(e, kDXBCOpMad, R(scratch, kXYZW), {C(k + 2), Swizzled(source, kZZZZ), R(scratch)});
     if (sourceWIsOne)
-    {
-        e.Op(kDXBCOpAdd);
-        e.Dst(dstLetter, dstIndex, kXYZW);
-        e.Src('c', k + 3);
-        e.Src('r', scratch);
-    }
+        Emit(e, kDXBCOpAdd, dst, {C(k + 3), R(scratch)});
     else
-    {
-        e.Op(kDXBCOpMad);
-        e.Dst(dstLetter, dstIndex, kXYZW);
-        e.Src('c', k + 3);
-        e.Src(srcLetter, srcIndex, kWWWW);
-        e.Src('r', scratch);
-    }
+        Emit(e, kDXBCOpMad, dst, {C(k + 3), Swizzled(source, kWWWW), R(scratch)});
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -280,7 +334,7 @@ bool EmitTextureCombiner(FFShaderEmitter& e, int stage, UInt32 combiner, int cha
     const int mask = kChannelMasks[channel];
 
     // Resolve the sources first: a texture source moves the scratch temporaries past the sample in r1.
-    Operand sources[3];
+    Arg sources[3];
     int factor9[3];
     int scratch = 1;
     bool constantUsed = false;
@@ -290,24 +344,21 @@ bool EmitTextureCombiner(FFShaderEmitter& e, int stage, UInt32 combiner, int cha
         if (kind == 0 && stage == 0)
             kind = 3; // stage 0 has no previous stage: its previous is the vertex colour
         factor9[s] = kWWWW;
-        switch (kind)
+        if (kind == 0)
+            sources[s] = R(0);
+        else if (kind == 1)
         {
-        case 0:
-            sources[s] = Operand{'r', 0, kXYZWs, false};
-            break;
-        case 1:
-            sources[s] = Operand{'r', 1, kXYZWs, false};
+            sources[s] = R(1);
             scratch = 2;
             factor9[s] = kXXXX;
-            break;
-        case 2:
-            sources[s] = Operand{'c', stage, kXYZWs, false};
-            constantUsed = true;
-            break;
-        default:
-            sources[s] = Operand{'v', 0, kXYZWs, false};
-            break;
         }
+        else if (kind == 2)
+        {
+            sources[s] = C(stage);
+            constantUsed = true;
+        }
+        else
+            sources[s] = V(0);
     }
     for (int s = 0; s < 3; ++s)
     {
@@ -315,124 +366,69 @@ bool EmitTextureCombiner(FFShaderEmitter& e, int stage, UInt32 combiner, int cha
         if (operand == 2 || operand == 3)
         {
             const int t = scratch++;
-            e.Op(kDXBCOpAdd);
-            e.Dst('r', t, mask);
-            e.Src(sources[s].letter, sources[s].index, kXYZWs, true);
-            e.Imm(1.0f);
-            sources[s].letter = 'r';
-            sources[s].index = t;
+            Emit(e, kDXBCOpAdd, R(t, mask), {Neg(sources[s]), Imm(1.0f)});
+            sources[s] = R(t);
         }
         if (operand == 1 || operand == 3)
-            sources[s].swizzle = kWWWW;
+            sources[s].select = kWWWW;
     }
-    const Operand& s0 = sources[0];
-    const Operand& s1 = sources[1];
-    Operand s1Negated = s1;
-    s1Negated.negate = true;
+    const Arg& s0 = sources[0];
+    const Arg& s1 = sources[1];
     // The third source is read with its factor swizzle, which differs on the level-9 side for a texture.
-    auto emitFactor = [&]()
-    {
-        e.sm4->EmitSrc(sources[2].letter, sources[2].index, kWWWW, false);
-        if (e.level9 != nullptr && !e.sm4Only)
-            e.level9->EmitSrc9(sources[2].letter, sources[2].index, factor9[2], false);
-    };
-    auto dstR0 = [&](int opcode, int writeMask)
-    {
-        e.Op(opcode);
-        e.Dst('r', 0, writeMask);
-    };
-    auto addHalfBias = [&]()
-    {
-        dstR0(kDXBCOpAdd, mask);
-        e.Src('r', 0);
-        e.Imm4(-0.5f, -0.5f, -0.5f, -0.5f);
-    };
+    Arg factor = Swizzled(sources[2], kWWWW);
+    factor.select9 = factor9[2];
+    const Arg r0 = R(0, mask);
+    const Arg half = Imm4(-0.5f, -0.5f, -0.5f, -0.5f), four = Imm4(4.0f, 4.0f, 4.0f, 4.0f);
 
     switch (c.operation)
     {
     case 0:
-        dstR0(kDXBCOpMov, mask);
-        EmitOperand(e, s0);
+        Emit(e, kDXBCOpMov, r0, {s0});
         break;
     case 1:
+        Emit(e, kDXBCOpMul, r0, {s0, s1});
+        break;
     case 2:
     case 3:
-        dstR0(c.operation == 1 ? kDXBCOpMul : kDXBCOpAdd, mask);
-        EmitOperand(e, s0);
-        EmitOperand(e, s1);
+        Emit(e, kDXBCOpAdd, r0, {s0, s1});
         if (c.operation == 3)
-            addHalfBias();
+            Emit(e, kDXBCOpAdd, r0, {R(0), half});
         break;
     case 4:
-        dstR0(kDXBCOpAdd, mask);
-        EmitOperand(e, s0);
-        EmitOperand(e, s1Negated);
+        Emit(e, kDXBCOpAdd, r0, {s0, Neg(s1)});
         break;
     case 5:
-    {
-        const int t = scratch++;
-        e.Op(kDXBCOpAdd);
-        e.Dst('r', t, mask);
-        EmitOperand(e, s0);
-        EmitOperand(e, s1Negated);
-        dstR0(kDXBCOpMad, mask);
-        e.Src('r', t);
-        emitFactor();
-        EmitOperand(e, s1);
+        Emit(e, kDXBCOpAdd, R(scratch, mask), {s0, Neg(s1)});
+        Emit(e, kDXBCOpMad, r0, {R(scratch), factor, s1});
         break;
-    }
     case 6:
     case 7:
     {
-        const int t = scratch;
-        scratch += 2;
-        for (int s = 0; s < 2; ++s)
-        {
-            e.Op(kDXBCOpAdd);
-            e.Dst('r', t + s, mask);
-            EmitOperand(e, sources[s]);
-            e.Imm4(-0.5f, -0.5f, -0.5f, -0.5f);
-        }
-        const int dotMask = c.operation == 6 ? kXYZ : mask;
-        dstR0(kDXBCOpDp4, dotMask);
-        e.Src('r', t);
-        e.Src('r', t + 1);
-        dstR0(kDXBCOpMul, dotMask);
-        e.Src('r', 0);
-        e.Imm4(4.0f, 4.0f, 4.0f, 4.0f);
+        // Signed dot product of both sources; dot3 colour keeps source 0's alpha.
+        Emit(e, kDXBCOpAdd, R(scratch, mask), {s0, half});
+        Emit(e, kDXBCOpAdd, R(scratch + 1, mask), {s1, half});
+        const Arg dot = R(0, c.operation == 6 ? kXYZ : mask);
+        Emit(e, kDXBCOpDp4, dot, {R(scratch), R(scratch + 1)});
+        Emit(e, kDXBCOpMul, dot, {R(0), four});
         if (c.operation == 6)
-        {
-            dstR0(kDXBCOpMov, kW);
-            e.Src(s0.letter, s0.index, kWWWW, s0.negate);
-        }
+            Emit(e, kDXBCOpMov, R(0, kW), {Swizzled(s0, kWWWW)});
         break;
     }
     case 8:
     case 9:
     case 10:
-        dstR0(kDXBCOpMad, mask);
-        EmitOperand(e, s0);
-        emitFactor();
-        EmitOperand(e, c.operation == 9 ? s1Negated : s1);
+        Emit(e, kDXBCOpMad, r0, {s0, factor, c.operation == 9 ? Neg(s1) : s1});
         if (c.operation == 10)
-            addHalfBias();
+            Emit(e, kDXBCOpAdd, r0, {R(0), half});
         break;
     default:
         break; // unknown operations write nothing
     }
 
     if (c.scale == 2)
-    {
-        dstR0(kDXBCOpAdd, mask);
-        e.Src('r', 0);
-        e.Src('r', 0);
-    }
+        Emit(e, kDXBCOpAdd, r0, {R(0), R(0)});
     else if (c.scale == 4)
-    {
-        dstR0(kDXBCOpMul, mask);
-        e.Src('r', 0);
-        e.Imm4(4.0f, 4.0f, 4.0f, 4.0f);
-    }
+        Emit(e, kDXBCOpMul, r0, {R(0), four});
     return constantUsed;
 }
 
@@ -442,206 +438,66 @@ bool EmitTextureCombiner(FFShaderEmitter& e, int stage, UInt32 combiner, int cha
 
 namespace
 {
-// Per-light lighting; A, B, C are scratch temporaries past the allocated ones.
-void EmitLight(FFShaderEmitter& e, Level9Stream& l9, int i, int N, int V, int L, int S,
-               const Operand& diffuse, bool specular, int A, int B, int C)
+// Per-light lighting into the lit colour (and the specular sum); A, B and scratchC are scratch temporaries
+// past the allocated ones.
+void EmitLight(FFShaderEmitter& e, int i, int normal, int view, int lit, int specularSum, const Arg& diffuse,
+               bool specular, int A, int B, int scratchC)
 {
-    const int position = kRegLightPosition + i, atten = kRegLightAtten + i, color = kRegLightColor + i,
-              spot = kRegSpotDirection + i;
+    const Arg position = C(kRegLightPosition + i), atten = C(kRegLightAtten + i),
+              color = C(kRegLightColor + i, kXYZX), spot = C(kRegSpotDirection + i, kXYZX);
+    const Arg a = R(A, kXYZX), aw = R(A, kWWWW), bx = R(B, kXXXX), by = R(B, kYYYY), bz = R(B, kZZZZ),
+              bw = R(B, kWWWW), cc = R(scratchC, kXYZX);
     // Direction to the light (a directional light has w = 0), normalised; B.w keeps the squared distance.
-    e.Op(kDXBCOpMad);
-    e.Dst('r', A, kXYZ);
-    e.Src('r', 0, kXYZX, true);
-    e.Src('c', position, kWWWW);
-    e.Src('c', position, kXYZX);
-    e.Op(kDXBCOpDp3);
-    e.Dst('r', B, kW);
-    e.Src('r', A, kXYZX);
-    e.Src('r', A, kXYZX);
-    e.Op(kDXBCOpRsq);
-    e.Dst('r', A, kW);
-    e.Src('r', B, kWWWW);
-    e.Op(kDXBCOpMul);
-    e.Dst('r', A, kXYZ);
-    e.Src('r', A, kXYZX);
-    e.Src('r', A, kWWWW);
+    Emit(e, kDXBCOpMad, R(A, kXYZ), {Neg(R(0, kXYZX)), Swizzled(position, kWWWW), Swizzled(position, kXYZX)});
+    Emit(e, kDXBCOpDp3, R(B, kW), {a, a});
+    Emit(e, kDXBCOpRsq, R(A, kW), {bw});
+    Emit(e, kDXBCOpMul, R(A, kXYZ), {a, aw});
     // Spot factor.
-    e.Op(kDXBCOpDp3);
-    e.Dst('r', B, kZ);
-    e.Src('r', A, kXYZX);
-    e.Src('c', spot, kXYZX);
-    e.Op(kDXBCOpMax);
-    e.Dst('r', B, kZ);
-    e.Src('r', B, kZZZZ);
-    e.Imm(0.0f);
-    e.Op(kDXBCOpAdd);
-    e.Dst('r', B, kZ);
-    e.Src('r', B, kZZZZ);
-    e.Src('c', atten, kXXXX, true);
-    e.Op(kDXBCOpMul, true);
-    e.Dst('r', B, kZ);
-    e.Src('r', B, kZZZZ);
-    e.Src('c', atten, kYYYY);
+    Emit(e, kDXBCOpDp3, R(B, kZ), {a, spot});
+    Emit(e, kDXBCOpMax, R(B, kZ), {bz, Imm(0.0f)});
+    Emit(e, kDXBCOpAdd, R(B, kZ), {bz, Neg(Swizzled(atten, kXXXX))});
+    Emit(e, kDXBCOpMul, R(B, kZ), {bz, Swizzled(atten, kYYYY)}, true);
     // Attenuation = spot factor / (1 + atten.z * d^2).
-    e.Op(kDXBCOpMad);
-    e.Dst('r', B, kY);
-    e.Src('c', atten, kZZZZ);
-    e.Src('r', B, kWWWW);
-    e.Imm(1.0f);
-    e.sm4Only = true;
-    e.Op(kOpDiv);
-    e.Dst('r', B, kY);
-    e.Imm4(1.0f, 1.0f, 1.0f, 1.0f);
-    e.Src('r', B, kYYYY);
-    e.sm4Only = false;
-    if (e.level9 != nullptr)
-    {
-        l9.Op(GetLevel9Opcode(kDXBCOpRcp));
-        l9.Dst('r', B, kY);
-        l9.Src('r', B, kYYYY);
-    }
-    e.Op(kDXBCOpMul);
-    e.Dst('r', B, kY);
-    e.Src('r', B, kYYYY);
-    e.Src('r', B, kZZZZ);
+    Emit(e, kDXBCOpMad, R(B, kY), {Swizzled(atten, kZZZZ), bw, Imm(1.0f)});
+    EmitSM4(e, kOpDiv, R(B, kY), {Imm4(1.0f, 1.0f, 1.0f, 1.0f), by});
+    Emit9(e, Op9(kDXBCOpRcp), R(B, kY), {by});
+    Emit(e, kDXBCOpMul, R(B, kY), {by, bz});
     // Range cut-off: a positional light beyond the squared range in atten.w contributes nothing.
-    e.sm4Only = true;
-    e.Op(kDXBCOpLt);
-    e.Dst('r', B, kX);
-    e.Src('c', atten, kWWWW);
-    e.Src('r', B, kWWWW);
-    e.Op(kOpNe);
-    e.Dst('r', B, kZ);
-    e.Src('c', position, kWWWW);
-    e.Imm(0.0f);
-    e.Op(kOpAnd);
-    e.Dst('r', B, kX);
-    e.Src('r', B, kXXXX);
-    e.Src('r', B, kZZZZ);
-    e.Op(kOpMovc);
-    e.Dst('r', B, kY);
-    e.Src('r', B, kXXXX);
-    e.Imm(0.0f);
-    e.Src('r', B, kYYYY);
-    e.sm4Only = false;
-    if (e.level9 != nullptr)
-    {
-        l9.Op(kOp9Slt);
-        l9.Dst('r', B, kX);
-        l9.Src('c', atten, kWWWW);
-        l9.Src('r', B, kWWWW);
-        l9.Op(GetLevel9Opcode(kDXBCOpMul));
-        l9.Dst('r', B, kZ);
-        l9.Src('c', position, kWWWW);
-        l9.Src('c', position, kWWWW);
-        l9.Op(kOp9Slt);
-        l9.Dst('r', B, kZ);
-        l9.Src('r', B, kZZZZ, true);
-        l9.Src('r', B, kZZZZ);
-        l9.Op(GetLevel9Opcode(kDXBCOpMul));
-        l9.Dst('r', B, kX);
-        l9.Src('r', B, kXXXX);
-        l9.Src('r', B, kZZZZ);
-        l9.Op(GetLevel9Opcode(kDXBCOpMad));
-        l9.Dst('r', B, kY);
-        l9.Src('r', B, kXXXX);
-        l9.Src('r', B, kYYYY, true);
-        l9.Src('r', B, kYYYY);
-    }
+    EmitSM4(e, kDXBCOpLt, R(B, kX), {Swizzled(atten, kWWWW), bw});
+    EmitSM4(e, kOpNe, R(B, kZ), {Swizzled(position, kWWWW), Imm(0.0f)});
+    EmitSM4(e, kOpAnd, R(B, kX), {bx, bz});
+    EmitSM4(e, kOpMovc, R(B, kY), {bx, Imm(0.0f), by});
+    Emit9(e, kOp9Slt, R(B, kX), {Swizzled(atten, kWWWW), bw});
+    Emit9(e, Op9(kDXBCOpMul), R(B, kZ), {Swizzled(position, kWWWW), Swizzled(position, kWWWW)});
+    Emit9(e, kOp9Slt, R(B, kZ), {Neg(bz), bz});
+    Emit9(e, Op9(kDXBCOpMul), R(B, kX), {bx, bz});
+    Emit9(e, Op9(kDXBCOpMad), R(B, kY), {bx, Neg(by), by});
     // Diffuse.
-    e.Op(kDXBCOpDp3);
-    e.Dst('r', B, kZ);
-    e.Src('r', N, kXYZX);
-    e.Src('r', A, kXYZX);
-    e.Op(kDXBCOpMax);
-    e.Dst('r', B, kZ);
-    e.Src('r', B, kZZZZ);
-    e.Imm(0.0f);
-    e.Op(kDXBCOpMul);
-    e.Dst('r', C, kXYZ);
-    e.Src('r', B, kZZZZ);
-    e.Src(diffuse.letter, diffuse.index, kXYZX);
-    e.Op(kDXBCOpMul);
-    e.Dst('r', C, kXYZ);
-    e.Src('r', C, kXYZX);
-    e.Src('c', color, kXYZX);
-    e.Op(kDXBCOpMul, true);
-    e.Dst('r', C, kXYZ);
-    e.Src('r', C, kXYZX);
-    e.Src('r', B, kYYYY);
-    e.Op(kDXBCOpAdd);
-    e.Dst('r', L, kXYZ);
-    e.Src('r', L, kXYZX);
-    e.Src('r', C, kXYZX);
+    Emit(e, kDXBCOpDp3, R(B, kZ), {R(normal, kXYZX), a});
+    Emit(e, kDXBCOpMax, R(B, kZ), {bz, Imm(0.0f)});
+    Emit(e, kDXBCOpMul, R(scratchC, kXYZ), {bz, Swizzled(diffuse, kXYZX)});
+    Emit(e, kDXBCOpMul, R(scratchC, kXYZ), {cc, color});
+    Emit(e, kDXBCOpMul, R(scratchC, kXYZ), {cc, by}, true);
+    Emit(e, kDXBCOpAdd, R(lit, kXYZ), {R(lit, kXYZX), cc});
     if (!specular)
         return;
     // Specular from the half vector, only where N.L > 0.
-    e.Op(kDXBCOpAdd);
-    e.Dst('r', A, kXYZ);
-    e.Src('r', A, kXYZX);
-    e.Src('r', V, kXYZX);
-    e.Op(kDXBCOpDp3);
-    e.Dst('r', A, kW);
-    e.Src('r', A, kXYZX);
-    e.Src('r', A, kXYZX);
-    e.Op(kDXBCOpRsq);
-    e.Dst('r', A, kW);
-    e.Src('r', A, kWWWW);
-    e.Op(kDXBCOpMul);
-    e.Dst('r', A, kXYZ);
-    e.Src('r', A, kXYZX);
-    e.Src('r', A, kWWWW);
-    e.Op(kDXBCOpDp3);
-    e.Dst('r', A, kW);
-    e.Src('r', A, kXYZX);
-    e.Src('r', N, kXYZX);
-    e.Op(kDXBCOpMax);
-    e.Dst('r', A, kW);
-    e.Src('r', A, kWWWW);
-    e.Imm(0.0f);
-    e.Op(kDXBCOpLog);
-    e.Dst('r', A, kW);
-    e.Src('r', A, kWWWW);
-    e.Op(kDXBCOpMul);
-    e.Dst('r', A, kW);
-    e.Src('r', A, kWWWW);
-    e.Src('c', kRegMatSpecular, kWWWW);
-    e.Op(kDXBCOpExp);
-    e.Dst('r', A, kW);
-    e.Src('r', A, kWWWW);
-    e.Op(kDXBCOpMin);
-    e.Dst('r', A, kW);
-    e.Src('r', A, kWWWW);
-    e.Imm(1.0f);
-    e.Op(kDXBCOpMul);
-    e.Dst('r', A, kW);
-    e.Src('r', A, kWWWW);
-    e.Src('r', B, kYYYY);
-    e.Op(kDXBCOpMul);
-    e.Dst('r', C, kXYZ);
-    e.Src('r', A, kWWWW);
-    e.Src('c', color, kXYZX);
-    e.Op(kDXBCOpLt);
-    e.Dst('r', B, kX);
-    e.Imm(0.0f);
-    e.Src('r', B, kZZZZ);
-    e.sm4Only = true;
-    e.Op(kOpAnd);
-    e.Dst('r', C, kXYZ);
-    e.Src('r', C, kXYZX);
-    e.Src('r', B, kXXXX);
-    e.sm4Only = false;
-    if (e.level9 != nullptr)
-    {
-        l9.Op(GetLevel9Opcode(kDXBCOpMul));
-        l9.Dst('r', C, kXYZ);
-        l9.Src('r', C, kXYZX);
-        l9.Src('r', B, kXXXX);
-    }
-    e.Op(kDXBCOpAdd);
-    e.Dst('r', S, kXYZ);
-    e.Src('r', S, kXYZX);
-    e.Src('r', C, kXYZX);
+    Emit(e, kDXBCOpAdd, R(A, kXYZ), {a, R(view, kXYZX)});
+    Emit(e, kDXBCOpDp3, R(A, kW), {a, a});
+    Emit(e, kDXBCOpRsq, R(A, kW), {aw});
+    Emit(e, kDXBCOpMul, R(A, kXYZ), {a, aw});
+    Emit(e, kDXBCOpDp3, R(A, kW), {a, R(normal, kXYZX)});
+    Emit(e, kDXBCOpMax, R(A, kW), {aw, Imm(0.0f)});
+    Emit(e, kDXBCOpLog, R(A, kW), {aw});
+    Emit(e, kDXBCOpMul, R(A, kW), {aw, C(kRegMatSpecular, kWWWW)});
+    Emit(e, kDXBCOpExp, R(A, kW), {aw});
+    Emit(e, kDXBCOpMin, R(A, kW), {aw, Imm(1.0f)});
+    Emit(e, kDXBCOpMul, R(A, kW), {aw, by});
+    Emit(e, kDXBCOpMul, R(scratchC, kXYZ), {aw, color});
+    Emit(e, kDXBCOpLt, R(B, kX), {Imm(0.0f), bz});
+    EmitSM4(e, kOpAnd, R(scratchC, kXYZ), {cc, bx});
+    Emit9(e, Op9(kDXBCOpMul), R(scratchC, kXYZ), {cc, bx});
+    Emit(e, kDXBCOpAdd, R(specularSum, kXYZ), {R(specularSum, kXYZX), cc});
 }
 } // namespace
 
@@ -659,7 +515,6 @@ UInt8* GenerateFixedFunctionVertexShader(const FixedFunctionStateD3D11& state,
     DXBCBuilder* builder = CreateDXBCBuilder(4, 0, kDXBCVertexProgram);
     builder->SetLevel9VertexConstantCount(kVertexRegisterCount);
     FFShaderEmitter e{builder, &builder->GetCodeEmitter(), false};
-    Level9Stream l9{builder};
     const int stages = state.stageCount;
     const bool lighting = state.lightingEnabled;
     const bool specular = lighting && state.specularEnabled;
@@ -670,21 +525,13 @@ UInt8* GenerateFixedFunctionVertexShader(const FixedFunctionStateD3D11& state,
     bool reflection = false;
     for (int i = 0; i < stages; ++i)
     {
-        switch (state.GetTexGen(i))
-        {
-        case 10:
+        const int mode = state.GetTexGen(i);
+        if (mode == 10)
             eyePosition = true;
-            break;
-        case 12:
+        else if (mode == 12)
             eyeNormal = true;
-            break;
-        case 8:
-        case 11:
+        else if (mode == 8 || mode == 11)
             eyeNormal = viewDir = reflection = eyePosition = true;
-            break;
-        default:
-            break;
-        }
     }
     if (eyePosition || eyeNormal || reflection)
         BindMatrix(matrixBindings, kShaderInstanceMatMV, 16 * kRegModelView, bufferName);
@@ -692,113 +539,68 @@ UInt8* GenerateFixedFunctionVertexShader(const FixedFunctionStateD3D11& state,
     builder->DeclareConstantBuffer(0, kVertexRegisterCount);
     int nextInput = 0;
     builder->DeclareInput("POSITION", 0, nextInput++, 4);
-    Operand color;
+    Arg color;
     if (state.noVertexColor)
     {
         Bind(params, kShaderVecFFColor, 16 * kRegFFColor);
-        color = Operand{'c', kRegFFColor, kXYZWs, false};
+        color = C(kRegFFColor);
     }
     else
     {
-        color = Operand{'v', nextInput, kXYZWs, false};
+        color = V(nextInput);
         builder->DeclareInput("COLOR", 0, nextInput++, 4);
     }
 
     int nextTemp = 0;
-    int N = -1, V = -1, R = -1, S = -1;
+    int normal = -1, view = -1, reflected = -1, specularSum = -1;
     if (eyePosition)
         EmitMatrixTransform(e, kRegModelView, 'v', 0, 'r', nextTemp++, 0, false);
     if (eyeNormal)
     {
         // Model-view applied to the normal itself, then renormalised.
-        N = nextTemp++;
+        normal = nextTemp++;
         const int n = nextInput++;
         builder->DeclareInput("NORMAL", 0, n, 3);
-        e.Op(kDXBCOpMul);
-        e.Dst('r', N, kXYZ);
-        e.Src('v', n, kYYYY);
-        e.Src('c', kRegModelView + 1);
-        e.Op(kDXBCOpMad);
-        e.Dst('r', N, kXYZ);
-        e.Src('c', kRegModelView);
-        e.Src('v', n, kXXXX);
-        e.Src('r', N);
-        e.Op(kDXBCOpMad);
-        e.Dst('r', N, kXYZ);
-        e.Src('c', kRegModelView + 2);
-        e.Src('v', n, kZZZZ);
-        e.Src('r', N);
-        e.Op(kDXBCOpDp3);
-        e.Dst('r', N, kW);
-        e.Src('r', N, kXYZX);
-        e.Src('r', N, kXYZX);
-        e.Op(kDXBCOpRsq);
-        e.Dst('r', N, kW);
-        e.Src('r', N, kWWWW);
-        e.Op(kDXBCOpMul);
-        e.Dst('r', N, kXYZ);
-        e.Src('r', N, kWWWW);
-        e.Src('r', N, kXYZX);
+        Emit(e, kDXBCOpMul, R(normal, kXYZ), {V(n, kYYYY), C(kRegModelView + 1)});
+        Emit(e, kDXBCOpMad, R(normal, kXYZ), {C(kRegModelView), V(n, kXXXX), R(normal)});
+        Emit(e, kDXBCOpMad, R(normal, kXYZ), {C(kRegModelView + 2), V(n, kZZZZ), R(normal)});
+        Emit(e, kDXBCOpDp3, R(normal, kW), {R(normal, kXYZX), R(normal, kXYZX)});
+        Emit(e, kDXBCOpRsq, R(normal, kW), {R(normal, kWWWW)});
+        Emit(e, kDXBCOpMul, R(normal, kXYZ), {R(normal, kWWWW), R(normal, kXYZX)});
     }
     if (viewDir)
     {
-        V = nextTemp++;
-        e.Op(kDXBCOpDp3);
-        e.Dst('r', V, kW);
-        e.Src('r', 0, kXYZX);
-        e.Src('r', 0, kXYZX);
-        e.Op(kDXBCOpRsq);
-        e.Dst('r', V, kW);
-        e.Src('r', V, kWWWW);
-        e.Op(kDXBCOpMul);
-        e.Dst('r', V, kXYZ);
-        e.Src('r', V, kWWWW);
-        e.Src('r', 0, kXYZX, true);
+        view = nextTemp++;
+        Emit(e, kDXBCOpDp3, R(view, kW), {R(0, kXYZX), R(0, kXYZX)});
+        Emit(e, kDXBCOpRsq, R(view, kW), {R(view, kWWWW)});
+        Emit(e, kDXBCOpMul, R(view, kXYZ), {R(view, kWWWW), Neg(R(0, kXYZX))});
     }
     if (reflection)
     {
-        R = nextTemp++;
-        e.Op(kDXBCOpDp3);
-        e.Dst('r', R, kW);
-        e.Src('r', V, kXYZX);
-        e.Src('r', N, kXYZX);
-        e.Op(kDXBCOpAdd);
-        e.Dst('r', R, kW);
-        e.Src('r', R, kWWWW);
-        e.Src('r', R, kWWWW);
-        e.Op(kDXBCOpMad);
-        e.Dst('r', R, kXYZ);
-        e.Src('r', R, kWWWW);
-        e.Src('r', N, kXYZX);
-        e.Src('r', V, kXYZX, true);
+        reflected = nextTemp++;
+        Emit(e, kDXBCOpDp3, R(reflected, kW), {R(view, kXYZX), R(normal, kXYZX)});
+        Emit(e, kDXBCOpAdd, R(reflected, kW), {R(reflected, kWWWW), R(reflected, kWWWW)});
+        Emit(e, kDXBCOpMad, R(reflected, kXYZ), {R(reflected, kWWWW), R(normal, kXYZX), Neg(R(view, kXYZX))});
     }
 
     if (lighting)
     {
-        const Operand ambient =
-            state.colorMaterialMode == 2 ? color : Operand{'c', kRegMatAmbient, kXYZWs, false};
-        const Operand diffuse =
-            state.colorMaterialMode == 2 ? color : Operand{'c', kRegMatDiffuse, kXYZWs, false};
-        const Operand emission =
-            state.colorMaterialMode == 1 ? color : Operand{'c', kRegMatEmission, kXYZWs, false};
+        const Arg ambient = state.colorMaterialMode == 2 ? color : C(kRegMatAmbient);
+        const Arg diffuse = state.colorMaterialMode == 2 ? color : C(kRegMatDiffuse);
+        const Arg emission = state.colorMaterialMode == 1 ? color : C(kRegMatEmission);
         Bind(params, kShaderVecLightModelAmbient, 16 * kRegLightModelAmbient);
         Bind(params, kShaderVecFFMatAmbient, 16 * kRegMatAmbient);
         Bind(params, kShaderVecFFMatDiffuse, 16 * kRegMatDiffuse);
         Bind(params, kShaderVecFFMatSpecular, 16 * kRegMatSpecular);
         Bind(params, kShaderVecFFMatEmission, 16 * kRegMatEmission);
 
-        const int L = nextTemp++;
-        e.Op(kDXBCOpMad);
-        e.Dst('r', L, kXYZ);
-        e.Src(ambient.letter, ambient.index, kXYZX);
-        e.Src('c', kRegLightModelAmbient, kXYZX);
-        e.Src(emission.letter, emission.index, kXYZX);
+        const int lit = nextTemp++;
+        Emit(e, kDXBCOpMad, R(lit, kXYZ),
+             {Swizzled(ambient, kXYZX), C(kRegLightModelAmbient, kXYZX), Swizzled(emission, kXYZX)});
         if (specular)
         {
-            S = nextTemp++;
-            e.Op(kDXBCOpMov);
-            e.Dst('r', S, kXYZ);
-            e.Imm4(0.0f, 0.0f, 0.0f, 0.0f);
+            specularSum = nextTemp++;
+            Emit(e, kDXBCOpMov, R(specularSum, kXYZ), {Imm4(0.0f, 0.0f, 0.0f, 0.0f)});
         }
         for (int i = 0; i < state.lightCount; ++i)
         {
@@ -806,34 +608,24 @@ UInt8* GenerateFixedFunctionVertexShader(const FixedFunctionStateD3D11& state,
             Bind(params, kShaderVecLightAtten0 + i, 16 * (kRegLightAtten + i));
             Bind(params, kShaderVecLightColor0 + i, 16 * (kRegLightColor + i));
             Bind(params, kShaderVecLightSpotDirection0 + i, 16 * (kRegSpotDirection + i));
-            EmitLight(e, l9, i, N, V, L, S, diffuse, specular, nextTemp, nextTemp + 1, nextTemp + 2);
+            EmitLight(e, i, normal, view, lit, specularSum, diffuse, specular, nextTemp, nextTemp + 1,
+                      nextTemp + 2);
         }
-        e.Op(kDXBCOpMov);
-        e.Dst('r', L, kW);
-        e.Src(diffuse.letter, diffuse.index, kWWWW);
-        color = Operand{'r', L, kXYZWs, false};
+        Emit(e, kDXBCOpMov, R(lit, kW), {Swizzled(diffuse, kWWWW)});
+        color = R(lit);
         if (specular)
-        {
-            e.Op(kDXBCOpMul);
-            e.Dst('r', S, kXYZ);
-            e.Src('r', S, kXYZX);
-            e.Src('c', kRegMatSpecular, kXYZX);
-        }
+            Emit(e, kDXBCOpMul, R(specularSum, kXYZ), {R(specularSum, kXYZX), C(kRegMatSpecular, kXYZX)});
         // The last lighting temporary is consumed by the colour outputs right below.
         --nextTemp;
     }
 
     int nextOutput = 0;
     builder->DeclareOutput("COLOR", 0, nextOutput, 4);
-    e.Op(kDXBCOpMov, true);
-    e.Dst('o', nextOutput++, kXYZW);
-    e.Src(color.letter, color.index);
+    Emit(e, kDXBCOpMov, O(nextOutput++, kXYZW), {color}, true);
     if (specular)
     {
         builder->DeclareOutput("COLOR", 1, nextOutput, 3);
-        e.Op(kDXBCOpMov, true);
-        e.Dst('o', nextOutput++, kXYZ);
-        e.Src('r', S, kXYZX);
+        Emit(e, kDXBCOpMov, O(nextOutput++, kXYZ), {R(specularSum, kXYZX)}, true);
     }
 
     int setRegisters[8];
@@ -859,26 +651,12 @@ UInt8* GenerateFixedFunctionVertexShader(const FixedFunctionStateD3D11& state,
         }
         else if (mode == 8)
         {
-            e.Op(kDXBCOpAdd);
-            e.Dst('r', T, kXYZ);
-            e.Src('r', R, kXYZX);
-            e.Imm4(0.0f, 0.0f, 1.0f, 0.0f);
-            e.Op(kDXBCOpDp3);
-            e.Dst('r', T, kW);
-            e.Src('r', T, kXYZX);
-            e.Src('r', T, kXYZX);
-            e.Op(kDXBCOpRsq);
-            e.Dst('r', T, kW);
-            e.Src('r', T, kWWWW);
-            e.Op(kDXBCOpMul);
-            e.Dst('r', T, kW);
-            e.Src('r', T, kWWWW);
-            e.Imm4(0.5f, 0.5f, 0.5f, 0.5f);
-            e.Op(kDXBCOpMad);
-            e.Dst('r', T, kXY);
-            e.Src('r', R, kXYXX);
-            e.Src('r', T, kWWWW);
-            e.Imm4(0.5f, 0.5f, 0.5f, 0.5f);
+            const Arg half = Imm4(0.5f, 0.5f, 0.5f, 0.5f);
+            Emit(e, kDXBCOpAdd, R(T, kXYZ), {R(reflected, kXYZX), Imm4(0.0f, 0.0f, 1.0f, 0.0f)});
+            Emit(e, kDXBCOpDp3, R(T, kW), {R(T, kXYZX), R(T, kXYZX)});
+            Emit(e, kDXBCOpRsq, R(T, kW), {R(T, kWWWW)});
+            Emit(e, kDXBCOpMul, R(T, kW), {R(T, kWWWW), half});
+            Emit(e, kDXBCOpMad, R(T, kXY), {R(reflected, kXYXX), R(T, kWWWW), half});
             EmitMatrixTransform(e, k, 'r', T, 'o', out, T + 1, true);
         }
         else if (mode == 9)
@@ -886,9 +664,9 @@ UInt8* GenerateFixedFunctionVertexShader(const FixedFunctionStateD3D11& state,
         else if (mode == 10)
             EmitMatrixTransform(e, k, 'r', 0, 'o', out, T, true);
         else if (mode == 11)
-            EmitMatrixTransform(e, k, 'r', R, 'o', out, T, true);
+            EmitMatrixTransform(e, k, 'r', reflected, 'o', out, T, true);
         else if (mode == 12)
-            EmitMatrixTransform(e, k, 'r', N, 'o', out, T, true);
+            EmitMatrixTransform(e, k, 'r', normal, 'o', out, T, true);
     }
 
     if (state.fogMode != 0 && nextOutput < 8)
@@ -896,82 +674,34 @@ UInt8* GenerateFixedFunctionVertexShader(const FixedFunctionStateD3D11& state,
         const int f = nextOutput++;
         builder->DeclareOutput("FOG", 0, f, 1);
         Bind(params, kShaderVecGLESFogParams, 16 * kRegFogParams);
-        const int T = nextTemp;
+        const Arg t = R(nextTemp, kXXXX), tx = R(nextTemp, kX);
         // Eye distance.
-        e.Op(kDXBCOpDp3);
-        e.Dst('r', T, kX);
-        e.Src('r', 0, kXYZX);
-        e.Src('r', 0, kXYZX);
-        e.Op(kDXBCOpRsq);
-        e.Dst('r', T, kX);
-        e.Src('r', T, kXXXX);
-        e.Op(kDXBCOpRcp);
-        e.Dst('r', T, kX);
-        e.Src('r', T, kXXXX);
+        Emit(e, kDXBCOpDp3, tx, {R(0, kXYZX), R(0, kXYZX)});
+        Emit(e, kDXBCOpRsq, tx, {t});
+        Emit(e, kDXBCOpRcp, tx, {t});
         if (state.fogMode == 1)
-        {
-            e.Op(kDXBCOpMad, true);
-            e.Dst('o', f, kX);
-            e.Src('r', T, kXXXX);
-            e.Src('c', kRegFogParams, kZZZZ);
-            e.Src('c', kRegFogParams, kWWWW);
-        }
+            Emit(e, kDXBCOpMad, O(f, kX), {t, C(kRegFogParams, kZZZZ), C(kRegFogParams, kWWWW)}, true);
         else if (state.fogMode == 2 || state.fogMode == 3)
         {
             // Exponential uses density/ln2 (y), squared density/sqrt(ln2) (x).
-            e.Op(kDXBCOpMul);
-            e.Dst('r', T, kX);
-            e.Src('r', T, kXXXX);
-            e.Src('c', kRegFogParams, state.fogMode == 2 ? kYYYY : kXXXX);
+            Emit(e, kDXBCOpMul, tx, {t, C(kRegFogParams, state.fogMode == 2 ? kYYYY : kXXXX)});
             if (state.fogMode == 3)
-            {
-                e.Op(kDXBCOpMul);
-                e.Dst('r', T, kX);
-                e.Src('r', T, kXXXX);
-                e.Src('r', T, kXXXX);
-            }
-            e.Op(kDXBCOpExp, true);
-            e.Dst('o', f, kX);
-            e.Src('r', T, kXXXX, true);
+                Emit(e, kDXBCOpMul, tx, {t, t});
+            Emit(e, kDXBCOpExp, O(f, kX), {Neg(t)}, true);
         }
     }
 
     const int p = nextOutput++;
     builder->DeclareOutput("SV_POSITION", 0, p, 4);
     BindMatrix(matrixBindings, kShaderInstanceMatMVP, 16 * kRegMVP, bufferName);
-    e.Op(kDXBCOpMul);
-    e.Dst('r', 0, kXYZW);
-    e.Src('v', 0, kYYYY);
-    e.Src('c', kRegMVP + 1);
-    e.Op(kDXBCOpMad);
-    e.Dst('r', 0, kXYZW);
-    e.Src('c', kRegMVP);
-    e.Src('v', 0, kXXXX);
-    e.Src('r', 0);
-    e.Op(kDXBCOpMad);
-    e.Dst('r', 0, kXYZW);
-    e.Src('c', kRegMVP + 2);
-    e.Src('v', 0, kZZZZ);
-    e.Src('r', 0);
-    e.Op(kDXBCOpMad);
-    e.Dst('r', 0, kXYZW);
-    e.Src('c', kRegMVP + 3);
-    e.Src('v', 0, kWWWW);
-    e.Src('r', 0);
+    Emit(e, kDXBCOpMul, R(0, kXYZW), {V(0, kYYYY), C(kRegMVP + 1)});
+    Emit(e, kDXBCOpMad, R(0, kXYZW), {C(kRegMVP), V(0, kXXXX), R(0)});
+    Emit(e, kDXBCOpMad, R(0, kXYZW), {C(kRegMVP + 2), V(0, kZZZZ), R(0)});
+    Emit(e, kDXBCOpMad, R(0, kXYZW), {C(kRegMVP + 3), V(0, kWWWW), R(0)});
     // Level 9: the runtime's position adjustment (half-pixel offset), in the register after the buffer.
-    l9.Op(GetLevel9Opcode(kDXBCOpMad));
-    l9.Dst('o', p, kXY);
-    l9.Src('r', 0, kWWWW);
-    l9.Src('c', builder->GetLevel9PositionAdjustRegister());
-    l9.Src('r', 0);
-    l9.Op(GetLevel9Opcode(kDXBCOpMov));
-    l9.Dst('o', p, kZW);
-    l9.Src('r', 0);
-    e.sm4Only = true;
-    e.Op(kDXBCOpMov);
-    e.Dst('o', p, kXYZW);
-    e.Src('r', 0);
-    e.sm4Only = false;
+    Emit9(e, Op9(kDXBCOpMad), O(p, kXY), {R(0, kWWWW), C(builder->GetLevel9PositionAdjustRegister()), R(0)});
+    Emit9(e, Op9(kDXBCOpMov), O(p, kZW), {R(0)});
+    EmitSM4(e, kDXBCOpMov, O(p, kXYZW), {R(0)});
     e.Op(kDXBCOpRet);
 
     UInt8* bytes = builder->Finish(outSize);
@@ -982,6 +712,53 @@ UInt8* GenerateFixedFunctionVertexShader(const FixedFunctionStateD3D11& state,
 // ---------------------------------------------------------------------------------------------------
 // Pixel program
 // ---------------------------------------------------------------------------------------------------
+
+namespace
+{
+// The pixel is discarded when the comparison of the function holds (2-7; 1 discards every pixel).
+void EmitAlphaTest(FFShaderEmitter& e, int function)
+{
+    const Arg reference = C(kRegAlphaReference, kXXXX), alpha = R(0, kWWWW);
+    if (function == 1)
+    {
+        e.sm4Only = true;
+        e.Op(kDXBCOpDiscard);
+        EmitSource(e, Imm(-1.0f));
+        e.sm4Only = false;
+        Emit9(e, Op9(kDXBCOpDiscard), C(e.level9->DefineConstant9(-1.0f, -1.0f, -1.0f, -1.0f), kXYZW), {});
+        return;
+    }
+    static const struct
+    {
+        int opcode;
+        bool alphaFirst;
+        float a, b; // level-9 cmp constants
+    } kTests[8] = {{},
+                   {},
+                   {kDXBCOpGe, true, 0.0f, -1.0f},
+                   {kOpNe, true, 0.0f, -1.0f},
+                   {kDXBCOpLt, false, -1.0f, 0.0f},
+                   {kDXBCOpGe, false, 0.0f, -1.0f},
+                   {kOpEq, true, -1.0f, 0.0f},
+                   {kDXBCOpLt, true, -1.0f, 0.0f}};
+    const auto& test = kTests[function];
+    if (test.alphaFirst)
+        EmitSM4(e, test.opcode, R(1, kX), {alpha, reference});
+    else
+        EmitSM4(e, test.opcode, R(1, kX), {reference, alpha});
+    EmitSM4(e, kDXBCOpDiscard, R(1, kXYZW), {});
+
+    // Level 9: the signed difference (squared for the equality tests), cmp to -1 or 0, texkill.
+    const bool equality = function == 3 || function == 6;
+    const bool negateReference = function >= 3 && function <= 6;
+    Emit9(e, Op9(kDXBCOpAdd), R(1, kX),
+          {negateReference ? Neg(reference) : reference, negateReference ? alpha : Neg(alpha)});
+    if (equality)
+        Emit9(e, Op9(kDXBCOpMul), R(1, kX), {R(1, kXXXX), R(1, kXXXX)});
+    Emit9(e, kOp9Cmp, R(1, kXYZW), {equality ? Neg(R(1, kXXXX)) : R(1, kXXXX), Imm(test.a), Imm(test.b)});
+    Emit9(e, Op9(kDXBCOpDiscard), R(1, kXYZW), {});
+}
+} // namespace
 
 UInt8* GenerateFixedFunctionPixelShader(const FixedFunctionStateD3D11& state,
                                         FixedFunctionParamsD3D11& params, size_t& outSize)
@@ -994,7 +771,6 @@ UInt8* GenerateFixedFunctionPixelShader(const FixedFunctionStateD3D11& state,
 
     DXBCBuilder* builder = CreateDXBCBuilder(4, 0, kDXBCPixelProgram);
     FFShaderEmitter e{builder, &builder->GetCodeEmitter(), false};
-    Level9Stream l9{builder};
     const bool specular = state.lightingEnabled && state.specularEnabled;
 
     builder->DeclareOutput("SV_Target", 0, 0, 4);
@@ -1004,47 +780,32 @@ UInt8* GenerateFixedFunctionPixelShader(const FixedFunctionStateD3D11& state,
         builder->DeclareInput("COLOR", 1, nextInput++, 3);
 
     if (state.stageCount == 0)
-    {
-        e.Op(kDXBCOpMov);
-        e.Dst('r', 0, kXYZW);
-        e.Src('v', 0);
-    }
+        Emit(e, kDXBCOpMov, R(0, kXYZW), {V(0)});
     for (int i = 0; i < state.stageCount; ++i)
     {
         const int v = nextInput++;
         const UInt32 bit = 1u << i;
+        Arg coordinate = V(v, kXYXX);
         if (state.volumeStageMask & bit || state.cubeStageMask & bit)
         {
             builder->DeclareInput("TEXCOORD", i, v, 3);
             builder->DeclareTexture(i, (state.volumeStageMask & bit) ? kDXBCTexture3D : kDXBCTextureCube);
-            e.Op(kDXBCOpSample);
-            e.Dst('r', 1, kXYZW);
-            e.Src('v', v, kXYZX);
+            coordinate = V(v, kXYZX);
         }
         else if (state.projectedStageMask & bit)
         {
             builder->DeclareInput("TEXCOORD", i, v, 4);
             builder->DeclareTexture(i, kDXBCTexture2D);
-            e.Op(kDXBCOpRcp);
-            e.Dst('r', 1, kW);
-            e.Src('v', v, kWWWW);
-            e.Op(kDXBCOpMul);
-            e.Dst('r', 1, kXY);
-            e.Src('v', v, kXYXX);
-            e.Src('r', 1, kWWWW);
-            e.Op(kDXBCOpSample);
-            e.Dst('r', 1, kXYZW);
-            e.Src('r', 1, kXYXX);
+            Emit(e, kDXBCOpRcp, R(1, kW), {V(v, kWWWW)});
+            Emit(e, kDXBCOpMul, R(1, kXY), {V(v, kXYXX), R(1, kWWWW)});
+            coordinate = R(1, kXYXX);
         }
         else
         {
             builder->DeclareInput("TEXCOORD", i, v, 2);
             builder->DeclareTexture(i, kDXBCTexture2D);
-            e.Op(kDXBCOpSample);
-            e.Dst('r', 1, kXYZW);
-            e.Src('v', v, kXYXX);
         }
-        e.Src('t', i);
+        Emit(e, kDXBCOpSample, R(1, kXYZW), {coordinate, Arg{'t', i, kXYZWs, false, -1, 0, {}}});
         e.Dst('s', i, kXYZW);
 
         bool constantUsed;
@@ -1059,105 +820,27 @@ UInt8* GenerateFixedFunctionPixelShader(const FixedFunctionStateD3D11& state,
             Bind(params, kShaderVecFFTextureEnvColor0 + i, 16 * i);
     }
 
-    const int function = state.alphaTestFunction;
-    if (function >= 1 && function <= 7)
+    if (state.alphaTestFunction >= 1 && state.alphaTestFunction <= 7)
     {
         Bind(params, kShaderVecFFAlphaTestReference, 16 * kRegAlphaReference, 4);
-        if (function == 1)
-        {
-            e.sm4Only = true;
-            e.Op(kDXBCOpDiscard);
-            e.Imm(-1.0f);
-            e.sm4Only = false;
-            l9.Op(GetLevel9Opcode(kDXBCOpDiscard));
-            l9.Dst('c', builder->DefineConstant9(-1.0f, -1.0f, -1.0f, -1.0f), kXYZW);
-        }
-        else
-        {
-            // Shader model 4: the comparison that discards, per function.
-            static const struct
-            {
-                int opcode;
-                bool alphaFirst;
-                float a, b; // level-9 cmp constants
-            } kTests[8] = {{},
-                           {},
-                           {kDXBCOpGe, true, 0.0f, -1.0f},
-                           {kOpNe, true, 0.0f, -1.0f},
-                           {kDXBCOpLt, false, -1.0f, 0.0f},
-                           {kDXBCOpGe, false, 0.0f, -1.0f},
-                           {kOpEq, true, -1.0f, 0.0f},
-                           {kDXBCOpLt, true, -1.0f, 0.0f}};
-            const auto& test = kTests[function];
-            e.sm4Only = true;
-            e.Op(test.opcode);
-            e.Dst('r', 1, kX);
-            if (test.alphaFirst)
-            {
-                e.Src('r', 0, kWWWW);
-                e.Src('c', kRegAlphaReference, kXXXX);
-            }
-            else
-            {
-                e.Src('c', kRegAlphaReference, kXXXX);
-                e.Src('r', 0, kWWWW);
-            }
-            e.Op(kDXBCOpDiscard);
-            e.Dst('r', 1, kXYZW);
-            e.sm4Only = false;
-
-            const bool equality = function == 3 || function == 6;
-            const bool negateReference = function >= 3 && function <= 6;
-            l9.Op(GetLevel9Opcode(kDXBCOpAdd));
-            l9.Dst('r', 1, kX);
-            l9.Src('c', kRegAlphaReference, kXXXX, negateReference);
-            l9.Src('r', 0, kWWWW, !negateReference);
-            if (equality)
-            {
-                l9.Op(GetLevel9Opcode(kDXBCOpMul));
-                l9.Dst('r', 1, kX);
-                l9.Src('r', 1, kXXXX);
-                l9.Src('r', 1, kXXXX);
-            }
-            l9.Op(kOp9Cmp);
-            l9.Dst('r', 1, kXYZW);
-            l9.Src('r', 1, kXXXX, equality);
-            l9.Scalar(test.a);
-            l9.Scalar(test.b);
-            l9.Op(GetLevel9Opcode(kDXBCOpDiscard));
-            l9.Dst('r', 1, kXYZW);
-        }
+        EmitAlphaTest(e, state.alphaTestFunction);
     }
 
     if (specular)
-    {
-        e.Op(kDXBCOpAdd);
-        e.Dst('r', 0, kXYZ);
-        e.Src('r', 0, kXYZX);
-        e.Src('v', 1, kXYZX);
-    }
+        Emit(e, kDXBCOpAdd, R(0, kXYZ), {R(0, kXYZX), V(1, kXYZX)});
 
     if (state.fogMode != 0 && nextInput < 8)
     {
         const int v = nextInput++;
         builder->DeclareInput("FOG", 0, v, 1);
         Bind(params, kShaderVecGLESFogColor, 16 * kRegFogColor);
-        e.Op(kDXBCOpAdd);
-        e.Dst('r', 0, kXYZ);
-        e.Src('r', 0, kXYZX);
-        e.Src('c', kRegFogColor, kXYZX, true);
-        e.Op(kDXBCOpMad);
-        e.Dst('r', 0, kXYZ);
-        e.Src('r', 0, kXYZX);
-        e.Src('v', v, kXXXX);
-        e.Src('c', kRegFogColor, kXYZX);
+        Emit(e, kDXBCOpAdd, R(0, kXYZ), {R(0, kXYZX), Neg(C(kRegFogColor, kXYZX))});
+        Emit(e, kDXBCOpMad, R(0, kXYZ), {R(0, kXYZX), V(v, kXXXX), C(kRegFogColor, kXYZX)});
     }
 
     if (!params.bindings.empty())
         builder->DeclareConstantBuffer(0, kPixelRegisterCount);
-    e.Op(kDXBCOpMov);
-    e.Dst('o', 0, kXYZW);
-    e.Src('r', 0);
+    Emit(e, kDXBCOpMov, O(0, kXYZW), {R(0)});
     e.Op(kDXBCOpRet);
 
     UInt8* bytes = builder->Finish(outSize);
