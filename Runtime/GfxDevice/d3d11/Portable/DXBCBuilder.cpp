@@ -45,7 +45,7 @@ constexpr UInt32 kExtendedNegate = 0x41;
 
 constexpr UInt32 kLevel9Dcl = 0x0200001F;
 constexpr UInt32 kLevel9Def = 0x05000051;
-constexpr int kFirstVertexConstant9 = 65; // c64 is the position adjustment the runtime fills
+constexpr int kLevel9PositionAdjust = 64; // the position adjustment the runtime fills, past buffer 0
 constexpr int kFirstPixelConstant9 = 10;
 
 // The register letters: shader-model-4 operand type and shader-model-2 register type. Outputs, and pixel
@@ -419,7 +419,7 @@ void DXBCBuilder::EmitSrc9(char letter, int index, int swizzle, bool negate)
 
 int DXBCBuilder::DefineConstant9(float x, float y, float z, float w)
 {
-    const int first = IsVertex() ? kFirstVertexConstant9 : kFirstPixelConstant9;
+    const int first = IsVertex() ? GetLevel9PositionAdjustRegister() + 1 : kFirstPixelConstant9;
     const float values[4] = {x, y, z, w};
     UInt32 bits[4];
     std::memcpy(bits, values, sizeof(bits));
@@ -433,6 +433,17 @@ int DXBCBuilder::DefineConstant9(float x, float y, float z, float w)
     for (UInt32 value : bits)
         m_Level9Definitions.push_back(value);
     return reg;
+}
+
+void DXBCBuilder::SetLevel9VertexConstantCount(int count)
+{
+    m_Level9VertexConstantCount = count;
+}
+
+int DXBCBuilder::GetLevel9PositionAdjustRegister() const
+{
+    return m_Level9VertexConstantCount > kLevel9PositionAdjust ? m_Level9VertexConstantCount
+                                                               : kLevel9PositionAdjust;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -525,10 +536,10 @@ UInt8* DXBCBuilder::WriteLevel9Chunk()
     for (UInt32 i = 0; i < samplers; ++i)
         words.push_back(i << 16 | i);
     words.push_back(0);
-    words.push_back(vertex ? 63 : 10);
+    words.push_back(vertex ? UInt32(m_Level9VertexConstantCount) : 10);
     words.push_back(0);
     if (vertex)
-        words.push_back(0x00400000);
+        words.push_back(UInt32(GetLevel9PositionAdjustRegister()) << 16);
     words.push_back(vertex ? 0xFFFE0201 : 0xFFFF0201);
     AppendTokens(words, m_Level9Definitions);
     AppendTokens(words, m_Level9Declarations);

@@ -112,6 +112,12 @@ public:
     // The level-9 constant register holding these four floats (bitwise equal), defined on first use.
     int DefineConstant9(float x, float y, float z, float w);
 
+    // A vertex program reads c0..c(count-1) of constant buffer 0 in level 9 (63 unless set). The
+    // position adjustment the runtime fills sits at c64, or right after a larger buffer; the defined
+    // constants follow it. Set before the first DefineConstant9.
+    void SetLevel9VertexConstantCount(int count);
+    int GetLevel9PositionAdjustRegister() const;
+
     DXBCCodeEmitter& GetCodeEmitter() { return m_Emitter; }
 
     // The complete container, allocated with malloc (the caller frees it), its size in outSize; null and
@@ -139,6 +145,7 @@ private:
     std::map<int, UInt32> m_OutputMap;     // shader-model-4 output register -> level-9 register token
     std::map<int, UInt32> m_PixelInputMap; // shader-model-4 input register -> level-9 register token
     int m_SamplerCount = 0;
+    int m_Level9VertexConstantCount = 63;
     int m_Level9OpcodeIndex = 0;
     bool m_PendingLevel9Saturate = false;
     UInt32 m_Version;        // the shader-model-4 version token

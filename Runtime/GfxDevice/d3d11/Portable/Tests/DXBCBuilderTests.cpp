@@ -2,16 +2,14 @@
 // by vkd3d-compiler (which verifies the checksum and translates the shader-model-4 program).
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCBuilder.h"
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCContainer.h"
+#include "Runtime/GfxDevice/d3d11/Portable/Tests/Vkd3dCompilerFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 // MD5's compression function from OpenSSL is the oracle for the checksum's block layout.
@@ -535,62 +533,25 @@ std::vector<UInt8> BuildTexturedPixelShader(int dimension)
     return Built(builder).bytes;
 }
 
-class Vkd3dCompilerTests : public ::testing::Test
+TEST(Vkd3dCompilerTests, AcceptsBuiltContainersAndRejectsBrokenOnes)
 {
-protected:
-    void SetUp() override
-    {
-        char folder[] = "/tmp/dxbc-vkd3d-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_Folder = folder;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_Folder); }
-
-    void Write(const std::string& name, const std::vector<UInt8>& bytes)
-    {
-        std::ofstream(m_Folder + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        m_Names.push_back(name);
-    }
-    // One shell for every file; prints the names vkd3d-compiler rejected.
-    std::string Rejected()
-    {
-        std::string command = "cd " + m_Folder + " && for f in";
-        for (const std::string& name : m_Names)
-            command += " " + name;
-        command += "; do vkd3d-compiler -x dxbc-tpf -b spirv-binary -o /dev/null \"$f\" >/dev/null 2>&1 "
-                   "|| echo \"$f\"; done";
-        std::string output;
-        FILE* pipe = popen(command.c_str(), "r");
-        char line[256];
-        while (pipe != nullptr && std::fgets(line, sizeof(line), pipe) != nullptr)
-            output += line;
-        if (pipe != nullptr)
-            pclose(pipe);
-        return output;
-    }
-
-    std::string m_Folder;
-    std::vector<std::string> m_Names;
-};
-
-TEST_F(Vkd3dCompilerTests, AcceptsBuiltContainersAndRejectsBrokenOnes)
-{
-    ASSERT_EQ(std::system("command -v vkd3d-compiler >/dev/null"), 0) << "vkd3d-compiler is not installed";
-    Write("vertex", BuildLitVertexShader());
-    Write("pixel2d", BuildTexturedPixelShader(kDXBCTexture2D));
-    Write("pixelcube", BuildTexturedPixelShader(kDXBCTextureCube));
-    Write("pixel3d", BuildTexturedPixelShader(kDXBCTexture3D));
+    ASSERT_TRUE(Vkd3dCompilerFolder::IsInstalled()) << "vkd3d-compiler is not installed";
+    Vkd3dCompilerFolder folder;
+    ASSERT_TRUE(folder.IsReady());
+    folder.Write("vertex", BuildLitVertexShader());
+    folder.Write("pixel2d", BuildTexturedPixelShader(kDXBCTexture2D));
+    folder.Write("pixelcube", BuildTexturedPixelShader(kDXBCTextureCube));
+    folder.Write("pixel3d", BuildTexturedPixelShader(kDXBCTexture3D));
     std::vector<UInt8> corrupted = BuildSmallPixelShader();
     corrupted[9] ^= 1;
-    Write("badchecksum", corrupted);
+    folder.Write("badchecksum", corrupted);
     // An opcode no shader model has, under a correct checksum: the program itself is read.
     std::vector<UInt8> unknownOpcode = BuildSmallPixelShader();
     const UInt32 program = ReadDXBCWord(unknownOpcode.data() + 40) + 8;
     const UInt32 length = ReadDXBCWord(unknownOpcode.data() + program + 4);
     WriteDXBCWord(unknownOpcode.data() + program + 4 * (length - 1), 0x010007FF);
     ComputeDXBCChecksum(unknownOpcode.data() + 20, unknownOpcode.size() - 20, unknownOpcode.data() + 4);
-    Write("unknownopcode", unknownOpcode);
-    EXPECT_EQ(Rejected(), "badchecksum\nunknownopcode\n");
+    folder.Write("unknownopcode", unknownOpcode);
+    EXPECT_EQ(folder.Rejected(), "badchecksum\nunknownopcode\n");
 }
 } // namespace
