@@ -18,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -444,6 +446,46 @@ TEST_F(ComputeShaderTest, ShadersBeyondTheDeviceTablesAreRefusedByName)
         shader->SetValueParam(Name("c"), 4, &value);
         shader->DispatchComputeShader(0, 1, 1, 1);
         EXPECT_TRUE(m_Device.GetLog().empty());
+    }
+}
+
+// Files whose kernel count, or whose first kernel's name, claims more than the object's data holds: the
+// reader refuses them with its error, and no shader with kernels comes of them.
+TEST_F(ComputeShaderTest, DamagedFilesAreRefusedByTheReader)
+{
+    std::ifstream in(s_Folder->File("compute-little.assets"), std::ios::binary);
+    std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The object starts with its name, "Doubler" (length, 7 letters, one byte of padding), then the count.
+    const std::string nameRun = std::string("\x07\0\0\0Doubler", 11);
+    const auto name = std::search(file.begin(), file.end(), nameRun.begin(), nameRun.end());
+    ASSERT_NE(name, file.end());
+    const size_t countAt = size_t(name - file.begin()) + 12;
+    ASSERT_EQ(2, file[countAt]);
+
+    std::vector<char> huge = file;
+    huge[countAt] = char(0xFF), huge[countAt + 1] = char(0xFF), huge[countAt + 2] = char(0xFF),
+    huge[countAt + 3] = 0x7F;
+    std::vector<char> longName = file;
+    ASSERT_EQ(5, longName[countAt + 4]); // "KMain"
+    longName[countAt + 4] = char(0xF0), longName[countAt + 5] = char(0xFF), longName[countAt + 6] = char(0xFF),
+    longName[countAt + 7] = 0x0F;
+
+    int index = 0;
+    for (const std::vector<char>* damaged : {&huge, &longName})
+    {
+        SCOPED_TRACE(damaged == &huge ? "huge count" : "long name");
+        const std::string path = s_Folder->File("damaged" + std::to_string(index++) + ".assets");
+        std::ofstream(path, std::ios::binary).write(damaged->data(), std::streamsize(damaged->size()));
+        LogCatcher log;
+        PPtr<ComputeShader> pointer;
+        pointer.SetInstanceID(m_Persistent.GetInstanceIDFromPathAndFileID(path, 1));
+        ComputeShader* shader = pointer.Get();
+        EXPECT_FALSE(log.All().empty());
+        if (shader != nullptr)
+        {
+            m_Objects.push_back(shader);
+            EXPECT_EQ(-1, shader->FindKernel(Name("KMain")));
+        }
     }
 }
 
