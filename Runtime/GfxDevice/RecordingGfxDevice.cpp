@@ -1058,6 +1058,76 @@ void RecordingGfxDevice::DestroyComputeBuffer(ComputeBufferID handle)
     Log(Printf("DestroyComputeBuffer(%u)", handle));
 }
 
+namespace
+{
+std::string ComputeHandleNumber(const void* handle)
+{
+    return std::to_string(reinterpret_cast<uintptr_t>(handle));
+}
+} // namespace
+
+ComputeProgramHandle RecordingGfxDevice::CreateComputeProgram(const UInt8*, int codeSize)
+{
+    ComputeProgramHandle program = reinterpret_cast<ComputeProgramHandle>(m_NextComputeObject++);
+    Log(Printf("CreateComputeProgram(%d) = ", codeSize) + ComputeHandleNumber(program));
+    return program;
+}
+
+void RecordingGfxDevice::DestroyComputeProgram(ComputeProgramHandle& program)
+{
+    Log("DestroyComputeProgram(" + ComputeHandleNumber(program) + ")");
+    program = nullptr;
+}
+
+void RecordingGfxDevice::CreateComputeConstantBuffers(int count, const UInt32* sizes, ConstantBufferHandle* outCBs)
+{
+    std::string line = Printf("CreateComputeConstantBuffers(%d:", count);
+    for (int i = 0; i < count; ++i)
+    {
+        outCBs[i] = reinterpret_cast<ConstantBufferHandle>(m_NextComputeObject++);
+        line += Printf(" %u", sizes[i]);
+    }
+    Log(line + ")");
+}
+
+void RecordingGfxDevice::DestroyComputeConstantBuffers(int count, ConstantBufferHandle* cbs)
+{
+    for (int i = 0; i < count; ++i)
+        cbs[i] = nullptr;
+    Log(Printf("DestroyComputeConstantBuffers(%d)", count));
+}
+
+void RecordingGfxDevice::UpdateComputeConstantBuffers(int count, ConstantBufferHandle*, UInt32 cbDirty,
+                                                      int dataSize, const UInt8*, const UInt32* cbSizes,
+                                                      const UInt32* cbOffsets, const int* bindPoints)
+{
+    std::string line = Printf("UpdateComputeConstantBuffers(%d, 0x%X, %d, [", count, cbDirty, dataSize);
+    for (int i = 0; i < count; ++i)
+        line += Printf("%s%u+%u@%d", i > 0 ? " " : "", cbOffsets[i], cbSizes[i], bindPoints[i]);
+    Log(line + "])");
+}
+
+void RecordingGfxDevice::UpdateComputeResources(int texCount, const TextureID* textures, const int* texBindPoints,
+                                                int samplerCount, const UInt32* samplers, int inBufferCount,
+                                                const ComputeBufferID* inBuffers, const int* inBufferBindPoints,
+                                                int outBufferCount, const ComputeBufferID* outBuffers,
+                                                const TextureID* outTextures, const UInt32* outBufferBindPoints)
+{
+    std::string line = "UpdateComputeResources(textures [";
+    for (int i = 0; i < texCount; ++i)
+        line += Printf("%s%u@%d", i > 0 ? " " : "", textures[i], texBindPoints[i]);
+    line += "], samplers [";
+    for (int i = 0; i < samplerCount; ++i)
+        line += Printf("%s0x%X", i > 0 ? " " : "", samplers[i]);
+    line += "], in [";
+    for (int i = 0; i < inBufferCount; ++i)
+        line += Printf("%s%u@%d", i > 0 ? " " : "", inBuffers[i], inBufferBindPoints[i]);
+    line += "], out [";
+    for (int i = 0; i < outBufferCount; ++i)
+        line += Printf("%s%u/%u@0x%X", i > 0 ? " " : "", outBuffers[i], outTextures[i], outBufferBindPoints[i]);
+    Log(line + "])");
+}
+
 void RecordingGfxDevice::DispatchComputeProgram(ComputeProgramHandle, int threadsX, int threadsY,
                                                 int threadsZ)
 {

@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Threads/Mutex.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -187,6 +188,19 @@ public:
     void ClearRandomWriteTargets() override;
     void CreateComputeBuffer(ComputeBufferID id, int count, int stride, UInt32 flags) override;
     void DestroyComputeBuffer(ComputeBufferID handle) override;
+    // Programs and constant buffers are numbered from 1 in the order they are made.
+    ComputeProgramHandle CreateComputeProgram(const UInt8* code, int codeSize) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void CreateComputeConstantBuffers(int count, const UInt32* sizes, ConstantBufferHandle* outCBs) override;
+    void DestroyComputeConstantBuffers(int count, ConstantBufferHandle* cbs) override;
+    void UpdateComputeConstantBuffers(int count, ConstantBufferHandle* cbs, UInt32 cbDirty, int dataSize,
+                                      const UInt8* data, const UInt32* cbSizes, const UInt32* cbOffsets,
+                                      const int* bindPoints) override;
+    void UpdateComputeResources(int texCount, const TextureID* textures, const int* texBindPoints,
+                                int samplerCount, const UInt32* samplers, int inBufferCount,
+                                const ComputeBufferID* inBuffers, const int* inBufferBindPoints,
+                                int outBufferCount, const ComputeBufferID* outBuffers,
+                                const TextureID* outTextures, const UInt32* outBufferBindPoints) override;
     void DispatchComputeProgram(ComputeProgramHandle cp, int threadsX, int threadsY, int threadsZ) override;
     void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle,
@@ -244,6 +258,7 @@ private:
     std::set<RenderSurfaceHandle> m_Surfaces;
     std::set<TextureCombinersHandle> m_Combiners;
     int m_NextSurface = 1;
+    uintptr_t m_NextComputeObject = 1;
     int m_NextCombiners = 1;
     int m_NextVBO = 1;
     RecordingDynamicVBO* m_DynamicVBO = nullptr;

@@ -72,7 +72,7 @@
     CLASS(MeshCollider)                                                        \
     CLASS(BoxCollider)                                                         \
     CLASS(AnimationManager)                                                    \
-    PLACEHOLDER(ComputeShader, NamedObject, kConcreteClass)                    \
+    CLASS(ComputeShader)                                                       \
     CLASS(AnimationClip)                                                       \
     CLASS(ConstantForce)                                                       \
     CLASS(WorldParticleCollider)                                               \

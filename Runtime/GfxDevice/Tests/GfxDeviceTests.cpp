@@ -182,7 +182,7 @@ TEST(GfxDeviceBase, DefaultBodiesForwardToTheDevice)
     EXPECT_EQ(2, device.GetMaxBufferedFrames());
     EXPECT_EQ(0, device.GetDefaultRTFormat());
     EXPECT_EQ(2, device.GetDefaultHDRRTFormat());
-    EXPECT_EQ(nullptr, device.CreateComputeProgram(nullptr, 0));
+    EXPECT_EQ(nullptr, device.GfxDevice::CreateComputeProgram(nullptr, 0)); // the recording device numbers its own
     EXPECT_FALSE(device.BeginRecording(true));
     EXPECT_TRUE(device.IsReadyToBeginFrame());
     EXPECT_EQ(0u, device.InsertCPUFence());

@@ -7,7 +7,7 @@
 // Input: a whole serialized file (the asset tool's test corpus is a good seed corpus). With
 // ENGINE_FUZZ_WRITE_SEEDS=<folder> in the environment the target first writes files of one object each
 // into that folder: a mesh at every compression level and in the legacy layout of files marked
-// "3.5.0f5", and an animation clip with plain and with compressed rotation curves.
+// "3.5.0f5", an animation clip with plain and with compressed rotation curves, and a compute shader.
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -19,6 +19,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/Fuzz/SerializedFileFuzzing.h"
+#include "Runtime/Shaders/Asset/ComputeShader.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
@@ -101,6 +102,42 @@ void WriteClipSeed(const std::string& path, bool compressed)
     WriteObjectSeed(path, *clip, kSerializedFileEngineVersion, 0);
 }
 
+// A compute shader with two kernels and every resource list filled, so that mutations reach each list's
+// count and the code bytes with their alignment.
+void WriteComputeShaderSeed(const std::string& path)
+{
+    ComputeShader* shader = Object::Produce<ComputeShader>();
+    shader->SetName("SeedCompute");
+    const auto resource = [](const char* name, int bindPoint)
+    {
+        ComputeShaderResource entry;
+        entry.name = MakeFastPropertyName(name);
+        entry.bindPoint = bindPoint;
+        return entry;
+    };
+    ComputeShaderCB cb;
+    cb.name = MakeFastPropertyName("Params");
+    cb.byteSize = 64;
+    ComputeShaderParam param;
+    param.name = MakeFastPropertyName("scale");
+    param.offset = 60;
+    cb.params.push_back(param);
+    shader->GetConstantBuffers().push_back(cb);
+    ComputeShaderKernel kernel;
+    kernel.name = MakeFastPropertyName("KMain");
+    kernel.cbs.push_back(resource("Params", 0));
+    kernel.textures.push_back(resource("_Input", 0x00010002));
+    kernel.builtinSamplers.push_back(ComputeShaderBuiltinSampler{3, 1});
+    kernel.inBuffers.push_back(resource("source", 0));
+    kernel.outBuffers.push_back(resource("result", 1));
+    kernel.code = {'D', 'X', 'B', 'C', 1, 2, 3};
+    shader->GetKernels().push_back(kernel);
+    kernel.name = MakeFastPropertyName("KOther");
+    kernel.code.clear();
+    shader->GetKernels().push_back(kernel);
+    WriteObjectSeed(path, *shader, kSerializedFileEngineVersion, 0);
+}
+
 void WriteSeeds(const std::string& folder)
 {
     for (int level = 0; level <= 3; ++level)
@@ -109,6 +146,7 @@ void WriteSeeds(const std::string& folder)
     WriteMeshSeed(folder + "/mesh-legacy-compressed", 2, "3.5.0f5", kTransferLegacyFile);
     WriteClipSeed(folder + "/clip", false);
     WriteClipSeed(folder + "/clip-compressed", true);
+    WriteComputeShaderSeed(folder + "/compute-shader");
 }
 } // namespace
 

@@ -180,7 +180,7 @@ template <UInt8 kIsActiveByte> void LayGameObject(ByteLayout& file)
 
 // A class whose subsystem is not built: its name (empty, the same in both byte orders), then 52 bytes of
 // its own.
-void LayComputeShader(ByteLayout& file)
+void LayPlaceholder(ByteLayout& file)
 {
     file.Word32(0); // m_Name
     for (int i = 0; i < 52; ++i)
@@ -312,19 +312,19 @@ TEST_P(HandLaidFileTest, PlaceholderClassKeepsItsStoredDataAndWritesItBack)
 {
     ScopedLogCatcher log;
     std::vector<UInt8> stored;
-    LaidObject laid = {1, SInt16(ClassID(ComputeShader)), 0, 0, &LayComputeShader};
-    Object* shader = LayAndRead(laid, &stored);
-    ASSERT_NE(shader, nullptr);
-    EXPECT_EQ(shader->GetClassName(), "ComputeShader");
+    LaidObject laid = {1, SInt16(CLASS_SerializeTestPlaceholder), 0, 0, &LayPlaceholder};
+    Object* placeholder = LayAndRead(laid, &stored);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->GetClassName(), "SerializeTestPlaceholder");
     EXPECT_EQ(log.Count(), 0u) << (log.Count() != 0 ? log.All()[0] : "");
 
     dynamic_array<UInt8> written;
-    WriteObjectToVector(*shader, &written);
+    WriteObjectToVector(*placeholder, &written);
     EXPECT_EQ(std::vector<UInt8>(written.begin(), written.end()), stored);
 
     // A copy carries the class's own data too.
-    Object* copy = m_Objects.Adopt(Object::Produce(ClassID(ComputeShader)));
-    CopySerialized(*shader, *copy);
+    Object* copy = m_Objects.Adopt(Object::Produce(CLASS_SerializeTestPlaceholder));
+    CopySerialized(*placeholder, *copy);
     WriteObjectToVector(*copy, &written);
     EXPECT_EQ(std::vector<UInt8>(written.begin(), written.end()), stored);
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/Tests/SerializedFileTestSupport.h"
 
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/PlaceholderObject.h"
 #include "Runtime/BaseClasses/Tests/TestClassRegistry.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
@@ -85,12 +87,17 @@ IMPLEMENT_OBJECT_SERIALIZE(SerializeTestPerObjectTree)
 
 namespace
 {
+// Stands in as a registered class whose subsystem is not built: its stored bytes after the name are
+// kept as they were read.
+DECLARE_PLACEHOLDER_ROW(SerializeTestPlaceholder, NamedObject, kConcreteClass, NamedObject)
+
 void RecordSerializeTestClasses()
 {
     RegisterClass_SerializeTestObject();
     RegisterClass_SerializeTestEmpty();
     RegisterClass_SerializeTestLinked();
     RegisterClass_SerializeTestPerObjectTree();
+    Placeholder_SerializeTestPlaceholder::RecordClassCallbacks();
     Object::SetMaximumClassID(kSerializeTestMaximumClassID);
 }
 RECORD_TEST_CLASSES(RecordSerializeTestClasses);

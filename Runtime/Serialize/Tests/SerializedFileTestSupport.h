@@ -22,6 +22,7 @@ enum
     CLASS_SerializeTestEmpty = 1013,
     CLASS_SerializeTestLinked = 1014,
     CLASS_SerializeTestPerObjectTree = 1015,
+    CLASS_SerializeTestPlaceholder = 1016, // a named object whose class is a placeholder
     kSerializeTestMaximumClassID = 1100
 };
 

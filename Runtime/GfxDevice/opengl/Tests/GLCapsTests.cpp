@@ -148,6 +148,8 @@ TEST_F(GLCapsTest, MesaIsLoggedAndFilled)
     EXPECT_TRUE(caps.gl.depthRTNeedsColorBuffer);
     EXPECT_FALSE(caps.gl.brokenOpenGL);
     EXPECT_EQ(8, caps.maxLights);
+    // Mesa offers compute, but this device has no compute operations: compute shaders refuse to dispatch.
+    EXPECT_FALSE(caps.hasComputeShaders);
 }
 
 TEST_F(GLCapsTest, VideoMemoryComesFromTheDriversMemoryFigures)
