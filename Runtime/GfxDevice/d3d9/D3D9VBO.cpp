@@ -30,13 +30,6 @@ struct ChannelKey
 };
 std::map<ChannelKey, IDirect3DVertexDeclaration9*> s_Declarations;
 
-const char* ErrorText(HRESULT result)
-{
-    static std::string text;
-    text = GetD3D9Error(result);
-    return text.c_str();
-}
-
 void ReleaseRegistered(IUnknown*& object)
 {
     if (object == nullptr)
@@ -145,7 +138,7 @@ void* GetSharedIndexBufferSpace(UInt32 indexCount, UInt32& outByteCount)
         if (FAILED(result) || s_SharedIndexBuffer == nullptr)
         {
             ConsolePrintf("d3d: failed to create custom index buffer of size %d [%s]\n", int(wanted),
-                          ErrorText(result));
+                          GetD3D9Error(result).c_str());
             s_SharedIndexBuffer = nullptr;
             return nullptr;
         }
@@ -159,7 +152,7 @@ void* GetSharedIndexBufferSpace(UInt32 indexCount, UInt32& outByteCount)
         HRESULT result = s_SharedIndexBuffer->Lock(0, bytes, &pointer, D3DLOCK_DISCARD);
         if (FAILED(result))
         {
-            ConsolePrintf("d3d: failed to lock shared index buffer with discard [%s]\n", ErrorText(result));
+            ConsolePrintf("d3d: failed to lock shared index buffer with discard [%s]\n", GetD3D9Error(result).c_str());
             return nullptr;
         }
         s_SharedIndexBufferOffset = 0;
@@ -170,7 +163,7 @@ void* GetSharedIndexBufferSpace(UInt32 indexCount, UInt32& outByteCount)
         if (FAILED(result))
         {
             ConsolePrintf("d3d: failed to lock shared index buffer, offset %i size %i [%s]\n",
-                          int(s_SharedIndexBufferOffset), int(bytes), ErrorText(result));
+                          int(s_SharedIndexBufferOffset), int(bytes), GetD3D9Error(result).c_str());
             return nullptr;
         }
     }
@@ -263,7 +256,7 @@ IDirect3DVertexDeclaration9* GetVertexDeclaration(const ChannelInfo channels[kSh
         HRESULT result = device->CreateVertexDeclaration(elements, &declaration);
         if (FAILED(result))
         {
-            ConsolePrintf("d3d: failed to create vertex declaration [%s]\n", ErrorText(result));
+            ConsolePrintf("d3d: failed to create vertex declaration [%s]\n", GetD3D9Error(result).c_str());
             declaration = nullptr;
         }
     }
@@ -389,7 +382,7 @@ void VBOD3D9::UpdateVertexData(const VertexBufferData& buffer)
             if (FAILED(result) || vertexBuffer == nullptr)
             {
                 ConsolePrintf("d3d: failed to create vertex buffer of size %d [%s]\n", int(newSize),
-                              ErrorText(result));
+                              GetD3D9Error(result).c_str());
                 vertexBuffer = nullptr;
                 continue;
             }
@@ -402,7 +395,7 @@ void VBOD3D9::UpdateVertexData(const VertexBufferData& buffer)
             if (FAILED(result))
             {
                 ConsolePrintf("d3d: failed to lock vertex buffer %p [%s]\n", static_cast<void*>(vertexBuffer),
-                              ErrorText(result));
+                              GetD3D9Error(result).c_str());
                 continue;
             }
             CopyVertexStream(buffer, pointer, int(stream));
@@ -440,9 +433,9 @@ void VBOD3D9::UpdateIndexData(const IndexBufferData& buffer)
                 return;
             if (hadBuffer)
                 ConsolePrintf("d3d: failed to resize index buffer %p to size %d [%s]\n", static_cast<void*>(old),
-                              int(size), ErrorText(result));
+                              int(size), GetD3D9Error(result).c_str());
             else
-                ConsolePrintf("d3d: failed to create index buffer of size %d [%s]\n", int(size), ErrorText(result));
+                ConsolePrintf("d3d: failed to create index buffer of size %d [%s]\n", int(size), GetD3D9Error(result).c_str());
             return;
         }
         RegisterAllocation(m_IndexBuffer, size, nullptr);
@@ -453,7 +446,7 @@ void VBOD3D9::UpdateIndexData(const IndexBufferData& buffer)
     if (FAILED(result))
     {
         ConsolePrintf("d3d: failed to lock index buffer %p [%s]\n", static_cast<void*>(m_IndexBuffer),
-                      ErrorText(result));
+                      GetD3D9Error(result).c_str());
         return;
     }
     std::memcpy(pointer, buffer.indices, size);
@@ -475,7 +468,7 @@ bool VBOD3D9::MapVertexStream(VertexStreamData& outData, unsigned stream)
     if (FAILED(result))
     {
         ConsolePrintf("d3d: failed to map vertex buffer %p of size %i [%s]\n", static_cast<void*>(vertexBuffer),
-                      int(size), ErrorText(result));
+                      int(size), GetD3D9Error(result).c_str());
         return false;
     }
     m_IsStreamMapped[stream] = true;
@@ -718,7 +711,7 @@ bool DynamicVBOD3D9::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt
         if (FAILED(result) || m_VertexBuffer == nullptr)
         {
             ConsolePrintf("d3d: failed to create dynamic vertex buffer of size %d [%s]\n", int(m_VertexBufferSize),
-                          ErrorText(result));
+                          GetD3D9Error(result).c_str());
             m_VertexBuffer = nullptr;
             m_LendedChunk = false;
             return false;
@@ -734,7 +727,7 @@ bool DynamicVBOD3D9::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt
     {
         result = m_VertexBuffer->Lock(0, 0, outVertices, D3DLOCK_DISCARD);
         if (FAILED(result))
-            ConsolePrintf("d3d: failed to lock dynamic vertex buffer with discard [%s]\n", ErrorText(result));
+            ConsolePrintf("d3d: failed to lock dynamic vertex buffer with discard [%s]\n", GetD3D9Error(result).c_str());
         m_VertexBytesUsed = 0;
     }
     else
@@ -742,7 +735,7 @@ bool DynamicVBOD3D9::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt
         result = m_VertexBuffer->Lock(m_VertexBytesUsed, vertexBytes, outVertices, D3DLOCK_NOOVERWRITE);
         if (FAILED(result))
             ConsolePrintf("d3d: failed to lock vertex index buffer, offset %i size %i [%s]\n", int(m_VertexBytesUsed),
-                          int(vertexBytes), ErrorText(result));
+                          int(vertexBytes), GetD3D9Error(result).c_str());
     }
     if (FAILED(result))
     {
@@ -767,7 +760,7 @@ bool DynamicVBOD3D9::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt
             if (FAILED(result) || m_IndexBuffer == nullptr)
             {
                 ConsolePrintf("d3d: failed to create dynamic index buffer of size %d [%s]\n", int(m_IndexBufferSize),
-                              ErrorText(result));
+                              GetD3D9Error(result).c_str());
                 m_IndexBuffer = nullptr;
                 m_VertexBuffer->Unlock();
                 *outVertices = nullptr;
@@ -781,7 +774,7 @@ bool DynamicVBOD3D9::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt
         {
             result = m_IndexBuffer->Lock(0, 0, outIndices, D3DLOCK_DISCARD);
             if (FAILED(result))
-                ConsolePrintf("d3d: failed to lock dynamic index buffer with discard [%s]\n", ErrorText(result));
+                ConsolePrintf("d3d: failed to lock dynamic index buffer with discard [%s]\n", GetD3D9Error(result).c_str());
             m_IndexBytesUsed = 0;
         }
         else
@@ -789,7 +782,7 @@ bool DynamicVBOD3D9::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt
             result = m_IndexBuffer->Lock(m_IndexBytesUsed, indexBytes, outIndices, D3DLOCK_NOOVERWRITE);
             if (FAILED(result))
                 ConsolePrintf("d3d: failed to lock dynamic index buffer, offset %i size %i [%s]\n",
-                              int(m_IndexBytesUsed), int(indexBytes), ErrorText(result));
+                              int(m_IndexBytesUsed), int(indexBytes), GetD3D9Error(result).c_str());
         }
         if (FAILED(result))
         {
@@ -828,7 +821,7 @@ IDirect3DIndexBuffer9* DynamicVBOD3D9::GetQuadsIndexBuffer()
                                                        &m_QuadsIndexBuffer, nullptr);
     if (FAILED(result) || m_QuadsIndexBuffer == nullptr)
     {
-        ConsolePrintf("d3d: failed to create quads index buffer [%s]\n", ErrorText(result));
+        ConsolePrintf("d3d: failed to create quads index buffer [%s]\n", GetD3D9Error(result).c_str());
         m_QuadsIndexBuffer = nullptr;
         m_QuadsIndexBufferFailed = true;
         return nullptr;
@@ -838,7 +831,7 @@ IDirect3DIndexBuffer9* DynamicVBOD3D9::GetQuadsIndexBuffer()
     result = m_QuadsIndexBuffer->Lock(0, 0, &pointer, 0);
     if (FAILED(result))
     {
-        ConsolePrintf("d3d: failed to lock quads index buffer [%s]\n", ErrorText(result));
+        ConsolePrintf("d3d: failed to lock quads index buffer [%s]\n", GetD3D9Error(result).c_str());
         ReleaseRegisteredBuffer(m_QuadsIndexBuffer);
         m_QuadsIndexBufferFailed = true;
         return nullptr;

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/d3d9/D3D9VBO.h"
 #include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -66,12 +67,12 @@ struct HalfMesh
     }
 };
 
-// Quad indices for quadCount copies of the quad 0-1-2-3.
+// Quad indices for quadCount quads: the last is the quad 0-1-2-3, the ones before it cover no pixels
+// (rasterizing thousands of half-screen quads would only cost time).
 std::vector<UInt16> QuadIndices(int quadCount)
 {
-    std::vector<UInt16> indices;
-    for (int quad = 0; quad < quadCount; ++quad)
-        indices.insert(indices.end(), {0, 1, 2, 3});
+    std::vector<UInt16> indices(size_t(quadCount - 1) * 4, 0);
+    indices.insert(indices.end(), {0, 1, 2, 3});
     return indices;
 }
 
@@ -251,7 +252,7 @@ TEST_F(D3D9VBOTest, QuadsConvertThroughTheSharedIndexBuffer)
 
     // A draw past the uploaded indices is refused rather than read past them.
     const int drawsBefore = m_Client.stats.drawCalls;
-    const std::string log = CaptureD3D9Log([&] { mesh.DrawVBO(m_ColorChannels, 8, 8, kPrimitiveQuads, 0, 4); });
+    const std::string log = CaptureD3D9Log([&] { mesh.DrawVBO(m_ColorChannels, 16, 8, kPrimitiveQuads, 0, 4); });
     EXPECT_NE(std::string::npos, log.find("outside the index buffer")) << log;
     EXPECT_EQ(drawsBefore, m_Client.stats.drawCalls);
 }
@@ -272,11 +273,11 @@ TEST_F(D3D9VBOTest, LongDrawsGoInWholePrimitivePiecesWithinTheSharedBuffer)
     // Custom indices: 23,333 triangles (69,999 indices) go as 21,333 and 2,000; the shared buffer
     // holds one piece at most.
     ClearBlack();
-    std::vector<UInt16> triangles;
-    for (int triangle = 0; triangle < 23333; ++triangle)
-        triangles.insert(triangles.end(), {0, 1, 2});
-    triangles.insert(triangles.end() - 3, {0, 2, 3}); // the last piece fills the other half of the quad
-    triangles.resize(69999);
+    // The first triangle (first piece) and the last (second piece) fill the quad; the others are empty.
+    std::vector<UInt16> triangles(69999, 0);
+    const UInt16 firstAndLast[6] = {0, 1, 2, 0, 2, 3};
+    std::copy(firstAndLast, firstAndLast + 3, triangles.begin());
+    std::copy(firstAndLast + 3, firstAndLast + 6, triangles.end() - 3);
     m_Client.stats.ResetFrame();
     mesh.DrawCustomIndexed(m_ColorChannels, triangles.data(), 69999, kPrimitiveTriangles, 0, 4, 4);
     EXPECT_EQ(2, m_Client.stats.drawCalls);
