@@ -49,8 +49,8 @@ bool HasMipCap(DWORD cap)
 
 // Writes rows of 16-bit luminance into a level of the 16-bit format's Direct3D format.
 // sourceWidth: pixels a source row holds (at least width).
-void WriteLuminance16(const UInt8* source, int sourceWidth, int width, int height, UInt8* destination, int pitch,
-                      D3DFORMAT target)
+void WriteLuminance16(const UInt8* source, int sourceWidth, int width, int height, UInt8* destination,
+                      int pitch, D3DFORMAT target)
 {
     for (int y = 0; y < height; ++y)
     {
@@ -100,8 +100,8 @@ void CopyBlockRows(int format, const UInt8* source, int width, int height, UInt8
 
 // Writes one uncompressed level (the engine format at width x height) into a lock of the record's
 // layout, resampled to the lock's size.
-void WritePlainLevel(const D3D9TextureFormatInfo& info, D3DFORMAT d3dFormat, int format, const UInt8* data, int width,
-                     int height, void* bits, int pitch, int textureWidth, int textureHeight)
+void WritePlainLevel(const D3D9TextureFormatInfo& info, D3DFORMAT d3dFormat, int format, const UInt8* data,
+                     int width, int height, void* bits, int pitch, int textureWidth, int textureHeight)
 {
     if (format == kTexFormatLum16)
         WriteLuminance16(data, width, std::min(width, textureWidth), std::min(height, textureHeight),
@@ -263,9 +263,9 @@ void TexturesD3D9::DeleteTexture(TextureID texture)
 // ===================================================================================================
 // Uploads
 
-void TexturesD3D9::UploadTexture2D(TextureID texture, int dimension, const UInt8* data, int dataSize, int width,
-                                   int height, int format, int mipCount, UInt32 /*uploadFlags*/, int skipMipLevels,
-                                   int usageMode, int colorSpace)
+void TexturesD3D9::UploadTexture2D(TextureID texture, int dimension, const UInt8* data, int dataSize,
+                                   int width, int height, int format, int mipCount, UInt32 /*uploadFlags*/,
+                                   int skipMipLevels, int usageMode, int colorSpace)
 {
     if (dimension != kTexDim2D)
     {
@@ -299,8 +299,8 @@ void TexturesD3D9::UploadTexture2D(TextureID texture, int dimension, const UInt8
     const UInt8* levelData = data;
     int firstLevel = 0, lastLevel = 0, textureWidth = 0, textureHeight = 0, neededKB = 0;
     const bool reduced = ComputeUploadMipRange(skipMipLevels, sourceFormat, uploadFormat, mipCount, isDXT,
-                                               int(m_TextureMemory / 1024), levelData, width, height, firstLevel,
-                                               lastLevel, textureWidth, textureHeight, neededKB);
+                                               int(m_TextureMemory / 1024), levelData, width, height,
+                                               firstLevel, lastLevel, textureWidth, textureHeight, neededKB);
     if (!HasMipCap(D3DPTEXTURECAPS_MIPMAP))
         lastLevel = firstLevel;
     const int levels = lastLevel - firstLevel + 1;
@@ -323,13 +323,13 @@ void TexturesD3D9::UploadTexture2D(TextureID texture, int dimension, const UInt8
     }
     if (d3dTexture == nullptr)
     {
-        HRESULT result =
-            device->CreateTexture(UINT(textureWidth), UINT(textureHeight), UINT(levels), 0, d3dFormat, D3DPOOL_MANAGED,
-                                  &d3dTexture, nullptr);
+        HRESULT result = device->CreateTexture(UINT(textureWidth), UINT(textureHeight), UINT(levels), 0,
+                                               d3dFormat, D3DPOOL_MANAGED, &d3dTexture, nullptr);
         if (FAILED(result))
         {
-            ConsolePrintf("d3d: failed to create 2D texture id=%i w=%i h=%i mips=%i d3dfmt=%i [%s]\n", int(texture),
-                          textureWidth, textureHeight, levels, int(d3dFormat), GetD3D9Error(result).c_str());
+            ConsolePrintf("d3d: failed to create 2D texture id=%i w=%i h=%i mips=%i d3dfmt=%i [%s]\n",
+                          int(texture), textureWidth, textureHeight, levels, int(d3dFormat),
+                          GetD3D9Error(result).c_str());
             d3dTexture = nullptr;
         }
         size_t bytes = size_t(CalculateImageSize(textureWidth, textureHeight, sourceFormat));
@@ -347,18 +347,20 @@ void TexturesD3D9::UploadTexture2D(TextureID texture, int dimension, const UInt8
         HRESULT result = d3dTexture->LockRect(UINT(level), &locked, nullptr, 0);
         if (FAILED(result))
         {
-            ConsolePrintf("d3d: failed to lock level %i of texture %i [%s]\n", level, int(texture), GetD3D9Error(result).c_str());
+            ConsolePrintf("d3d: failed to lock level %i of texture %i [%s]\n", level, int(texture),
+                          GetD3D9Error(result).c_str());
             return;
         }
         const ImageReference destination(textureWidth, textureHeight, int(locked.Pitch),
-                                          info.layoutFormat >= 0 ? info.layoutFormat : 0, locked.pBits);
+                                         info.layoutFormat >= 0 ? info.layoutFormat : 0, locked.pBits);
         const int blitMode = reduced ? kBlitModeFiltered : kBlitModeCopy;
         if (decompress)
         {
             int rowBytes = 0;
-            if (DecompressUploadLevel(width, height, sourceFormat, levelData, decompressed, rowBytes, usageMode))
-                BlitImage(ImageReference(width, height, rowBytes, kTexFormatRGBA32, decompressed.data()), destination,
-                          blitMode);
+            if (DecompressUploadLevel(width, height, sourceFormat, levelData, decompressed, rowBytes,
+                                      usageMode))
+                BlitImage(ImageReference(width, height, rowBytes, kTexFormatRGBA32, decompressed.data()),
+                          destination, blitMode);
         }
         else if (sourceFormat == kTexFormatLum16)
             WriteLuminance16(levelData, width, std::min(width, textureWidth), std::min(height, textureHeight),
@@ -384,8 +386,8 @@ void TexturesD3D9::UploadTexture2D(TextureID texture, int dimension, const UInt8
     }
 }
 
-void TexturesD3D9::UploadTextureSubData2D(TextureID texture, const UInt8* data, int dataSize, int mipLevel, int x,
-                                          int y, int width, int height, int format, int /*colorSpace*/)
+void TexturesD3D9::UploadTextureSubData2D(TextureID texture, const UInt8* data, int dataSize, int mipLevel,
+                                          int x, int y, int width, int height, int format, int /*colorSpace*/)
 {
     if (mipLevel != 0 && !HasMipCap(D3DPTEXTURECAPS_MIPMAP))
         return;
@@ -424,13 +426,14 @@ void TexturesD3D9::UploadTextureSubData2D(TextureID texture, const UInt8* data, 
                       GetD3D9Error(result).c_str());
         return;
     }
-    WritePlainLevel(info, description.Format, format, data, width, height, locked.pBits, int(locked.Pitch), width,
-                    height);
+    WritePlainLevel(info, description.Format, format, data, width, height, locked.pBits, int(locked.Pitch),
+                    width, height);
     d3dTexture->UnlockRect(UINT(mipLevel));
 }
 
-void TexturesD3D9::UploadTextureCube(TextureID texture, const UInt8* data, int dataSize, int faceDataSize, int size,
-                                     int format, int mipCount, UInt32 /*uploadFlags*/, int /*colorSpace*/)
+void TexturesD3D9::UploadTextureCube(TextureID texture, const UInt8* data, int dataSize, int faceDataSize,
+                                     int size, int format, int mipCount, UInt32 /*uploadFlags*/,
+                                     int /*colorSpace*/)
 {
     IDirect3DDevice9* device = GetD3DDevice();
     if (!GetGraphicsCaps().hasCubeMaps || device == nullptr || data == nullptr || size <= 0)
@@ -449,8 +452,8 @@ void TexturesD3D9::UploadTextureCube(TextureID texture, const UInt8* data, int d
         !HasUploadLevelData(faceDataSize, 0, size, size, format, mipCount, "Cubemap"))
     {
         if (faceDataSize < 0 || SInt64(faceDataSize) * 6 > SInt64(dataSize))
-            ErrorString("Cubemap: texture data too short (" + std::to_string(dataSize) + " bytes for six faces of " +
-                        std::to_string(faceDataSize) + ")");
+            ErrorString("Cubemap: texture data too short (" + std::to_string(dataSize) +
+                        " bytes for six faces of " + std::to_string(faceDataSize) + ")");
         return;
     }
 
@@ -471,12 +474,12 @@ void TexturesD3D9::UploadTextureCube(TextureID texture, const UInt8* data, int d
     }
     if (cube == nullptr)
     {
-        HRESULT result = device->CreateCubeTexture(UINT(size), UINT(mipCount), 0, info.d3dFormat, D3DPOOL_MANAGED,
-                                                   &cube, nullptr);
+        HRESULT result = device->CreateCubeTexture(UINT(size), UINT(mipCount), 0, info.d3dFormat,
+                                                   D3DPOOL_MANAGED, &cube, nullptr);
         if (FAILED(result))
         {
-            ConsolePrintf("d3d: failed to create cubemap id=%i size=%i mips=%i d3dfmt=%i [%s]\n", int(texture), size,
-                          mipCount, int(info.d3dFormat), GetD3D9Error(result).c_str());
+            ConsolePrintf("d3d: failed to create cubemap id=%i size=%i mips=%i d3dfmt=%i [%s]\n",
+                          int(texture), size, mipCount, int(info.d3dFormat), GetD3D9Error(result).c_str());
             cube = nullptr;
         }
         AddCreatedTexture(texture, cube, size_t(CalculateImageSize(size, size, format)) * 6);
@@ -514,8 +517,8 @@ void TexturesD3D9::UploadTexture3D(TextureID texture, const UInt8* data, int dat
                                    int depth, int format, int mipCount, UInt32 /*uploadFlags*/)
 {
     IDirect3DDevice9* device = GetD3DDevice();
-    if (!GetGraphicsCaps().has3DTextures || device == nullptr || data == nullptr || width <= 0 || height <= 0 ||
-        depth <= 0)
+    if (!GetGraphicsCaps().has3DTextures || device == nullptr || data == nullptr || width <= 0 ||
+        height <= 0 || depth <= 0)
         return;
     if (!HasMipCap(D3DPTEXTURECAPS_MIPVOLUMEMAP))
         mipCount = 1;
@@ -561,12 +564,13 @@ void TexturesD3D9::UploadTexture3D(TextureID texture, const UInt8* data, int dat
     }
     if (volume == nullptr)
     {
-        HRESULT result = device->CreateVolumeTexture(UINT(width), UINT(height), UINT(depth), UINT(mipCount), 0,
-                                                     d3dFormat, D3DPOOL_MANAGED, &volume, nullptr);
+        HRESULT result = device->CreateVolumeTexture(UINT(width), UINT(height), UINT(depth), UINT(mipCount),
+                                                     0, d3dFormat, D3DPOOL_MANAGED, &volume, nullptr);
         if (FAILED(result))
         {
             ConsolePrintf("d3d: failed to create 3D texture id=%i w=%i h=%i d=%i mips=%i d3dfmt=%i [%s]\n",
-                          int(texture), width, height, depth, mipCount, int(d3dFormat), GetD3D9Error(result).c_str());
+                          int(texture), width, height, depth, mipCount, int(d3dFormat),
+                          GetD3D9Error(result).c_str());
             volume = nullptr;
         }
         AddCreatedTexture(texture, volume, size_t(CalculateImageSize(width, height, format)) * size_t(depth));

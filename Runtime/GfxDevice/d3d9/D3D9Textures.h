@@ -49,19 +49,19 @@ public:
     void AddTexture(TextureID texture, IDirect3DBaseTexture9* d3dTexture);
     // shaderType 1 (vertex) binds a vertex-texture sampler; false when the ID is not registered.
     bool ApplyTexture(int shaderType, int unit, TextureID texture);
-    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps,
-                          int colorSpace);
+    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel,
+                          bool hasMipMaps, int colorSpace);
     void DeleteTexture(TextureID texture);
     // Null when absent.
     const Entry* FindTexture(TextureID texture) const;
 
-    void UploadTexture2D(TextureID texture, int dimension, const UInt8* data, int dataSize, int width, int height,
-                         int format, int mipCount, UInt32 uploadFlags, int skipMipLevels, int usageMode,
-                         int colorSpace);
-    void UploadTextureSubData2D(TextureID texture, const UInt8* data, int dataSize, int mipLevel, int x, int y,
-                                int width, int height, int format, int colorSpace);
-    void UploadTextureCube(TextureID texture, const UInt8* data, int dataSize, int faceDataSize, int size, int format,
-                           int mipCount, UInt32 uploadFlags, int colorSpace);
+    void UploadTexture2D(TextureID texture, int dimension, const UInt8* data, int dataSize, int width,
+                         int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels,
+                         int usageMode, int colorSpace);
+    void UploadTextureSubData2D(TextureID texture, const UInt8* data, int dataSize, int mipLevel, int x,
+                                int y, int width, int height, int format, int colorSpace);
+    void UploadTextureCube(TextureID texture, const UInt8* data, int dataSize, int faceDataSize, int size,
+                           int format, int mipCount, UInt32 uploadFlags, int colorSpace);
     void UploadTexture3D(TextureID texture, const UInt8* data, int dataSize, int width, int height, int depth,
                          int format, int mipCount, UInt32 uploadFlags);
 

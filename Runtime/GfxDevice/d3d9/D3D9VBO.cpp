@@ -79,9 +79,39 @@ BYTE DeclarationType(const ChannelInfo& channel)
     return D3DDECLTYPE_UNUSED;
 }
 
-const BYTE kChannelUsage[kShaderChannelCount] = {D3DDECLUSAGE_POSITION, D3DDECLUSAGE_NORMAL,   D3DDECLUSAGE_COLOR,
-                                                 D3DDECLUSAGE_TEXCOORD, D3DDECLUSAGE_TEXCOORD, D3DDECLUSAGE_TANGENT};
+const BYTE kChannelUsage[kShaderChannelCount] = {D3DDECLUSAGE_POSITION, D3DDECLUSAGE_NORMAL,
+                                                 D3DDECLUSAGE_COLOR,    D3DDECLUSAGE_TEXCOORD,
+                                                 D3DDECLUSAGE_TEXCOORD, D3DDECLUSAGE_TANGENT};
 const BYTE kChannelUsageIndex[kShaderChannelCount] = {0, 0, 0, 0, 1, 0};
+
+// Locks bytes behind what the buffer has used without overwriting or, when they do not fit, locks it
+// with discard and starts it over (used becomes 0; discardBytes 0 locks it whole). The failure lines
+// name the buffer.
+template <typename Buffer>
+bool LockForAppend(Buffer* buffer, UInt32& used, UInt32 bytes, UInt32 size, UInt32 discardBytes, void** out,
+                   const char* discardName, const char* appendName)
+{
+    if (used + bytes > size)
+    {
+        HRESULT result = buffer->Lock(0, discardBytes, out, D3DLOCK_DISCARD);
+        if (FAILED(result))
+        {
+            ConsolePrintf("d3d: failed to lock %s with discard [%s]\n", discardName,
+                          GetD3D9Error(result).c_str());
+            return false;
+        }
+        used = 0;
+        return true;
+    }
+    HRESULT result = buffer->Lock(used, bytes, out, D3DLOCK_NOOVERWRITE);
+    if (FAILED(result))
+    {
+        ConsolePrintf("d3d: failed to lock %s, offset %i size %i [%s]\n", appendName, int(used), int(bytes),
+                      GetD3D9Error(result).c_str());
+        return false;
+    }
+    return true;
+}
 
 // Which whole primitives of a topology a piece of at most 64,000 indices holds; 0 for topologies that
 // cannot be cut (strips).
@@ -109,7 +139,8 @@ bool CanDrawInPieces(GfxPrimitiveType topology, UInt32 indexCount, const char* w
     if (indexCount <= limit || IndicesPerPiece(topology) != 0)
         return true;
     ErrorString(std::string("d3d: ") + what + " of " + std::to_string(indexCount) +
-                " strip indices is too large to draw (at most " + std::to_string(kD3D9MaxSharedIndices) + ")");
+                " strip indices is too large to draw (at most " + std::to_string(kD3D9MaxSharedIndices) +
+                ")");
     return false;
 }
 } // namespace
@@ -133,8 +164,9 @@ void* GetSharedIndexBufferSpace(UInt32 indexCount, UInt32& outByteCount)
     if (s_SharedIndexBufferSize < wanted)
     {
         ReleaseSharedIndexBuffer();
-        HRESULT result = device->CreateIndexBuffer(wanted, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                                   D3DPOOL_DEFAULT, &s_SharedIndexBuffer, nullptr);
+        HRESULT result =
+            device->CreateIndexBuffer(wanted, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                      D3DPOOL_DEFAULT, &s_SharedIndexBuffer, nullptr);
         if (FAILED(result) || s_SharedIndexBuffer == nullptr)
         {
             ConsolePrintf("d3d: failed to create custom index buffer of size %d [%s]\n", int(wanted),
@@ -147,26 +179,9 @@ void* GetSharedIndexBufferSpace(UInt32 indexCount, UInt32& outByteCount)
         s_SharedIndexBufferOffset = 0;
     }
     void* pointer = nullptr;
-    if (s_SharedIndexBufferOffset + bytes > s_SharedIndexBufferSize)
-    {
-        HRESULT result = s_SharedIndexBuffer->Lock(0, bytes, &pointer, D3DLOCK_DISCARD);
-        if (FAILED(result))
-        {
-            ConsolePrintf("d3d: failed to lock shared index buffer with discard [%s]\n", GetD3D9Error(result).c_str());
-            return nullptr;
-        }
-        s_SharedIndexBufferOffset = 0;
-    }
-    else
-    {
-        HRESULT result = s_SharedIndexBuffer->Lock(s_SharedIndexBufferOffset, bytes, &pointer, D3DLOCK_NOOVERWRITE);
-        if (FAILED(result))
-        {
-            ConsolePrintf("d3d: failed to lock shared index buffer, offset %i size %i [%s]\n",
-                          int(s_SharedIndexBufferOffset), int(bytes), GetD3D9Error(result).c_str());
-            return nullptr;
-        }
-    }
+    if (!LockForAppend(s_SharedIndexBuffer, s_SharedIndexBufferOffset, bytes, s_SharedIndexBufferSize, bytes,
+                       &pointer, "shared index buffer", "shared index buffer"))
+        return nullptr;
     outByteCount = bytes;
     return pointer;
 }
@@ -205,8 +220,8 @@ IDirect3DVertexBuffer9* GetDefaultColorBuffer()
         return s_DefaultColorBuffer;
     IDirect3DDevice9* device = GetD3DDevice();
     if (device == nullptr ||
-        FAILED(device->CreateVertexBuffer(kD3D9DefaultColorBufferBytes, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
-                                          &s_DefaultColorBuffer, nullptr)))
+        FAILED(device->CreateVertexBuffer(kD3D9DefaultColorBufferBytes, D3DUSAGE_WRITEONLY, 0,
+                                          D3DPOOL_MANAGED, &s_DefaultColorBuffer, nullptr)))
     {
         s_DefaultColorBuffer = nullptr;
         return nullptr;
@@ -245,7 +260,7 @@ IDirect3DVertexDeclaration9* GetVertexDeclaration(const ChannelInfo channels[kSh
             const ChannelInfo& info = channels[channel];
             if (info.stream != stream || info.dimension == 0)
                 continue;
-            elements[count++] = {WORD(stream),           WORD(info.offset),         DeclarationType(info),
+            elements[count++] = {WORD(stream),          WORD(info.offset),      DeclarationType(info),
                                  D3DDECLMETHOD_DEFAULT, kChannelUsage[channel], kChannelUsageIndex[channel]};
         }
     elements[count] = D3DDECL_END();
@@ -373,12 +388,12 @@ void VBOD3D9::UpdateVertexData(const VertexBufferData& buffer)
         if (vertexBuffer == nullptr || newSize != oldSize)
         {
             ReleaseStream(stream);
-            HRESULT result = device == nullptr ? D3DERR_INVALIDCALL
-                                               : device->CreateVertexBuffer(
-                                                     newSize, dynamic ? D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY
-                                                                      : D3DUSAGE_WRITEONLY,
-                                                     0, dynamic ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED,
-                                                     &vertexBuffer, nullptr);
+            HRESULT result =
+                device == nullptr
+                    ? D3DERR_INVALIDCALL
+                    : device->CreateVertexBuffer(
+                          newSize, dynamic ? D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY : D3DUSAGE_WRITEONLY, 0,
+                          dynamic ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &vertexBuffer, nullptr);
             if (FAILED(result) || vertexBuffer == nullptr)
             {
                 ConsolePrintf("d3d: failed to create vertex buffer of size %d [%s]\n", int(newSize),
@@ -423,8 +438,8 @@ void VBOD3D9::UpdateIndexData(const IndexBufferData& buffer)
         ReleaseRegisteredBuffer(m_IndexBuffer);
         HRESULT result = device == nullptr || size == 0
                              ? D3DERR_INVALIDCALL
-                             : device->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, D3DPOOL_MANAGED, &m_IndexBuffer,
-                                                         nullptr);
+                             : device->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                                         &m_IndexBuffer, nullptr);
         if (FAILED(result) || m_IndexBuffer == nullptr)
         {
             m_IndexBuffer = nullptr;
@@ -432,10 +447,11 @@ void VBOD3D9::UpdateIndexData(const IndexBufferData& buffer)
             if (size == 0)
                 return;
             if (hadBuffer)
-                ConsolePrintf("d3d: failed to resize index buffer %p to size %d [%s]\n", static_cast<void*>(old),
-                              int(size), GetD3D9Error(result).c_str());
+                ConsolePrintf("d3d: failed to resize index buffer %p to size %d [%s]\n",
+                              static_cast<void*>(old), int(size), GetD3D9Error(result).c_str());
             else
-                ConsolePrintf("d3d: failed to create index buffer of size %d [%s]\n", int(size), GetD3D9Error(result).c_str());
+                ConsolePrintf("d3d: failed to create index buffer of size %d [%s]\n", int(size),
+                              GetD3D9Error(result).c_str());
             return;
         }
         RegisterAllocation(m_IndexBuffer, size, nullptr);
@@ -463,12 +479,12 @@ bool VBOD3D9::MapVertexStream(VertexStreamData& outData, unsigned stream)
     }
     const UInt32 size = GetVertexStreamSize(m_Streams[stream], m_VertexCount);
     void* pointer = nullptr;
-    HRESULT result =
-        vertexBuffer->Lock(0, size, &pointer, m_StreamModes[stream] == kStreamModeDynamic ? D3DLOCK_DISCARD : 0);
+    HRESULT result = vertexBuffer->Lock(0, size, &pointer,
+                                        m_StreamModes[stream] == kStreamModeDynamic ? D3DLOCK_DISCARD : 0);
     if (FAILED(result))
     {
-        ConsolePrintf("d3d: failed to map vertex buffer %p of size %i [%s]\n", static_cast<void*>(vertexBuffer),
-                      int(size), GetD3D9Error(result).c_str());
+        ConsolePrintf("d3d: failed to map vertex buffer %p of size %i [%s]\n",
+                      static_cast<void*>(vertexBuffer), int(size), GetD3D9Error(result).c_str());
         return false;
     }
     m_IsStreamMapped[stream] = true;
@@ -518,7 +534,8 @@ void VBOD3D9::SetupVertexStreams(IDirect3DDevice9* device, const ChannelAssigns&
             freeStream = int(stream);
     }
     IDirect3DVertexDeclaration9* declaration = m_Declaration;
-    if ((channels.GetSourceMap() & (1u << kShaderChannelColor)) && m_Channels[kShaderChannelColor].dimension == 0)
+    if ((channels.GetSourceMap() & (1u << kShaderChannelColor)) &&
+        m_Channels[kShaderChannelColor].dimension == 0)
     {
         IDirect3DVertexBuffer9* colors = freeStream >= 0 ? GetDefaultColorBuffer() : nullptr;
         if (freeStream < 0)
@@ -576,8 +593,8 @@ void VBOD3D9::DrawVBO(const ChannelAssigns& channels, UInt32 firstIndexByte, UIn
     {
         const UInt32 primitives = GetD3D9PrimitiveCount(topology, indexCount);
         device->SetIndices(m_IndexBuffer);
-        device->DrawIndexedPrimitive(GetD3D9PrimitiveType(topology), 0, firstVertex, vertexCount, firstIndexByte / 2,
-                                     primitives);
+        device->DrawIndexedPrimitive(GetD3D9PrimitiveType(topology), 0, firstVertex, vertexCount,
+                                     firstIndexByte / 2, primitives);
         CountDraw(primitives, vertexCount);
         return;
     }
@@ -637,8 +654,8 @@ void VBOD3D9::DrawCustomIndexed(const ChannelAssigns& channels, void* indices, U
         const UInt32 startByte = s_SharedIndexBufferOffset;
         UInt32 written = 0;
         if (topology == kPrimitiveQuads)
-            written = UInt32(ConvertQuadIndicesToTriangles(static_cast<UInt16*>(space), int(spaceBytes), source,
-                                                           int(count / 4))) *
+            written = UInt32(ConvertQuadIndicesToTriangles(static_cast<UInt16*>(space), int(spaceBytes),
+                                                           source, int(count / 4))) *
                       2;
         else
         {
@@ -704,14 +721,15 @@ bool DynamicVBOD3D9::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt
     }
     if (m_VertexBuffer == nullptr)
     {
-        HRESULT result = device == nullptr ? D3DERR_INVALIDCALL
-                                           : device->CreateVertexBuffer(m_VertexBufferSize,
-                                                                        D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
-                                                                        D3DPOOL_DEFAULT, &m_VertexBuffer, nullptr);
+        HRESULT result =
+            device == nullptr
+                ? D3DERR_INVALIDCALL
+                : device->CreateVertexBuffer(m_VertexBufferSize, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                             D3DPOOL_DEFAULT, &m_VertexBuffer, nullptr);
         if (FAILED(result) || m_VertexBuffer == nullptr)
         {
-            ConsolePrintf("d3d: failed to create dynamic vertex buffer of size %d [%s]\n", int(m_VertexBufferSize),
-                          GetD3D9Error(result).c_str());
+            ConsolePrintf("d3d: failed to create dynamic vertex buffer of size %d [%s]\n",
+                          int(m_VertexBufferSize), GetD3D9Error(result).c_str());
             m_VertexBuffer = nullptr;
             m_LendedChunk = false;
             return false;
@@ -722,22 +740,8 @@ bool DynamicVBOD3D9::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt
 
     if (stride != 0 && m_VertexBytesUsed % stride != 0)
         m_VertexBytesUsed += stride - m_VertexBytesUsed % stride;
-    HRESULT result;
-    if (m_VertexBytesUsed + vertexBytes > m_VertexBufferSize)
-    {
-        result = m_VertexBuffer->Lock(0, 0, outVertices, D3DLOCK_DISCARD);
-        if (FAILED(result))
-            ConsolePrintf("d3d: failed to lock dynamic vertex buffer with discard [%s]\n", GetD3D9Error(result).c_str());
-        m_VertexBytesUsed = 0;
-    }
-    else
-    {
-        result = m_VertexBuffer->Lock(m_VertexBytesUsed, vertexBytes, outVertices, D3DLOCK_NOOVERWRITE);
-        if (FAILED(result))
-            ConsolePrintf("d3d: failed to lock vertex index buffer, offset %i size %i [%s]\n", int(m_VertexBytesUsed),
-                          int(vertexBytes), GetD3D9Error(result).c_str());
-    }
-    if (FAILED(result))
+    if (!LockForAppend(m_VertexBuffer, m_VertexBytesUsed, vertexBytes, m_VertexBufferSize, 0, outVertices,
+                       "dynamic vertex buffer", "vertex index buffer"))
     {
         *outVertices = nullptr;
         m_LendedChunk = false;
@@ -755,12 +759,13 @@ bool DynamicVBOD3D9::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt
         }
         if (m_IndexBuffer == nullptr)
         {
-            result = device->CreateIndexBuffer(m_IndexBufferSize, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                                               D3DFMT_INDEX16, D3DPOOL_DEFAULT, &m_IndexBuffer, nullptr);
+            HRESULT result =
+                device->CreateIndexBuffer(m_IndexBufferSize, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                          D3DFMT_INDEX16, D3DPOOL_DEFAULT, &m_IndexBuffer, nullptr);
             if (FAILED(result) || m_IndexBuffer == nullptr)
             {
-                ConsolePrintf("d3d: failed to create dynamic index buffer of size %d [%s]\n", int(m_IndexBufferSize),
-                              GetD3D9Error(result).c_str());
+                ConsolePrintf("d3d: failed to create dynamic index buffer of size %d [%s]\n",
+                              int(m_IndexBufferSize), GetD3D9Error(result).c_str());
                 m_IndexBuffer = nullptr;
                 m_VertexBuffer->Unlock();
                 *outVertices = nullptr;
@@ -770,21 +775,8 @@ bool DynamicVBOD3D9::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt
             RegisterAllocation(m_IndexBuffer, m_IndexBufferSize, nullptr);
             m_IndexBytesUsed = 0;
         }
-        if (m_IndexBytesUsed + indexBytes > m_IndexBufferSize)
-        {
-            result = m_IndexBuffer->Lock(0, 0, outIndices, D3DLOCK_DISCARD);
-            if (FAILED(result))
-                ConsolePrintf("d3d: failed to lock dynamic index buffer with discard [%s]\n", GetD3D9Error(result).c_str());
-            m_IndexBytesUsed = 0;
-        }
-        else
-        {
-            result = m_IndexBuffer->Lock(m_IndexBytesUsed, indexBytes, outIndices, D3DLOCK_NOOVERWRITE);
-            if (FAILED(result))
-                ConsolePrintf("d3d: failed to lock dynamic index buffer, offset %i size %i [%s]\n",
-                              int(m_IndexBytesUsed), int(indexBytes), GetD3D9Error(result).c_str());
-        }
-        if (FAILED(result))
+        if (!LockForAppend(m_IndexBuffer, m_IndexBytesUsed, indexBytes, m_IndexBufferSize, 0, outIndices,
+                           "dynamic index buffer", "dynamic index buffer"))
         {
             m_VertexBuffer->Unlock();
             *outVertices = nullptr;
@@ -799,11 +791,12 @@ bool DynamicVBOD3D9::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt
 
 void DynamicVBOD3D9::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices)
 {
+    const bool lent = m_LendedChunk; // a refused chunk holds no locks
     UInt32 offsets[kShaderChannelCount];
     const bool drawable = RecordReleasedChunk(actualVertices, actualIndices, offsets);
-    if (m_VertexBuffer != nullptr)
+    if (lent && m_VertexBuffer != nullptr)
         m_VertexBuffer->Unlock();
-    if (IsIndexed(m_LastRenderMode) && m_IndexBuffer != nullptr)
+    if (lent && IsIndexed(m_LastRenderMode) && m_IndexBuffer != nullptr)
         m_IndexBuffer->Unlock();
     if (!drawable)
         return;
@@ -817,8 +810,8 @@ IDirect3DIndexBuffer9* DynamicVBOD3D9::GetQuadsIndexBuffer()
     if (m_QuadsIndexBuffer != nullptr || m_QuadsIndexBufferFailed)
         return m_QuadsIndexBuffer;
     const UInt32 bytes = kD3D9QuadsIndexBufferQuads * 6 * 2;
-    HRESULT result = GetD3DDevice()->CreateIndexBuffer(bytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
-                                                       &m_QuadsIndexBuffer, nullptr);
+    HRESULT result = GetD3DDevice()->CreateIndexBuffer(bytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                                       D3DPOOL_MANAGED, &m_QuadsIndexBuffer, nullptr);
     if (FAILED(result) || m_QuadsIndexBuffer == nullptr)
     {
         ConsolePrintf("d3d: failed to create quads index buffer [%s]\n", GetD3D9Error(result).c_str());

@@ -80,12 +80,13 @@ public:
 
     void UpdateVertexData(const VertexBufferData& buffer) override;
     void UpdateIndexData(const IndexBufferData& buffer) override;
-    void DrawVBO(const ChannelAssigns& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology,
-                 UInt32 firstVertex, UInt32 vertexCount) override;
+    void DrawVBO(const ChannelAssigns& channels, UInt32 firstIndexByte, UInt32 indexCount,
+                 GfxPrimitiveType topology, UInt32 firstVertex, UInt32 vertexCount) override;
     // Draws above 64,000 indices go in pieces of whole primitives (triangles, quads, lines, points); strips
     // that long are refused with an error.
-    void DrawCustomIndexed(const ChannelAssigns& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology,
-                           UInt32 vertexRangeBegin, UInt32 vertexRangeEnd, UInt32 drawVertexCount) override;
+    void DrawCustomIndexed(const ChannelAssigns& channels, void* indices, UInt32 indexCount,
+                           GfxPrimitiveType topology, UInt32 vertexRangeBegin, UInt32 vertexRangeEnd,
+                           UInt32 drawVertexCount) override;
     bool MapVertexStream(VertexStreamData& outData, unsigned stream) override;
     void UnmapVertexStream(unsigned stream) override;
     bool IsVertexBufferLost() const override;

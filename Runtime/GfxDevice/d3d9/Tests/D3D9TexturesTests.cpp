@@ -29,7 +29,8 @@ IDirect3DTexture9* Texture2D(const TexturesD3D9& textures, TextureID id)
 }
 
 // The level's rows, rowBytes of each (block rows for DXT), and its Direct3D format.
-std::vector<UInt8> ReadLevel(IDirect3DTexture9* texture, int level, int rowBytes, int rows, D3DFORMAT* outFormat)
+std::vector<UInt8> ReadLevel(IDirect3DTexture9* texture, int level, int rowBytes, int rows,
+                             D3DFORMAT* outFormat)
 {
     std::vector<UInt8> bytes;
     D3DSURFACE_DESC description;
@@ -67,7 +68,8 @@ TEST_F(D3D9TexturesTest, DXTRoundTripsNativeAndDecompressed)
     ASSERT_TRUE(GetGraphicsCaps().hasDXTCompression);
     // DXT1 8x8 with three levels (8x8, 4x4, 2x2): 32 + 8 + 8 bytes, copied block row by block row.
     const std::vector<UInt8> dxt1 = PatternBytes(48, 1);
-    m_Textures.UploadTexture2D(1, kTexDim2D, dxt1.data(), int(dxt1.size()), 8, 8, kTexFormatDXT1, 3, 0, 0, 0, 0);
+    m_Textures.UploadTexture2D(1, kTexDim2D, dxt1.data(), int(dxt1.size()), 8, 8, kTexFormatDXT1, 3, 0, 0, 0,
+                               0);
     IDirect3DTexture9* texture = Texture2D(m_Textures, 1);
     ASSERT_NE(nullptr, texture);
     EXPECT_EQ(3u, texture->GetLevelCount());
@@ -80,7 +82,8 @@ TEST_F(D3D9TexturesTest, DXTRoundTripsNativeAndDecompressed)
     // Without DXT support a DXT5 level is decompressed and stored as A8R8G8B8 (bytes B, G, R, A).
     GetGraphicsCaps().hasDXTCompression = false;
     const std::vector<UInt8> dxt5 = PatternBytes(64, 2);
-    m_Textures.UploadTexture2D(2, kTexDim2D, dxt5.data(), int(dxt5.size()), 8, 8, kTexFormatDXT5, 1, 0, 0, 0, 0);
+    m_Textures.UploadTexture2D(2, kTexDim2D, dxt5.data(), int(dxt5.size()), 8, 8, kTexFormatDXT5, 1, 0, 0, 0,
+                               0);
     ColorRGBA32 expected[64];
     ASSERT_TRUE(DecompressDXTImage(kTexFormatDXT5, 8, 8, dxt5.data(), 8, 8, expected));
     texture = Texture2D(m_Textures, 2);
@@ -110,14 +113,15 @@ TEST_F(D3D9TexturesTest, Luminance16FollowsTheSixteenBitRule)
         bool hasL16, hasL8;
         D3DFORMAT format;
         int bytesPerPixel;
-    } kCases[] = {{true, true, D3DFMT_L16, 2}, {false, true, D3DFMT_L8, 1}, {false, false, D3DFMT_A8R8G8B8, 4}};
+    } kCases[] = {
+        {true, true, D3DFMT_L16, 2}, {false, true, D3DFMT_L8, 1}, {false, false, D3DFMT_A8R8G8B8, 4}};
     TextureID id = 10;
     for (const auto& entry : kCases)
     {
         GetGraphicsCaps().hasL16 = entry.hasL16;
         GetGraphicsCaps().hasL8 = entry.hasL8;
-        m_Textures.UploadTexture2D(id, kTexDim2D, data.data(), int(data.size()), 4, 2, kTexFormatLum16, 1, 0, 0, 0,
-                                   0);
+        m_Textures.UploadTexture2D(id, kTexDim2D, data.data(), int(data.size()), 4, 2, kTexFormatLum16, 1, 0,
+                                   0, 0, 0);
         IDirect3DTexture9* texture = Texture2D(m_Textures, id++);
         ASSERT_NE(nullptr, texture) << entry.format;
         D3DFORMAT format;
@@ -144,7 +148,8 @@ TEST_F(D3D9TexturesTest, ColourUploadsReuploadsAndSubImages)
 {
     // RGBA32 bytes R, G, B, A become A8R8G8B8 bytes B, G, R, A; two levels.
     const std::vector<UInt8> rgba = PatternBytes(4 * 4 * 4 + 2 * 2 * 4, 3);
-    m_Textures.UploadTexture2D(20, kTexDim2D, rgba.data(), int(rgba.size()), 4, 4, kTexFormatRGBA32, 2, 0, 0, 0, 0);
+    m_Textures.UploadTexture2D(20, kTexDim2D, rgba.data(), int(rgba.size()), 4, 4, kTexFormatRGBA32, 2, 0, 0,
+                               0, 0);
     IDirect3DTexture9* texture = Texture2D(m_Textures, 20);
     ASSERT_NE(nullptr, texture);
     D3DFORMAT format;
@@ -158,9 +163,11 @@ TEST_F(D3D9TexturesTest, ColourUploadsReuploadsAndSubImages)
     }
 
     // The same ID again writes into the same texture; another size makes it anew.
-    m_Textures.UploadTexture2D(20, kTexDim2D, rgba.data(), int(rgba.size()), 4, 4, kTexFormatRGBA32, 2, 0, 0, 0, 0);
+    m_Textures.UploadTexture2D(20, kTexDim2D, rgba.data(), int(rgba.size()), 4, 4, kTexFormatRGBA32, 2, 0, 0,
+                               0, 0);
     EXPECT_EQ(texture, Texture2D(m_Textures, 20));
-    m_Textures.UploadTexture2D(20, kTexDim2D, rgba.data(), int(rgba.size()), 8, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    m_Textures.UploadTexture2D(20, kTexDim2D, rgba.data(), int(rgba.size()), 8, 2, kTexFormatRGBA32, 1, 0, 0,
+                               0, 0);
     texture = Texture2D(m_Textures, 20);
     ASSERT_NE(nullptr, texture);
     D3DSURFACE_DESC description;
@@ -185,20 +192,28 @@ TEST_F(D3D9TexturesTest, ShortOrMisplacedDataIsRefusedWithAnError)
         const char* message;
     } kCases[] = {
         {"2D level chain",
-         [&](TexturesD3D9& t) { t.UploadTexture2D(30, kTexDim2D, data.data(), 64 + 15, 4, 4, kTexFormatRGBA32, 2, 0, 0, 0, 0); },
+         [&](TexturesD3D9& t)
+         { t.UploadTexture2D(30, kTexDim2D, data.data(), 64 + 15, 4, 4, kTexFormatRGBA32, 2, 0, 0, 0, 0); },
          "Texture2D: texture data too short"},
-        {"2D DXT", [&](TexturesD3D9& t) { t.UploadTexture2D(30, kTexDim2D, data.data(), 31, 8, 8, kTexFormatDXT1, 1, 0, 0, 0, 0); },
+        {"2D DXT",
+         [&](TexturesD3D9& t)
+         { t.UploadTexture2D(30, kTexDim2D, data.data(), 31, 8, 8, kTexFormatDXT1, 1, 0, 0, 0, 0); },
          "Texture2D: texture data too short"},
-        {"2D dimension", [&](TexturesD3D9& t) { t.UploadTexture2D(30, kTexDim3D, data.data(), 64, 4, 4, kTexFormatRGBA32, 1, 0, 0, 0, 0); },
+        {"2D dimension",
+         [&](TexturesD3D9& t)
+         { t.UploadTexture2D(30, kTexDim3D, data.data(), 64, 4, 4, kTexFormatRGBA32, 1, 0, 0, 0, 0); },
          "Incorrect texture dimension!"},
         {"cube faces",
-         [&](TexturesD3D9& t) { t.UploadTextureCube(30, data.data(), 5 * 64, 64, 4, kTexFormatRGBA32, 1, 0, 0); },
+         [&](TexturesD3D9& t)
+         { t.UploadTextureCube(30, data.data(), 5 * 64, 64, 4, kTexFormatRGBA32, 1, 0, 0); },
          "Cubemap: texture data too short"},
         {"cube levels",
-         [&](TexturesD3D9& t) { t.UploadTextureCube(30, data.data(), 6 * 64, 64, 4, kTexFormatRGBA32, 2, 0, 0); },
+         [&](TexturesD3D9& t)
+         { t.UploadTextureCube(30, data.data(), 6 * 64, 64, 4, kTexFormatRGBA32, 2, 0, 0); },
          "Cubemap: texture data too short"},
         {"3D slices",
-         [&](TexturesD3D9& t) { t.UploadTexture3D(30, data.data(), 4 * 4 * 4 * 3, 4, 4, 4, kTexFormatRGBA32, 1, 0); },
+         [&](TexturesD3D9& t)
+         { t.UploadTexture3D(30, data.data(), 4 * 4 * 4 * 3, 4, 4, 4, kTexFormatRGBA32, 1, 0); },
          "Texture3D: texture data too short"},
     };
     for (const auto& entry : kCases)

@@ -29,7 +29,8 @@ public:
     GfxDeviceStats stats;
 };
 
-const UInt32 kGreenPixel = 0xFF00FF00u, kBluePixel = 0xFF0000FFu, kBlackPixel = 0xFF000000u, kWhitePixel = 0xFFFFFFFFu;
+const UInt32 kGreenPixel = 0xFF00FF00u, kBluePixel = 0xFF0000FFu, kBlackPixel = 0xFF000000u,
+             kWhitePixel = 0xFFFFFFFFu;
 const int kLeftX = kD3D9TestWidth / 4, kRightX = kD3D9TestWidth * 3 / 4, kMiddleY = kD3D9TestHeight / 2;
 
 // Four corners of the left (x from -1 to 0) or right half of the screen, around the quad in order.
@@ -252,7 +253,8 @@ TEST_F(D3D9VBOTest, QuadsConvertThroughTheSharedIndexBuffer)
 
     // A draw past the uploaded indices is refused rather than read past them.
     const int drawsBefore = m_Client.stats.drawCalls;
-    const std::string log = CaptureD3D9Log([&] { mesh.DrawVBO(m_ColorChannels, 16, 8, kPrimitiveQuads, 0, 4); });
+    const std::string log =
+        CaptureD3D9Log([&] { mesh.DrawVBO(m_ColorChannels, 16, 8, kPrimitiveQuads, 0, 4); });
     EXPECT_NE(std::string::npos, log.find("outside the index buffer")) << log;
     EXPECT_EQ(drawsBefore, m_Client.stats.drawCalls);
 }
@@ -291,13 +293,16 @@ TEST_F(D3D9VBOTest, LongDrawsGoInWholePrimitivePiecesWithinTheSharedBuffer)
     // Custom quads convert to triangles in pieces as well; strips that long cannot be cut and are refused.
     const std::vector<UInt16> quads = QuadIndices(20000);
     m_Client.stats.ResetFrame();
-    mesh.DrawCustomIndexed(m_ColorChannels, const_cast<UInt16*>(quads.data()), 80000, kPrimitiveQuads, 0, 4, 4);
+    mesh.DrawCustomIndexed(m_ColorChannels, const_cast<UInt16*>(quads.data()), 80000, kPrimitiveQuads, 0, 4,
+                           4);
     EXPECT_EQ(2, m_Client.stats.drawCalls);
     EXPECT_EQ(40000, m_Client.stats.triangleCount);
     m_Client.stats.ResetFrame();
-    const std::string log = CaptureD3D9Log([&] {
-        mesh.DrawCustomIndexed(m_ColorChannels, triangles.data(), 64001, kPrimitiveTriangleStrip, 0, 4, 4);
-    });
+    const std::string log = CaptureD3D9Log(
+        [&] {
+            mesh.DrawCustomIndexed(m_ColorChannels, triangles.data(), 64001, kPrimitiveTriangleStrip, 0, 4,
+                                   4);
+        });
     EXPECT_NE(std::string::npos, log.find("too large to draw")) << log;
     EXPECT_EQ(0, m_Client.stats.drawCalls);
 }
@@ -323,7 +328,8 @@ TEST_F(D3D9VBOTest, DefaultColorsTakeAFreeStreamOrAreLeftOut)
     HalfMesh full(false);
     const float zeros[64] = {};
     std::vector<UInt8> bytes(full.bytes.begin(), full.bytes.begin() + 48);
-    bytes.insert(bytes.end(), reinterpret_cast<const UInt8*>(zeros), reinterpret_cast<const UInt8*>(zeros) + 48 + 32 + 32);
+    bytes.insert(bytes.end(), reinterpret_cast<const UInt8*>(zeros),
+                 reinterpret_cast<const UInt8*>(zeros) + 48 + 32 + 32);
     full.data.channels[kShaderChannelNormal] = {1, 0, kChannelFormatFloat, 3};
     full.data.channels[kShaderChannelTexCoord0] = {2, 0, kChannelFormatFloat, 2};
     full.data.channels[kShaderChannelTexCoord1] = {3, 0, kChannelFormatFloat, 2};
@@ -336,8 +342,8 @@ TEST_F(D3D9VBOTest, DefaultColorsTakeAFreeStreamOrAreLeftOut)
     fourStreams.UpdateVertexData(full.data);
     UploadIndices(fourStreams, {0, 1, 2, 0, 2, 3}, kPrimitiveTriangles);
     const int drawsBefore = m_Client.stats.drawCalls;
-    const std::string log = CaptureD3D9Log(
-        [&] { fourStreams.DrawVBO(m_ColorChannels, 0, 6, kPrimitiveTriangles, 0, 4); });
+    const std::string log =
+        CaptureD3D9Log([&] { fourStreams.DrawVBO(m_ColorChannels, 0, 6, kPrimitiveTriangles, 0, 4); });
     EXPECT_NE(std::string::npos, log.find("Need a free stream to add default vertex colors!")) << log;
     EXPECT_EQ(drawsBefore + 1, m_Client.stats.drawCalls);
     EXPECT_EQ(nullptr, fourStreams.GetDeclarationWithColor());
