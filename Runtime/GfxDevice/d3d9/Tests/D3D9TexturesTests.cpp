@@ -142,6 +142,23 @@ TEST_F(D3D9TexturesTest, Luminance16FollowsTheSixteenBitRule)
             }
         }
     }
+
+    // A 3D texture takes the same rule: L8 keeps the high bytes, slice by slice.
+    GetGraphicsCaps().hasL8 = true;
+    m_Textures.UploadTexture3D(id, data.data(), int(data.size()), 4, 2, 1, kTexFormatLum16, 1, 0);
+    const TexturesD3D9::Entry* entry = m_Textures.FindTexture(id);
+    ASSERT_TRUE(entry != nullptr && entry->texture != nullptr);
+    IDirect3DVolumeTexture9* volume = static_cast<IDirect3DVolumeTexture9*>(entry->texture);
+    D3DVOLUME_DESC description;
+    volume->GetLevelDesc(0, &description);
+    EXPECT_EQ(D3DFMT_L8, description.Format);
+    D3DLOCKED_BOX locked;
+    ASSERT_EQ(D3D_OK, volume->LockBox(0, &locked, nullptr, D3DLOCK_READONLY));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(data[size_t(i) * 2 + 1],
+                  static_cast<const UInt8*>(locked.pBits)[(i / 4) * locked.RowPitch + i % 4])
+            << i;
+    volume->UnlockBox(0);
 }
 
 TEST_F(D3D9TexturesTest, ColourUploadsReuploadsAndSubImages)
@@ -211,6 +228,14 @@ TEST_F(D3D9TexturesTest, ShortOrMisplacedDataIsRefusedWithAnError)
          [&](TexturesD3D9& t)
          { t.UploadTextureCube(30, data.data(), 6 * 64, 64, 4, kTexFormatRGBA32, 2, 0, 0); },
          "Cubemap: texture data too short"},
+        {"cube of DXT blocks without DXT",
+         [&](TexturesD3D9& t)
+         {
+             GetGraphicsCaps().hasDXTCompression = false;
+             t.UploadTextureCube(30, data.data(), 6 * 8, 8, 4, kTexFormatDXT1, 1, 0, 0);
+             GetGraphicsCaps().hasDXTCompression = m_SavedCaps.hasDXTCompression;
+         },
+         "Cubemap: texture format 10 cannot be uploaded"},
         {"3D slices",
          [&](TexturesD3D9& t)
          { t.UploadTexture3D(30, data.data(), 4 * 4 * 4 * 3, 4, 4, 4, kTexFormatRGBA32, 1, 0); },
