@@ -68,7 +68,7 @@ void WriteLuminance16(const UInt8* source, int sourceWidth, int width, int heigh
             const UInt8 high = UInt8(value >> 8);
             if (target == D3DFMT_L8)
                 out[x] = high;
-            else
+            else if (target == D3DFMT_A8R8G8B8)
             {
                 const UInt8 grey[4] = {high, high, high, 255};
                 std::memcpy(out + x * 4, grey, 4);
@@ -124,6 +124,27 @@ D3DFORMAT StoredFormat(int format, const D3D9TextureFormatInfo& info)
                                                                              : info.d3dFormat;
 }
 
+// Bytes a pixel of the uncompressed formats textures are stored in; 0 for the others.
+int StoredPixelBytes(D3DFORMAT format)
+{
+    switch (format)
+    {
+    case D3DFMT_A8:
+    case D3DFMT_L8:
+        return 1;
+    case D3DFMT_L16:
+    case D3DFMT_A8L8:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_R5G6B5:
+        return 2;
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8R8G8B8:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
 // The registered texture as its kind, or null when it is absent or of another kind.
 template <typename Kind> Kind* AsTexture(IDirect3DBaseTexture9* texture, D3DRESOURCETYPE type)
 {
@@ -145,6 +166,9 @@ const D3D9TextureFormatInfo& GetD3D9TextureFormatInfo(int format, bool alternati
         return kFormatInfos[fallback];
     if (IsCompressedDXTTextureFormat(format) && !caps.hasDXTCompression)
         return kFormatInfos[fallback];
+    // The 16-bit format always has a stored form (the rule of GetD3D9Luminance16Format).
+    if (format == kTexFormatLum16)
+        return kFormatInfos[kTexFormatLum16];
     if (format == kTexFormatAlpha8 && !caps.hasA8)
         return caps.hasA8L8 ? kAlpha8AsA8L8 : kFormatInfos[fallback];
     if (format > 0 && format < kFormatInfoCount && format < GraphicsCaps::kTextureFormatCount &&
@@ -416,7 +440,15 @@ void TexturesD3D9::UploadTextureSubData2D(TextureID texture, const UInt8* data, 
                     std::to_string(mipLevel) + " of texture " + std::to_string(texture));
         return;
     }
+    // Pixels of another size than the texture's would be written past the rectangle.
     const D3D9TextureFormatInfo& info = GetD3D9TextureFormatInfo(format, false);
+    const int pixelBytes = StoredPixelBytes(StoredFormat(format, info));
+    if (pixelBytes == 0 || pixelBytes != StoredPixelBytes(description.Format))
+    {
+        ErrorString("Texture2D: sub-image of format " + std::to_string(format) +
+                    " does not match the format of texture " + std::to_string(texture));
+        return;
+    }
     const RECT rect = {x, y, x + width, y + height};
     D3DLOCKED_RECT locked;
     HRESULT result = d3dTexture->LockRect(UINT(mipLevel), &locked, &rect, 0);

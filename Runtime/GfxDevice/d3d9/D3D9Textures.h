@@ -51,6 +51,7 @@ public:
     bool ApplyTexture(int shaderType, int unit, TextureID texture);
     void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel,
                           bool hasMipMaps, int colorSpace);
+    // Releases a texture the uploads made (render surfaces release their own) and forgets the entry.
     void DeleteTexture(TextureID texture);
     // Null when absent.
     const Entry* FindTexture(TextureID texture) const;

@@ -256,6 +256,9 @@ TEST_F(D3D9TexturesTest, ShortOrMisplacedDataIsRefusedWithAnError)
     log = CaptureD3D9Log(
         [&] { m_Textures.UploadTextureSubData2D(31, data.data(), 64, 0, 3, 3, 2, 2, kTexFormatRGBA32, 0); });
     EXPECT_NE(std::string::npos, log.find("lies outside mip level 0")) << log;
+    log = CaptureD3D9Log(
+        [&] { m_Textures.UploadTextureSubData2D(31, data.data(), 8, 0, 0, 0, 2, 2, kTexFormatAlpha8, 0); });
+    EXPECT_NE(std::string::npos, log.find("does not match the format of texture 31")) << log;
 
     // Whole cube and 3D uploads of the right size go through.
     m_Textures.UploadTextureCube(32, data.data(), 6 * 80, 80, 4, kTexFormatRGBA32, 2, 0, 0);
