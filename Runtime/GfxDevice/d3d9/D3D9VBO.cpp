@@ -561,6 +561,9 @@ void VBOD3D9::SetupVertexStreams(IDirect3DDevice9* device, const ChannelAssigns&
 void VBOD3D9::DrawShared(IDirect3DDevice9* device, D3DPRIMITIVETYPE type, UInt32 startByte, UInt32 minIndex,
                          UInt32 vertexCount, UInt32 primitiveCount)
 {
+    // A last piece too short for one primitive (a count that is not a whole number of them) draws nothing.
+    if (primitiveCount == 0)
+        return;
     device->SetIndices(s_SharedIndexBuffer);
     device->DrawIndexedPrimitive(type, 0, minIndex, vertexCount, startByte / 2, primitiveCount);
     CountDraw(primitiveCount, vertexCount);
