@@ -27,7 +27,8 @@ const DWORD kAssembleFlags = 2;
 AssembleShaderFunction GetAssembler()
 {
     // Loaded like d3d9.dll, once for the process; it stays loaded for the programs' lifetime.
-    static AssembleShaderFunction s_Assemble = [] {
+    static AssembleShaderFunction s_Assemble = []
+    {
         HMODULE library = LoadLibraryA("d3dx9_43.dll");
         AssembleShaderFunction function = nullptr;
         if (library != nullptr)
@@ -48,7 +49,8 @@ ID3DXBuffer* AssembleD3DShader(std::string_view text)
         return nullptr;
     ID3DXBuffer* shader = nullptr;
     ID3DXBuffer* errors = nullptr;
-    HRESULT result = assemble(text.data(), UINT(text.size()), nullptr, nullptr, kAssembleFlags, &shader, &errors);
+    HRESULT result =
+        assemble(text.data(), UINT(text.size()), nullptr, nullptr, kAssembleFlags, &shader, &errors);
     if (SUCCEEDED(result) && shader != nullptr)
     {
         if (errors != nullptr)
@@ -164,8 +166,7 @@ void SetD3D9ProgramTarget(D3D9ProgramTarget* target)
 
 namespace
 {
-template <typename Shader>
-void ReleaseVariants(Shader* (&shaders)[kD3D9FogVariantCount])
+template <typename Shader> void ReleaseVariants(Shader* (&shaders)[kD3D9FogVariantCount])
 {
     for (Shader*& shader : shaders)
     {
@@ -264,8 +265,9 @@ IDirect3DVertexShader9* D3D9VertexShader::GetShader(int fogMode, bool& fogFailed
     if ((m_FailedFogModes & (1u << fogMode)) == 0)
     {
         std::string patched = m_Source;
-        const MakeResult made =
-            PatchVertexShaderFog(patched) ? AssembleAndCreate(patched, m_Shaders[fogMode], CreateVertex) : kNotAssembled;
+        const MakeResult made = PatchVertexShaderFog(patched)
+                                    ? AssembleAndCreate(patched, m_Shaders[fogMode], CreateVertex)
+                                    : kNotAssembled;
         if (made == kMade)
             return m_Shaders[fogMode];
         if (made == kNotCreated)
@@ -325,7 +327,8 @@ IDirect3DPixelShader9* D3D9PixelShader::GetShader(int fogMode, const GpuProgramP
     if (made == kMade)
         return m_Shaders[fogMode];
     if (made == kNotCreated)
-        ConsolePrintf("D3D pixel shader create error for patched fog mode %d shader %s\n", fogMode, patched.c_str());
+        ConsolePrintf("D3D pixel shader create error for patched fog mode %d shader %s\n", fogMode,
+                      patched.c_str());
     m_FailedFogModes |= 1u << fogMode;
     return m_Shaders[0];
 }

@@ -82,14 +82,14 @@ RenderSurfaceD3D9* CreateD3D9ColorSurface(TextureID textureID, int width, int he
     bool made = false;
     if (textureID != 0)
     {
-        const DWORD usage =
-            D3DUSAGE_RENDERTARGET | ((createFlags & kRenderSurfaceMipmapped) != 0 ? D3DUSAGE_AUTOGENMIPMAP : 0);
+        const DWORD usage = D3DUSAGE_RENDERTARGET |
+                            ((createFlags & kRenderSurfaceMipmapped) != 0 ? D3DUSAGE_AUTOGENMIPMAP : 0);
         if (dimension == kTexDim2D)
         {
             IDirect3DTexture9* texture = nullptr;
-            const HRESULT result =
-                device->CreateTexture(UINT(width), UINT(height), 1, usage,
-                                      GetD3D9RenderTextureFormat(renderTextureFormat), D3DPOOL_DEFAULT, &texture, nullptr);
+            const HRESULT result = device->CreateTexture(UINT(width), UINT(height), 1, usage,
+                                                         GetD3D9RenderTextureFormat(renderTextureFormat),
+                                                         D3DPOOL_DEFAULT, &texture, nullptr);
             if (FAILED(result))
                 LogSurfaceError("RenderTexture creation error: CreateTexture failed", result);
             else
@@ -117,9 +117,10 @@ RenderSurfaceD3D9* CreateD3D9ColorSurface(TextureID textureID, int width, int he
     else
     {
         // The colour stand-in of a depth-only render texture: nothing is written to it.
-        const D3DFORMAT format = caps.hasNULLTarget ? D3DFORMAT(MAKEFOURCC('N', 'U', 'L', 'L')) : D3DFMT_A8R8G8B8;
-        const HRESULT result = device->CreateRenderTarget(UINT(width), UINT(height), format, D3DMULTISAMPLE_NONE, 0,
-                                                          FALSE, &record->surface, nullptr);
+        const D3DFORMAT format =
+            caps.hasNULLTarget ? D3DFORMAT(MAKEFOURCC('N', 'U', 'L', 'L')) : D3DFMT_A8R8G8B8;
+        const HRESULT result = device->CreateRenderTarget(
+            UINT(width), UINT(height), format, D3DMULTISAMPLE_NONE, 0, FALSE, &record->surface, nullptr);
         if (FAILED(result))
         {
             record->surface = nullptr;
@@ -165,8 +166,8 @@ RenderSurfaceD3D9* CreateD3D9DepthSurface(TextureID textureID, int width, int he
         else if (caps.hasDF16)
             format = D3DFORMAT(MAKEFOURCC('D', 'F', '1', '6'));
         IDirect3DTexture9* texture = nullptr;
-        const HRESULT result = device->CreateTexture(UINT(width), UINT(height), 1, D3DUSAGE_DEPTHSTENCIL, format,
-                                                     D3DPOOL_DEFAULT, &texture, nullptr);
+        const HRESULT result = device->CreateTexture(UINT(width), UINT(height), 1, D3DUSAGE_DEPTHSTENCIL,
+                                                     format, D3DPOOL_DEFAULT, &texture, nullptr);
         if (FAILED(result))
         {
             LogSurfaceError("RenderTexture creation error: CreateTexture failed", result);
@@ -184,9 +185,8 @@ RenderSurfaceD3D9* CreateD3D9DepthSurface(TextureID textureID, int width, int he
     {
         const D3DFORMAT format = depthFormat == 1 ? D3DFMT_D16 : D3DFMT_D24S8;
         IDirect3DSurface9* surface = nullptr;
-        const HRESULT result =
-            device->CreateDepthStencilSurface(UINT(width), UINT(height), format, D3DMULTISAMPLE_NONE, 0, TRUE, &surface,
-                                              nullptr);
+        const HRESULT result = device->CreateDepthStencilSurface(
+            UINT(width), UINT(height), format, D3DMULTISAMPLE_NONE, 0, TRUE, &surface, nullptr);
         if (FAILED(result))
         {
             LogSurfaceError("RenderTexture creation error: CreateDepthStencilSurface failed", result);

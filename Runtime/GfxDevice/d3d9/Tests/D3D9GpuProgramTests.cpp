@@ -110,7 +110,8 @@ TEST(D3D9GpuProgram, GeneratedFixedFunctionAndCombinerTextsAssemble)
             key.hi = UInt32(bits >> 32) | (UInt32(units) << kFFKeyHiOutputCountShift) |
                      (flags & 1 ? kFFKeyHiLighting : 0u) | (flags & 2 ? kFFKeyHiSpecular : 0u) |
                      (flags & 4 ? kFFKeyHiNormalize : 0u) | (flags & 8 ? kFFKeyHiVertexColor : 0u) |
-                     (UInt32(flags >> 4) << kFFKeyHiColorMaterialShift) | (UInt32(types) << kFFKeyHiLightTypesShift);
+                     (UInt32(flags >> 4) << kFFKeyHiColorMaterialShift) |
+                     (UInt32(types) << kFFKeyHiLightTypesShift);
             ShaderFragmentList list;
             SelectFixedFunctionFragments(key, list);
             std::string text;
@@ -147,7 +148,8 @@ TEST(D3D9GpuProgram, GeneratedFixedFunctionAndCombinerTextsAssemble)
                     for (int count = 1; count <= 2; ++count)
                     {
                         std::string text;
-                        if (GenerateCombinerPixelShaderText(count, stages, (op & 1) != 0, (first & 1) != 0, text))
+                        if (GenerateCombinerPixelShaderText(count, stages, (op & 1) != 0, (first & 1) != 0,
+                                                            text))
                         {
                             // A dot product of an alpha-replicated first source is written "t0.a_bx2",
                             // which ps_1_1 has no syntax for: such passes fall back to stage states.
@@ -189,7 +191,8 @@ TEST(D3D9GpuProgram, ProgramsByVersionLineAndLevel)
     };
     const Case cases[] = {
         {"vs_1_1\ndcl_position v0\nmov oPos, v0\n", true, 1, false},
-        {"vs_2_0\ndcl_position v0\ndefi i0, 2, 0, 1, 0\nmov r0, v0\nrep i0\nadd r0, r0, c0\nendrep\nmova a0.x, "
+        {"vs_2_0\ndcl_position v0\ndefi i0, 2, 0, 1, 0\nmov r0, v0\nrep i0\nadd r0, r0, c0\nendrep\nmova "
+         "a0.x, "
          "c1.x\nmov oPos, r0\n",
          true, 2, false},
         {kFogVertexText, true, 3, true},
@@ -223,14 +226,16 @@ TEST(D3D9GpuProgram, ProgramsByVersionLineAndLevel)
     const int level = caps.shaderLevel;
     caps.shaderLevel = 20;
     LogListenerCapture listener;
-    std::string printed = CaptureD3D9Log([] {
-        D3D9VertexShader vertex(kFogVertexText);
-        D3D9PixelShader pixel(kRedPixelText);
-        EXPECT_FALSE(vertex.IsSupported());
-        EXPECT_FALSE(pixel.IsSupported());
-        D3D9VertexShader older("vs_2_0\ndcl_position v0\nmov oPos, v0\n");
-        EXPECT_TRUE(older.IsSupported());
-    });
+    std::string printed = CaptureD3D9Log(
+        []
+        {
+            D3D9VertexShader vertex(kFogVertexText);
+            D3D9PixelShader pixel(kRedPixelText);
+            EXPECT_FALSE(vertex.IsSupported());
+            EXPECT_FALSE(pixel.IsSupported());
+            D3D9VertexShader older("vs_2_0\ndcl_position v0\nmov oPos, v0\n");
+            EXPECT_TRUE(older.IsSupported());
+        });
     caps.shaderLevel = level;
     EXPECT_EQ("", printed);
     EXPECT_TRUE(listener.GetEntries().empty());

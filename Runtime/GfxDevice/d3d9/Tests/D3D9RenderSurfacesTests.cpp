@@ -30,7 +30,8 @@ UInt32 ReadTexturePixel(const RenderSurfaceD3D9* record, int face = -1)
 {
     IDirect3DSurface9* surface = nullptr;
     if (face >= 0)
-        static_cast<IDirect3DCubeTexture9*>(record->texture)->GetCubeMapSurface(D3DCUBEMAP_FACES(face), 0, &surface);
+        static_cast<IDirect3DCubeTexture9*>(record->texture)
+            ->GetCubeMapSurface(D3DCUBEMAP_FACES(face), 0, &surface);
     else
         static_cast<IDirect3DTexture9*>(record->texture)->GetSurfaceLevel(0, &surface);
     const UInt32 pixel = ReadD3D9SurfacePixel(surface, kSize / 2, kSize / 2);
@@ -107,7 +108,8 @@ TEST(D3D9RenderSurfaces, ColorTargetsTakeClearsExactly)
     IDirect3DDevice9* device = GetD3DDevice();
 
     RenderSurfaceD3D9* first = CreateD3D9ColorSurface(11, kSize, kSize, kTexDim2D, 0, 0);
-    RenderSurfaceD3D9* second = CreateD3D9ColorSurface(12, kSize, kSize, kTexDim2D, kRenderSurfaceMipmapped, 0);
+    RenderSurfaceD3D9* second =
+        CreateD3D9ColorSurface(12, kSize, kSize, kTexDim2D, kRenderSurfaceMipmapped, 0);
     RenderSurfaceD3D9* cube = CreateD3D9ColorSurface(13, kSize, kSize, kTexDimCube, 0, 0);
     ASSERT_TRUE(first && second && cube);
     EXPECT_EQ(3u, host.registry.size());
@@ -244,8 +246,9 @@ TEST(D3D9RenderSurfaces, UnsupportedAndActiveSurfaces)
     DestroyD3D9RenderSurface(color);
     int warnings = 0;
     for (const CapturedLogEntry& entry : listener.GetEntries())
-        warnings += entry.text.find("RenderTexture warning: Destroying active render texture. Switching to main "
-                                    "context.\n") == 0;
+        warnings +=
+            entry.text.find("RenderTexture warning: Destroying active render texture. Switching to main "
+                            "context.\n") == 0;
     EXPECT_EQ(2, warnings);
     EXPECT_EQ(nullptr, color);
     EXPECT_EQ(nullptr, GetActiveD3D9ColorSurface(0));
