@@ -43,8 +43,12 @@ D3D9TestDeviceObject& GetD3D9TestDevice()
 
 UInt32 ReadD3D9BackBufferPixel(int x, int y)
 {
+    return ReadD3D9SurfacePixel(GetD3D9BackBufferColor().surface, x, y);
+}
+
+UInt32 ReadD3D9SurfacePixel(IDirect3DSurface9* target, int x, int y)
+{
     IDirect3DDevice9* device = GetD3DDevice();
-    IDirect3DSurface9* target = GetD3D9BackBufferColor().surface;
     D3DSURFACE_DESC description;
     target->GetDesc(&description);
     IDirect3DSurface9* copy = nullptr;

@@ -29,6 +29,8 @@ D3D9TestDeviceObject& GetD3D9TestDevice();
 
 // The back buffer's pixel at (x, y) from the top left, as A8R8G8B8 (read through a system-memory copy).
 UInt32 ReadD3D9BackBufferPixel(int x, int y);
+// The pixel at (x, y) of any render-target surface of A8R8G8B8 or X8R8G8B8 format.
+UInt32 ReadD3D9SurfacePixel(IDirect3DSurface9* target, int x, int y);
 
 // Runs body with the engine log's standard output captured and returns what it printed.
 template <typename Body>
