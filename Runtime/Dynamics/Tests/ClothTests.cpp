@@ -10,6 +10,7 @@
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/LevelRandomGenerators.h"
 
 #include <algorithm>
@@ -649,6 +650,85 @@ TEST_F(ClothTest, SkinnedClothHandOverFadeAndRootMotionReachTheKit)
 
     m_Objects.reset();
     for (Mesh* mesh : m_Meshes)
+        DestroyObjectHighLevel(mesh, true);
+    m_Meshes.clear();
+    SetGfxDevice(nullptr);
+}
+
+// Four capes, one in each of four pool scenes, stepped by four job workers end where the same capes
+// stepped inline end, to the bit. Under ThreadSanitizer this also shows that the scenes' jobs share no
+// cloth, scene or renderer buffer with each other or with the main thread.
+TEST_F(ClothTest, SkinnedClothPoolOnFourWorkersEqualsInline)
+{
+    ScopedLogCatcher log; // the plane's stream 0 also holds texture coordinates, which skinning reports
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    Mesh& plane = MakeMesh(kPrimitiveMeshPlane);
+    TimeManager& time = *static_cast<TimeManager*>(m_Time);
+    time.SetCaptureFramerate(50);
+    time.Update();
+    // The smoothed frame time settles first, so that both runs step by the same time.
+    for (int frame = 0; frame < 20; ++frame)
+        Manager().SkinnedClothUpdate();
+    const float smoothed = Manager().GetSmoothedClothDeltaTime();
+
+    const auto run = [&](bool workers) {
+        if (workers)
+            CreateJobScheduler(5);
+        ResetRandomGenerators();
+        EXPECT_EQ(Manager().GetSmoothedClothDeltaTime(), smoothed);
+        auto capes = std::make_unique<ScopedGameObjects>();
+        std::vector<Transform*> roots;
+        std::vector<SkinnedMeshRenderer*> renderers;
+        for (int i = 0; i < 4; ++i)
+        {
+            roots.push_back(&capes->Make("Cape"));
+            roots.back()->SetPosition(Vector3f(3.0f * float(i), 0, 0));
+            GameObject& cape = roots.back()->GetGameObject();
+            renderers.push_back(static_cast<SkinnedMeshRenderer*>(AddComponent(cape, ClassID(SkinnedMeshRenderer))));
+            renderers.back()->SetMesh(&plane);
+            SkinnedCloth& cloth = *static_cast<SkinnedCloth*>(AddComponent(cape, ClassID(SkinnedCloth)));
+            cloth.SetRandomAcceleration(Vector3f(2, 1, 3));
+            cloth.SetExternalAcceleration(Vector3f(0, 0, float(i)));
+            renderers.back()->BecameVisible();
+        }
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            const KitScene* scene = PhysicsManager::GetClothPoolScene(slot);
+            EXPECT_TRUE(scene != nullptr && scene->GetClothCount() == 1) << "each cape has a scene of its own";
+        }
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            for (size_t i = 0; i < roots.size(); ++i)
+                roots[i]->SetPosition(roots[i]->GetPosition() + Vector3f(0.01f * float(i), 0, 0));
+            GetLateBehaviourManager().Update();
+            Manager().SkinnedClothUpdate();
+        }
+        std::vector<std::vector<UInt8>> skins;
+        for (SkinnedMeshRenderer* renderer : renderers)
+            skins.push_back(renderer->GetCPUSkinnedVertices());
+        if (workers)
+        {
+            EXPECT_EQ(GetJobScheduler()->GetWorkerCount(), 4);
+            DestroyJobScheduler();
+        }
+        capes.reset();
+        Manager().SkinnedClothUpdate(); // the emptied scenes go
+        return skins;
+    };
+    const std::vector<std::vector<UInt8>> inline_ = run(false);
+    const std::vector<std::vector<UInt8>> jobs = run(true);
+    ASSERT_EQ(inline_.size(), 4u);
+    for (size_t i = 0; i < inline_.size(); ++i)
+    {
+        EXPECT_FALSE(inline_[i].empty());
+        EXPECT_TRUE(inline_[i] == jobs[i]) << "cape " << i;
+    }
+    // The capes moved: the skins are not the plane at rest.
+    Vector3f first;
+    std::memcpy(&first, inline_[3].data(), sizeof(first));
+    EXPECT_GT(Magnitude(first - plane.GetVertexBegin()[0]), 0.01f);
+    for (Mesh* mesh : m_Meshes) // skinned meshes wait on the device's fence when they go
         DestroyObjectHighLevel(mesh, true);
     m_Meshes.clear();
     SetGfxDevice(nullptr);
