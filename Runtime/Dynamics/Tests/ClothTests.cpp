@@ -613,6 +613,12 @@ TEST_F(ClothTest, RendererRefillsOnlyOnNewResultsAndLeavesOutWhatTheMeshLacks)
     renderer.Render(0, basic);
     EXPECT_EQ(device.CountCalls("vbo#1.MapVertexStream"), 0) << device.GetLogText();
     EXPECT_EQ(device.CountCalls("vbo#1.DrawVBO(0, 6, 0, 0, 4)"), 1) << device.GetLogText();
+    // A device reset that lost the buffer's data: filled again, without new results.
+    device.SetVertexBuffersLost(true);
+    renderer.Render(0, basic);
+    device.SetVertexBuffersLost(false);
+    EXPECT_EQ(device.CountCalls("vbo#1.MapVertexStream"), 1) << device.GetLogText();
+    device.ClearLog();
     for (int i = 0; i < 5; ++i)
     {
         cloth.FixedUpdate();
