@@ -1,6 +1,9 @@
 // A 32 × 32 interactive cloth falling onto a ground box for 300 fixed steps of 0.02 s: through the
 // physics manager (the component's fixed step and render-buffer refresh, the kit's receive buffers
-// included) against the same soft body in a bare Bullet soft-rigid world.
+// included) against the same soft body in a bare Bullet soft-rigid world. The engine's cloth falls
+// asleep once it has rested for its wake-up time (about 50 steps in); Bullet's soft body never does.
+// With the sleep velocity at 0 (the argument 1) the engine's cloth stays awake for all 300 steps, the
+// work the bare world does.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/BoxCollider.h"
@@ -139,6 +142,8 @@ void PhysicsManagerDropsA32x32Cloth(benchmark::State& state)
         state.PauseTiming();
         auto world = std::make_unique<EngineClothWorld>();
         PhysicsManager& manager = static_cast<PhysicsManager&>(*world->manager);
+        if (state.range(0) != 0)
+            manager.SetSleepVelocity(0.0f);
         state.ResumeTiming();
         for (int i = 0; i < kClothSteps; ++i)
         {
@@ -151,7 +156,7 @@ void PhysicsManagerDropsA32x32Cloth(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(PhysicsManagerDropsA32x32Cloth)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PhysicsManagerDropsA32x32Cloth)->ArgName("awake")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BulletDirectlyDropsA32x32Cloth(benchmark::State& state)
 {

@@ -1,5 +1,6 @@
 #include "Platform/PhysicsKit/BulletKitCloth.h"
 
+#include "Platform/PhysicsKit/BulletKitShapeDistance.h"
 #include "Platform/PhysicsKit/KitClothMesh.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -411,7 +412,8 @@ void BulletKitCloth::BeforeStep(float dt)
 
 void BulletKitCloth::AfterStep(float dt)
 {
-    if (!m_Sleeping && (m_Desc.flags & kKitClothStatic) == 0)
+    const bool frozen = m_Sleeping || (m_Desc.flags & kKitClothStatic) != 0;
+    if (!frozen)
     {
         KeepOutOfBodies();
         TearAttachments();
@@ -429,22 +431,18 @@ void BulletKitCloth::AfterStep(float dt)
             PutToSleep();
     }
     KeepNearConstrainPose();
-    WriteReceiveBuffers();
+    // A frozen cloth that has handed over where it stopped has nothing new to report: no count is
+    // written, so the renderer keeps the buffer it drew.
+    if (!frozen || !m_ConstrainPositions.empty() || !m_FrozenResultsWritten)
+    {
+        WriteReceiveBuffers();
+        m_FrozenResultsWritten = m_Sleeping || (m_Desc.flags & kKitClothStatic) != 0;
+    }
 }
 
 // ---- contacts ---------------------------------------------------------------------------------------------
 namespace
 {
-// The distance from a point to a convex shape at a pose (negative inside) and the shape's outward
-// normal there.
-float ShapeDistance(const btVector3& point, const btConvexShape& shape, const btTransform& pose, btVector3& normal)
-{
-    btGjkEpaSolver2::sResults results;
-    const float distance = btGjkEpaSolver2::SignedDistance(point, 0.0f, &shape, pose, results);
-    normal = results.normal;
-    return distance;
-}
-
 // Calls visit(convex child, its world pose) for a convex shape or each convex child of a compound.
 template <class Visit> void VisitConvexParts(const btCollisionObject& object, Visit visit)
 {
@@ -474,7 +472,7 @@ void BulletKitCloth::KeepOutOfBodies()
             continue;
         VisitConvexParts(*contact.m_cti.m_colObj, [&](const btConvexShape& shape, const btTransform& pose) {
             btVector3 normal;
-            const float distance = ShapeDistance(node.m_x, shape, pose, normal);
+            const float distance = BulletKitShapeDistance(node.m_x, shape, pose, normal);
             if (!(distance < m_Desc.thickness) || !(std::fabs(normal.length2() - 1.0f) < 1e-3f))
                 return;
             node.m_x += normal * (m_Desc.thickness - distance);
@@ -505,20 +503,23 @@ void BulletKitCloth::WriteReceiveBuffers()
     }
     if (data.numVerticesPtr != nullptr)
         *data.numVerticesPtr = unsigned(vertices);
+    // The triangles and parents change only when the cloth tears: they are written again only then.
     const int indices = std::min(m_Body.m_faces.size() * 3, data.maxIndices - data.maxIndices % 3);
-    for (int k = 0; k < indices; ++k)
+    const int parents = data.parentIndices != nullptr ? std::min(int(m_Parents.size()), data.maxParentIndices) : 0;
+    if (!m_TopologyWritten)
     {
-        const unsigned short index = static_cast<unsigned short>(IndexOf(m_Body.m_faces[k / 3].m_n[k % 3]));
-        std::memcpy(static_cast<unsigned char*>(data.indices) + size_t(k) * size_t(data.indexStrideBytes), &index, 2);
+        for (int k = 0; k < indices; ++k)
+        {
+            const unsigned short index = static_cast<unsigned short>(IndexOf(m_Body.m_faces[k / 3].m_n[k % 3]));
+            std::memcpy(static_cast<unsigned char*>(data.indices) + size_t(k) * size_t(data.indexStrideBytes), &index, 2);
+        }
+        for (int i = 0; i < parents; ++i)
+            std::memcpy(static_cast<unsigned char*>(data.parentIndices) + size_t(i) * size_t(data.parentIndexStrideBytes),
+                        &m_Parents[size_t(i)], 2);
+        m_TopologyWritten = true;
     }
     if (data.numIndicesPtr != nullptr)
         *data.numIndicesPtr = unsigned(indices);
-    if (data.parentIndices == nullptr)
-        return;
-    const int parents = std::min(int(m_Parents.size()), data.maxParentIndices);
-    for (int i = 0; i < parents; ++i)
-        std::memcpy(static_cast<unsigned char*>(data.parentIndices) + size_t(i) * size_t(data.parentIndexStrideBytes),
-                    &m_Parents[size_t(i)], 2);
-    if (data.numParentIndicesPtr != nullptr)
+    if (data.parentIndices != nullptr && data.numParentIndicesPtr != nullptr)
         *data.numParentIndicesPtr = unsigned(parents);
 }

@@ -110,6 +110,10 @@ private:
     bool m_Sleeping = false;
     float m_WakeCounter;
     float m_StillTime = 0.0f;
+    // The receive buffers hold where the frozen (asleep or static) cloth stopped.
+    bool m_FrozenResultsWritten = false;
+    // The receive buffers hold the current triangles and parents (they change only by tearing).
+    bool m_TopologyWritten = false;
     // Skinned cloth: one entry per particle, empty until set.
     std::vector<btVector3> m_ConstrainPositions;
     std::vector<btVector3> m_ConstrainNormals;

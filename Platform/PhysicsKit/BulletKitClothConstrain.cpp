@@ -32,6 +32,7 @@ void BulletKitCloth::SetPositions(const void* positions, int strideBytes)
         node.m_v.setZero();
     }
     m_Body.updateBounds();
+    m_FrozenResultsWritten = false;
 }
 
 void BulletKitCloth::SetConstrainPositions(const void* positions, int strideBytes)

@@ -28,6 +28,7 @@ void BulletKitCloth::TearLinks()
     {
         // Pressure needs a closed cloth.
         m_Desc.flags &= ~unsigned(kKitClothPressure);
+        m_TopologyWritten = false;
         RebuildLinks();
         UpdateMasses();
         ApplyMaterial();

@@ -10,7 +10,8 @@
 # path; and one after V put it on the vertex-lit path, the lit quad in the fixed-function lighting. The
 # crate's resting height on the terrain it lands on, and the terrain without cracks, are checked too.
 # Between the first two shots the terrain's near tree sways in the wind while the sky above it stays
-# still, and its far trees show as billboards.
+# still, and its far trees show as billboards. A last shot, half a second or more after the vertex-lit
+# one, shows level 1's flag waving: its pixels differ between the two.
 #
 # usage: RunSampleGameTextTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
 set -u
@@ -86,7 +87,11 @@ play_and_shoot() {
         # And on the vertex-lit path: the lit quad in fixed-function lighting.
         xdotool key --window "$window" v
         wait_for_text "$log" "renders vertex-lit" $game 20
+        asked=$(date +%s%N)
         take_shot vertexlit.png
+        # Level 1's flag waves: a shot asked for at least 0.6 s after that one shows it elsewhere.
+        while [ $(($(date +%s%N) - asked)) -lt 600000000 ]; do sleep 0.05; done
+        take_shot flag.png
     fi
     stop_sample_game_and_xvfb
 }
@@ -103,7 +108,7 @@ done
 if [ $failures -eq 0 ]; then
     "$PYTHON" "$HERE/SampleGameText.py" "$WORK/title.png" || failures=1
     "$PYTHON" "$HERE/SampleGameLighting.py" "$WORK/crate.png" "$WORK/forward.png" "$WORK/deferred.png" \
-        "$WORK/vertexlit.png" "$WORK/title.png" "$WORK/grass.png" || failures=1
+        "$WORK/vertexlit.png" "$WORK/title.png" "$WORK/grass.png" "$WORK/flag.png" || failures=1
     "$PYTHON" "$HERE/SampleGameTrees.py" "$WORK/title.png" "$WORK/crate.png" || failures=1
 fi
 # The crate lands on the terrain: settled, its centre is half its size over the surface, within 2 cm.

@@ -37,6 +37,10 @@ The player, the rock at (0, 0.7, 0), has a blob-shadow projector above it that m
 soft dark disc of radius 1.6 m: the ground within 0.6 m of the rock's foot comes out well darker than the
 lit ground 2.2 m to 3.2 m from it. Only grey pixels are judged (the rock, the sun's shadows and the
 fountain's particles are not), and by their median, so that a stray particle does not decide.
+
+Level 1's flag, an interactive cloth hung from its pole at (-4, 2.55, 6) in a gusty breeze, waves: in the
+vertex-lit shot and one asked for at least 0.6 s later, the part of it that shows right of the pole, below
+the magenta quad, differs.
 """
 import math
 import os
@@ -374,7 +378,21 @@ def check_waving_grass(first, second):
     return []
 
 
-def main(crate_shot, forward_shot, deferred_shot, vertex_lit_shot, grass_first_shot, grass_second_shot):
+# Right of the flag's pole, below the magenta quad that hides its upper part: where level 1's flag waves
+# in the picture, and nothing else moves (the primitives' sphere behind it stands still).
+FLAG_REGION = (216, 140, 262, 200)
+
+
+def check_waving_flag(first, second):
+    """The flag moved between two shots at least half a second apart."""
+    flag = changed_pixels(first, second, FLAG_REGION, 40)
+    if flag < 40:
+        return [f"the flag: {flag} pixels changed between two shots half a second apart, where it waves"]
+    return []
+
+
+def main(crate_shot, forward_shot, deferred_shot, vertex_lit_shot, grass_first_shot, grass_second_shot,
+         flag_shot):
     forward = Image.open(crate_shot).convert("RGB")
     problems = check_crate_shadow(forward)
     problems += check_terrain_cracks(forward)
@@ -385,10 +403,11 @@ def main(crate_shot, forward_shot, deferred_shot, vertex_lit_shot, grass_first_s
     problems += check_vertex_lit(vertex_lit, forward)
     problems += check_probe_ball(forward, vertex_lit)
     problems += check_blob_shadow(forward)
+    problems += check_waving_flag(vertex_lit, Image.open(flag_shot).convert("RGB"))
     for problem in problems:
         print("FAIL:", problem)
     return 1 if problems else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:7]))
+    sys.exit(main(*sys.argv[1:8]))

@@ -142,7 +142,7 @@ public:
         m_Device.Log(Printf("%s.UnmapVertexStream(%u)", m_Name.c_str(), stream));
         SystemMemoryVBO::UnmapVertexStream(stream);
     }
-    bool IsVertexBufferLost() const override { return false; }
+    bool IsVertexBufferLost() const override { return m_Device.AreVertexBuffersLost(); }
 
 private:
     RecordingGfxDevice& m_Device;

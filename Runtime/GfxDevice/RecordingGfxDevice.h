@@ -45,6 +45,9 @@ public:
     void Log(const std::string& line);
     // The number of logged lines that begin with prefix.
     int CountCalls(const char* prefix) const;
+    // While set, every buffer of the device reports its vertex data lost (as after a device reset).
+    void SetVertexBuffersLost(bool lost) { m_VertexBuffersLost = lost; }
+    bool AreVertexBuffersLost() const { return m_VertexBuffersLost; }
 
     // ---- Operations -----------------------------------------------------------------------------------
     void InvalidateState() override;
@@ -229,6 +232,7 @@ private:
 
     mutable Mutex m_LogMutex;
     std::vector<std::string> m_Log;
+    bool m_VertexBuffersLost = false;
 
     // State kept to answer queries.
     float m_World[16];

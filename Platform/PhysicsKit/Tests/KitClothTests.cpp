@@ -1,5 +1,10 @@
+#include "Platform/PhysicsKit/BulletKitShapeDistance.h"
 #include "Platform/PhysicsKit/RecordingKit.h"
 #include "Platform/PhysicsKit/Tests/KitTestSupport.h"
+
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -332,6 +337,58 @@ TEST_F(KitClothTest, ConstrainPoseHoldsParticlesWithinTheirDistanceAndOutOfTheir
     Step(1);
     for (size_t i = 0; i < n; ++i)
         EXPECT_LT(Distance(m_Vertices[i], lifted[i]), 0.01f) << i; // one step's fall from rest
+}
+
+// A cloth that comes to rest on the ground falls asleep; from then on a step reports no new results
+// (no vertex count written) until something wakes it.
+TEST_F(KitClothTest, SleepingClothReportsNoNewResultsUntilWoken)
+{
+    KitShapeDesc ground;
+    ground.type = kKitShapeBox;
+    ground.halfExtents = {5.0f, 0.5f, 5.0f};
+    StaticActor(ground, {0.0f, -0.5f, 0.0f});
+    m_Cloth = m_Scene->CreateCloth(Describe(GridCloth(6, 1.0f, 0.2f)));
+    ASSERT_NE(m_Cloth, nullptr);
+    for (int i = 0; i < 200 && !m_Cloth->IsSleeping(); ++i)
+        Step(1);
+    ASSERT_TRUE(m_Cloth->IsSleeping());
+    m_VertexCount = 0;
+    Step(3);
+    EXPECT_EQ(m_VertexCount, 0u);
+    m_Cloth->WakeUp(0.4f);
+    Step(1);
+    EXPECT_EQ(m_VertexCount, 36u);
+    for (const KitVec3& p : Simulated())
+        EXPECT_GT(p.y, -0.01f) << "rests on the ground";
+}
+
+// The closed forms for boxes and spheres give what GJK and EPA give, inside and out, on turned shapes
+// with and without margins; other shapes go through GJK itself.
+TEST(KitShapeDistance, BoxesAndSpheresMatchGJK)
+{
+    btBoxShape box(btVector3(0.5f, 0.25f, 1.0f));
+    btBoxShape thinMargin(btVector3(0.3f, 0.6f, 0.2f));
+    thinMargin.setMargin(0.0f);
+    btSphereShape sphere(0.5f);
+    btCapsuleShape capsule(0.3f, 1.0f);
+    const btConvexShape* shapes[] = {&box, &thinMargin, &sphere, &capsule};
+    const btTransform pose(btQuaternion(btVector3(1, 2, 3).normalized(), 0.7f), btVector3(0.2f, -1.0f, 3.0f));
+    int compared = 0;
+    for (const btConvexShape* shape : shapes)
+        for (float x = -1.43f; x < 1.5f; x += 0.31f)
+            for (float y = -1.37f; y < 1.5f; y += 0.29f)
+                for (float z = -1.41f; z < 1.5f; z += 0.33f)
+                {
+                    const btVector3 point = pose * btVector3(x, y, z);
+                    btVector3 expectedNormal, normal;
+                    const float expected = BulletKitShapeDistanceGJK(point, *shape, pose, expectedNormal);
+                    const float distance = BulletKitShapeDistance(point, *shape, pose, normal);
+                    ASSERT_NEAR(distance, expected, 1e-3f) << shape->getName() << " at " << x << ", " << y << ", " << z;
+                    EXPECT_GT(normal.dot(expectedNormal), 0.999f)
+                        << shape->getName() << " at " << x << ", " << y << ", " << z;
+                    ++compared;
+                }
+    EXPECT_GT(compared, 3000);
 }
 
 TEST(KitClothRecording, RefusedDescriptorsGiveNoCloth)

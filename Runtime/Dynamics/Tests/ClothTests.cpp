@@ -10,12 +10,19 @@
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/LevelRandomGenerators.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace
@@ -66,6 +73,27 @@ protected:
                 return *it;
         return std::string();
     }
+    // Skinned meshes wait on the device's fence when they go: the objects and meshes go before it.
+    void DestroyBeforeTheDevice()
+    {
+        m_Objects.reset();
+        for (Mesh* mesh : m_Meshes)
+            DestroyObjectHighLevel(mesh, true);
+        m_Meshes.clear();
+        SetGfxDevice(nullptr);
+    }
+    // Frames of 0.02 s: the late update, then the skinned-cloth step.
+    void PlaySkinnedFrames(int frames)
+    {
+        TimeManager& time = *static_cast<TimeManager*>(m_Time);
+        time.SetCaptureFramerate(50);
+        time.Update();
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            GetLateBehaviourManager().Update();
+            Manager().SkinnedClothUpdate();
+        }
+    }
     void Step(InteractiveCloth& cloth, int steps)
     {
         for (int i = 0; i < steps; ++i)
@@ -114,6 +142,9 @@ TEST_F(ClothTest, KitClothFollowsTheSettingsAndRebuildsOnlyWhenItMust)
     cloth.SetStretchingStiffness(0.0f);
     EXPECT_TRUE(log.Contains("value must be greater than 0"));
     EXPECT_FLOAT_EQ(cloth.GetStretchingStiffness(), 1e-5f);
+    cloth.SetThickness(0.0f);
+    EXPECT_EQ(log.Count(), 2u);
+    EXPECT_FLOAT_EQ(cloth.GetThickness(), 1e-5f);
     cloth.SetBendingStiffness(1.5f);
     EXPECT_TRUE(log.Contains("value must be smaller than or equal to 1"));
     EXPECT_EQ(cloth.GetBendingStiffness(), 1.0f);
@@ -128,6 +159,8 @@ TEST_F(ClothTest, KitClothFollowsTheSettingsAndRebuildsOnlyWhenItMust)
     EXPECT_FLOAT_EQ(cloth.GetDensity(), 1e-5f);
     EXPECT_EQ(CountCalls(".CreateCloth("), 1);
     EXPECT_NE(cloth.GetClothObject(), nullptr);
+    // The attachment tear factor 0 reaches the rebuilt cloth as 1.
+    EXPECT_NE(LastCall(".CreateCloth(").find(", attachment tear 1,"), std::string::npos) << LastCall(".CreateCloth(");
 
     // Suspension: two reasons need two releases; resuming clears the static and no-collision flags.
     cloth.SetSuspended(true);
@@ -189,6 +222,49 @@ TEST_F(ClothTest, SeamsAndWeldOrderChooseDirectOrSplitDrawing)
     }
 }
 
+// A cloth on a turned, unevenly scaled and moved object simulates in world space: its positions go
+// through the whole local-to-world matrix, its normals and tangents through the rotation alone (the
+// tangents normalised, their w kept), as GLM computes them.
+TEST_F(ClothTest, WorldSpaceMeshDataMatchGLM)
+{
+    RestartOnRecordingKit();
+    const std::vector<Vector3f> points = {{0, 0, 0}, {1, 0, 0}, {0, 0, 2}, {1, 0.5f, 2}};
+    Mesh& mesh = MakeMesh(points, {0, 2, 1, 1, 2, 3});
+    const std::vector<Vector3f> normals = {{0, 1, 0}, {0, 1, 0}, {0.6f, 0.8f, 0}, {0, 0.8f, 0.6f}};
+    const std::vector<Vector4f> tangents = {{1, 0, 0, 1}, {1, 0, 0, -1}, {0.8f, -0.6f, 0, 1}, {0, 0, 2, 1}};
+    mesh.SetNormals(normals.data(), 4);
+    mesh.SetTangents(tangents.data(), 4);
+    const glm::quat rotation = glm::angleAxis(0.9f, glm::normalize(glm::vec3(1, 2, -1)));
+    const glm::vec3 position(3, -1, 2), scale(2, 0.5f, 1.5f);
+    Transform& transform = m_Objects->Make("Cloth");
+    transform.SetPosition(Vector3f(position.x, position.y, position.z));
+    transform.SetRotation(Quaternionf(rotation.x, rotation.y, rotation.z, rotation.w));
+    transform.SetLocalScale(Vector3f(scale.x, scale.y, scale.z));
+    InteractiveCloth& cloth =
+        *static_cast<InteractiveCloth*>(AddComponent(transform.GetGameObject(), ClassID(InteractiveCloth)));
+    cloth.SetMesh(&mesh);
+    ASSERT_NE(cloth.GetClothObject(), nullptr);
+    ASSERT_TRUE(cloth.GetVertexRemap().empty());
+
+    const glm::mat4 localToWorld =
+        glm::scale(glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation), scale);
+    const glm::mat3 turn = glm::mat3_cast(rotation);
+    const auto expectNear = [](const Vector3f& actual, const glm::vec3& expected, const char* what, int i) {
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(actual[axis], expected[axis], 1e-5f) << what << " " << i << " axis " << axis;
+    };
+    for (int i = 0; i < 4; ++i)
+    {
+        const glm::vec4 world = localToWorld * glm::vec4(points[i].x, points[i].y, points[i].z, 1.0f);
+        expectNear(cloth.GetVertices()[i], glm::vec3(world), "position", i);
+        expectNear(cloth.GetNormals()[i], turn * glm::vec3(normals[i].x, normals[i].y, normals[i].z), "normal", i);
+        const glm::vec3 tangent = glm::normalize(turn * glm::vec3(tangents[i].x, tangents[i].y, tangents[i].z));
+        const Vector4f& actual = cloth.GetTangents()[i];
+        expectNear(Vector3f(actual.x, actual.y, actual.z), tangent, "tangent", i);
+        EXPECT_EQ(actual.w, tangents[i].w) << i;
+    }
+}
+
 TEST_F(ClothTest, MeshTooLargeForTearingIsRefused)
 {
     RestartOnRecordingKit();
@@ -238,6 +314,52 @@ TEST_F(ClothTest, FixedStepFeedsRandomAccelerationWithinItsAmplitude)
         EXPECT_EQ(y, 0.0f);
         EXPECT_EQ(z, 1.0f);
     }
+    // Three draws from the level's cloth generator (seed 1) give z, then y, then x.
+    ResetRandomGenerators();
+    cloth.SetRandomAcceleration(Vector3f(2, 3, 5));
+    cloth.FixedUpdate();
+    Rand generator(1);
+    const float t1 = generator.GetFloat(), t2 = generator.GetFloat(), t3 = generator.GetFloat();
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(LastCall("Cloth.setExternalAcceleration").c_str(), "Cloth.setExternalAcceleration(%g, %g, %g)",
+                          &x, &y, &z),
+              3);
+    EXPECT_NEAR(z, 1.0f + 5.0f * (1.0f - 2.0f * t1), 1e-4f);
+    EXPECT_NEAR(y, 3.0f * (1.0f - 2.0f * t2), 1e-4f);
+    EXPECT_NEAR(x, 2.0f * (1.0f - 2.0f * t3), 1e-4f);
+}
+
+// Attachments made at run time go with a rebuild of the kit cloth; the stored ones are made again.
+TEST_F(ClothTest, RunTimeAttachmentsGoWithARebuildAndStoredOnesComeBack)
+{
+    RestartOnRecordingKit();
+    BoxCollider& stored = AddBox(Vector3f(0.5f, 1, 0.5f), Vector3f(0.1f, 0.1f, 0.1f));
+    BoxCollider& runTime = AddBox(Vector3f(-0.5f, 1, -0.5f), Vector3f(0.1f, 0.1f, 0.1f));
+    InteractiveCloth& cloth = AddCloth(Vector3f(0, 1, 0));
+    // The stored attachment as read from memory: the collider's instance ID, two-way, not tearable.
+    dynamic_array<UInt8> data(kMemDynamicArray);
+    WriteObjectToVector(cloth, &data);
+    const UInt32 one = 1;
+    std::memcpy(data.data() + data.size() - 4, &one, 4);
+    const SInt32 id = stored.GetInstanceID();
+    UInt8 attachment[10] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    std::memcpy(attachment, &id, 4);
+    for (UInt8 byte : attachment)
+        data.push_back(byte);
+    ReadObjectFromVector(&cloth, data);
+    ASSERT_EQ(cloth.GetAttachedColliders().size(), 1u);
+
+    RecordingKit::Calls().clear();
+    cloth.CreateCloth();
+    EXPECT_EQ(CountCalls("Cloth.attachToShape(0x1)"), 1);
+    cloth.AttachToCollider(&runTime, true, false);
+    EXPECT_EQ(CountCalls("Cloth.attachToShape(0x2)"), 1);
+    RecordingKit::Calls().clear();
+    cloth.SetTearFactor(0.5f); // rebuilds
+    EXPECT_EQ(CountCalls(".CreateCloth("), 1);
+    EXPECT_EQ(CountCalls("Cloth.attachToShape(0x1)"), 1);
+    EXPECT_EQ(CountCalls("Cloth.attachToShape(0x2)"), 0);
+    EXPECT_EQ(cloth.GetAttachedColliders().size(), 1u);
 }
 
 TEST_F(ClothTest, ClothFallsOntoAColliderAndHangsFromAnAttachedOne)
@@ -317,6 +439,19 @@ TEST_F(ClothTest, DisabledClothLoadsAsleepAndWakesWhenEnabled)
     // One the kit put to sleep by itself wakes at the next fixed step after a change.
     cloth.GetClothObject()->PutToSleep();
     cloth.SetDamping(0.25f);
+    cloth.FixedUpdate();
+    EXPECT_FALSE(cloth.GetClothObject()->IsSleeping());
+    // The same value again is no change; a vector holding NaN never equals the stored one, so setting
+    // it again still is.
+    cloth.GetClothObject()->PutToSleep();
+    cloth.SetDamping(0.25f);
+    cloth.FixedUpdate();
+    EXPECT_TRUE(cloth.GetClothObject()->IsSleeping());
+    const Vector3f gusty(std::numeric_limits<float>::quiet_NaN(), 0, 0);
+    cloth.SetRandomAcceleration(gusty);
+    cloth.FixedUpdate();
+    cloth.GetClothObject()->PutToSleep();
+    cloth.SetRandomAcceleration(gusty);
     cloth.FixedUpdate();
     EXPECT_FALSE(cloth.GetClothObject()->IsSleeping());
 }
@@ -478,6 +613,12 @@ TEST_F(ClothTest, RendererRefillsOnlyOnNewResultsAndLeavesOutWhatTheMeshLacks)
     renderer.Render(0, basic);
     EXPECT_EQ(device.CountCalls("vbo#1.MapVertexStream"), 0) << device.GetLogText();
     EXPECT_EQ(device.CountCalls("vbo#1.DrawVBO(0, 6, 0, 0, 4)"), 1) << device.GetLogText();
+    // A device reset that lost the buffer's data: filled again, without new results.
+    device.SetVertexBuffersLost(true);
+    renderer.Render(0, basic);
+    device.SetVertexBuffersLost(false);
+    EXPECT_EQ(device.CountCalls("vbo#1.MapVertexStream"), 1) << device.GetLogText();
+    device.ClearLog();
     for (int i = 0; i < 5; ++i)
     {
         cloth.FixedUpdate();
@@ -562,14 +703,7 @@ TEST_F(ClothTest, SkinnedClothSagsWithinItsDistancesAndWritesIntoTheSkin)
     cloth.SetCoefficients(coefficients.data(), coefficients.size());
     renderer.BecameVisible();
 
-    TimeManager& time = *static_cast<TimeManager*>(m_Time);
-    time.SetCaptureFramerate(50);
-    time.Update();
-    for (int frame = 0; frame < 40; ++frame)
-    {
-        GetLateBehaviourManager().Update();
-        Manager().SkinnedClothUpdate();
-    }
+    PlaySkinnedFrames(40);
     EXPECT_EQ(cloth.GetFadeValue(), 1.0f);
     const std::vector<UInt8>& skin = renderer.GetCPUSkinnedVertices();
     const UInt32 stride = plane.GetVertexData().GetStream(0).stride;
@@ -589,11 +723,7 @@ TEST_F(ClothTest, SkinnedClothSagsWithinItsDistancesAndWritesIntoTheSkin)
     EXPECT_EQ(renderer.GetCloth(), nullptr);
     cloth.SetEnabled(true);
     EXPECT_EQ(renderer.GetCloth(), &cloth);
-    m_Objects.reset();
-    for (Mesh* mesh : m_Meshes) // skinned meshes wait on the device's fence when they go
-        DestroyObjectHighLevel(mesh, true);
-    m_Meshes.clear();
-    SetGfxDevice(nullptr);
+    DestroyBeforeTheDevice();
 }
 
 // Through the recording kit: the first hand-over after enabling moves the particles onto the pose, a
@@ -647,9 +777,163 @@ TEST_F(ClothTest, SkinnedClothHandOverFadeAndRootMotionReachTheKit)
     EXPECT_EQ(CountCalls("Cloth.setPositions"), 0);
     EXPECT_EQ(CountCalls("Cloth.setConstrainPositions"), 1);
 
-    m_Objects.reset();
-    for (Mesh* mesh : m_Meshes)
-        DestroyObjectHighLevel(mesh, true);
-    m_Meshes.clear();
-    SetGfxDevice(nullptr);
+    DestroyBeforeTheDevice();
+}
+
+// Four capes, one in each of four pool scenes, stepped by four job workers end where the same capes
+// stepped inline end, to the bit. Under ThreadSanitizer this also shows that the scenes' jobs share no
+// cloth, scene or renderer buffer with each other or with the main thread.
+TEST_F(ClothTest, SkinnedClothPoolOnFourWorkersEqualsInline)
+{
+    ScopedLogCatcher log; // the plane's stream 0 also holds texture coordinates, which skinning reports
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    Mesh& plane = MakeMesh(kPrimitiveMeshPlane);
+    TimeManager& time = *static_cast<TimeManager*>(m_Time);
+    time.SetCaptureFramerate(50);
+    time.Update();
+    // The smoothed frame time settles first, so that both runs step by the same time.
+    for (int frame = 0; frame < 20; ++frame)
+        Manager().SkinnedClothUpdate();
+    const float smoothed = Manager().GetSmoothedClothDeltaTime();
+
+    const auto run = [&](bool workers) {
+        if (workers)
+            CreateJobScheduler(5);
+        ResetRandomGenerators();
+        EXPECT_EQ(Manager().GetSmoothedClothDeltaTime(), smoothed);
+        auto capes = std::make_unique<ScopedGameObjects>();
+        std::vector<Transform*> roots;
+        std::vector<SkinnedMeshRenderer*> renderers;
+        for (int i = 0; i < 4; ++i)
+        {
+            roots.push_back(&capes->Make("Cape"));
+            roots.back()->SetPosition(Vector3f(3.0f * float(i), 0, 0));
+            GameObject& cape = roots.back()->GetGameObject();
+            renderers.push_back(static_cast<SkinnedMeshRenderer*>(AddComponent(cape, ClassID(SkinnedMeshRenderer))));
+            renderers.back()->SetMesh(&plane);
+            SkinnedCloth& cloth = *static_cast<SkinnedCloth*>(AddComponent(cape, ClassID(SkinnedCloth)));
+            cloth.SetRandomAcceleration(Vector3f(2, 1, 3));
+            cloth.SetExternalAcceleration(Vector3f(0, 0, float(i)));
+            renderers.back()->BecameVisible();
+        }
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            const KitScene* scene = PhysicsManager::GetClothPoolScene(slot);
+            EXPECT_TRUE(scene != nullptr && scene->GetClothCount() == 1) << "each cape has a scene of its own";
+        }
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            for (size_t i = 0; i < roots.size(); ++i)
+                roots[i]->SetPosition(roots[i]->GetPosition() + Vector3f(0.01f * float(i), 0, 0));
+            GetLateBehaviourManager().Update();
+            Manager().SkinnedClothUpdate();
+        }
+        std::vector<std::vector<UInt8>> skins;
+        for (SkinnedMeshRenderer* renderer : renderers)
+            skins.push_back(renderer->GetCPUSkinnedVertices());
+        if (workers)
+        {
+            EXPECT_EQ(GetJobScheduler()->GetWorkerCount(), 4);
+            DestroyJobScheduler();
+        }
+        capes.reset();
+        Manager().SkinnedClothUpdate(); // the emptied scenes go
+        return skins;
+    };
+    const std::vector<std::vector<UInt8>> inline_ = run(false);
+    const std::vector<std::vector<UInt8>> jobs = run(true);
+    ASSERT_EQ(inline_.size(), 4u);
+    for (size_t i = 0; i < inline_.size(); ++i)
+    {
+        EXPECT_FALSE(inline_[i].empty());
+        EXPECT_TRUE(inline_[i] == jobs[i]) << "cape " << i;
+    }
+    // The capes moved: the skins are not the plane at rest.
+    Vector3f first;
+    std::memcpy(&first, inline_[3].data(), sizeof(first));
+    EXPECT_GT(Magnitude(first - plane.GetVertexBegin()[0]), 0.01f);
+    DestroyBeforeTheDevice();
+}
+
+// Through the recording kit: a skinned cloth whose renderer has no mesh makes no kit cloth and no kit
+// call; one whose first frame comes with a delta time of 0 still hands the kit finite accelerations.
+TEST_F(ClothTest, SkinnedClothWithoutMeshCallsNoKitAndAZeroFirstDeltaStaysFinite)
+{
+    RestartOnRecordingKit();
+    ScopedLogCatcher log; // the plane's stream 0 also holds texture coordinates, which skinning reports
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    RecordingKit::Calls().clear();
+    SkinnedCloth& bare = *static_cast<SkinnedCloth*>(
+        AddComponent(m_Objects->Make("Bare").GetGameObject(), ClassID(SkinnedCloth)));
+    EXPECT_EQ(bare.GetClothObject(), nullptr);
+    GetLateBehaviourManager().Update();
+    Manager().SkinnedClothUpdate();
+    EXPECT_EQ(CountCalls("Cloth"), 0) << RecordingKit::Calls().size();
+
+    Transform& root = m_Objects->Make("Cape");
+    SkinnedMeshRenderer& renderer =
+        *static_cast<SkinnedMeshRenderer*>(AddComponent(root.GetGameObject(), ClassID(SkinnedMeshRenderer)));
+    renderer.SetMesh(&MakeMesh(kPrimitiveMeshPlane));
+    SkinnedCloth& cloth = *static_cast<SkinnedCloth*>(AddComponent(root.GetGameObject(), ClassID(SkinnedCloth)));
+    cloth.SetRandomAcceleration(Vector3f(1, 1, 1));
+    ASSERT_NE(cloth.GetClothObject(), nullptr);
+    renderer.BecameVisible();
+    TimeManager& time = *static_cast<TimeManager*>(m_Time);
+    time.SetCaptureFramerate(50);
+    time.SetTimeScale(0.0f); // frames of no time at all
+    time.Update();
+    ASSERT_EQ(time.GetDeltaTime(), 0.0f);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        root.SetPosition(Vector3f(0.5f * float(frame + 1), 0, 0));
+        GetLateBehaviourManager().Update();
+        Manager().SkinnedClothUpdate();
+        float x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(LastCall("Cloth.setExternalAcceleration").c_str(),
+                              "Cloth.setExternalAcceleration(%g, %g, %g)", &x, &y, &z),
+                  3)
+            << LastCall("Cloth.setExternalAcceleration");
+        EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) << frame;
+    }
+    DestroyBeforeTheDevice();
+}
+
+// Seam duplicates of a skinned mesh are one particle: both copies come out of the simulation at the
+// same place.
+TEST_F(ClothTest, SkinnedSeamDuplicatesShareTheirSimulatedPosition)
+{
+    ScopedLogCatcher log;
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    // A square of four corners and two seam duplicates (of corners 0 and 2) with texture coordinates.
+    const std::vector<Vector3f> square = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 0, 0}, {1, 0, 1}};
+    Mesh& mesh = MakeMesh(square, {0, 2, 1, 4, 3, 5}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5f, 0}, {0.5f, 1}});
+    GameObject& cape = m_Objects->Make("Cape").GetGameObject();
+    SkinnedMeshRenderer& renderer =
+        *static_cast<SkinnedMeshRenderer*>(AddComponent(cape, ClassID(SkinnedMeshRenderer)));
+    renderer.SetMesh(&mesh);
+    SkinnedCloth& cloth = *static_cast<SkinnedCloth*>(AddComponent(cape, ClassID(SkinnedCloth)));
+    ASSERT_NE(cloth.GetClothObject(), nullptr);
+    EXPECT_EQ(cloth.GetCoefficients().size(), 4u); // one per welded vertex
+    cloth.SetExternalAcceleration(Vector3f(1, 0, 2));
+    renderer.BecameVisible();
+    PlaySkinnedFrames(20);
+    const std::vector<UInt8>& skin = renderer.GetCPUSkinnedVertices();
+    const UInt32 stride = mesh.GetVertexData().GetStream(0).stride;
+    ASSERT_EQ(skin.size(), size_t(stride) * 6u);
+    const auto at = [&](size_t i) {
+        Vector3f p;
+        std::memcpy(&p, skin.data() + i * stride, sizeof(p));
+        return p;
+    };
+    EXPECT_GT(Magnitude(at(0) - square[0]), 0.01f); // it moved
+    for (const auto& pair : {std::pair<size_t, size_t>{0, 4}, {2, 5}})
+    {
+        EXPECT_EQ(at(pair.first).x, at(pair.second).x);
+        EXPECT_EQ(at(pair.first).y, at(pair.second).y);
+        EXPECT_EQ(at(pair.first).z, at(pair.second).z);
+    }
+    DestroyBeforeTheDevice();
 }

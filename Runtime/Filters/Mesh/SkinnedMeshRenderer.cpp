@@ -530,8 +530,12 @@ void SkinnedMeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels
                           GetInstanceID());
         return;
     }
+    // A cloth writes normals back into the skin, so a renderer with one always skins them.
+    UInt32 wanted = channels.GetSourceMap();
+    if (m_Cloth != nullptr)
+        wanted |= 1u << kShaderChannelNormal;
     const bool ready = !m_SkinBeforeRendering && !m_MeshChanged && m_VBO != nullptr && !m_VBO->IsVertexBufferLost();
-    if (!ready && !SkinMeshImmediate(channels.GetSourceMap()))
+    if (!ready && !SkinMeshImmediate(wanted))
         return;
     if (m_CustomProperties != nullptr)
         GetGfxDevice().SetMaterialProperties(*m_CustomProperties);
