@@ -419,8 +419,10 @@ bool InitializeD3D9(D3D9DeviceObjectState& device, HWND window, int width, int h
                     bool fullScreen, int vsyncCount, int antiAliasing, D3D9InitializeResult& out)
 {
     D3D9ContextState& context = Context();
-    context.deviceObject = &device;
     out = D3D9InitializeResult();
+    if (context.d3d == nullptr)
+        return false; // LoadDirect3D9 failed or never ran
+    context.deviceObject = &device;
     width = std::max(width, 1);
     height = std::max(height, 1);
 

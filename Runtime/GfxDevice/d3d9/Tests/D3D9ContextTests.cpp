@@ -20,6 +20,11 @@ TEST(D3D9Load, MissingLibraryIsReportedAndNothingLoads)
     EXPECT_FALSE(loaded);
     EXPECT_EQ("d3d: no D3D9 installed\n", log);
     EXPECT_EQ(nullptr, GetD3DObject());
+    // Nothing to make a device with.
+    D3D9TestDeviceObject object;
+    D3D9InitializeResult result;
+    EXPECT_FALSE(InitializeD3D9(object, GetD3D9TestWindow(), kD3D9TestWidth, kD3D9TestHeight, 0, false, 0, 0, result));
+    EXPECT_EQ(nullptr, GetD3DDevice());
 }
 
 TEST(D3D9Load, AdapterOutsideTheAdaptersUsesTheFirst)

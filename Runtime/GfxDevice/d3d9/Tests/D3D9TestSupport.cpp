@@ -4,6 +4,26 @@
 
 #include <cstring>
 
+namespace
+{
+bool s_WindowMade = false;
+
+// The device goes before the program ends: Wine's Direct3D runs a worker thread of its own while a
+// device exists, and a process that ends with it still drawing is killed by Wine instead of exiting.
+class D3D9TestEnvironment : public testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        DestroyD3DDevice();
+        CleanupDirect3D9();
+        if (s_WindowMade)
+            DestroyWindow(GetD3D9TestWindow());
+    }
+};
+testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new D3D9TestEnvironment);
+} // namespace
+
 HWND GetD3D9TestWindow()
 {
     static HWND s_Window = [] {
@@ -18,6 +38,7 @@ HWND GetD3D9TestWindow()
                                       rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
                                       windowClass.hInstance, nullptr);
         ShowWindow(window, SW_SHOWNOACTIVATE);
+        s_WindowMade = true;
         return window;
     }();
     return s_Window;

@@ -14,9 +14,13 @@ export WINEPREFIX=$prefix WINEDEBUG=-all WINESERVER=$wineserver
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 displayFile=$(mktemp)
+log=$(mktemp)
 "$xvfb" -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$displayFile" </dev/null >/dev/null 2>&1 &
 xvfbPid=$!
-trap 'kill $xvfbPid 2>/dev/null; rm -f "$displayFile"' EXIT
+winePid=""
+trap 'kill $xvfbPid 2>/dev/null; rm -f "$displayFile" "$log"' EXIT
+# CTest ending the script at its time limit ends the program too.
+trap '[ -n "$winePid" ] && kill $winePid 2>/dev/null; exit 1' TERM INT HUP
 for _ in $(seq 100); do
     [ -s "$displayFile" ] && break
     sleep 0.1
@@ -30,18 +34,21 @@ export DISPLAY=":$(cat "$displayFile")"
 mkdir -p "$prefix"
 "$wineserver" -p60 </dev/null >/dev/null 2>&1
 # Two programs starting at once must not both make the prefix.
-flock "$prefix.lock" bash -c '[ -f "$WINEPREFIX/system.reg" ] || "$0" wineboot --init' "$wine" \
+timeout 90 flock "$prefix.lock" bash -c '[ -f "$WINEPREFIX/system.reg" ] || "$0" wineboot --init' "$wine" \
     </dev/null >/dev/null 2>&1
 
 # The program's output goes through a file: Wine's own processes that it starts (the desktop, the
 # services) outlive it, and would keep CTest waiting on any pipe of its that they inherited.
-log=$(mktemp)
+# Within CTest's 120 s, with time for the messages below.
+limit=$((110 - SECONDS))
 status=0
-timeout -k 5 110 "$wine" "$program" "$@" </dev/null >"$log" 2>&1 || status=$?
+timeout -k 5 $limit "$wine" "$program" "$@" </dev/null >"$log" 2>&1 &
+winePid=$!
+wait $winePid || status=$?
+winePid=""
 cat "$log"
-rm -f "$log"
 if [ $status -eq 124 ] || [ $status -eq 137 ]; then
-    echo "RunUnderWine: $program did not end within 110 s" >&2
+    echo "RunUnderWine: $program did not end within $limit s" >&2
     "$wineserver" -k </dev/null >/dev/null 2>&1
 fi
 exit $status
