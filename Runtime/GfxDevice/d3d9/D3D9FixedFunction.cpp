@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Caps.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Context.h"
+#include "Runtime/GfxDevice/d3d9/D3D9Textures.h"
+#include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <algorithm>
@@ -454,4 +456,96 @@ void FixedFunctionStateD3D9::Apply(IDirect3DDevice9* device, bool vertexShaderAc
     if (!vertexShaderActive)
         device->SetVertexShader(nullptr);
     m_AppliedKey = key;
+}
+
+void TextureBindingsD3D9::SetTexture(IDirect3DDevice9* device, TexturesD3D9& textures, int shaderType, int unit,
+                                     TextureID texture, float mipBias, bool hasMipLevelBias)
+{
+    int slot = -1;
+    if (shaderType == kShaderFragment && unit >= 0 && unit < kFragmentSlots)
+        slot = unit;
+    else if (shaderType == kShaderVertex && unit >= 0 && unit < kVertexSlots)
+        slot = kFragmentSlots + unit;
+    if (slot < 0)
+        return;
+    Slot& bound = m_Slots[slot];
+    if (bound.texture != texture && textures.ApplyTexture(shaderType, unit, texture))
+        bound.texture = texture;
+    if (hasMipLevelBias && shaderType == kShaderFragment && bound.mipBias != mipBias && device != nullptr)
+    {
+        DWORD bits;
+        std::memcpy(&bits, &mipBias, sizeof(bits));
+        device->SetSamplerState(DWORD(unit), D3DSAMP_MIPMAPLODBIAS, bits);
+        bound.mipBias = mipBias;
+    }
+}
+
+void TextureBindingsD3D9::Forget(TextureID texture)
+{
+    for (Slot& slot : m_Slots)
+        if (slot.texture == texture)
+        {
+            slot.texture = kUnknown;
+            slot.mipBias = 1000000.0f;
+        }
+}
+
+void TextureBindingsD3D9::UnbindEverywhere(IDirect3DDevice9* device, TextureID texture)
+{
+    for (int i = 0; i < kSlotCount; ++i)
+    {
+        if (m_Slots[i].texture != texture)
+            continue;
+        if (device != nullptr)
+            device->SetTexture(i < kFragmentSlots ? DWORD(i) : D3DVERTEXTEXTURESAMPLER0 + DWORD(i - kFragmentSlots),
+                               nullptr);
+        m_Slots[i].texture = kUnknown;
+        m_Slots[i].mipBias = 1000000.0f;
+    }
+}
+
+void TextureBindingsD3D9::UnbindFragmentStage(IDirect3DDevice9* device, int stage)
+{
+    if (stage < 0 || stage >= kFragmentSlots || m_Slots[stage].texture == 0)
+        return;
+    if (device != nullptr)
+        device->SetTexture(DWORD(stage), nullptr);
+    m_Slots[stage].texture = 0;
+}
+
+void TextureBindingsD3D9::Invalidate()
+{
+    for (Slot& slot : m_Slots)
+    {
+        slot.texture = kUnknown;
+        slot.mipBias = 1000000.0f;
+    }
+}
+
+D3DCOLOR CombinerColorToD3D9(const float color[4])
+{
+    const auto channel = [](float v) { return DWORD(ClampToUnit(v) * 255.0f + 0.5f); };
+    return D3DCOLOR_ARGB(channel(color[3]), channel(color[0]), channel(color[1]), channel(color[2]));
+}
+
+void ApplyCombinerStagesD3D9(IDirect3DDevice9* device, const TextureCombinersD3D9& combiners,
+                             const float (*colors)[4])
+{
+    if (device == nullptr)
+        return;
+    if (combiners.constantColorStage >= 0 && colors != nullptr)
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, CombinerColorToD3D9(colors[combiners.constantColorStage]));
+    static const D3DTEXTURESTAGESTATETYPE kStates[kStageValueCount] = {
+        D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_COLORARG0,
+        D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2, D3DTSS_ALPHAARG0};
+    const int used = std::clamp(combiners.stagesUsed, 0, int(kCombinerMaxStagesD3D9));
+    for (int s = 0; s < used; ++s)
+        for (int v = 0; v < kStageValueCount; ++v)
+            device->SetTextureStageState(DWORD(s), kStates[v], combiners.stages[s][v]);
+    if (used < kCombinerMaxStagesD3D9)
+    {
+        device->SetTextureStageState(DWORD(used), D3DTSS_COLOROP, D3DTOP_DISABLE);
+        device->SetTextureStageState(DWORD(used), D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    }
+    device->SetPixelShader(nullptr);
 }

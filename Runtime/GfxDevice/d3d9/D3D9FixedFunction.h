@@ -11,6 +11,8 @@
 #include "Runtime/Utilities/BaseTypes.h"
 
 class ChannelAssigns;
+class TexturesD3D9;
+struct TextureCombinersD3D9;
 
 // What the texture-transform rules take from the graphics caps.
 struct FixedFunctionCapsD3D9
@@ -117,3 +119,48 @@ private:
     D3DCOLOR m_AppliedAmbient = 0;
     bool m_ApplyDefaultsFirst = true;
 };
+
+// Which texture each sampler holds, so that setting the same texture again costs nothing: slots 0 to 15
+// for the fragment samplers, 16 to 19 for the vertex-texture samplers.
+class TextureBindingsD3D9
+{
+public:
+    enum
+    {
+        kFragmentSlots = 16,
+        kVertexSlots = 4,
+        kSlotCount = kFragmentSlots + kVertexSlots,
+    };
+    static constexpr TextureID kUnknown = TextureID(-1);
+
+    // Vertex (1) and fragment (2) programs only. A different texture is bound through the registry and
+    // kept on success; with hasMipLevelBias a fragment sampler whose bias changed gets MIPMAPLODBIAS.
+    void SetTexture(IDirect3DDevice9* device, TexturesD3D9& textures, int shaderType, int unit,
+                    TextureID texture, float mipBias, bool hasMipLevelBias);
+    // Every binding of the texture is forgotten, so the next SetTexture binds it again (after its
+    // parameters changed or it was deleted and its ID is used anew).
+    void Forget(TextureID texture);
+    // Samplers holding the texture get none on the device (before it becomes a render target).
+    void UnbindEverywhere(IDirect3DDevice9* device, TextureID texture);
+    // Fragment stage i (a stage past the combiners' units): unbound when it holds anything.
+    void UnbindFragmentStage(IDirect3DDevice9* device, int stage);
+    // After the device state is reset: nothing is known to be bound.
+    void Invalidate();
+    TextureID GetBound(int slot) const { return m_Slots[slot].texture; }
+
+private:
+    struct Slot
+    {
+        TextureID texture = 0;
+        float mipBias = 0.0f;
+    };
+    Slot m_Slots[kSlotCount];
+};
+
+// A fixed-function pass's stage records (the combiners without a pixel shader) on the device: the texture
+// factor from the constant-colour stage's colour, each used stage's colour and alpha operation and
+// arguments, the stage after the last disabled, and no pixel shader. colors: one per stage (r, g, b, a).
+void ApplyCombinerStagesD3D9(IDirect3DDevice9* device, const TextureCombinersD3D9& combiners,
+                             const float (*colors)[4]);
+// The texture factor of a colour: each channel clamped to 0..1, times 255, rounded.
+D3DCOLOR CombinerColorToD3D9(const float color[4]);

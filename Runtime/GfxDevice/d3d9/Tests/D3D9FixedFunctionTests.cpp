@@ -2,6 +2,9 @@
 // texture-coordinate-generating draws through Direct3D's own fixed-function processing against the
 // lighting formulas computed here.
 #include "Runtime/GfxDevice/d3d9/D3D9FixedFunction.h"
+#include "Runtime/GfxDevice/d3d9/D3D9Textures.h"
+#include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
+#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
 
 #include <algorithm>
@@ -329,5 +332,94 @@ TEST_F(D3D9FixedFunctionTest, GeneratedCoordinatesPickTexels)
     m_State.SetTextureTransform(0, kTexDim2D, 0, true, kLitIdentity, false);
     m_Device->SetTexture(0, nullptr);
     texture->Release();
+}
+
+// A 1 x 1 texture of one colour, registered under id.
+IDirect3DTexture9* MakeSolidTexture(TexturesD3D9& textures, TextureID id, D3DCOLOR color)
+{
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(D3D_OK, GetD3DDevice()->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+    D3DLOCKED_RECT locked;
+    if (texture != nullptr && SUCCEEDED(texture->LockRect(0, &locked, nullptr, 0)))
+    {
+        std::memcpy(locked.pBits, &color, sizeof(color));
+        texture->UnlockRect(0);
+    }
+    textures.AddTexture(id, texture);
+    return texture;
+}
+
+TEST_F(D3D9FixedFunctionTest, TwoStageCombinersAndTheBindingCache)
+{
+    TexturesD3D9 textures;
+    TextureBindingsD3D9 bindings;
+    bindings.Invalidate();
+    IDirect3DTexture9* orange = MakeSolidTexture(textures, 7, D3DCOLOR_ARGB(255, 128, 255, 64));
+    bindings.SetTexture(m_Device, textures, kShaderFragment, 0, 7, 0.0f, true);
+    EXPECT_EQ(7u, bindings.GetBound(0));
+    m_State.SetFFLighting(false, false, 0);
+    m_State.NoteTextureUnitUsed(0);
+    m_State.SetTextureTransform(0, kTexDim2D, 0, true, kLitIdentity, false);
+
+    // Stage 0: texture x primary colour; stage 1: previous + constant colour. Words: scale, first
+    // source, operation, last source (sources 0 previous, 1 texture, 2 constant, 3 primary).
+    const auto word = [](UInt32 scale, UInt32 first, UInt32 op, UInt32 last) {
+        return (scale << 24) | (first << 16) | (op << 8) | last;
+    };
+    TextureBinding stages[2] = {};
+    stages[0].colorCombiner = word(1, 1, 1, 3);
+    stages[0].alphaCombiner = word(1, 5, 0, 5);
+    stages[1].colorCombiner = word(1, 0, 2, 2);
+    stages[1].alphaCombiner = word(1, 4, 0, 4);
+    CombinerDeviceD3D9 combinerDevice;
+    combinerDevice.maxTextureBlendStages = 8;
+    combinerDevice.textureOpCaps = 0x03FFFFFF;
+    TextureCombinersD3D9* combiners = CreateD3D9TextureCombiners(2, stages, nullptr, true, false, combinerDevice);
+    ASSERT_NE(nullptr, combiners);
+    const float colors[2][4] = {{0, 0, 0, 0}, {0.25f, 0.0f, 0.5f, 1.0f}};
+    ApplyCombinerStagesD3D9(m_Device, *combiners, colors);
+    const D3DCOLOR vertex = D3DCOLOR_ARGB(255, 255, 128, 255);
+    const float texel[3] = {128 / 255.0f, 1.0f, 64 / 255.0f}, primary[3] = {1.0f, 128 / 255.0f, 1.0f};
+    EXPECT_TRUE(ColorNear(DrawQuad(vertex), texel[0] * primary[0] + 0.25f, texel[1] * primary[1],
+                          texel[2] * primary[2] + 0.5f));
+    DWORD disabled = 0;
+    m_Device->GetTextureStageState(2, D3DTSS_COLOROP, &disabled);
+    EXPECT_EQ(DWORD(D3DTOP_DISABLE), disabled);
+
+    // The same texture again is not rebound; once forgotten (deleted, its ID used anew) it is.
+    IDirect3DTexture9* blue = nullptr;
+    m_Device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &blue, nullptr);
+    m_Device->SetTexture(0, blue);
+    bindings.SetTexture(m_Device, textures, kShaderFragment, 0, 7, 0.0f, true);
+    IDirect3DBaseTexture9* current = nullptr;
+    m_Device->GetTexture(0, &current);
+    EXPECT_EQ(static_cast<IDirect3DBaseTexture9*>(blue), current);
+    if (current != nullptr)
+        current->Release();
+    bindings.Forget(7);
+    bindings.SetTexture(m_Device, textures, kShaderFragment, 0, 7, 0.0f, true);
+    m_Device->GetTexture(0, &current);
+    EXPECT_EQ(static_cast<IDirect3DBaseTexture9*>(orange), current);
+    if (current != nullptr)
+        current->Release();
+    // A mip bias reaches the sampler only when it changes.
+    bindings.SetTexture(m_Device, textures, kShaderFragment, 0, 7, -0.5f, true);
+    DWORD bias = 0;
+    m_Device->GetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, &bias);
+    float biasValue;
+    std::memcpy(&biasValue, &bias, sizeof(biasValue));
+    EXPECT_FLOAT_EQ(-0.5f, biasValue);
+    // Unbinding everywhere clears the sampler on the device.
+    bindings.UnbindEverywhere(m_Device, 7);
+    m_Device->GetTexture(0, &current);
+    EXPECT_EQ(nullptr, current);
+    EXPECT_EQ(TextureBindingsD3D9::kUnknown, bindings.GetBound(0));
+
+    DeleteD3D9TextureCombiners(combiners);
+    m_Device->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, 0);
+    m_Device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    blue->Release();
+    textures.DeleteTexture(7); // registered, not made by the registry: released here
+    orange->Release();
 }
 } // namespace
