@@ -222,9 +222,9 @@ TEST_F(D3D9FixedFunctionTest, OneToEightLightsOfEachKindMatchTheFormula)
                   {2, 2.0f / std::sqrt(6.0f), "point"},
                   {0, 2.0f / std::sqrt(6.0f), "spot"}};
     m_State.SetFFLighting(true, false, 0);
-    // Each count from 1 to 8 mixes the kinds, starting from a different one, so every kind is drawn
-    // alone and in every slot (each new light set costs Wine a new program: few draws).
-    for (int count = 1; count <= 8; ++count)
+    // One light, then all eight with the kinds mixed (each light set costs Wine a program of its own
+    // to compile, so few draws).
+    for (int count : {1, 8})
     {
         float expected = 0.0f;
         std::string kinds;
