@@ -2,6 +2,7 @@
 // texture-coordinate-generating draws through Direct3D's own fixed-function processing against the
 // lighting formulas computed here.
 #include "Runtime/GfxDevice/d3d9/D3D9FixedFunction.h"
+#include "Runtime/GfxDevice/d3d9/D3D9RenderState.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Textures.h"
 #include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
 #include "Runtime/Shaders/ShaderPass.h"
@@ -332,6 +333,34 @@ TEST_F(D3D9FixedFunctionTest, GeneratedCoordinatesPickTexels)
     m_State.SetTextureTransform(0, kTexDim2D, 0, true, kLitIdentity, false);
     m_Device->SetTexture(0, nullptr);
     texture->Release();
+}
+
+TEST_F(D3D9FixedFunctionTest, FogModesOnALitDraw)
+{
+    // A lit white quad (the light straight on) through the fixed-function transforms: its depth after
+    // the projection is 0.75, fogged towards blue.
+    D3D9RenderState renderState(GetD3D9TestDevice());
+    renderState.Invalidate();
+    GfxVertexLight light = MakeLight(kLightDirectional, 1.0f);
+    light.position[0] = 0.0f;
+    light.position[2] = -1.0f;
+    m_State.SetLight(0, light);
+    m_State.DisableLights(1);
+    m_State.SetFFLighting(true, false, 0);
+    const float depth = 0.75f;
+    const struct
+    {
+        FogMode mode;
+        float factor; // of the quad's own colour: linear 0..1, density 1
+    } kCases[] = {{kFogLinear, 1.0f - depth}, {kFogExp, std::exp(-depth)}, {kFogExp2, std::exp(-depth * depth)}};
+    for (const auto& entry : kCases)
+    {
+        GfxFogParams fog = {entry.mode, {0.0f, 0.0f, 1.0f, 1.0f}, 0.0f, 1.0f, 1.0f};
+        renderState.SetFog(fog);
+        const float f = entry.factor;
+        EXPECT_TRUE(ColorNear(DrawQuad(0xFF000000u), f, f, 1.0f)) << entry.mode;
+    }
+    renderState.DisableFog();
 }
 
 // A 1 x 1 texture of one colour, registered under id.
