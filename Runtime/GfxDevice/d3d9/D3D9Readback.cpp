@@ -212,3 +212,16 @@ void GrabIntoRenderTextureD3D9(IDirect3DDevice9* device, IDirect3DTexture9* text
     SafeRelease(level0);
     SafeRelease(target);
 }
+
+void ResolveDepthD3D9(IDirect3DDevice9* device, const std::function<void()>& bindDepthTexture)
+{
+    if (device == nullptr)
+        return;
+    device->SetRenderState(D3DRS_POINTSIZE, 0);
+    if (bindDepthTexture)
+        bindDepthTexture();
+    const float point[3] = {0.0f, 0.0f, 0.0f};
+    device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, point, sizeof(point));
+    // The point size drivers read as "resolve depth into the texture of sampler 0".
+    device->SetRenderState(D3DRS_POINTSIZE, 0x7FA05000);
+}

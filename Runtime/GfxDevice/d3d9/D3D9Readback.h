@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/d3d9/D3D9Includes.h"
 #include "Runtime/Utilities/BaseTypes.h"
 
+#include <functional>
+
 class ImageReference;
 
 // width x height pixels as R, G, B, A bytes, the bottom row first; false when the back buffer cannot be
@@ -22,3 +24,7 @@ void GrabIntoRenderTextureD3D9(IDirect3DDevice9* device, IDirect3DTexture9* text
 
 // One back-buffer pixel in the surface format as R, G, B, A; false for a format the readers do not know.
 bool DecodeD3D9ColorPixel(D3DFORMAT format, const UInt8* pixel, UInt8 outRGBA[4]);
+
+// Resolves the current multisampled depth buffer into the texture bindDepthTexture binds to fragment
+// sampler 0 (as a 2D texture, bias 0), on drivers that take a point drawn with the resolve point size.
+void ResolveDepthD3D9(IDirect3DDevice9* device, const std::function<void()>& bindDepthTexture);

@@ -1,6 +1,7 @@
 // The Direct3D 9 fixed-function state on Wine: the key and the values it keeps, and lit, coloured and
 // texture-coordinate-generating draws through Direct3D's own fixed-function processing against the
 // lighting formulas computed here.
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/d3d9/D3D9FixedFunction.h"
 #include "Runtime/GfxDevice/d3d9/D3D9RenderState.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Textures.h"
@@ -207,6 +208,26 @@ TEST_F(D3D9FixedFunctionTest, KeyAndKeptValues)
     state.SetFFLighting(false, false, 0);
     state.SetNormalization(1);
     EXPECT_EQ(0u, state.GetKey().hi & (kFFKeyHiLighting | kFFKeyHiSpecular | kFFKeyHiNormalize));
+
+    // The mesh's channels choose coordinate set 0 or 1 for units without generation, and the colour bit;
+    // generated units keep their source, and nothing changes while a vertex program is bound.
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelTexCoord1, VertexComponent(kVertexCompTexCoord0 + 0));
+    channels.Bind(kShaderChannelTexCoord1, VertexComponent(kVertexCompTexCoord0 + 1));
+    channels.Bind(kShaderChannelTexCoord1, VertexComponent(kVertexCompTexCoord0 + 2));
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    state.UpdateKeyForChannels(channels, true);
+    EXPECT_FALSE(state.GetKey().HasVertexColor());
+    state.UpdateKeyForChannels(channels, false);
+    EXPECT_EQ(1, state.GetKey().TextureSource(0));
+    EXPECT_EQ(1, state.GetKey().TextureSource(1));
+    EXPECT_EQ(5, state.GetKey().TextureSource(2));
+    EXPECT_TRUE(state.GetKey().HasVertexColor());
+    ChannelAssigns plain;
+    plain.Bind(kShaderChannelTexCoord0, VertexComponent(kVertexCompTexCoord0 + 0));
+    state.UpdateKeyForChannels(plain, false);
+    EXPECT_EQ(0, state.GetKey().TextureSource(0));
+    EXPECT_FALSE(state.GetKey().HasVertexColor());
 }
 
 TEST_F(D3D9FixedFunctionTest, OneToEightLightsOfEachKindMatchTheFormula)

@@ -240,6 +240,27 @@ TEST(D3D9Readback, RefusedReadsSayWhyAndWriteNothing)
             ASSERT_EQ(0x22, argb.GetRowPtr(row)[i]);
 }
 
+TEST(D3D9Readback, DepthResolveBindsThenSetsTheResolvePointSize)
+{
+    GetD3D9TestDevice();
+    IDirect3DDevice9* device = GetD3DDevice();
+    PrepareUnlitDraw();
+    device->SetFVF(D3DFVF_XYZ);
+    int binds = 0;
+    device->BeginScene();
+    ResolveDepthD3D9(device, [&] { ++binds; });
+    device->EndScene();
+    EXPECT_EQ(1, binds);
+    DWORD size = 0;
+    device->GetRenderState(D3DRS_POINTSIZE, &size);
+    EXPECT_EQ(0x7FA05000u, size);
+    const float one = 1.0f;
+    DWORD oneBits;
+    std::memcpy(&oneBits, &one, sizeof(oneBits));
+    device->SetRenderState(D3DRS_POINTSIZE, oneBits);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+}
+
 TEST(D3D9Readback, PixelFormatsWidenToBytes)
 {
     const struct
