@@ -132,9 +132,9 @@ run_tests() {
     # The sanitizer builds keep line tables only (-g1): enough for their reports' file and line. They
     # use clang, which compiles them in markedly less CPU time than gcc; the release build stays gcc.
     # The fuzzers are built here too, from the same objects, instead of in a build of their own.
-    # The repeated start-up test runs in the release build only: it checks start-up, not memory use.
+    # The tests labelled "release-only" run in the release build only (Player/CMakeLists.txt says why).
     timed "sanitize build" configure_and_build build/sanitize "${SANITIZE_OPTIONS[@]}"
-    timed "sanitize tests" run_ctest build/sanitize -LE repeated-start || status=1
+    timed "sanitize tests" run_ctest build/sanitize -LE release-only || status=1
 
     # ThreadSanitizer: the executables labelled "concurrency" only.
     timed "tsan build" configure_and_build build/tsan "${CLANG[@]}" -DCMAKE_BUILD_TYPE=Debug \
