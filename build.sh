@@ -136,9 +136,9 @@ run_tests() {
     # The sanitizer builds keep line tables only (-g1): enough for their reports' file and line. They
     # use clang, which compiles them in markedly less CPU time than gcc; the release build stays gcc.
     # The fuzzers are built here too, from the same objects, instead of in a build of their own.
-    # The repeated start-up test runs in the release build only: it checks start-up, not memory use.
+    # The tests labelled "release-only" run in the release build only (Player/CMakeLists.txt says why).
     timed "sanitize build" configure_and_build build/sanitize "${SANITIZE_OPTIONS[@]}"
-    timed "sanitize tests" run_ctest build/sanitize -LE repeated-start || status=1
+    timed "sanitize tests" run_ctest build/sanitize -LE release-only || status=1
 
     # ThreadSanitizer: the executables labelled "concurrency" only.
     timed "tsan build" configure_and_build build/tsan "${CLANG[@]}" -DCMAKE_BUILD_TYPE=Debug \
@@ -177,30 +177,23 @@ run_fuzzers() {
         fi
     done
 
-    local seeds=$dir/fuzz-seeds work=$dir/fuzz-work
-    rm -rf "$seeds" "$work"
+    local work=$dir/fuzz-work
+    rm -rf "$dir/fuzz-seeds" "$work"
     mkdir -p "$work/artifacts"
     # The serialized-file reader starts from the files the asset tool's tests built (CTest's
     # AssetToolTests, run above, leave them in their corpus folder); every fuzzer also writes its own
-    # seeds (the serialized-file reader's: mesh files of every stored form).
+    # seeds (the serialized-file reader's: mesh files of every stored form) into its corpus, as it starts
+    # the run below (before it reads the corpus), instead of in a start of its own.
     local built=Tools/assettool/Tests/corpus
-    mkdir -p "$seeds/SerializedFileFuzzer"
-    if ! cp "$built"/* "$seeds/SerializedFileFuzzer"/ 2>/dev/null; then
+    mkdir -p "$work/corpus-SerializedFileFuzzer"
+    if ! cp "$built"/* "$work/corpus-SerializedFileFuzzer"/ 2>/dev/null; then
         echo "fuzz: the asset tool's tests left no seed corpus in $built"
         return 1
     fi
     # The navigation fuzzer reads the baked NavMesh files (both byte orders) behind its asset mode byte.
-    mkdir -p "$seeds/NavMeshTileSetFuzzer"
+    mkdir -p "$work/corpus-NavMeshTileSetFuzzer"
     for built_mesh in "$built"/navmesh*.assets; do
-        { printf '\004'; cat "$built_mesh"; } > "$seeds/NavMeshTileSetFuzzer/asset-$(basename "$built_mesh")"
-    done
-    for name in "${FUZZ_FUZZERS[@]}"; do
-        mkdir -p "$seeds/$name"
-        if ! ENGINE_FUZZ_WRITE_SEEDS="$seeds/$name" "$dir/fuzzers/$name" -runs=0 "$seeds/$name" \
-            >"$work/$name-seeds.log" 2>&1; then
-            echo "fuzz: $name did not write its seeds (see $work/$name-seeds.log)"
-            return 1
-        fi
+        { printf '\004'; cat "$built_mesh"; } > "$work/corpus-NavMeshTileSetFuzzer/asset-$(basename "$built_mesh")"
     done
 
     local corpus log seconds=$((FUZZ_TOTAL_SECONDS / ${#FUZZ_FUZZERS[@]}))
@@ -210,9 +203,8 @@ run_fuzzers() {
         corpus=$work/corpus-$name
         log=$work/$name.log
         mkdir -p "$corpus"
-        cp "$seeds/$name"/* "$corpus"/
         # -close_fd_mask=1: the engine's log (standard output) stays quiet; reports go to standard error.
-        if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ENGINE_FUZZ_WRITE_SEEDS="$corpus" \
             "$dir/fuzzers/$name" -max_total_time=$seconds -timeout=10 \
             -rss_limit_mb=2048 -malloc_limit_mb=256 -max_len=8192 -close_fd_mask=1 \
             -artifact_prefix="$work/artifacts/$name-" "$corpus" >"$log" 2>&1; then

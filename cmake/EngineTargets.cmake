@@ -65,13 +65,18 @@ add_custom_target(ConcurrencyTests)
 # CTest test; build.sh counts the cases from them.
 set(ENGINE_TEST_RESULTS_FOLDER ${PROJECT_BINARY_DIR}/test-results)
 
-# engine_area_tests(NAME FOLDER <dir> DEPENDS <target>... [LABELS <label>...] [ONE_PROCESS_PER_TEST])
+# engine_area_tests(NAME FOLDER <dir> DEPENDS <target>... [LABELS <label>...]
+#                   [ONE_PROCESS_PER_TEST | OWN_PROCESS_CASES <gtest filter> | THREAD_SANITIZER_CASES <gtest filter>])
 # Builds <dir>/Tests/*.cpp into one GoogleTest executable registered with CTest. The label
 # "concurrency" marks the executables that the ThreadSanitizer build runs too. CTest runs the
 # executable whole (starting a process per case would cost more than most cases do); with
-# ONE_PROCESS_PER_TEST each case is a CTest test of its own, in its own process.
+# ONE_PROCESS_PER_TEST each case is a CTest test of its own, in its own process; with
+# OWN_PROCESS_CASES only the cases the filter names are, and one more process runs all the others.
+# THREAD_SANITIZER_CASES: the ThreadSanitizer build runs only the cases the filter names, those whose
+# code under test runs threads of ours; the others still run in the release and sanitizer builds.
 function(engine_area_tests name)
-    cmake_parse_arguments(ARG "ONE_PROCESS_PER_TEST" "FOLDER" "DEPENDS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "ONE_PROCESS_PER_TEST" "FOLDER;OWN_PROCESS_CASES;THREAD_SANITIZER_CASES" "DEPENDS;LABELS"
+                          ${ARGN})
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/Tests/*.cpp)
     if(NOT test_sources)
         return()
@@ -94,7 +99,16 @@ function(engine_area_tests name)
                              XML_OUTPUT_DIR ${ENGINE_TEST_RESULTS_FOLDER}
                              PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS}")
     else()
-        add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${ENGINE_TEST_RESULTS_FOLDER}/${name}.xml)
+        set(filter)
+        if(ARG_OWN_PROCESS_CASES)
+            gtest_discover_tests(${name} TEST_FILTER ${ARG_OWN_PROCESS_CASES} DISCOVERY_MODE PRE_TEST
+                                 DISCOVERY_TIMEOUT 60 XML_OUTPUT_DIR ${ENGINE_TEST_RESULTS_FOLDER}
+                                 PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS}")
+            set(filter --gtest_filter=-${ARG_OWN_PROCESS_CASES})
+        elseif(ARG_THREAD_SANITIZER_CASES AND ENGINE_SANITIZE_THREAD)
+            set(filter --gtest_filter=${ARG_THREAD_SANITIZER_CASES})
+        endif()
+        add_test(NAME ${name} COMMAND ${name} ${filter} --gtest_output=xml:${ENGINE_TEST_RESULTS_FOLDER}/${name}.xml)
         set_tests_properties(${name} PROPERTIES TIMEOUT 1200 LABELS "${ARG_LABELS}")
     endif()
 endfunction()
