@@ -151,12 +151,15 @@ bool BulletKitShape::Raycast(const KitRay& ray, float maxDistance, KitRaycastHit
     case kKitShapeTriangleMesh:
     case kKitShapeHeightField:
     {
-        // Bullet's ray is a segment: one that ends just past the shape keeps its fractions precise.
+        // Bullet's ray is a segment: one that ends just past the shape keeps its fractions precise. A height
+        // field's triangles lie its margin below its surface, so a ray that ends between the two would miss
+        // a surface it crosses: its segment goes on to the shape's far side, and the distance lifted back
+        // to the surface is held against the ray's own length below.
         btVector3 minimum, maximum;
         m_Collision->getAabb(pose, minimum, maximum);
         const btScalar reach =
             (origin - (minimum + maximum) * 0.5f).length() + (maximum - minimum).length() + 1;
-        const btScalar length = btMin(btScalar(maxDistance), reach);
+        const btScalar length = m_Desc.type == kKitShapeHeightField ? reach : btMin(btScalar(maxDistance), reach);
         const btVector3 end = origin + direction * length;
         btCollisionObject object;
         object.setCollisionShape(m_Collision.get());

@@ -63,10 +63,10 @@ SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
         manager.SetCurrentCamera(nullptr);
         EXPECT_TRUE(PlayerLoop(false));
         // The frame's on-screen pass reached the camera, which sees the player's renderer, the lit quad, the
-        // ground's two boxes, the windmill, the title, the fountain with its splash, the graphics showcase's screen and
-        // the line, the near level of the level-of-detail group, the probe ball, the movie quad, the
-        // procedural quad and the navigation walker with its block (the crate starts above the picture),
-        // besides the passing effects.
+        // box under the player's blob shadow (the terrains are drawn by their own renderers), the windmill,
+        // the title, the fountain with its splash, the graphics showcase's screen and the line, the near
+        // level of the level-of-detail group, the probe ball, the movie quad, the procedural quad and the
+        // navigation walker with its block (the crate starts above the picture), besides the passing effects.
         EXPECT_EQ(camera, manager.GetCurrentCamera()) << frame;
         const VisibleNodes& visible = camera->GetVisibleNodes();
         std::set<const BaseRenderer*> seen;
@@ -76,7 +76,7 @@ SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
             seen.insert(node.renderer);
             steady += passing.count(node.renderer) == 0 ? 1 : 0;
         }
-        EXPECT_EQ(16u, steady) << frame;
+        EXPECT_EQ(15u, steady) << frame;
         EXPECT_EQ(1u, seen.count(playerRenderer)) << frame;
         EXPECT_EQ(1u, seen.count(quadRenderer)) << frame;
         EXPECT_EQ(1u, seen.count(lineRenderer)) << frame;

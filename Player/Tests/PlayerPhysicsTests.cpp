@@ -36,8 +36,8 @@ SAMPLE_GAME_TEST(SampleGamePhysics, EveryColliderOfTheLevelHasItsShape)
     ASSERT_NE(nullptr, hat->QueryComponent<SphereCollider>());
     EXPECT_NE(nullptr, player->QueryComponent<CapsuleCollider>()->GetShapeIfExists());
     EXPECT_NE(nullptr, hat->QueryComponent<SphereCollider>()->GetShapeIfExists());
-    // The ground box, the terrain, its three trees' capsules, player, hat and the navigation walker's
-    // block stand alone (the box under the terrain's front part has no collider); the crate's box is its
+    // The ground's two terrains, the right one's three trees' capsules, player, hat and the navigation
+    // walker's block stand alone (the box under the blob shadow has no collider); the crate's box is its
     // body's.
     EXPECT_EQ(8, GetPhysicsScene()->GetStaticShapeCount());
     EXPECT_EQ(9, GetPhysicsScene()->GetActorCount());
@@ -48,9 +48,6 @@ SAMPLE_GAME_TEST(SampleGamePhysics, CrateFallsAndRestsOnTheGround)
     GameObject* crate = FindGameObject("Crate");
     ASSERT_NE(nullptr, crate);
     ASSERT_NE(nullptr, crate->QueryComponent<Rigidbody>());
-    const GameObject* ground = FindGameObject("Ground");
-    ASSERT_NE(nullptr, ground);
-    EXPECT_EQ(nullptr, ground->QueryComponent<BoxCollider>()->GetRigidbody());
     // Frames of exactly 1/50 s of game time: six seconds.
     GetTimeManager().SetCaptureFramerate(50);
     const float start = crate->GetComponent<Transform>().GetPosition().y;

@@ -367,7 +367,7 @@ courage = 1 }'
 grep -qE "Crate: landed on a static collider \([1-9][0-9]* contact points\)" "$log" ||
     fail "sample game: the crate's OnCollisionEnter was not logged"
 # The legacy sparks fall onto the ground's collider, and their script hears the first hit.
-grep -qF "Sparks: first OnParticleCollision with Ground" "$log" ||
+grep -qF "Sparks: first OnParticleCollision with Ground Terrain" "$log" ||
     fail "sample game: the sparks' OnParticleCollision was not logged"
 # The windmill's Animation loops its clip through the real loop: every height its script logs after the
 # animation step is the clip's Hermite value at that frame's time (zero slopes: 1 + smoothstep, mirrored

@@ -53,7 +53,7 @@ armed_in_time() {
 }
 
 # play_and_shoot: one run of the game and its five shots; `late` when C came too late for the crate's
-# first landing (the rest of the run is then skipped).
+# first landing, or the crate's shot or the grass's was lost (the rest of the run is then skipped).
 play_and_shoot() {
     late=0
     start_sample_game_on_xvfb "$SAMPLE" "$WORK"
@@ -70,12 +70,18 @@ play_and_shoot() {
         request c "Sample game: C pressed"
         collect shot.png title.png
         # Right after it (a shot takes about half a second), before level 1 comes, the grass has waved on.
+        rm -f "$WORK/grass.png"
         take_shot grass.png
-        armed_in_time || late=1
+        # The game keeps one pending shot: when the crate settles in the frame the grass's shot was asked
+        # for, one of the two replaces the other.
+        armed_in_time && [ -f "$WORK/grass.png" ] || late=1
     fi
     if [ $late -eq 0 ] && [ $failures -eq 0 ]; then
         wait_for_text "$log" "Crate: screenshot crate.png" $game 30
-        collect crate.png crate.png
+        wait_for_screenshot "$DATA/crate.png" $game 30
+        mv "$DATA/crate.png" "$WORK/crate.png" 2>/dev/null || late=1
+    fi
+    if [ $late -eq 0 ] && [ $failures -eq 0 ]; then
         # Once level 1 is added and the crate lands again, the frame on the forward path and, with the
         # crate still at rest, on the deferred-lighting path.
         wait_for_text "$log" "level 1 added" $game 20
@@ -97,13 +103,14 @@ play_and_shoot() {
 }
 
 failures=0
-# A run in which C came after the crate's first landing is played again, up to three times.
+# A run in which C came after the crate's first landing, or the crate settled in the frame of the grass's
+# shot, is played again, up to three times.
 for attempt in 1 2 3; do
     play_and_shoot
     [ $late -eq 1 ] || break
-    echo "C came after the crate first landed (run $attempt)"
+    echo "C came after the crate first landed, or it settled in the frame of the grass's shot (run $attempt)"
 done
-[ $late -eq 0 ] || { echo "FAIL: in three runs C never came before the crate first landed"; failures=1; }
+[ $late -eq 0 ] || { echo "FAIL: in three runs C came too late for the crate's first landing, or a shot was lost"; failures=1; }
 
 if [ $failures -eq 0 ]; then
     "$PYTHON" "$HERE/SampleGameText.py" "$WORK/title.png" || failures=1

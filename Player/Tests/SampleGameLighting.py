@@ -7,19 +7,21 @@ the scene's ambient is (0.3, 0.3, 0.4), which the device takes at half.
 
 The crate, a unit cube, rests on the terrain's plateau (top at y = 0.08) about (5, 0.58, -1), so its
 shadow reaches about 1.9 m behind it on the terrain's plain white ground, and the camera sees the part left
-of the crate, on the terrain and on the ground box left of it. The ground box draws with "Default-Diffuse"
-(white), the plain ground with a white splat, so both show the device's ambient doubled in the footprint
-and that plus twice the light's colour times N.L outside it (N the surface's normal). Each pixel whose
-surface point lies well inside the footprint must show the one, each one well beside it the other, within
-3 levels, on the box and on the terrain alike.
+of the crate, on the terrain and on the left terrain beside it. Both draw their plain ground with a white
+splat, so both show the device's ambient doubled in the footprint and that plus twice the light's colour
+times N.L outside it (N the surface's normal). Each pixel whose surface point lies well inside the
+footprint must show the one, each one well beside it the other, within 3 levels, on either terrain.
 
-The terrain is the ground on the right: from x = 4 to 10 and z = -10 to 10, 0 to 0.4 m high. Its front
+The ground is two terrains. The left one, from x = -10 to 4, is plain white ground at height 0 but for its
+last 0.75 m on the right, where it rises to meet the right one's left edge. The terrain (the right one) is
+the ground on the right: from x = 4 to 10 and z = -10 to 10, 0 to 0.4 m high. Its front
 part, up to the crate's back face (z = -0.5), is grass and sand, with a flat plateau 8 cm high under the
 crate and waving grass tufts up to 0.4 m tall (swaying 0.15 m) on the grass; behind it lies plain white
 ground that levels out to height 0 (SampleGame/Terrain/DrawTerrain.py draws it). Points of the grass and
 sand, of the plateau's sloping side, or hidden behind the grass, are not judged as ground. Nothing is
-under the terrain: a crack between its patches would show the dark blue background, which no splat has,
-so no pixel whose ground point lies inside its outline may have that colour. Its grass waves: in two
+under the terrains: a crack between their patches, or along their border, would show the dark blue
+background, which no splat has, so no pixel whose ground point lies inside their outline may have that
+colour. Its grass waves: in two
 shots about half a second apart the grass above the terrain's far right part differs, while the sky above
 it does not.
 
@@ -33,8 +35,9 @@ The probe ball, a white sphere of radius 0.3 at (0.8, 0.3, -7) that uses light p
 probes whose light is red alone: on the forward path it comes out red, on the vertex-lit path (no
 probes) it does not.
 
-The player, the rock at (0, 0.7, 0), has a blob-shadow projector above it that multiplies the ground by a
-soft dark disc of radius 1.6 m: the ground within 0.6 m of the rock's foot comes out well darker than the
+The player, the rock at (0, 0.7, 0), has a blob-shadow projector above it that multiplies the ground (a
+thin box drawn in "Default-Diffuse" over the left terrain, 4 m square: the projector draws onto renderers,
+not terrains) by a soft dark disc of radius 1.6 m: the ground within 0.6 m of the rock's foot comes out well darker than the
 lit ground 2.2 m to 3.2 m from it. Only grey pixels are judged (the rock, the sun's shadows and the
 fountain's particles are not), and by their median, so that a stray particle does not decide.
 
@@ -64,6 +67,7 @@ TOLERANCE = 3.0
 MINIMUM = {"shadowed": 15, "lit": 100, "shadowed terrain": 15, "lit terrain": 100}
 TERRAIN_LOW = (4.0, -10.0)  # its outline's corners (x, z)
 TERRAIN_HIGH = (TERRAIN_LOW[0] + DrawTerrain.WIDTH, TERRAIN_LOW[1] + DrawTerrain.LENGTH)
+LEFT_TERRAIN_LOW = (TERRAIN_LOW[0] - DrawTerrain.LEFT_WIDTH, TERRAIN_LOW[1])  # the left terrain's near left corner
 # Where its plain ground starts (the crate's back face), and where its alphamap no longer blends it with the
 # grass in front.
 PLAIN_Z = TERRAIN_LOW[1] + DrawTerrain.GROUND_FROM
@@ -112,10 +116,11 @@ def hits_box(origin, towards, low, high, margin):
     return True
 
 
-def over_terrain(point, margin):
-    """Whether the ground point lies inside the terrain's outline grown by `margin`."""
-    return (TERRAIN_LOW[0] - margin <= point[0] <= TERRAIN_HIGH[0] + margin and
-            TERRAIN_LOW[1] - margin <= point[2] <= TERRAIN_HIGH[1] + margin)
+def over_terrain(point, margin, low=TERRAIN_LOW):
+    """Whether the ground point lies inside the (right) terrain's outline grown by `margin`, or inside the
+    outline from `low` to its far right corner: with LEFT_TERRAIN_LOW both terrains'."""
+    return (low[0] - margin <= point[0] <= TERRAIN_HIGH[0] + margin and
+            low[1] - margin <= point[2] <= TERRAIN_HIGH[1] + margin)
 
 
 def terrain_height(x, z):
@@ -123,12 +128,14 @@ def terrain_height(x, z):
 
 
 def surface_height(x, z):
-    """The height of the ground at (x, z): the terrain's over its outline, the ground box's top elsewhere."""
-    return terrain_height(x, z) if over_terrain((x, 0.0, z), 0.0) else 0.0
+    """The height of the ground at (x, z): the terrain's over its outline, the left terrain's left of it."""
+    if over_terrain((x, 0.0, z), 0.0):
+        return terrain_height(x, z)
+    return DrawTerrain.left_surface_height(x - LEFT_TERRAIN_LOW[0], z - LEFT_TERRAIN_LOW[1])
 
 
 def surface_point(px, py, width, height):
-    """The point of the ground (the terrain or the box) that pixel (px, py) shows, or None above the horizon.
+    """The point of the ground (either terrain) that pixel (px, py) shows, or None above the horizon.
     The ray is followed down from the terrain's highest height to y = 0, then the crossing is narrowed."""
     on_plane = ground_point(px, py, width, height)
     if on_plane is None:
@@ -197,7 +204,7 @@ def check_crate_shadow(image):
             if not (3.3 <= point[0] <= 6.7 and -1.5 <= point[2] <= 2.5):
                 continue
             on_terrain = over_terrain(point, 0.0)
-            # The grass and sand in front are not judged, nor the ground box right beside them: the
+            # The grass and sand in front are not judged, nor the left terrain right beside them: the
             # terrain's raised front edge also shades it in the shadow map.
             if point[2] < PLAIN_JUDGED_Z and over_terrain(point, 0.2):
                 continue
@@ -225,7 +232,7 @@ def check_crate_shadow(image):
                 counts[kind + " terrain"] += 1
             got = image.getpixel((px, py))
             if any(abs(got[i] - expected[i]) > TOLERANCE for i in range(3)) and len(problems) < 5:
-                where = "terrain" if on_terrain else "ground"
+                where = "terrain" if on_terrain else "left terrain"
                 problems.append(f"{kind} {where} at ({px}, {py}) {tuple(round(c, 2) for c in point)} is {got}, "
                                 f"not {[round(v, 1) for v in expected]}")
     for kind, count in counts.items():
@@ -235,21 +242,21 @@ def check_crate_shadow(image):
 
 
 def check_terrain_cracks(image):
-    """No pixel whose ground point lies well inside the terrain's outline shows the background."""
+    """No pixel whose ground point lies well inside the two terrains' outline shows the background."""
     width, height = image.size
     judged, cracks = 0, []
     for py in range(height // 2, height):
         for px in range(width // 2, width):
             point = ground_point(px, py, width, height)
-            if point is None or not over_terrain(point, -0.1):
+            if point is None or not over_terrain(point, -0.1, LEFT_TERRAIN_LOW):
                 continue
             judged += 1
             got = image.getpixel((px, py))
             if all(abs(got[i] - BACKGROUND[i]) <= TOLERANCE + 2 for i in range(3)):
                 cracks.append((px, py))
-    problems = [f"the terrain: {len(cracks)} background pixels inside its outline, as at {cracks[:5]}"] if cracks else []
+    problems = [f"the terrains: {len(cracks)} background pixels inside their outline, as at {cracks[:5]}"] if cracks else []
     if judged < 300:
-        problems.append(f"the terrain: only {judged} pixels inside its outline in view")
+        problems.append(f"the terrains: only {judged} pixels inside their outline in view")
     return problems
 
 

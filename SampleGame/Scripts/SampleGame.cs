@@ -681,3 +681,17 @@ public class OcclusionCubeReporter : MonoBehaviour
         Debug.Log("Occlusion: the cube became visible");
     }
 }
+
+// Makes the ground's two terrains neighbours, the left one's right edge against the right one's left edge,
+// so that the patches along their border meet.
+public class TerrainNeighbours : MonoBehaviour
+{
+    public Terrain left;
+    public Terrain right;
+
+    void Awake()
+    {
+        left.SetNeighbors(null, null, right, null);
+        right.SetNeighbors(left, null, null, null);
+    }
+}

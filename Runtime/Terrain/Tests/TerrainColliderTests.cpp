@@ -129,6 +129,38 @@ TEST_F(TerrainColliderTest, RaysMeetTheInterpolatedHeightAtTheObjectsPositionUnr
     EXPECT_NEAR(20.0f, GroundAt(16.5f * 2, 16.5f * 1.5f), 1e-3f);
 }
 
+// A short ray, as a particle's step asks, meets the surface when it ends just below it (the field's
+// triangles lie a few centimetres lower), straight down or slanting, and misses it when it ends above it.
+TEST_F(TerrainColliderTest, ShortRaysThatEndJustBelowTheSurfaceMeetIt)
+{
+    const Vector3f position(10, 5, -3);
+    MakeTerrain(position);
+    const float u = 0.3f, v = 0.6f;
+    const float surface = m_Data->GetHeightmap().GetInterpolatedHeight(u, v) + position.y;
+    const Vector3f above(position.x + u * 64, surface + 0.05f, position.z + v * 48);
+    const struct { Vector3f direction; float beyond; bool meets; } cases[] = {
+        {Vector3f(0, -1, 0), 0.01f, true},
+        {Vector3f(0, -1, 0), 0.001f, true},
+        {Vector3f(0, -1, 0), -0.01f, false},
+        {Normalize(Vector3f(1, -1, 0.5f)), 0.01f, true},
+        {Normalize(Vector3f(1, -1, 0.5f)), -0.01f, false},
+    };
+    for (const auto& c : cases)
+    {
+        // The length along the ray to the surface, found by a long ray.
+        RaycastHit far;
+        ASSERT_TRUE(Manager().Raycast(Ray(above, c.direction), 10, far, -1));
+        RaycastHit hit;
+        const bool met = Manager().Raycast(Ray(above, c.direction), far.distance + c.beyond, hit, -1);
+        EXPECT_EQ(c.meets, met) << c.direction.x << " " << c.beyond;
+        if (met)
+        {
+            EXPECT_NEAR(far.distance, hit.distance, 1e-4f);
+            EXPECT_NEAR(far.point.y, hit.point.y, 1e-4f);
+        }
+    }
+}
+
 TEST_F(TerrainColliderTest, OnlyTheTerrainDatasDestructionDropsTheShape)
 {
     TerrainCollider& collider = MakeTerrain(Vector3f(0, 0, 0));
