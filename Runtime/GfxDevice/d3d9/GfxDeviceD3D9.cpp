@@ -107,11 +107,8 @@ GfxDeviceD3D9::GfxDeviceD3D9() : m_RenderState(*this)
 
 GfxDeviceD3D9::~GfxDeviceD3D9()
 {
-    ReleaseSharedIndexBuffer();
-    ReleaseFrameQueries();
-    if (m_DynamicVBO != nullptr)
-        ENGINE_DELETE(m_DynamicVBO, kMemGfxDevice);
-    m_DynamicVBO = nullptr;
+    // The chunk buffer, the frame queries and the shared index buffer go as before a reset.
+    GfxDeviceD3D9::ResetDynamicResources();
     ReleaseDefaultColorBuffer();
     ReleaseVertexDeclarations();
     // Wine's Direct3D keeps a worker thread while a device exists: the device and the library go here,
@@ -570,5 +567,7 @@ GfxDeviceD3D9* CreateD3D9GfxDevice(bool reference, HWND window, int width, int h
         return nullptr;
     }
     device->SetCurrentTargetSize(width, height);
+    // The render state reaches the new Direct3D device (construction had none to send it to).
+    device->InvalidateState();
     return device;
 }
