@@ -44,22 +44,38 @@ HWND GetD3D9TestWindow()
     return s_Window;
 }
 
+namespace
+{
+D3D9TestDeviceObject s_TestDevice;
+bool s_TestDeviceMade = false;
+
+void MakeTestDevice()
+{
+    SetD3D9AdapterIndex(0);
+    bool made = LoadDirect3D9(D3DDEVTYPE_HAL) && FillD3D9Caps();
+    D3D9InitializeResult result;
+    made = made && InitializeD3D9(s_TestDevice, GetD3D9TestWindow(), kD3D9TestWidth, kD3D9TestHeight, 0, false, 0, 0,
+                                  result);
+    EXPECT_TRUE(made) << "no Direct3D 9 device on Wine";
+}
+} // namespace
+
 D3D9TestDeviceObject& GetD3D9TestDevice()
 {
-    static D3D9TestDeviceObject s_Device;
-    static bool s_Made = false;
-    if (!s_Made)
+    if (!s_TestDeviceMade)
     {
-        s_Made = true;
-        SetD3D9AdapterIndex(0);
-        bool made = LoadDirect3D9(D3DDEVTYPE_HAL) && FillD3D9Caps();
-        D3D9InitializeResult result;
-        made = made && InitializeD3D9(s_Device, GetD3D9TestWindow(), kD3D9TestWidth, kD3D9TestHeight, 0, false, 0,
-                                      0, result);
-        EXPECT_TRUE(made) << "no Direct3D 9 device on Wine";
+        s_TestDeviceMade = true;
+        MakeTestDevice();
     }
     EXPECT_NE(nullptr, GetD3DDevice());
-    return s_Device;
+    return s_TestDevice;
+}
+
+void RemakeD3D9TestDevice()
+{
+    s_TestDeviceMade = true;
+    if (GetD3DDevice() == nullptr)
+        MakeTestDevice();
 }
 
 UInt32 ReadD3D9BackBufferPixel(int x, int y)

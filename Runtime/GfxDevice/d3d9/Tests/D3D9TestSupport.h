@@ -26,6 +26,8 @@ HWND GetD3D9TestWindow();
 // The context loaded, its caps filled and a windowed device of kD3D9TestWidth x kD3D9TestHeight made
 // (on first use; a failure fails the calling test). The device object stays the same for the program.
 D3D9TestDeviceObject& GetD3D9TestDevice();
+// Makes the shared device again after a test destroyed the context (the device object's own tests).
+void RemakeD3D9TestDevice();
 
 // The back buffer's pixel at (x, y) from the top left, as A8R8G8B8 (read through a system-memory copy).
 UInt32 ReadD3D9BackBufferPixel(int x, int y);

@@ -1,0 +1,573 @@
+#include "Runtime/GfxDevice/d3d9/GfxDeviceD3D9.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/SharedSetShaders.h"
+#include "Runtime/GfxDevice/d3d9/D3D9Caps.h"
+#include "Runtime/Shaders/TexEnv.h"
+
+#include <algorithm>
+#include <cstring>
+
+// ===================================================================================================
+// [Constants]
+
+namespace
+{
+const UInt8 kConstantStateUnknown = 0;
+const UInt8 kConstantStateValid = 1;
+const UInt8 kConstantStateQueued = 3;
+} // namespace
+
+ShaderConstantCacheD3D9::ShaderConstantCacheD3D9()
+{
+    std::memset(m_State, kConstantStateUnknown, sizeof(m_State));
+    std::memset(m_Values, 0, sizeof(m_Values));
+}
+
+void ShaderConstantCacheD3D9::SetValues(int first, const float* values, int count)
+{
+    if (first < 0 || count <= 0 || first + count > kRegisterCount)
+        return;
+    UInt8 combined = 0xFF;
+    for (int reg = first; reg < first + count; ++reg)
+        combined &= m_State[reg];
+    if (count == 1 && combined == kConstantStateValid && std::memcmp(m_Values[first], values, sizeof(float) * 4) == 0)
+        return;
+    std::memcpy(m_Values[first], values, sizeof(float) * 4 * size_t(count));
+    if ((combined & 2) != 0)
+        return;
+    std::memset(m_State + first, kConstantStateQueued, size_t(count));
+    if (!m_Ranges.empty() && m_Ranges.back().second == first)
+        m_Ranges.back().second += count;
+    else
+        m_Ranges.emplace_back(first, first + count);
+}
+
+template <typename Send> void ShaderConstantCacheD3D9::Commit(Send send)
+{
+    for (const std::pair<int, int>& range : m_Ranges)
+    {
+        send(range.first, m_Values[range.first], range.second - range.first);
+        std::memset(m_State + range.first, kConstantStateValid, size_t(range.second - range.first));
+    }
+    m_Ranges.clear();
+}
+
+void ShaderConstantCacheD3D9::CommitVertexConstants(IDirect3DDevice9* device)
+{
+    Commit([device](int first, const float* values, int count) {
+        if (device != nullptr)
+            device->SetVertexShaderConstantF(UINT(first), values, UINT(count));
+    });
+}
+
+void ShaderConstantCacheD3D9::CommitPixelConstants(IDirect3DDevice9* device)
+{
+    Commit([device](int first, const float* values, int count) {
+        if (device != nullptr)
+            device->SetPixelShaderConstantF(UINT(first), values, UINT(count));
+    });
+}
+
+void ShaderConstantCacheD3D9::Invalidate()
+{
+    std::memset(m_State, kConstantStateUnknown, sizeof(m_State));
+}
+
+// ===================================================================================================
+// [Device]
+
+namespace
+{
+const int kDeviceMaxColorTargets = 4;
+const GpuProgramParameters s_DeviceNoParameters;
+const float kDeviceIdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+RenderSurfaceD3D9* AsD3D9Surface(RenderSurfaceHandle handle)
+{
+    return static_cast<RenderSurfaceD3D9*>(handle);
+}
+} // namespace
+
+GfxDeviceD3D9::GfxDeviceD3D9() : m_RenderState(*this)
+{
+    InvalidateState();
+    BeginFrameStats();
+    m_Renderer = kGfxRendererD3D9;
+    m_UsesReverseY = false;
+    m_UsesHalfTexelOffset = true;
+    m_MaxBufferedFrames = 1;
+    SetD3D9DrawClient(this);
+    SetD3D9ProgramTarget(this);
+    SetD3D9RenderSurfaceHost(this);
+}
+
+GfxDeviceD3D9::~GfxDeviceD3D9()
+{
+    // The chunk buffer, the frame queries and the shared index buffer go as before a reset.
+    GfxDeviceD3D9::ResetDynamicResources();
+    ReleaseDefaultColorBuffer();
+    ReleaseVertexDeclarations();
+    // Wine's Direct3D keeps a worker thread while a device exists: the device and the library go here,
+    // at shutdown, not with the process.
+    ResetD3D9RenderTargetState();
+    DestroyD3DDevice();
+    CleanupDirect3D9();
+    SetD3D9DrawClient(nullptr);
+    SetD3D9ProgramTarget(nullptr);
+    SetD3D9RenderSurfaceHost(nullptr);
+}
+
+void GfxDeviceD3D9::InvalidateState()
+{
+    m_FogParams.mode = FogMode(-1);
+    std::fill(m_FogParams.color, m_FogParams.color + 4, -1.0f);
+    m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
+    m_RenderState.Invalidate();
+    for (TextureID& slot : m_BoundTextures)
+        slot = TextureID(-1);
+    for (GpuProgram*& program : m_BoundPrograms)
+        program = nullptr;
+    m_VertexConstants.Invalidate();
+    m_PixelConstants.Invalidate();
+}
+
+void GfxDeviceD3D9::Clear(UInt32 clearFlags, const float color[4], float depth, int stencil)
+{
+    m_RenderState.Clear(clearFlags, color, depth, stencil);
+}
+
+const DeviceBlendState* GfxDeviceD3D9::CreateBlendState(const GfxBlendState& state)
+{
+    return FindOrCreateDeviceState(m_BlendStates, state, [](DeviceBlendState&) {});
+}
+
+const DeviceDepthState* GfxDeviceD3D9::CreateDepthState(const GfxDepthState& state)
+{
+    return FindOrCreateDeviceState(m_DepthStates, state, [](DeviceDepthState&) {});
+}
+
+const DeviceStencilState* GfxDeviceD3D9::CreateStencilState(const GfxStencilState& state)
+{
+    return FindOrCreateDeviceState(m_StencilStates, state, [](DeviceStencilState&) {});
+}
+
+const DeviceRasterState* GfxDeviceD3D9::CreateRasterState(const GfxRasterState& state)
+{
+    return FindOrCreateDeviceState(m_RasterStates, state, [](DeviceRasterState&) {});
+}
+
+void GfxDeviceD3D9::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    m_RenderState.SetBlendState(state, alphaRef);
+}
+
+void GfxDeviceD3D9::SetRasterState(const DeviceRasterState* state)
+{
+    m_RenderState.SetRasterState(state);
+}
+
+void GfxDeviceD3D9::SetDepthState(const DeviceDepthState* state)
+{
+    m_RenderState.SetDepthState(state);
+}
+
+void GfxDeviceD3D9::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    m_RenderState.SetStencilState(state, stencilRef);
+}
+
+void GfxDeviceD3D9::GetWorldViewMatrix(float outMatrix[16]) const
+{
+    std::memcpy(outMatrix, kDeviceIdentityMatrix, sizeof(kDeviceIdentityMatrix));
+}
+
+const float* GfxDeviceD3D9::GetWorldMatrix() const
+{
+    return kDeviceIdentityMatrix;
+}
+
+const float* GfxDeviceD3D9::GetViewMatrix() const
+{
+    return kDeviceIdentityMatrix;
+}
+
+const float* GfxDeviceD3D9::GetProjectionMatrix() const
+{
+    return kDeviceIdentityMatrix;
+}
+
+void GfxDeviceD3D9::SetNormalizationAndBackface(int /*normalization*/, bool flipBackface)
+{
+    m_RenderState.SetBackfaceReversed(flipBackface);
+}
+
+void GfxDeviceD3D9::SetColor(const float color[4])
+{
+    IDirect3DDevice9* device = GetD3DDevice();
+    if (device == nullptr || m_BoundPrograms[kShaderFragment] != nullptr)
+        return;
+    auto channel = [color](int i) { return DWORD(std::clamp(color[i], 0.0f, 1.0f) * 255.0f + 0.5f); };
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, D3DCOLOR_ARGB(channel(3), channel(0), channel(1), channel(2)));
+    if (GetGraphicsCaps().hasPixelShaders11)
+        m_PixelConstants.SetValues(4, color, 1);
+}
+
+void GfxDeviceD3D9::SetTexture(int shaderType, int unit, int /*samplerUnit*/, TextureID texture, int /*dimension*/,
+                               float /*mipBias*/)
+{
+    const int slot = shaderType == kShaderVertex ? kVertexSamplerBase + unit : unit;
+    if (slot < 0 || slot >= kSamplerSlots)
+        return;
+    if (m_Textures.ApplyTexture(shaderType == kShaderVertex ? 1 : 0, unit, texture))
+        m_BoundTextures[slot] = texture;
+}
+
+void GfxDeviceD3D9::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
+                                     bool hasMipMaps, int colorSpace)
+{
+    m_Textures.SetTextureParams(texture, dimension, filterMode, wrapMode, anisoLevel, hasMipMaps, colorSpace);
+}
+
+void GfxDeviceD3D9::SetShaders(ShaderProgram* const programs[kShaderTypeCount], const ShaderPropertySheet* properties)
+{
+    SetShadersWithPreparedValues(*this, programs, properties, 0);
+}
+
+bool GfxDeviceD3D9::IsShaderActive(int shaderType) const
+{
+    return shaderType >= 0 && shaderType < kShaderTypeCount && m_BoundPrograms[shaderType] != nullptr;
+}
+
+void GfxDeviceD3D9::DestroySubProgram(GpuProgram* subprogram)
+{
+    if (subprogram == nullptr)
+        return;
+    IDirect3DDevice9* device = GetD3DDevice();
+    for (int type = 0; type < kShaderTypeCount; ++type)
+    {
+        if (m_BoundPrograms[type] != subprogram)
+            continue;
+        // A program about to be released must not stay bound.
+        if (device != nullptr && type == kShaderVertex)
+            device->SetVertexShader(nullptr);
+        else if (device != nullptr && type == kShaderFragment)
+            device->SetPixelShader(nullptr);
+        m_BoundPrograms[type] = nullptr;
+    }
+    delete subprogram;
+}
+
+void GfxDeviceD3D9::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                         const UInt8* const /*paramsBuffer*/[kShaderTypeCount])
+{
+    IDirect3DDevice9* device = GetD3DDevice();
+    if (device == nullptr)
+        return;
+    GpuProgram* vertex = programs != nullptr ? programs[kShaderVertex] : nullptr;
+    GpuProgram* fragment = programs != nullptr ? programs[kShaderFragment] : nullptr;
+    if (vertex != nullptr && !vertex->IsSupported())
+        vertex = nullptr;
+    if (fragment != nullptr && !fragment->IsSupported())
+        fragment = nullptr;
+    // The programs as written: their fog variants come with the prepared parameter values.
+    bool fogFailed = false;
+    device->SetVertexShader(
+        vertex != nullptr ? static_cast<D3D9VertexShader*>(vertex)->GetShader(kFogDisabled, fogFailed) : nullptr);
+    device->SetPixelShader(
+        fragment != nullptr ? static_cast<D3D9PixelShader*>(fragment)->GetShader(kFogDisabled, s_DeviceNoParameters)
+                            : nullptr);
+    m_BoundPrograms[kShaderVertex] = vertex;
+    m_BoundPrograms[kShaderFragment] = fragment;
+}
+
+void GfxDeviceD3D9::SetFog(const GfxFogParams& fog)
+{
+    m_FogParams = fog;
+    m_RenderState.SetFog(fog);
+}
+
+void GfxDeviceD3D9::DisableFog()
+{
+    m_FogParams.mode = kFogDisabled;
+    m_RenderState.DisableFog();
+}
+
+VBO* GfxDeviceD3D9::CreateVBO()
+{
+    VBO* vbo = ENGINE_NEW(VBOD3D9, kMemGfxDevice)();
+    OnCreateVBO(vbo);
+    return vbo;
+}
+
+DynamicVBO& GfxDeviceD3D9::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = ENGINE_NEW(DynamicVBOD3D9, kMemGfxDevice)();
+    return *m_DynamicVBO;
+}
+
+RenderSurfaceHandle GfxDeviceD3D9::CreateRenderColorSurface(TextureID textureID, int width, int height,
+                                                            int /*samples*/, int dimension, int format,
+                                                            UInt32 createFlags)
+{
+    return CreateD3D9ColorSurface(textureID, width, height, dimension, createFlags, format);
+}
+
+RenderSurfaceHandle GfxDeviceD3D9::CreateRenderDepthSurface(TextureID textureID, int width, int height,
+                                                            int /*dimension*/, int depthFormat, UInt32 createFlags)
+{
+    return CreateD3D9DepthSurface(textureID, width, height, depthFormat, createFlags);
+}
+
+void GfxDeviceD3D9::DestroyRenderSurface(RenderSurfaceHandle& surface)
+{
+    RenderSurfaceD3D9* record = AsD3D9Surface(surface);
+    DestroyD3D9RenderSurface(record);
+    surface = nullptr;
+}
+
+void GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
+                                     int cubeFace)
+{
+    D3D9RenderSurface* colors[kDeviceMaxColorTargets] = {};
+    count = std::clamp(count, 0, int(kDeviceMaxColorTargets));
+    for (int i = 0; i < count; ++i)
+        colors[i] = AsD3D9Surface(colorHandles[i]);
+    int width = currentTargetWidth, height = currentTargetHeight;
+    bool isBackBuffer = false;
+    if (SetD3D9RenderTargets(count, colors, AsD3D9Surface(depthHandle), cubeFace, width, height, isBackBuffer))
+    {
+        currentTargetWidth = width;
+        currentTargetHeight = height;
+    }
+}
+
+RenderSurfaceHandle GfxDeviceD3D9::GetActiveRenderColorSurface(int index)
+{
+    D3D9RenderSurface* surface = GetActiveD3D9ColorSurface(index);
+    return surface != nullptr && !surface->backBuffer ? static_cast<RenderSurfaceD3D9*>(surface) : nullptr;
+}
+
+RenderSurfaceHandle GfxDeviceD3D9::GetActiveRenderDepthSurface()
+{
+    D3D9RenderSurface* surface = GetActiveD3D9DepthSurface();
+    return surface != nullptr && !surface->backBuffer ? static_cast<RenderSurfaceD3D9*>(surface) : nullptr;
+}
+
+void GfxDeviceD3D9::GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight)
+{
+    int width = 0, height = 0;
+    GetD3D9RenderSurfaceSize(AsD3D9Surface(surface), width, height);
+    if (outWidth != nullptr)
+        *outWidth = width;
+    if (outHeight != nullptr)
+        *outHeight = height;
+}
+
+void GfxDeviceD3D9::UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize, int width,
+                                    int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels,
+                                    int usageMode, int colorSpace)
+{
+    UnbindTexture(texture);
+    m_Textures.UploadTexture2D(texture, dimension, srcData, srcSize, width, height, format, mipCount, uploadFlags,
+                               skipMipLevels, usageMode, colorSpace);
+}
+
+void GfxDeviceD3D9::UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int srcSize, int mipLevel, int x,
+                                           int y, int width, int height, int format, int colorSpace)
+{
+    m_Textures.UploadTextureSubData2D(texture, srcData, srcSize, mipLevel, x, y, width, height, format, colorSpace);
+}
+
+void GfxDeviceD3D9::UploadTextureCube(TextureID texture, const UInt8* srcData, int srcSize, int faceDataSize,
+                                      int size, int format, int mipCount, UInt32 uploadFlags, int colorSpace)
+{
+    UnbindTexture(texture);
+    m_Textures.UploadTextureCube(texture, srcData, srcSize, faceDataSize, size, format, mipCount, uploadFlags,
+                                 colorSpace);
+}
+
+void GfxDeviceD3D9::UploadTexture3D(TextureID texture, const UInt8* srcData, int srcSize, int width, int height,
+                                    int depth, int format, int mipCount, UInt32 uploadFlags)
+{
+    UnbindTexture(texture);
+    m_Textures.UploadTexture3D(texture, srcData, srcSize, width, height, depth, format, mipCount, uploadFlags);
+}
+
+void GfxDeviceD3D9::DeleteTexture(TextureID texture)
+{
+    UnbindTexture(texture);
+    m_Textures.DeleteTexture(texture);
+}
+
+void GfxDeviceD3D9::BeginFrame()
+{
+    IDirect3DDevice9* device = GetD3DDevice();
+    if (device == nullptr || deviceLost)
+        return;
+    if (!insideScene && SUCCEEDED(device->BeginScene()))
+        insideScene = true;
+    m_InsideFrame = true;
+}
+
+void GfxDeviceD3D9::EndFrame()
+{
+    IDirect3DDevice9* device = GetD3DDevice();
+    if (device != nullptr && insideScene)
+        device->EndScene();
+    insideScene = false;
+    m_InsideFrame = false;
+}
+
+void GfxDeviceD3D9::PresentFrame()
+{
+    IDirect3DDevice9* device = GetD3DDevice();
+    if (device == nullptr || deviceLost)
+        return;
+    const HRESULT result = D3D9CallResult("Present", device->Present(nullptr, nullptr, nullptr, nullptr));
+    // Frame pacing: the CPU runs at most the maximum of buffered frames ahead of the GPU.
+    if (m_MaxBufferedFrames >= 0)
+    {
+        IDirect3DQuery9* query = nullptr;
+        if (SUCCEEDED(device->CreateQuery(D3DQUERYTYPE_EVENT, &query)) && query != nullptr)
+        {
+            if (FAILED(query->Issue(D3DISSUE_END)))
+                query->Release();
+            else
+                m_FrameQueries.push_back(query);
+        }
+        while (!m_FrameQueries.empty() && int(m_FrameQueries.size()) > m_MaxBufferedFrames)
+        {
+            IDirect3DQuery9* oldest = m_FrameQueries.front();
+            while (oldest->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE)
+                Sleep(1);
+            oldest->Release();
+            m_FrameQueries.pop_front();
+        }
+    }
+    if (result == D3DERR_DEVICELOST || result == D3DERR_DRIVERINTERNALERROR)
+        deviceLost = true;
+}
+
+bool GfxDeviceD3D9::HandleInvalidState()
+{
+    if (!deviceLost)
+        return true;
+    if (!HandleD3DDeviceLost())
+        return false;
+    InvalidateState();
+    return true;
+}
+
+void GfxDeviceD3D9::ResetDynamicResources()
+{
+    if (m_DynamicVBO != nullptr)
+        ENGINE_DELETE(m_DynamicVBO, kMemGfxDevice);
+    m_DynamicVBO = nullptr;
+    ReleaseFrameQueries();
+    UnloadAllDynamicVBOBuffers();
+    ReleaseSharedIndexBuffer();
+}
+
+void GfxDeviceD3D9::ReleaseFrameQueries()
+{
+    for (IDirect3DQuery9* query : m_FrameQueries)
+        query->Release();
+    m_FrameQueries.clear();
+}
+
+void GfxDeviceD3D9::BeforeDrawCall(bool /*immediateMode*/)
+{
+    IDirect3DDevice9* device = GetD3DDevice();
+    m_VertexConstants.CommitVertexConstants(device);
+    m_PixelConstants.CommitPixelConstants(device);
+}
+
+void GfxDeviceD3D9::SetCurrentTargetSize(int width, int height)
+{
+    currentTargetWidth = width;
+    currentTargetHeight = height;
+}
+
+void* GfxDeviceD3D9::GetNativeTexturePointer(TextureID texture)
+{
+    const TexturesD3D9::Entry* entry = m_Textures.FindTexture(texture);
+    return entry != nullptr ? entry->texture : nullptr;
+}
+
+void GfxDeviceD3D9::SetVertexConstants(int reg, const float* values, int count)
+{
+    m_VertexConstants.SetValues(reg, values, count);
+}
+
+void GfxDeviceD3D9::SetPixelConstants(int reg, const float* values, int count)
+{
+    m_PixelConstants.SetValues(reg, values, count);
+}
+
+void GfxDeviceD3D9::SetVertexTexture(int unit, const TexEnvUnitData& data)
+{
+    SetTexture(kShaderVertex, unit, unit, data.textureID, data.GetDimension(), data.mipBias);
+}
+
+void GfxDeviceD3D9::ApplyPixelTexture(int unit, int samplerUnit, const TexEnvUnitData& data)
+{
+    SetTexture(kShaderFragment, unit, samplerUnit, data.textureID, data.GetDimension(), data.mipBias);
+}
+
+void GfxDeviceD3D9::RegisterTexture(TextureID id, IDirect3DBaseTexture9* texture)
+{
+    m_Textures.AddTexture(id, texture);
+}
+
+void GfxDeviceD3D9::UnregisterTexture(TextureID id)
+{
+    m_Textures.DeleteTexture(id);
+}
+
+void GfxDeviceD3D9::UnbindTexture(TextureID id)
+{
+    IDirect3DDevice9* device = GetD3DDevice();
+    for (int slot = 0; slot < kSamplerSlots; ++slot)
+    {
+        if (m_BoundTextures[slot] != id)
+            continue;
+        if (device != nullptr)
+            device->SetTexture(slot < kVertexSamplerBase ? DWORD(slot)
+                                                         : D3DVERTEXTEXTURESAMPLER0 + DWORD(slot - kVertexSamplerBase),
+                               nullptr);
+        m_BoundTextures[slot] = 0;
+    }
+}
+
+void GfxDeviceD3D9::CountRenderTargetChange()
+{
+    if (m_Stats.active)
+        ++m_Stats.renderTargetChanges;
+}
+
+GfxDeviceD3D9* CreateD3D9GfxDevice(bool reference, HWND window, int width, int height)
+{
+    if (!LoadDirect3D9(reference ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL))
+        return nullptr;
+    if (!FillD3D9Caps())
+    {
+        CleanupDirect3D9();
+        return nullptr;
+    }
+    GfxDeviceD3D9* device = ENGINE_NEW(GfxDeviceD3D9, kMemGfxDevice)();
+    D3D9InitializeResult result;
+    if (!InitializeD3D9(*device, window, width, height, 0, false, 0, 0, result))
+    {
+        ENGINE_DELETE(device, kMemGfxDevice);
+        return nullptr;
+    }
+    device->SetCurrentTargetSize(width, height);
+    // The render state reaches the new Direct3D device (construction had none to send it to).
+    device->InvalidateState();
+    return device;
+}

@@ -1,0 +1,269 @@
+#pragma once
+// GfxDeviceD3D9: the graphics device over Direct3D 9. It owns the render-state cache, the texture
+// registry, the state objects and the two shader-constant caches, and serves the context, the buffers,
+// the programs and the render surfaces as the device object they talk to.
+//
+//   [Constants]  ShaderConstantCacheD3D9: shader constants batched per register range until a draw
+//   [Device]     GfxDeviceD3D9 and CreateD3D9GfxDevice
+//
+// Fixed-function lighting and texture stages, matrices, immediate mode and readback are not in this
+// device yet: those operations do what the null device does.
+
+#include "Runtime/GfxDevice/DeviceStateMaps.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/d3d9/D3D9GpuProgram.h"
+#include "Runtime/GfxDevice/d3d9/D3D9RenderState.h"
+#include "Runtime/GfxDevice/d3d9/D3D9RenderSurfaces.h"
+#include "Runtime/GfxDevice/d3d9/D3D9Textures.h"
+#include "Runtime/GfxDevice/d3d9/D3D9VBO.h"
+
+#include <deque>
+#include <map>
+#include <utility>
+#include <vector>
+
+// ===================================================================================================
+// [Constants]
+
+class ShaderConstantCacheD3D9
+{
+public:
+    enum
+    {
+        kRegisterCount = 256
+    };
+    ShaderConstantCacheD3D9();
+
+    // count registers of four floats from first on. A single register whose device value is known and
+    // equal bit for bit is dropped; everything else waits for the next commit.
+    void SetValues(int first, const float* values, int count);
+    // Sends every pending range in queue order (vertex or pixel constants) and marks it known.
+    void CommitVertexConstants(IDirect3DDevice9* device);
+    void CommitPixelConstants(IDirect3DDevice9* device);
+    // Every register's device value becomes unknown; pending ranges stay.
+    void Invalidate();
+
+    const float* GetValue(int reg) const { return m_Values[reg]; }
+    size_t GetPendingRangeCount() const { return m_Ranges.size(); }
+
+private:
+    template <typename Send> void Commit(Send send);
+
+    UInt8 m_State[kRegisterCount];
+    float m_Values[kRegisterCount][4];
+    std::vector<std::pair<int, int>> m_Ranges; // first, end (exclusive)
+};
+
+// ===================================================================================================
+// [Device]
+
+class GfxDeviceD3D9 : public GfxThreadableDevice,
+                      public D3D9DeviceObjectState,
+                      public D3D9DrawClient,
+                      public D3D9ProgramTarget,
+                      public D3D9RenderSurfaceHost
+{
+public:
+    GfxDeviceD3D9();
+    ~GfxDeviceD3D9() override;
+
+    void InvalidateState() override;
+    void Clear(UInt32 clearFlags, const float color[4], float depth, int stencil) override;
+    void SetInvertProjectionMatrix(bool enable) override { m_RenderState.SetInvertProjectionMatrix(enable); }
+    bool GetInvertProjectionMatrix() const override { return m_RenderState.GetInvertProjectionMatrix(); }
+
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override { m_RenderState.SetSRGBWrite(enable); }
+    bool GetSRGBWrite() override { return m_RenderState.GetSRGBWrite(); }
+    void SetUserBackfaceMode(bool enable) override { m_RenderState.SetUserBackfaceMode(enable); }
+    void SetWireframe(bool wire) override { m_RenderState.SetWireframe(wire); }
+    bool GetWireframe() const override { return m_RenderState.GetWireframe(); }
+
+    // Matrices and fixed-function lighting come with the fixed-function slice; until then the matrices
+    // read as identity.
+    void SetWorldMatrix(const float /*matrix*/[16]) override {}
+    void SetViewMatrix(const float /*matrix*/[16]) override {}
+    void SetProjectionMatrix(const float /*matrix*/[16]) override {}
+    void GetWorldViewMatrix(float outMatrix[16]) const override;
+    const float* GetWorldMatrix() const override;
+    const float* GetViewMatrix() const override;
+    const float* GetProjectionMatrix() const override;
+    const float* GetDeviceProjectionMatrix() const override { return GetProjectionMatrix(); }
+    void SetNormalizationAndBackface(int normalization, bool flipBackface) override;
+    void SetFFLighting(bool /*on*/, bool /*separateSpecular*/, int /*colorMaterialMode*/) override {}
+    void SetMaterial(const float /*ambient*/[4], const float /*diffuse*/[4], const float /*specular*/[4],
+                     const float /*emissive*/[4], float /*shininess*/) override
+    {
+    }
+    void SetColor(const float color[4]) override;
+
+    void SetViewport(int x, int y, int width, int height) override { m_RenderState.SetViewport(x, y, width, height); }
+    void GetViewport(int outRect[4]) const override { m_RenderState.GetViewport(outRect); }
+    void SetScissorRect(int x, int y, int width, int height) override
+    {
+        m_RenderState.SetScissorRect(x, y, width, height);
+    }
+    void DisableScissor() override { m_RenderState.DisableScissor(); }
+    bool IsScissorEnabled() const override { return m_RenderState.IsScissorEnabled(); }
+    void GetScissorRect(int outRect[4]) const override { m_RenderState.GetScissorRect(outRect); }
+
+    // Texture combiners come with the fixed-function slice: the device stands for every combiner set.
+    TextureCombinersHandle CreateTextureCombiners(int /*count*/, const TextureBinding* /*texEnvs*/,
+                                                  const ShaderPropertySheet* /*properties*/,
+                                                  bool /*hasVertexColor*/, bool /*addSpecular*/) override
+    {
+        return this;
+    }
+    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override { textureCombiners = nullptr; }
+    void SetTextureCombiners(TextureCombinersHandle /*textureCombiners*/,
+                             const ShaderPropertySheet* /*properties*/) override
+    {
+    }
+    void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
+                    float mipBias) override;
+    void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
+                          bool hasMipMaps, int colorSpace) override;
+    void SetTextureTransform(int /*unit*/, int /*dimension*/, int /*texGenMode*/, bool /*identity*/,
+                             const float /*matrix*/[16]) override
+    {
+    }
+    void SetMaterialProperties(const MaterialPropertyBlock& /*block*/) override {}
+    void SetShaders(ShaderProgram* const programs[kShaderTypeCount], const ShaderPropertySheet* properties) override;
+    bool IsShaderActive(int shaderType) const override;
+    void DestroySubProgram(GpuProgram* subprogram) override;
+    void DisableLights(int /*firstLight*/) override {}
+    void SetLight(int /*index*/, const GfxVertexLight& /*light*/) override {}
+    void SetAmbient(const float /*ambient*/[4]) override {}
+    void SetFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+
+    VBO* CreateVBO() override;
+    DynamicVBO& GetDynamicVBO() override;
+
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples,
+                                                 int dimension, int format, UInt32 createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int dimension,
+                                                 int depthFormat, UInt32 createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
+                          int cubeFace) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+    void GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight) override;
+    void SetSurfaceFlags(RenderSurfaceHandle /*surface*/, UInt32 /*flags*/, UInt32 /*keepFlags*/) override {}
+    void UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize, int width, int height,
+                         int format, int mipCount, UInt32 uploadFlags, int skipMipLevels, int usageMode,
+                         int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int srcSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const UInt8* srcData, int srcSize, int faceDataSize, int size,
+                           int format, int mipCount, UInt32 uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const UInt8* srcData, int srcSize, int width, int height, int depth,
+                         int format, int mipCount, UInt32 uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+
+    int GetPresentMode() override { return 0; }
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsValidState() override { return !deviceLost; }
+    bool HandleInvalidState() override;
+    void ResetDynamicResources() override;
+    void FinishRendering() override {}
+
+    // Immediate mode and readback come with the next slice.
+    void ImmediateVertex(float /*x*/, float /*y*/, float /*z*/) override {}
+    void ImmediateNormal(float /*x*/, float /*y*/, float /*z*/) override {}
+    void ImmediateColor(float /*r*/, float /*g*/, float /*b*/, float /*a*/) override {}
+    void ImmediateTexCoordAll(float /*x*/, float /*y*/, float /*z*/) override {}
+    void ImmediateTexCoord(int /*unit*/, float /*x*/, float /*y*/, float /*z*/) override {}
+    void ImmediateBegin(GfxPrimitiveType /*type*/) override {}
+    void ImmediateEnd() override {}
+    bool CaptureScreenshot(int /*left*/, int /*bottom*/, int /*width*/, int /*height*/, UInt8* /*rgba32*/) override
+    {
+        return true;
+    }
+    bool ReadbackImage(ImageReference& /*image*/, int /*left*/, int /*bottom*/, int /*width*/, int /*height*/,
+                       int /*destX*/, int /*destY*/) override
+    {
+        return true;
+    }
+    void GrabIntoRenderTexture(RenderSurfaceHandle /*color*/, RenderSurfaceHandle /*depth*/, int /*x*/, int /*y*/,
+                               int /*width*/, int /*height*/) override
+    {
+    }
+
+    // D3D9DrawClient: commits the pending shader constants.
+    void BeforeDrawCall(bool immediateMode) override;
+    void UpdateFFKeyForChannels(const ChannelAssigns& /*channels*/) override {}
+    GfxDeviceStats* GetDrawStats() override { return m_Stats.active ? &m_Stats : nullptr; }
+
+    bool IsPositionRequiredForTexGen() const override { return false; }
+    bool IsPositionRequiredForTexGenUnit(int /*unit*/) const override { return false; }
+    bool IsNormalRequiredForTexGen() const override { return false; }
+    bool IsNormalRequiredForTexGenUnit(int /*unit*/) const override { return false; }
+    int GetCurrentTargetWidth() const override { return currentTargetWidth; }
+    int GetCurrentTargetHeight() const override { return currentTargetHeight; }
+    void SetCurrentTargetSize(int width, int height) override;
+    void* GetNativeGfxDevice() override { return GetD3DDevice(); }
+    void* GetNativeTexturePointer(TextureID texture) override;
+
+    void OnDeviceCreated(bool /*onRenderThread*/) override {}
+    bool IsCombineModeSupported(unsigned int /*combiner*/) override { return true; }
+    // Binds the programs' shaders (an unsupported or missing program unbinds its stage) and writes each
+    // program's prepared values.
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              const UInt8* const paramsBuffer[kShaderTypeCount]) override;
+
+    // D3D9ProgramTarget
+    void SetVertexConstants(int reg, const float* values, int count) override;
+    void SetPixelConstants(int reg, const float* values, int count) override;
+    int GetFogMode() override { return m_FogParams.mode > 0 ? int(m_FogParams.mode) : 0; }
+    const GfxFogParams& GetFog() override { return m_FogParams; }
+    void SetVertexTexture(int unit, const TexEnvUnitData& data) override;
+    void ApplyPixelTexture(int unit, int samplerUnit, const TexEnvUnitData& data) override;
+
+    // D3D9RenderSurfaceHost
+    void RegisterTexture(TextureID id, IDirect3DBaseTexture9* texture) override;
+    void UnregisterTexture(TextureID id) override;
+    void UnbindTexture(TextureID id) override;
+    void CountRenderTargetChange() override;
+
+    D3D9RenderState& GetRenderState() { return m_RenderState; }
+    TexturesD3D9& GetTextures() { return m_Textures; }
+    ShaderConstantCacheD3D9& GetVertexConstantCache() { return m_VertexConstants; }
+    ShaderConstantCacheD3D9& GetPixelConstantCache() { return m_PixelConstants; }
+
+private:
+    enum
+    {
+        kSamplerSlots = 20, // 16 fragment samplers, then the 4 vertex-texture samplers
+        kVertexSamplerBase = 16
+    };
+    void ReleaseFrameQueries();
+
+    D3D9RenderState m_RenderState;
+    TexturesD3D9 m_Textures;
+    ShaderConstantCacheD3D9 m_VertexConstants;
+    ShaderConstantCacheD3D9 m_PixelConstants;
+    TextureID m_BoundTextures[kSamplerSlots] = {};
+    GpuProgram* m_BoundPrograms[kShaderTypeCount] = {};
+    DynamicVBOD3D9* m_DynamicVBO = nullptr;
+    std::deque<IDirect3DQuery9*> m_FrameQueries;
+
+    std::map<GfxBlendState, DeviceBlendState, ByteWiseLess<GfxBlendState>> m_BlendStates;
+    std::map<GfxDepthState, DeviceDepthState, ByteWiseLess<GfxDepthState>> m_DepthStates;
+    std::map<GfxStencilState, DeviceStencilState, ByteWiseLess<GfxStencilState>> m_StencilStates;
+    std::map<GfxRasterState, DeviceRasterState, ByteWiseLess<GfxRasterState>> m_RasterStates;
+};
+
+// Loads Direct3D 9 (the reference rasterizer when reference is set), fills the capabilities and makes
+// the device for the window at width x height. Null, with the reason logged, when any step fails.
+GfxDeviceD3D9* CreateD3D9GfxDevice(bool reference, HWND window, int width, int height);
