@@ -159,12 +159,10 @@ template <class TransferFunction>
 void TransferScriptClassArrayElements(const ScriptArrayTarget& target, MonoArray* array, int count,
                                       const ScriptTransferContext& owner, TransferFunction& transfer)
 {
-    const bool serializePrivate = ClassHasSerializePrivateVariables(target.elementClass);
+    ScriptTransferContext element = MakeChildScriptTransferContext(nullptr, target.elementClass, owner);
     for (int i = 0; i < count; ++i)
     {
-        const ScriptTransferContext element = {GetOrCreateScriptArrayElement(array, i, target.elementClass),
-                                               target.elementClass, serializePrivate, owner.commonClasses,
-                                               owner.depth + 1};
+        element.object = GetOrCreateScriptArrayElement(array, i, target.elementClass);
         if constexpr (kIsSafeBinaryRead<TransferFunction>)
             SafeReadScriptObjectNode("data", "Generic Mono", element, transfer);
         else
@@ -183,9 +181,7 @@ void TransferScriptClassArray(const ScriptArrayTarget& target, const char* name,
         SInt32 size = 0;
         transfer.BeginArrayTransfer("Array", "Array", size, 0);
         transfer.BeginTransfer("data", "Generic Mono", nullptr, 0);
-        const ScriptTransferContext element = {nullptr, target.elementClass,
-                                               ClassHasSerializePrivateVariables(target.elementClass),
-                                               owner.commonClasses, owner.depth + 1};
+        const ScriptTransferContext element = MakeChildScriptTransferContext(nullptr, target.elementClass, owner);
         TransferScriptClassFields(element, transfer);
         transfer.EndTransfer();
         transfer.EndArrayTransfer();

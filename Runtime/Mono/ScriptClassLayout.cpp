@@ -35,7 +35,7 @@ std::unique_ptr<ScriptClassLayout> MakeScriptClassLayout(MonoClass* klass, const
     if (parent != nullptr && parent != common.monoBehaviour && parent != common.scriptableObject)
         layout->base = &GetScriptClassLayout(parent, common);
 
-    const ScriptTransferContext context = {nullptr, klass, layout->serializePrivate, &common, 0};
+    const ScriptTransferContext context = {nullptr, klass, layout->serializePrivate, &common, 0, nullptr};
     void* iterator = nullptr;
     while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
     {

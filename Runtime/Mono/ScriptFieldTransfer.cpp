@@ -102,24 +102,26 @@ bool ClassifyClassField(const ScriptTransferContext& context, ScriptFieldInfo& i
     return true;
 }
 
-// A zeroed block standing for the field memory of an object that does not exist (type trees of arrays
-// of script classes); large enough for the biggest value type, a 4x4 matrix.
-char* ScratchFieldData()
-{
-    alignas(16) static thread_local char s_Scratch[128];
-    std::memset(s_Scratch, 0, sizeof(s_Scratch));
-    return s_Scratch;
-}
 } // namespace
 
 ScriptTransferContext MakeScriptTransferContext(MonoObject* instance, MonoClass* klass)
 {
     MonoManager* manager = GetMonoManagerPtr();
     const CommonScriptingClasses* common = manager != nullptr ? &manager->GetCommonClasses() : nullptr;
-    ScriptTransferContext context = {instance, klass, false, common, 0};
+    ScriptTransferContext context = {instance, klass, false, common, 0, nullptr};
     if (common != nullptr)
-        context.serializePrivate = ClassHasSerializePrivateVariables(klass);
+    {
+        context.layout = &GetScriptClassLayout(klass, *common);
+        context.serializePrivate = context.layout->serializePrivate;
+    }
     return context;
+}
+
+ScriptTransferContext MakeChildScriptTransferContext(MonoObject* object, MonoClass* klass,
+                                                     const ScriptTransferContext& owner)
+{
+    const ScriptClassLayout& layout = GetScriptClassLayout(klass, *owner.commonClasses);
+    return {object, klass, layout.serializePrivate, owner.commonClasses, owner.depth + 1, &layout};
 }
 
 int GetSupportedEnumBaseType(MonoClass* enumClass, const char* fieldName)
@@ -180,11 +182,11 @@ bool ClassifyScriptField(const ScriptTransferContext& context, MonoClassField* f
     }
 }
 
-char* GetScriptFieldData(MonoObject* object, const ScriptFieldInfo& info)
+char* ScratchScriptFieldData()
 {
-    if (object == nullptr)
-        return ScratchFieldData();
-    return reinterpret_cast<char*>(object) + info.offset;
+    alignas(16) static thread_local char s_Scratch[128];
+    std::memset(s_Scratch, 0, sizeof(s_Scratch));
+    return s_Scratch;
 }
 
 bool IsSerializableScriptClass(MonoClass* klass)
@@ -221,8 +223,7 @@ bool PrepareNestedScriptObject(const ScriptFieldInfo& info, const ScriptTransfer
     }
     else
         object = mono_object_new(mono_domain_get(), info.itemClass);
-    child = {object, info.itemClass, ClassHasSerializePrivateVariables(info.itemClass), parent.commonClasses,
-             parent.depth + 1};
+    child = MakeChildScriptTransferContext(object, info.itemClass, parent);
     return object != nullptr;
 }
 

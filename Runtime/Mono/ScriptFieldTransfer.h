@@ -39,6 +39,7 @@ const int kScriptBoolFieldMetaFlag = 0x900;
 // A class walked at this depth or deeper stops at its first nested-class field.
 const int kMaximumScriptNestingDepth = 7;
 
+struct ScriptClassLayout;
 struct ScriptTransferContext
 {
     MonoObject* object;                          // whose field memory is addressed; null only when the
@@ -47,6 +48,9 @@ struct ScriptTransferContext
     bool serializePrivate;                       // klass carries SerializePrivateVariables
     const CommonScriptingClasses* commonClasses; // the manager's table of engine classes
     int depth;                                   // 0 for the script instance, +1 per nesting
+    const ScriptClassLayout* layout;             // klass's kept layout, looked up once per object (and
+                                                 // once per array of objects) rather than per walk;
+                                                 // null only while the layout itself is being made
 };
 
 enum ScriptFieldKind
@@ -128,6 +132,9 @@ const ScriptClassLayout& GetScriptClassLayout(MonoClass* klass, const CommonScri
 
 // The top-level context of a script instance.
 ScriptTransferContext MakeScriptTransferContext(MonoObject* instance, MonoClass* klass);
+// The context of an object of klass walked inside owner (a nested field or an array element).
+ScriptTransferContext MakeChildScriptTransferContext(MonoObject* object, MonoClass* klass,
+                                                     const ScriptTransferContext& owner);
 // Whether the class carries SerializePrivateVariables: from its kept layout, or (Read...) from the
 // class's attributes themselves.
 bool ClassHasSerializePrivateVariables(MonoClass* klass);
@@ -139,8 +146,17 @@ void LogUnsupportedEnumType(const char* fieldName);
 // Whether the field is serialized, and how; an enum neither byte- nor int-based is of the kind
 // kScriptFieldUnsupportedEnum, logged by the walk.
 bool ClassifyScriptField(const ScriptTransferContext& context, MonoClassField* field, ScriptFieldInfo& info);
+// A zeroed block standing for the field memory of an object that does not exist (type trees of arrays
+// of script classes); large enough for the biggest value type, a 4x4 matrix.
+char* ScratchScriptFieldData();
 // The address of the field's data in the object; a zeroed scratch block when there is no object.
-char* GetScriptFieldData(MonoObject* object, const ScriptFieldInfo& info);
+// Inline: it runs once for every field of every object read.
+inline char* GetScriptFieldData(MonoObject* object, const ScriptFieldInfo& info)
+{
+    if (object == nullptr)
+        return ScratchScriptFieldData();
+    return reinterpret_cast<char*>(object) + info.offset;
+}
 
 // A serializable class (flag 0x2000) of one of the loaded script assemblies, not of the core library.
 bool IsSerializableScriptClass(MonoClass* klass);
@@ -314,6 +330,7 @@ void TransferScriptLayoutFields(const ScriptClassLayout& layout, const ScriptTra
         ScriptTransferContext base = context;
         base.klass = layout.base->klass;
         base.serializePrivate = layout.base->serializePrivate;
+        base.layout = layout.base;
         TransferScriptLayoutFields(*layout.base, base, transfer);
     }
     for (const ScriptFieldInfo& info : layout.fields)
@@ -334,5 +351,5 @@ void TransferScriptLayoutFields(const ScriptClassLayout& layout, const ScriptTra
 template <class TransferFunction>
 void TransferScriptClassFields(const ScriptTransferContext& context, TransferFunction& transfer)
 {
-    TransferScriptLayoutFields(GetScriptClassLayout(context.klass, *context.commonClasses), context, transfer);
+    TransferScriptLayoutFields(*context.layout, context, transfer);
 }

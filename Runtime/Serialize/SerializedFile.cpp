@@ -259,12 +259,22 @@ std::string SerializedFile::GetPathName() const
     return m_PathName;
 }
 
+namespace
+{
+const char kNotASerializedFile[] = "it is not a serialized file this engine can read";
+const char kShorterThanItsHeader[] = "it is shorter than its header says (cut short)";
+} // namespace
+
 bool SerializedFile::ReadHeader()
 {
-    // Header checks fail the open without a message of their own.
+    // Header checks fail the open without a message of their own; the reason is kept for the opener.
+    m_HeaderRejection = kNotASerializedFile;
     const UInt64 length = m_Cacher->GetFileLength();
     if (length < UInt64(m_ReadOffset) + kSerializedFileHeaderSize)
+    {
+        m_HeaderRejection = kShorterThanItsHeader;
         return false;
+    }
     UInt8 headerBytes[kSerializedFileHeaderSize];
     m_Cacher->DirectRead(headerBytes, m_ReadOffset, kSerializedFileHeaderSize);
     const SerializedFileHeader header = ParseSerializedFileHeader(headerBytes);
@@ -273,7 +283,10 @@ bool SerializedFile::ReadHeader()
         header.version > UInt32(kCurrentSerializedFileVersion))
         return false;
     if (length < UInt64(m_ReadOffset) + header.fileSize)
+    {
+        m_HeaderRejection = kShorterThanItsHeader;
         return false;
+    }
     m_Version = int(header.version);
 
     UInt32 metadataPosition, metadataSize, dataOffset, dataEnd;
@@ -304,6 +317,7 @@ bool SerializedFile::ReadHeader()
     if (endianness > 1)
         return false;
     m_BigEndian = endianness == 1;
+    m_HeaderRejection = nullptr;
 
     if (!ReadMetadata(metadataPosition, metadataSize, dataOffset, dataEnd))
     {

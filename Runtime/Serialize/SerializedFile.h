@@ -113,6 +113,9 @@ public:
     SInt32 GetTargetPlatform() const { return m_TargetPlatform; }
     const std::string& GetVersionText() const { return m_VersionText; }
     std::string GetPathName() const;
+    // Why the header refused the file (which it does without a message of its own), for the caller
+    // that opened it to report; null when the header was accepted or the file was never opened.
+    const char* GetHeaderRejection() const { return m_HeaderRejection; }
     const std::vector<SerializedObjectInfo>& GetObjects() const { return m_Objects; }
     const std::map<SInt32, Type>& GetTypes() const { return m_Types; }
     CacheReaderBase* GetCacher() const { return m_Cacher; }
@@ -164,6 +167,7 @@ private:
     bool m_SafeReaderInUse = false;
     ResourceImageGroup m_ResourceImageGroup;
     std::string m_PathName;
+    const char* m_HeaderRejection = nullptr;
     bool m_BigEndian = false;
     bool m_MemoryLoaded = false;
     bool m_Modified = false;

@@ -201,8 +201,13 @@ void NavQuery::ExpandSearchNode(SearchNode* best)
             // reaches this node reuses it instead of finding the polygon's nearest point again.
             if (neighbourRef != m_Search.endRef)
             {
+                // The neighbour's tile and polygon are at hand: only an off-mesh link needs the
+                // general lookup, which would find them again from the reference.
                 float nearest[3];
-                NearestPointOfPolygon(neighbourRef, m_Search.endPos, nearest);
+                if (neighbourPoly->GetType() != kNavMeshPolyTypeOffMesh)
+                    ClosestPointInPolygon(neighbourRef, neighbourTile, neighbourPoly, m_Search.endPos, nearest);
+                else
+                    NearestPointOfPolygon(neighbourRef, m_Search.endPos, nearest);
                 neighbour->heuristic = NavVDist(nearest, m_Search.endPos) * kHeuristicScale;
             }
         }

@@ -298,6 +298,10 @@ SerializedFile* PersistentManager::GetSerializedFileAtIndex(int index)
     }
     if (!file->InitializeRead(resolved, images, kCacheBlockSize, unsigned(m_CacheBlockCount), options, 0))
     {
+        // The file is there but its header refused it: say so, or every object in it would silently
+        // come out missing. (Failures past the header log their own message.)
+        if (const char* rejection = file->GetHeaderRejection())
+            ErrorString(Format("Failed to read file '%s' because %s.", resolved.c_str(), rejection));
         ENGINE_DELETE(file, kMemSerialization);
         for (ResourceImage*& image : images.resourceImages)
             ENGINE_DELETE(image, kMemResource);

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -102,6 +105,42 @@ TEST_F(PersistentManagerTest, AMissingFileAnswersNothingAndLogsNothing)
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->m_Value, 5);
 }
+
+#ifdef PERSISTENT_TEST_ASSET_TOOL
+// A file the asset tool wrote, cut short: nothing of it loads, and the log names the file once.
+TEST_F(PersistentManagerTest, AFileCutShortLogsOneErrorNamingIt)
+{
+    const std::string description = m_Folder.File("level.txt");
+    const std::string whole = m_Folder.File("whole.assets");
+    std::ofstream(description) << "object GameObject 1 { m_Name = \"Player\" m_Layer = 8 }\n";
+    const std::string command =
+        std::string("'") + PERSISTENT_TEST_ASSET_TOOL + "' build '" + description + "' '" + whole + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 40u);
+
+    // The whole file opens: its object is listed.
+    EXPECT_EQ(Manager().GetSerializedClassID(whole, 1), 1);
+
+    const struct
+    {
+        const char* name;
+        size_t size;
+    } cuts[] = {{"half.assets", bytes.size() / 2}, {"one-short.assets", bytes.size() - 1}, {"in-header.assets", 10}};
+    for (const auto& cut : cuts)
+    {
+        SCOPED_TRACE(cut.name);
+        const std::string path = m_Folder.File(cut.name);
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(cut.size));
+        LogCatcher log;
+        EXPECT_EQ(ReadObjectFromPersistentManager(IDOf(path, 1)), nullptr);
+        EXPECT_FALSE(Manager().IsStreamLoaded(path));
+        EXPECT_EQ(log.All(), std::vector<std::string>({"Failed to read file '" + path +
+                                                        "' because it is shorter than its header says (cut short)."}));
+    }
+}
+#endif
 
 TEST_F(PersistentManagerTest, AHandleIntoAFileNotOpenYetLoadsOnDereference)
 {
