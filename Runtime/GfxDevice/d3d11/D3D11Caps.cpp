@@ -58,7 +58,8 @@ void InitD3D11Caps(ID3D11Device* device, GraphicsCaps& caps)
     if (dxgiDevice != nullptr)
         dxgiDevice->Release();
 
-    caps.rendererString = DescriptionToUTF8(adapterDescription.Description, sizeof(adapterDescription.Description) / sizeof(WCHAR));
+    caps.rendererString = DescriptionToUTF8(adapterDescription.Description,
+                                            sizeof(adapterDescription.Description) / sizeof(WCHAR));
     caps.vendorID = int(adapterDescription.VendorId);
     caps.rendererID = int(adapterDescription.DeviceId);
     caps.vendorString = GetPCIVendorString(caps.vendorID);
@@ -82,6 +83,6 @@ void InitD3D11Caps(ID3D11Device* device, GraphicsCaps& caps)
     FillFeatureLevelCaps(caps, levelIndex);
     caps.msaaSampleMaskRGBA8 = SampleMask(device, DXGI_FORMAT_R8G8B8A8_UNORM);
     caps.msaaSampleMaskSRGB = SampleMask(device, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB);
-    caps.hasTimerQuery = CanMakeQuery(device, D3D11_QUERY_TIMESTAMP) &&
-                         CanMakeQuery(device, D3D11_QUERY_TIMESTAMP_DISJOINT);
+    caps.hasTimerQuery =
+        CanMakeQuery(device, D3D11_QUERY_TIMESTAMP) && CanMakeQuery(device, D3D11_QUERY_TIMESTAMP_DISJOINT);
 }

@@ -148,8 +148,8 @@ bool InitializeD3D11()
     typedef HRESULT(WINAPI * CreateDeviceFunction)(IDXGIAdapter*, D3D_DRIVER_TYPE, HMODULE, UINT,
                                                    const D3D_FEATURE_LEVEL*, UINT, UINT, ID3D11Device**,
                                                    D3D_FEATURE_LEVEL*, ID3D11DeviceContext**);
-    CreateDeviceFunction createDevice =
-        reinterpret_cast<CreateDeviceFunction>(reinterpret_cast<void*>(GetProcAddress(state.library, "D3D11CreateDevice")));
+    CreateDeviceFunction createDevice = reinterpret_cast<CreateDeviceFunction>(
+        reinterpret_cast<void*>(GetProcAddress(state.library, "D3D11CreateDevice")));
     bool ok = false;
     if (createDevice == nullptr)
     {
@@ -158,9 +158,9 @@ bool InitializeD3D11()
     else
     {
         D3D_FEATURE_LEVEL chosen = D3D_FEATURE_LEVEL_9_1;
-        const HRESULT result = createDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, kSingleThreadedFlag,
-                                            levels.data(), UINT(levels.size()), kSDKVersion, &state.device,
-                                            &chosen, &state.context);
+        const HRESULT result =
+            createDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, kSingleThreadedFlag, levels.data(),
+                         UINT(levels.size()), kSDKVersion, &state.device, &chosen, &state.context);
         if (FAILED(result))
         {
             state.device = nullptr;
@@ -171,7 +171,8 @@ bool InitializeD3D11()
         {
             IDXGIDevice* dxgiDevice = nullptr;
             IDXGIAdapter* adapter = nullptr;
-            if (SUCCEEDED(state.device->QueryInterface(IID_IDXGIDevice, reinterpret_cast<void**>(&dxgiDevice))) &&
+            if (SUCCEEDED(
+                    state.device->QueryInterface(IID_IDXGIDevice, reinterpret_cast<void**>(&dxgiDevice))) &&
                 SUCCEEDED(dxgiDevice->GetAdapter(&adapter)) &&
                 SUCCEEDED(adapter->GetParent(IID_IDXGIFactory, reinterpret_cast<void**>(&state.factory))))
                 ok = true;
@@ -377,9 +378,11 @@ bool CreateBackBufferObjects(int width, int height, D3D11DeviceObjectState& devi
     {
         D3D11_SHADER_RESOURCE_VIEW_DESC shaderView = {};
         shaderView.Format = format;
-        shaderView.ViewDimension = multisampled ? D3D11_SRV_DIMENSION_TEXTURE2DMS : D3D11_SRV_DIMENSION_TEXTURE2D;
+        shaderView.ViewDimension =
+            multisampled ? D3D11_SRV_DIMENSION_TEXTURE2DMS : D3D11_SRV_DIMENSION_TEXTURE2D;
         shaderView.Texture2D.MipLevels = 1;
-        if (FAILED(state.device->CreateShaderResourceView(color.texture, &shaderView, &color.shaderResourceView)))
+        if (FAILED(state.device->CreateShaderResourceView(color.texture, &shaderView,
+                                                          &color.shaderResourceView)))
             color.shaderResourceView = nullptr;
         NameObject(color.shaderResourceView, "SwapChain-BackBuffer-SRV-%dx%d", width, height);
     }

@@ -21,7 +21,7 @@ const int kMaxRenderTargetsUsed = 4;
 const int kNotWritten = -1;
 const int kRenderTextureLowestLevel[GraphicsCaps::kRenderTextureFormatCount] = {
     0, 3, 2, 3, kLevelCount, kLevelCount, kLevelCount, kNotWritten, 3, kNotWritten,
-    4, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+    4, 3, 3, 3, 3,           3,           3,           3,           3, 3};
 } // namespace
 
 std::vector<UInt32> BuildFeatureLevelList()
@@ -31,9 +31,12 @@ std::vector<UInt32> BuildFeatureLevelList()
         const char* option;
         UInt32 level;
     } kForcingOptions[] = {
-        {"force-feature-level-9-1", kD3D11FeatureLevel9_1},   {"force-feature-level-9-2", kD3D11FeatureLevel9_2},
-        {"force-feature-level-9-3", kD3D11FeatureLevel9_3},   {"force-feature-level-10-0", kD3D11FeatureLevel10_0},
-        {"force-feature-level-10-1", kD3D11FeatureLevel10_1}, {"force-feature-level-11-0", kD3D11FeatureLevel11_0},
+        {"force-feature-level-9-1", kD3D11FeatureLevel9_1},
+        {"force-feature-level-9-2", kD3D11FeatureLevel9_2},
+        {"force-feature-level-9-3", kD3D11FeatureLevel9_3},
+        {"force-feature-level-10-0", kD3D11FeatureLevel10_0},
+        {"force-feature-level-10-1", kD3D11FeatureLevel10_1},
+        {"force-feature-level-11-0", kD3D11FeatureLevel11_0},
     };
     std::vector<UInt32> levels;
     for (const auto& forcing : kForcingOptions)
@@ -51,18 +54,18 @@ int GetFeatureLevelIndex(UInt32 level)
 {
     switch (level)
     {
-        case kD3D11FeatureLevel9_2:
-            return kD3D11LevelIndex9_2;
-        case kD3D11FeatureLevel9_3:
-            return kD3D11LevelIndex9_3;
-        case kD3D11FeatureLevel10_0:
-            return kD3D11LevelIndex10_0;
-        case kD3D11FeatureLevel10_1:
-            return kD3D11LevelIndex10_1;
-        case kD3D11FeatureLevel11_0:
-            return kD3D11LevelIndex11_0;
-        default:
-            return kD3D11LevelIndex9_1;
+    case kD3D11FeatureLevel9_2:
+        return kD3D11LevelIndex9_2;
+    case kD3D11FeatureLevel9_3:
+        return kD3D11LevelIndex9_3;
+    case kD3D11FeatureLevel10_0:
+        return kD3D11LevelIndex10_0;
+    case kD3D11FeatureLevel10_1:
+        return kD3D11LevelIndex10_1;
+    case kD3D11FeatureLevel11_0:
+        return kD3D11LevelIndex11_0;
+    default:
+        return kD3D11LevelIndex9_1;
     }
 }
 
@@ -83,7 +86,7 @@ void FillFeatureLevelCaps(GraphicsCaps& caps, int levelIndex)
     caps.maxCubeMapSize = kMaxCubeMapSize[levelIndex];
     caps.maxRenderTextureSize = caps.maxTextureSize;
     caps.maxRenderTargets = kRenderTargets[levelIndex] < kMaxRenderTargetsUsed ? kRenderTargets[levelIndex]
-                                                                                : kMaxRenderTargetsUsed;
+                                                                               : kMaxRenderTargetsUsed;
 
     caps.hasAnisoFilter = true;
     caps.hasMipLevelBias = true;

@@ -58,10 +58,12 @@ std::string SelectWithForcedD3D11(int& chosen)
     const ClientGfxDeviceCreator previous = SetClientGfxDeviceCreator(CreateDirect);
     s_Attempts.clear();
     chosen = -1;
-    const std::string log = CaptureD3D11Log([&] {
-        if (InitializeGfxDevice(nullptr, 1, true))
-            chosen = GetRealGfxDevice().GetRenderer();
-    });
+    const std::string log = CaptureD3D11Log(
+        [&]
+        {
+            if (InitializeGfxDevice(nullptr, 1, true))
+                chosen = GetRealGfxDevice().GetRenderer();
+        });
     SetClientGfxDeviceCreator(previous);
     for (GfxDeviceRenderer renderer : {kGfxRendererD3D11, kGfxRendererD3D9, kGfxRendererOpenGL})
         RegisterRealGfxDeviceCreator(renderer, nullptr);
@@ -82,7 +84,8 @@ TEST(D3D11Creation, MissingLibraryIsReportedAndSelectionGoesOn)
     const std::string log = SelectWithForcedD3D11(chosen);
     SetD3D11LibraryNameForTests(nullptr);
     EXPECT_EQ(kGfxRendererOpenGL, chosen);
-    EXPECT_EQ("Forcing GfxDevice: 2\nd3d11: no D3D11 installed\nD3D9 initialization failed, trying OpenGL\n", log);
+    EXPECT_EQ("Forcing GfxDevice: 2\nd3d11: no D3D11 installed\nD3D9 initialization failed, trying OpenGL\n",
+              log);
     EXPECT_EQ((std::vector<int>{kGfxRendererD3D11, kGfxRendererD3D9, kGfxRendererOpenGL}), s_Attempts);
     EXPECT_EQ(nullptr, GetD3D11Device());
     EXPECT_EQ(nullptr, GetD3D11Context());
@@ -95,8 +98,9 @@ TEST(D3D11Creation, ForcedD3D11ComesUpAtLevel11WithItsLogBlock)
     int chosen = -1;
     const std::string log = SelectWithForcedD3D11(chosen);
     EXPECT_EQ(kGfxRendererD3D11, chosen);
-    EXPECT_EQ(0u, log.find("Forcing GfxDevice: 2\nDirect3D:\n    Version:  Direct3D 11.0 [level 11.0 TODO.dll]\n"
-                           "    Renderer: "))
+    EXPECT_EQ(0u,
+              log.find("Forcing GfxDevice: 2\nDirect3D:\n    Version:  Direct3D 11.0 [level 11.0 TODO.dll]\n"
+                       "    Renderer: "))
         << log;
     EXPECT_NE(std::string::npos, log.find("\n    Vendor:   NVIDIA\n    VRAM:     ")) << log;
     EXPECT_EQ((std::vector<int>{kGfxRendererD3D11}), s_Attempts);
@@ -129,12 +133,12 @@ TEST(D3D11Creation, ForcedFeatureLevelsGiveTheirRows)
         int textureSize, cubeMapSize, aniso, targets, shaderLevel;
         bool separateAlpha, instancing, compute;
     } const cases[] = {
-        {"-force-feature-level-9-1", D3D_FEATURE_LEVEL_9_1, "Direct3D 11.0 [level 9.1 TODO.dll]", 2048, 512, 2, 1,
-         20, false, false, false},
-        {"-force-feature-level-9-3", D3D_FEATURE_LEVEL_9_3, "Direct3D 11.0 [level 9.3 TODO.dll]", 4096, 4096, 16, 4,
-         30, true, true, false},
-        {"-force-feature-level-10-0", D3D_FEATURE_LEVEL_10_0, "Direct3D 11.0 [level 10.0 TODO.dll]", 8192, 8192, 16,
-         4, 40, true, true, false},
+        {"-force-feature-level-9-1", D3D_FEATURE_LEVEL_9_1, "Direct3D 11.0 [level 9.1 TODO.dll]", 2048, 512,
+         2, 1, 20, false, false, false},
+        {"-force-feature-level-9-3", D3D_FEATURE_LEVEL_9_3, "Direct3D 11.0 [level 9.3 TODO.dll]", 4096, 4096,
+         16, 4, 30, true, true, false},
+        {"-force-feature-level-10-0", D3D_FEATURE_LEVEL_10_0, "Direct3D 11.0 [level 10.0 TODO.dll]", 8192,
+         8192, 16, 4, 40, true, true, false},
     };
     for (const auto& c : cases)
     {

@@ -1,25 +1,14 @@
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11TestSupport.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Tests/WinelibTestWindow.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Caps.h"
 #include "Runtime/Utilities/Argv.h"
 
 HWND GetD3D11TestWindow()
 {
-    static HWND s_Window = [] {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "ZeltaD3D11Tests";
-        RegisterClassA(&windowClass);
-        RECT rect = {0, 0, kD3D11TestWidth, kD3D11TestHeight};
-        AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
-        HWND window = CreateWindowExA(0, "ZeltaD3D11Tests", "Direct3D 11 tests", WS_OVERLAPPEDWINDOW, 0, 0,
-                                      rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                                      windowClass.hInstance, nullptr);
-        ShowWindow(window, SW_SHOWNOACTIVATE);
-        return window;
-    }();
+    static HWND s_Window =
+        CreateWinelibTestWindow("ZeltaD3D11Tests", "Direct3D 11 tests", kD3D11TestWidth, kD3D11TestHeight);
     return s_Window;
 }
 
