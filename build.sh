@@ -18,8 +18,8 @@ PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libopenal-dev libasound2-dev libvorbis-dev libogg-dev libtheora-dev libv4l-dev sox vorbis-tools libsndfile1-dev pulseaudio pulseaudio-utils
           librecast-dev vkd3d-compiler
           libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2 fonts-wqy-zenhei fonts-terminus-otb)
-# Only the test command needs these: the Direct3D 9 device's test program is built with Wine's wineg++
-# against its headers and runs under wine64 (on Xvfb, listed above). The game itself runs on OpenGL.
+# Only the test command needs these: the Direct3D 9 and 11 devices' test programs are built with Wine's
+# wineg++ against its headers and runs under wine64 (on Xvfb, listed above). The game itself runs on OpenGL.
 TEST_PACKAGES=(wine64 wine64-tools libwine-dev)
 
 # install_packages [extra package...]: PACKAGES and the extra ones.

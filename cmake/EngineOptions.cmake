@@ -41,8 +41,8 @@ if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
-# The Direct3D 9 device is compiled with Wine's wineg++ and tested as a Winelib program
-# (Runtime/GfxDevice/d3d9): a shared object that Wine's loader runs, into which the engine's static
+# The Direct3D 9 and 11 devices are compiled with Wine's wineg++ and tested as Winelib programs
+# (cmake/EngineWinelib.cmake): a shared object that Wine's loader runs, into which the engine's static
 # libraries link. So the gcc release build compiles everything position-independent, without semantic
 # interposition (calls inside the engine stay direct, as in an executable). The sanitizer builds (clang)
 # have no Winelib program: Wine's loader and the sanitizers' run times do not mix.
@@ -60,7 +60,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ENGINE_SANITIZE AND NOT ENGINE_S
     if(ENGINE_WINEGXX AND ENGINE_WINE64 AND ENGINE_WINESERVER AND ENGINE_XVFB AND ENGINE_WINE_D3D9_HEADER_FOLDER)
         set(ENGINE_WINELIB ON)
     else()
-        message(STATUS "Wine's development tools are missing: the Direct3D 9 device program is not built")
+        message(STATUS "Wine's development tools are missing: the Direct3D device programs are not built")
     endif()
 endif()
 

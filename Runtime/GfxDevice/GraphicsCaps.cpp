@@ -2,12 +2,37 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+#include <cstdio>
 #include <cstring>
 
 GraphicsCaps& GetGraphicsCaps()
 {
     static GraphicsCaps caps;
     return caps;
+}
+
+std::string GetPCIVendorString(int vendorID)
+{
+    static const struct
+    {
+        int id;
+        const char* name;
+    } kVendors[] = {
+        {0, "REFERENCE"},   {0x3D3D, "3dLabs"},  {0x102B, "Matrox"},
+        {0x5333, "S3"},     {0x1039, "SIS"},     {0x18CA, "XGI"},
+        {0x8086, "Intel"},  {0x1002, "ATI"},     {0x10DE, "NVIDIA"},
+        {0x1023, "Trident"}, {0x104A, "Imagination Technologies"}, {0x1106, "VIA/S3"},
+        {0x121A, "3dfx"},   {0x1AB8, "Parallels"}, {0x1414, "Microsoft"},
+        {0x15AD, "VMWare"},
+    };
+    for (const auto& vendor : kVendors)
+    {
+        if (vendor.id == vendorID)
+            return vendor.name;
+    }
+    char unknown[64];
+    std::snprintf(unknown, sizeof(unknown), "Unknown (ID=%x)", unsigned(vendorID));
+    return unknown;
 }
 
 bool IsBlendOpSupported(int op)

@@ -116,6 +116,13 @@ struct GraphicsCaps
     // Value parameters one program may declare; no limit unless a device sets one.
     int maxProgramConstants = 0x7FFFFFFF;
 
+    // Direct3D 11 only (filled from the device's feature level and its answers).
+    int featureLevelIndex = 0;      // 0 for level 9.1 up to 5 for 11.0
+    UInt32 msaaSampleMaskRGBA8 = 0; // bit n: n samples of 8-bit RGBA can be drawn into
+    UInt32 msaaSampleMaskSRGB = 0;  // the same for its sRGB form
+    bool hasTimerQuery = false;
+    bool hasPackedDepthStencil = false;
+
     // Driver workarounds (Direct3D 9).
     bool oldRadeonTransformFlags = false;
     bool slowINTZ = false;
@@ -193,6 +200,9 @@ GraphicsCaps& GetGraphicsCaps();
 // Whether the current device can blend with the operation (a BlendOp): subtraction needs hasBlendSub,
 // minimum and maximum need hasBlendMinMax, addition always works.
 bool IsBlendOpSupported(int op);
+
+// The vendor's name for a PCI vendor identifier, or "Unknown (ID=%x)" for one the table does not know.
+std::string GetPCIVendorString(int vendorID);
 
 // Whether name is one blank-separated entry of extensions. False for a null or empty name, a name
 // holding a blank, or null extensions.

@@ -27,28 +27,6 @@ const int kVendorSiS = 0x1039;
 const int kVendorIntel = 0x8086;
 const int kVendorS3 = 0x5333;
 
-const char* VendorName(int vendorID)
-{
-    static const struct
-    {
-        int id;
-        const char* name;
-    } kVendors[] = {
-        {0, "REFERENCE"},   {0x3D3D, "3dLabs"},  {0x102B, "Matrox"},
-        {0x5333, "S3"},     {0x1039, "SIS"},     {0x18CA, "XGI"},
-        {0x8086, "Intel"},  {0x1002, "ATI"},     {0x10DE, "NVIDIA"},
-        {0x1023, "Trident"}, {0x104A, "Imagination Technologies"}, {0x1106, "VIA/S3"},
-        {0x121A, "3dfx"},   {0x1AB8, "Parallels"}, {0x1414, "Microsoft"},
-        {0x15AD, "VMWare"},
-    };
-    for (const auto& vendor : kVendors)
-    {
-        if (vendor.id == vendorID)
-            return vendor.name;
-    }
-    return nullptr;
-}
-
 constexpr UInt64 DriverVersion(UInt64 a, UInt64 b, UInt64 c, UInt64 d)
 {
     return (a << 48) | (b << 32) | (c << 16) | d;
@@ -167,16 +145,7 @@ bool FillD3D9Caps()
     caps.rendererString = reference ? std::string("REF on ") + identifier.Description : identifier.Description;
     caps.vendorID = int(identifier.VendorId);
     caps.rendererID = int(identifier.DeviceId);
-    if (const char* vendor = VendorName(caps.vendorID))
-    {
-        caps.vendorString = vendor;
-    }
-    else
-    {
-        char unknown[64];
-        std::snprintf(unknown, sizeof(unknown), "Unknown (ID=%x)", unsigned(caps.vendorID));
-        caps.vendorString = unknown;
-    }
+    caps.vendorString = GetPCIVendorString(caps.vendorID);
     const UInt32 high = UInt32(identifier.DriverVersion.HighPart);
     const UInt32 low = UInt32(identifier.DriverVersion.LowPart);
     char driverVersion[600];

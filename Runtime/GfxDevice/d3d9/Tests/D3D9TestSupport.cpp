@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
 
+#include "Runtime/GfxDevice/Tests/WinelibTestWindow.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Caps.h"
 
 #include <cstring>
@@ -27,19 +28,8 @@ testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(ne
 HWND GetD3D9TestWindow()
 {
     static HWND s_Window = [] {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "ZeltaD3D9Tests";
-        RegisterClassA(&windowClass);
-        RECT rect = {0, 0, kD3D9TestWidth, kD3D9TestHeight};
-        AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
-        HWND window = CreateWindowExA(0, "ZeltaD3D9Tests", "Direct3D 9 tests", WS_OVERLAPPEDWINDOW, 0, 0,
-                                      rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                                      windowClass.hInstance, nullptr);
-        ShowWindow(window, SW_SHOWNOACTIVATE);
         s_WindowMade = true;
-        return window;
+        return CreateWinelibTestWindow("ZeltaD3D9Tests", "Direct3D 9 tests", kD3D9TestWidth, kD3D9TestHeight);
     }();
     return s_Window;
 }
@@ -89,8 +79,9 @@ UInt32 ReadD3D9SurfacePixel(IDirect3DSurface9* target, int x, int y)
     D3DSURFACE_DESC description;
     target->GetDesc(&description);
     IDirect3DSurface9* copy = nullptr;
-    EXPECT_EQ(D3D_OK, device->CreateOffscreenPlainSurface(description.Width, description.Height, description.Format,
-                                                          D3DPOOL_SYSTEMMEM, &copy, nullptr));
+    EXPECT_EQ(D3D_OK,
+              device->CreateOffscreenPlainSurface(description.Width, description.Height, description.Format,
+                                                  D3DPOOL_SYSTEMMEM, &copy, nullptr));
     if (copy == nullptr)
         return 0;
     EXPECT_EQ(D3D_OK, device->GetRenderTargetData(target, copy));
@@ -98,7 +89,8 @@ UInt32 ReadD3D9SurfacePixel(IDirect3DSurface9* target, int x, int y)
     UInt32 pixel = 0;
     if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
     {
-        std::memcpy(&pixel, static_cast<const UInt8*>(locked.pBits) + y * locked.Pitch + x * 4, sizeof(pixel));
+        std::memcpy(&pixel, static_cast<const UInt8*>(locked.pBits) + y * locked.Pitch + x * 4,
+                    sizeof(pixel));
         copy->UnlockRect();
     }
     copy->Release();
