@@ -468,10 +468,21 @@ void RendererScene::EndFrameVisibility()
          i = FindVisibility(m_Visibility, kVisibleLastFrame, i + 1))
         if (!m_Nodes[i].removed && m_Nodes[i].renderer != nullptr)
             m_Nodes[i].renderer->BecameInvisible();
-    // Seen this frame -> seen last frame, anything else -> 0, as one shift with no branch.
-    static_assert(kVisibleLastFrame == kVisibleThisFrame << 1, "the shift moves the frame's bit");
-    for (UInt8& visibility : m_Visibility)
-        visibility = UInt8((visibility & kVisibleThisFrame) << 1);
+    // Seen this frame -> seen last frame, anything else -> 0: keep each byte's frame bit and shift it
+    // up, eight bytes to a word (a kept bit 0 never carries into the next byte).
+    static_assert(kVisibleThisFrame == 1 && kVisibleLastFrame == 2, "the shift moves bit 0 to bit 1");
+    UInt8* marks = m_Visibility.data();
+    const size_t count = m_Visibility.size();
+    size_t i = 0;
+    for (; i + sizeof(UInt64) <= count; i += sizeof(UInt64))
+    {
+        UInt64 word;
+        std::memcpy(&word, marks + i, sizeof(word));
+        word = (word & 0x0101010101010101ull) << 1;
+        std::memcpy(marks + i, &word, sizeof(word));
+    }
+    for (; i < count; ++i)
+        marks[i] = UInt8((marks[i] & kVisibleThisFrame) << 1);
     EndFrameAnimationVisibility();
 }
 
