@@ -19,6 +19,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -48,6 +49,34 @@ bool IsCulledByLayerDistance(UInt32 layer, const AABB& bounds, const CullingPara
         return SqrMagnitude(bounds.GetCenter() - parameters.position) > distance * distance;
     }
     return false;
+}
+
+// The layers whose distance test can cull anything, worked out once per cull: the rest (a planar
+// distance equal to the far plane the node already passed, a spherical distance of 0) never cull.
+UInt32 LayersCulledByDistance(const CullingParameters& parameters, bool passedFarPlane)
+{
+    UInt32 layers = 0;
+    for (int layer = 0; layer < kNumLayers; ++layer)
+    {
+        const float distance = parameters.layerFarCullDistances[layer];
+        const bool mayCull =
+            parameters.layerCull == kLayerCullPlanar
+                ? !(passedFarPlane && distance == parameters.cullingPlanes[kPlaneFrustumFar].distance)
+                : parameters.layerCull == kLayerCullSpherical && distance != 0.0f;
+        if (mayCull)
+            layers |= 1u << layer;
+    }
+    return layers;
+}
+
+// The first index from `from` on whose visibility byte is `value`, else the array's size. Few nodes
+// change state in a frame: memchr finds them faster than a test of every byte.
+size_t FindVisibility(const dynamic_array<UInt8>& visibility, UInt8 value, size_t from)
+{
+    if (from >= visibility.size())
+        return visibility.size();
+    const void* found = std::memchr(visibility.data() + from, value, visibility.size() - from);
+    return found != nullptr ? size_t(static_cast<const UInt8*>(found) - visibility.data()) : visibility.size();
 }
 } // namespace
 
@@ -365,6 +394,7 @@ void RendererScene::CullNodes(const CullingParameters& parameters, SceneNodeCall
     const bool occlusion = m_OcclusionQuery != nullptr && parameters.useOcclusionCulling;
     const int kept = occlusion ? CullNodesByOcclusion(parameters) : CullNodesByView(parameters);
     const bool passedFarPlane = !occlusion && parameters.cullingPlaneCount > kPlaneFrustumFar;
+    const UInt32 distanceLayers = LayersCulledByDistance(parameters, passedFarPlane);
 
     int accepted = 0;
     for (int k = 0; k < kept; ++k)
@@ -375,7 +405,8 @@ void RendererScene::CullNodes(const CullingParameters& parameters, SceneNodeCall
             continue;
         if (node.lodMask != 0 && (parameters.lodMasks[node.lodGroupIndex] & node.lodMask) == 0)
             continue;
-        if (IsCulledByLayerDistance(node.layer, m_Bounds[i], parameters, passedFarPlane))
+        if ((distanceLayers & (1u << node.layer)) != 0 &&
+            IsCulledByLayerDistance(node.layer, m_Bounds[i], parameters, passedFarPlane))
             continue;
         if (callback(userData, node, m_Bounds[i]))
             m_CullScratch[accepted++] = i;
@@ -418,10 +449,11 @@ void RendererScene::SendBecameVisible()
 {
     // Scripts run here: removals wait, additions are refused, so indices hold still.
     SetCullingInProgress(true);
-    for (int i = 0; i < int(m_Nodes.size()); ++i)
+    for (size_t i = FindVisibility(m_Visibility, kVisibleThisFrame, 0); i < m_Nodes.size();
+         i = FindVisibility(m_Visibility, kVisibleThisFrame, i + 1))
     {
         // A node removed by an earlier callback is skipped: its renderer may be gone already.
-        if (m_Visibility[i] != kVisibleThisFrame || m_Nodes[i].removed)
+        if (m_Nodes[i].removed)
             continue;
         m_Nodes[i].renderer->BecameVisible();
         m_Visibility[i] |= kBecameVisibleSent;
@@ -431,11 +463,26 @@ void RendererScene::SendBecameVisible()
 
 void RendererScene::EndFrameVisibility()
 {
-    for (int i = 0; i < int(m_Nodes.size()); ++i)
-        if (m_Visibility[i] == kVisibleLastFrame && !m_Nodes[i].removed && m_Nodes[i].renderer != nullptr)
+    // A handler may add or remove nodes: the array is looked at afresh after each call.
+    for (size_t i = FindVisibility(m_Visibility, kVisibleLastFrame, 0); i < m_Nodes.size();
+         i = FindVisibility(m_Visibility, kVisibleLastFrame, i + 1))
+        if (!m_Nodes[i].removed && m_Nodes[i].renderer != nullptr)
             m_Nodes[i].renderer->BecameInvisible();
-    for (UInt8& visibility : m_Visibility)
-        visibility = (visibility & kVisibleThisFrame) ? kVisibleLastFrame : 0;
+    // Seen this frame -> seen last frame, anything else -> 0: keep each byte's frame bit and shift it
+    // up, eight bytes to a word (a kept bit 0 never carries into the next byte).
+    static_assert(kVisibleThisFrame == 1 && kVisibleLastFrame == 2, "the shift moves bit 0 to bit 1");
+    UInt8* marks = m_Visibility.data();
+    const size_t count = m_Visibility.size();
+    size_t i = 0;
+    for (; i + sizeof(UInt64) <= count; i += sizeof(UInt64))
+    {
+        UInt64 word;
+        std::memcpy(&word, marks + i, sizeof(word));
+        word = (word & 0x0101010101010101ull) << 1;
+        std::memcpy(marks + i, &word, sizeof(word));
+    }
+    for (; i < count; ++i)
+        marks[i] = UInt8((marks[i] & kVisibleThisFrame) << 1);
     EndFrameAnimationVisibility();
 }
 

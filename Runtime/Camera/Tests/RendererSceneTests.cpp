@@ -106,6 +106,45 @@ TEST_F(RendererSceneTest, VisibilityBytesAndNotificationsOverTwoFrames)
               RendererNotifications());
 }
 
+// More nodes than one word of marks holds, so the end of the frame walks whole words and a tail: each
+// node's mark and became-visible / became-invisible follow its own place, not its neighbours'.
+TEST_F(RendererSceneTest, VisibilityOfManyNodesFollowsEachNodeAcrossFrames)
+{
+    const int kCount = 19;
+    std::vector<TestRenderer*> renderers;
+    for (int i = 0; i < kCount; ++i)
+        renderers.push_back(&MakeSceneRenderer(m_Objects, "R", Vector3f(0, 0, i % 3 == 0 ? 10.0f : -10.0f)));
+    auto seenInFrame1 = [](int i) { return i % 3 != 0; };
+    auto seenInFrame2 = [](int i) { return i % 2 == 0; };
+
+    Cull(MakeCullingParameters());
+    Scene().EndFrameVisibility();
+    for (int i = 0; i < kCount; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seenInFrame1(i) ? 2 : 0, Scene().GetVisibility(renderers[i]->GetSceneHandle()));
+        EXPECT_EQ(seenInFrame1(i), renderers[i]->IsVisibleInScene());
+    }
+
+    for (int i = 0; i < kCount; ++i)
+        renderers[i]->GetGameObject().GetComponent<Transform>().SetPosition(
+            Vector3f(0, 0, seenInFrame2(i) ? -10.0f : 10.0f));
+    Cull(MakeCullingParameters());
+    for (int i = 0; i < kCount; ++i)
+    {
+        SCOPED_TRACE(i);
+        const int expected = seenInFrame2(i) ? (seenInFrame1(i) ? 3 : 5) : (seenInFrame1(i) ? 2 : 0);
+        EXPECT_EQ(expected, Scene().GetVisibility(renderers[i]->GetSceneHandle()));
+    }
+    Scene().EndFrameVisibility();
+    for (int i = 0; i < kCount; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seenInFrame2(i) ? 2 : 0, Scene().GetVisibility(renderers[i]->GetSceneHandle()));
+        EXPECT_EQ(seenInFrame2(i), renderers[i]->IsVisibleInScene());
+    }
+}
+
 TEST_F(RendererSceneTest, RemovalFromOnBecameVisibleWaitsForThePendingRemovals)
 {
     TestRenderer& a = MakeSceneRenderer(m_Objects, "A", Vector3f(0, 0, -10));
