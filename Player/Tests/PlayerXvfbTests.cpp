@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <gtk/gtk.h>
 #include <initializer_list>
 #include <map>
@@ -104,6 +105,17 @@ void Pump(int milliseconds)
             DispatchWindowMessage(message);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// The messages until `done` holds, or at most `limitMilliseconds`; whether it held. A loaded machine
+// (a sanitizer build on two busy cores) takes a while for the X server's events to come back: the checks
+// after it wait for the state they check, not for a guessed time.
+bool PumpUntil(const std::function<bool()>& done, int limitMilliseconds = 20000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMilliseconds);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        Pump(20);
+    return done();
 }
 
 int CountLogLines(const RecordingGfxDevice& device, const std::string& line)
@@ -198,7 +210,7 @@ void ExpectClipboardRoundTripWithAnotherProgram(const std::string& text)
 
     const std::string other = "\xC3\xBC\xC3\xB1\xC3\xAF \xE2\x82\xAC \xF0\x9F\x8E\xAE";
     Run("printf '%s' '" + other + "' | xclip -i -selection clipboard >/dev/null 2>&1");
-    Pump(100);
+    PumpUntil([&] { return GetClipboardText() == other; });
     EXPECT_EQ(other, GetClipboardText());
     // xclip serves its copy until another program takes the clipboard: the player does, and xclip ends
     // (it would otherwise hold the test's files open).
@@ -216,25 +228,33 @@ void PlayerWindowUnderX()
     SwitchToStoredResolution();
     ShowPlatformWindow(gMainWindow, true);
     gPlayerRunning = true;
-    Pump(300);
     ScreenManagerLinux& screen = *GetPlayerScreenManager();
+    PumpUntil([&] { return screen.GetWidth() == 640 && screen.GetHeight() == 480; });
     EXPECT_EQ(640, screen.GetWidth());
     EXPECT_EQ(480, screen.GetHeight());
 
     const std::string player = Run("xdotool search --sync --onlyvisible --name '^Sample Game$' | head -1");
     ASSERT_FALSE(player.empty());
     Run("xdotool windowfocus --sync " + player);
-    Pump(300);
+    PumpUntil([] { return gWindowActive; });
     EXPECT_TRUE(gWindowActive);
     // In the foreground the loop runs frame after frame (a sanitizer build on a loaded machine draws the
-    // sample's frames slowly: it is given the time for a handful).
-    EXPECT_LT(5, RunPlayerLoopFor(device, 1500).frames);
+    // sample's frames slowly: the loop runs until it has drawn a handful, for 20 s at most).
+    int foregroundFrames = 0;
+    for (int run = 0; run < 40 && foregroundFrames <= 5; ++run)
+        foregroundFrames += RunPlayerLoopFor(device, 500).frames;
+    EXPECT_LT(5, foregroundFrames);
 
     // Alt+Enter held down: the key repeats, the screen switches once, asking for the same size (the
     // display's mode nearest 640 x 480). A switch is the toggle and the size change it reports.
     const int switchesBefore = CountLogLines(device, "InvalidateState()");
     Run("xdotool keydown alt+Return; sleep 0.6; xdotool keyup alt+Return");
-    Pump(500);
+    PumpUntil(
+        [&] {
+            return screen.IsFullScreen() && CountLogLines(device, "InvalidateState()") - switchesBefore >= 2;
+        });
+    // The repeats still queued are taken too, so that a second switch would be counted.
+    Pump(300);
     EXPECT_TRUE(screen.IsFullScreen());
     EXPECT_EQ(2, CountLogLines(device, "InvalidateState()") - switchesBefore);
     const int mode = screen.GetDisplay().FindClosestMode(640, 480, true);
@@ -250,7 +270,12 @@ void PlayerWindowUnderX()
     Pump(200);
     const std::string otherId = Run("xdotool search --sync --onlyvisible --name '^Other Window$' | head -1");
     Run("xdotool windowfocus --sync " + otherId);
-    Pump(500);
+    PumpUntil(
+        [&]
+        {
+            return !gWindowActive && !screen.IsFullScreen() && GetPlayerPause() == kPlayerPausing &&
+                   PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1) == 0;
+        });
     EXPECT_FALSE(gWindowActive);
     EXPECT_FALSE(screen.IsFullScreen());
     EXPECT_EQ(kPlayerPausing, GetPlayerPause());
@@ -265,12 +290,18 @@ void PlayerWindowUnderX()
     // Paused: uncovering the window repaints the last frame.
     const int framesBefore = CountLogLines(device, "PresentFrame()");
     Run("xdotool windowunmap --sync " + player + "; xdotool windowmap --sync " + player);
-    Pump(500);
+    PumpUntil([&] { return CountLogLines(device, "PresentFrame()") > framesBefore; });
     EXPECT_LT(framesBefore, CountLogLines(device, "PresentFrame()"));
 
     // A drag resize is a switch: the size is stored.
     Run("xdotool windowsize --sync " + player + " 500 400");
-    Pump(500);
+    PumpUntil(
+        [&]
+        {
+            return screen.GetWidth() == 500 &&
+                   PlayerPrefs::GetInt("Screenmanager Resolution Width", -1) == 500 &&
+                   PlayerPrefs::GetInt("Screenmanager Resolution Height", -1) == 400;
+        });
     EXPECT_EQ(500, screen.GetWidth());
     EXPECT_EQ(500, PlayerPrefs::GetInt("Screenmanager Resolution Width", -1));
     EXPECT_EQ(400, PlayerPrefs::GetInt("Screenmanager Resolution Height", -1));
@@ -278,7 +309,7 @@ void PlayerWindowUnderX()
     // The X server's clipboard: text the player copies beyond ASCII comes back the same.
     const std::string text = "caf\xC3\xA9 \xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x98\x80";
     SetClipboardText(text);
-    Pump(100);
+    PumpUntil([&] { return GetClipboardText() == text; });
     EXPECT_EQ(text, GetClipboardText());
     if (HasTestProgram("xclip"))
         ExpectClipboardRoundTripWithAnotherProgram(text);
@@ -514,8 +545,9 @@ void SelectorRebindsUnderX()
     ScreenSelectorDialog dialog;
     SetScreenSelectorView(&dialog);
     // The key X in the capture window, then Escape in the selector.
-    const char* rebind = "xdotool windowfocus --sync $capture key x; sleep 0.5; xdotool windowfocus --sync "
-                         "$(xdotool search --onlyvisible --name '^Sample Game Configuration$' | head -1) key Escape";
+    const char* rebind =
+        "xdotool windowfocus --sync $capture key x; sleep 0.5; xdotool windowfocus --sync "
+        "$(xdotool search --onlyvisible --name '^Sample Game Configuration$' | head -1) key Escape";
     g_timeout_add(100, CaptureFirstPrimaryCell, const_cast<char*>(rebind));
     EXPECT_FALSE(ShowScreenSelector());
     SetScreenSelectorView(nullptr);
@@ -533,9 +565,10 @@ void SelectorSignalledDuringCaptureUnderX()
     SetScreenSelectorView(&dialog);
     const int keyBefore = GetInputManager().GetAxes()[0].positiveButton;
     const std::string pid = std::to_string(getpid());
-    const std::string signal = "kill -TERM " + pid + "; waited=0; while kill -0 " + pid +
-                               " && [ $waited -lt 200 ]; do sleep 0.1; waited=$((waited + 1)); done; kill -0 " + pid +
-                               " && kill -ABRT " + pid;
+    const std::string signal =
+        "kill -TERM " + pid + "; waited=0; while kill -0 " + pid +
+        " && [ $waited -lt 200 ]; do sleep 0.1; waited=$((waited + 1)); done; kill -0 " + pid +
+        " && kill -ABRT " + pid;
     g_timeout_add(100, CaptureFirstPrimaryCell, const_cast<char*>(signal.c_str()));
     EXPECT_FALSE(ShowScreenSelector());
     SetScreenSelectorView(nullptr);
@@ -558,9 +591,8 @@ TEST(PlayerXvfb, ScreenSelectorShowsPlaysAndQuits)
 {
     if (!HasTestProgram("Xvfb") || !HasTestProgram("xdotool"))
         GTEST_SKIP() << "Xvfb and xdotool are needed";
-    RunOnSampleGameUnderXvfb(
-        {{&SelectorUnderX, true},
-         {&SelectorSignalledDuringCaptureUnderX, true},
-         {&SelectorRebindsUnderX, true},
-         {&SelectorQuitBeforeTheFirstLevel, false}});
+    RunOnSampleGameUnderXvfb({{&SelectorUnderX, true},
+                              {&SelectorSignalledDuringCaptureUnderX, true},
+                              {&SelectorRebindsUnderX, true},
+                              {&SelectorQuitBeforeTheFirstLevel, false}});
 }

@@ -40,7 +40,7 @@ run_until_bundle() {
     log="$WORK/$1.log"
     "$WORK/game/SampleGame" -screen-width 640 -screen-height 480 -logfile "$log" > "$WORK/out.txt" 2>&1 &
     game=$!
-    window=$(timeout 30 xdotool search --sync --onlyvisible --pid $game | head -1)
+    window=$(timeout 120 xdotool search --sync --onlyvisible --pid $game | head -1)
     if [ -z "$window" ]; then
         fail "$1 run: no game window: $(cat "$WORK/out.txt")"
     else

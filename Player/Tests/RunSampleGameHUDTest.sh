@@ -35,7 +35,7 @@ take_screenshot() {
 
 "$WORK/game/SampleGame" -screen-width 640 -screen-height 480 -logfile "$log" > "$WORK/out.txt" 2>&1 &
 game=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --pid $game | head -1)
+window=$(timeout 120 xdotool search --sync --onlyvisible --pid $game | head -1)
 failures=0
 if [ -z "$window" ]; then
     echo "FAIL: no game window: $(cat "$WORK/out.txt")"
