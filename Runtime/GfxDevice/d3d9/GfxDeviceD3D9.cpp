@@ -7,6 +7,9 @@
 #include "Runtime/GfxDevice/SharedSetShaders.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Caps.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Readback.h"
+#include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
+#include "Runtime/Shaders/PropertyLookup.h"
+#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/TexEnv.h"
 
 #include <algorithm>
@@ -496,6 +499,43 @@ void GfxDeviceD3D9::SetTextureTransform(int unit, int dimension, int texGenMode,
 {
     m_FixedFunction.NoteTextureUnitUsed(unit);
     m_FixedFunction.SetTextureTransform(unit, dimension, texGenMode, identity, matrix, IsShaderActive(kShaderVertex));
+}
+
+TextureCombinersHandle GfxDeviceD3D9::CreateTextureCombiners(int count, const TextureBinding* texEnvs,
+                                                             const ShaderPropertySheet* properties,
+                                                             bool hasVertexColor, bool addSpecular)
+{
+    // Stage records only: the generated combiner pixel shaders are not made by this device.
+    CombinerDeviceD3D9 combinerDevice;
+    combinerDevice.pixelShadersUsable = false;
+    combinerDevice.maxTextureBlendStages = int(GetD3D9Caps().MaxTextureBlendStages);
+    combinerDevice.textureOpCaps = UInt32(GetD3D9Caps().TextureOpCaps);
+    return CreateD3D9TextureCombiners(count, texEnvs, properties, hasVertexColor, addSpecular, combinerDevice);
+}
+
+void GfxDeviceD3D9::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
+{
+    DeleteD3D9TextureCombiners(static_cast<TextureCombinersD3D9*>(textureCombiners));
+    textureCombiners = nullptr;
+}
+
+void GfxDeviceD3D9::SetTextureCombiners(TextureCombinersHandle textureCombiners, const ShaderPropertySheet* properties)
+{
+    const TextureCombinersD3D9* combiners = static_cast<const TextureCombinersD3D9*>(textureCombiners);
+    IDirect3DDevice9* device = GetD3DDevice();
+    if (combiners == nullptr || device == nullptr)
+        return;
+    const int count = std::min(combiners->stageCount, int(kCombinerMaxStagesD3D9));
+    float colors[kCombinerMaxStagesD3D9][4] = {};
+    for (int unit = 0; unit < count; ++unit)
+    {
+        const TextureBinding& binding = combiners->bindings[unit];
+        TexEnvUnitData data;
+        FindTexEnvForBinding(binding, properties)->PrepareData(-1, properties, data);
+        ApplyPixelTexture(unit, unit, data);
+        binding.constantColor.Evaluate(properties, colors[unit]);
+    }
+    ApplyCombinerStagesD3D9(device, *combiners, colors);
 }
 
 void GfxDeviceD3D9::ImmediateVertex(float x, float y, float z)

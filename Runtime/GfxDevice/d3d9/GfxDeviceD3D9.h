@@ -118,18 +118,12 @@ public:
     bool IsScissorEnabled() const override { return m_RenderState.IsScissorEnabled(); }
     void GetScissorRect(int outRect[4]) const override { m_RenderState.GetScissorRect(outRect); }
 
-    // Texture combiners come with the fixed-function slice: the device stands for every combiner set.
-    TextureCombinersHandle CreateTextureCombiners(int /*count*/, const TextureBinding* /*texEnvs*/,
-                                                  const ShaderPropertySheet* /*properties*/,
-                                                  bool /*hasVertexColor*/, bool /*addSpecular*/) override
-    {
-        return this;
-    }
-    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override { textureCombiners = nullptr; }
-    void SetTextureCombiners(TextureCombinersHandle /*textureCombiners*/,
-                             const ShaderPropertySheet* /*properties*/) override
-    {
-    }
+    // A fixed-function pass's texture stages, set as Direct3D texture-stage states.
+    TextureCombinersHandle CreateTextureCombiners(int count, const TextureBinding* texEnvs,
+                                                  const ShaderPropertySheet* properties, bool hasVertexColor,
+                                                  bool addSpecular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
+    void SetTextureCombiners(TextureCombinersHandle textureCombiners, const ShaderPropertySheet* properties) override;
     void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
                     float mipBias) override;
     void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,

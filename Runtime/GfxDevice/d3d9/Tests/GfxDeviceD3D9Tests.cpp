@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/d3d9/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
+#include "Runtime/Shaders/ShaderPass.h"
 
 #include <cstring>
 #include <vector>
@@ -185,12 +186,21 @@ TEST(GfxDeviceD3D9, ImmediateLitQuadThroughFixedFunctionAndScreenshot)
     device->Clear(kGfxClearAll, green, 1.0f, 0);
     GpuProgram* none[kShaderTypeCount] = {};
     device->SetShadersThreadable(none, nullptr);
-    // No texture combiners are set: the first stage passes the lit vertex colour through.
-    IDirect3DDevice9* d3d = GetD3DDevice();
-    d3d->SetTexture(0, nullptr);
-    d3d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    d3d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    d3d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    // One combiner stage that passes the lit vertex colour through (scale 1, the primary colour replaced
+    // in colour and alpha); the stage after it is disabled.
+    TextureBinding stage;
+    stage.colorCombiner = 0x01030003;
+    stage.alphaCombiner = 0x01070007;
+    TextureCombinersHandle combiners = device->CreateTextureCombiners(1, &stage, nullptr, true, false);
+    ASSERT_NE(nullptr, combiners);
+    device->SetTextureCombiners(combiners, nullptr);
+    DWORD op = 0, arg = 0;
+    GetD3DDevice()->GetTextureStageState(0, D3DTSS_COLOROP, &op);
+    GetD3DDevice()->GetTextureStageState(0, D3DTSS_COLORARG1, &arg);
+    EXPECT_EQ(DWORD(D3DTOP_SELECTARG1), op); // not the default texture x current
+    EXPECT_EQ(DWORD(D3DTA_DIFFUSE), arg);
+    GetD3DDevice()->GetTextureStageState(1, D3DTSS_COLOROP, &op);
+    EXPECT_EQ(DWORD(D3DTOP_DISABLE), op);
 
     device->SetWorldMatrix(identity);
     device->SetViewMatrix(identity);
@@ -243,6 +253,8 @@ TEST(GfxDeviceD3D9, ImmediateLitQuadThroughFixedFunctionAndScreenshot)
     // Outside the back buffer: no screenshot.
     EXPECT_FALSE(device->CaptureScreenshot(kD3D9TestWidth, 0, 1, 1, pixel));
 
+    device->DeleteTextureCombiners(combiners);
+    EXPECT_EQ(nullptr, combiners);
     device->PresentFrame();
     ENGINE_DELETE(device, kMemGfxDevice);
     RemakeD3D9TestDevice();
