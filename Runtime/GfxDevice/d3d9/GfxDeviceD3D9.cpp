@@ -6,6 +6,10 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SharedSetShaders.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Caps.h"
+#include "Runtime/GfxDevice/d3d9/D3D9Readback.h"
+#include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
+#include "Runtime/Shaders/PropertyLookup.h"
+#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/TexEnv.h"
 
 #include <algorithm>
@@ -84,7 +88,6 @@ namespace
 {
 const int kDeviceMaxColorTargets = 4;
 const GpuProgramParameters s_DeviceNoParameters;
-const float kDeviceIdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 RenderSurfaceD3D9* AsD3D9Surface(RenderSurfaceHandle handle)
 {
@@ -111,6 +114,7 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
     GfxDeviceD3D9::ResetDynamicResources();
     ReleaseDefaultColorBuffer();
     ReleaseVertexDeclarations();
+    m_Immediate.Release();
     // Wine's Direct3D keeps a worker thread while a device exists: the device and the library go here,
     // at shutdown, not with the process.
     ResetD3D9RenderTargetState();
@@ -133,6 +137,8 @@ void GfxDeviceD3D9::InvalidateState()
         program = nullptr;
     m_VertexConstants.Invalidate();
     m_PixelConstants.Invalidate();
+    m_FixedFunction.Reset();
+    m_Immediate.Reset();
 }
 
 void GfxDeviceD3D9::Clear(UInt32 clearFlags, const float color[4], float depth, int stencil)
@@ -180,28 +186,21 @@ void GfxDeviceD3D9::SetStencilState(const DeviceStencilState* state, int stencil
     m_RenderState.SetStencilState(state, stencilRef);
 }
 
+void GfxDeviceD3D9::SetProjectionMatrix(const float matrix[16])
+{
+    m_FixedFunction.SetProjectionMatrix(GetD3DDevice(), matrix, m_RenderState.GetInvertProjectionMatrix());
+}
+
 void GfxDeviceD3D9::GetWorldViewMatrix(float outMatrix[16]) const
 {
-    std::memcpy(outMatrix, kDeviceIdentityMatrix, sizeof(kDeviceIdentityMatrix));
+    // The product is cached inside the fixed-function state; computing it changes nothing visible.
+    const float* worldView = const_cast<FixedFunctionStateD3D9&>(m_FixedFunction).GetWorldViewMatrix();
+    std::memcpy(outMatrix, worldView, sizeof(float) * 16);
 }
 
-const float* GfxDeviceD3D9::GetWorldMatrix() const
+void GfxDeviceD3D9::SetNormalizationAndBackface(int normalization, bool flipBackface)
 {
-    return kDeviceIdentityMatrix;
-}
-
-const float* GfxDeviceD3D9::GetViewMatrix() const
-{
-    return kDeviceIdentityMatrix;
-}
-
-const float* GfxDeviceD3D9::GetProjectionMatrix() const
-{
-    return kDeviceIdentityMatrix;
-}
-
-void GfxDeviceD3D9::SetNormalizationAndBackface(int /*normalization*/, bool flipBackface)
-{
+    m_FixedFunction.SetNormalization(normalization);
     m_RenderState.SetBackfaceReversed(flipBackface);
 }
 
@@ -483,8 +482,106 @@ void GfxDeviceD3D9::ReleaseFrameQueries()
 void GfxDeviceD3D9::BeforeDrawCall(bool /*immediateMode*/)
 {
     IDirect3DDevice9* device = GetD3DDevice();
+    const bool vertexShaderActive = IsShaderActive(kShaderVertex);
+    if (device != nullptr)
+        m_FixedFunction.Apply(device, vertexShaderActive, false);
     m_VertexConstants.CommitVertexConstants(device);
     m_PixelConstants.CommitPixelConstants(device);
+}
+
+void GfxDeviceD3D9::UpdateFFKeyForChannels(const ChannelAssigns& channels)
+{
+    m_FixedFunction.UpdateKeyForChannels(channels, IsShaderActive(kShaderVertex));
+}
+
+void GfxDeviceD3D9::SetTextureTransform(int unit, int dimension, int texGenMode, bool identity,
+                                        const float matrix[16])
+{
+    m_FixedFunction.NoteTextureUnitUsed(unit);
+    m_FixedFunction.SetTextureTransform(unit, dimension, texGenMode, identity, matrix, IsShaderActive(kShaderVertex));
+}
+
+TextureCombinersHandle GfxDeviceD3D9::CreateTextureCombiners(int count, const TextureBinding* texEnvs,
+                                                             const ShaderPropertySheet* properties,
+                                                             bool hasVertexColor, bool addSpecular)
+{
+    // Stage records only: the generated combiner pixel shaders are not made by this device.
+    CombinerDeviceD3D9 combinerDevice;
+    combinerDevice.pixelShadersUsable = false;
+    combinerDevice.maxTextureBlendStages = int(GetD3D9Caps().MaxTextureBlendStages);
+    combinerDevice.textureOpCaps = UInt32(GetD3D9Caps().TextureOpCaps);
+    return CreateD3D9TextureCombiners(count, texEnvs, properties, hasVertexColor, addSpecular, combinerDevice);
+}
+
+void GfxDeviceD3D9::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
+{
+    DeleteD3D9TextureCombiners(static_cast<TextureCombinersD3D9*>(textureCombiners));
+    textureCombiners = nullptr;
+}
+
+void GfxDeviceD3D9::SetTextureCombiners(TextureCombinersHandle textureCombiners, const ShaderPropertySheet* properties)
+{
+    const TextureCombinersD3D9* combiners = static_cast<const TextureCombinersD3D9*>(textureCombiners);
+    IDirect3DDevice9* device = GetD3DDevice();
+    if (combiners == nullptr || device == nullptr)
+        return;
+    const int count = std::min(combiners->stageCount, int(kCombinerMaxStagesD3D9));
+    float colors[kCombinerMaxStagesD3D9][4] = {};
+    for (int unit = 0; unit < count; ++unit)
+    {
+        const TextureBinding& binding = combiners->bindings[unit];
+        TexEnvUnitData data;
+        FindTexEnvForBinding(binding, properties)->PrepareData(-1, properties, data);
+        ApplyPixelTexture(unit, unit, data);
+        binding.constantColor.Evaluate(properties, colors[unit]);
+    }
+    ApplyCombinerStagesD3D9(device, *combiners, colors);
+}
+
+void GfxDeviceD3D9::ImmediateVertex(float x, float y, float z)
+{
+    m_Immediate.AddVertex(x, y, z, [this] {
+        const GfxPrimitiveType mode = m_Immediate.GetMode();
+        ImmediateEnd();
+        ImmediateBegin(mode);
+    });
+}
+
+void GfxDeviceD3D9::ImmediateEnd()
+{
+    IDirect3DDevice9* device = GetD3DDevice();
+    if (device == nullptr)
+    {
+        m_Immediate.Reset();
+        return;
+    }
+    m_Immediate.Draw(device, [this] { BeforeDrawCall(true); }, GetDrawStats());
+}
+
+bool GfxDeviceD3D9::CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32)
+{
+    IDirect3DDevice9* device = GetD3DDevice();
+    return device != nullptr && CaptureScreenshotD3D9(device, left, bottom, width, height, rgba32);
+}
+
+bool GfxDeviceD3D9::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                                  int destY)
+{
+    IDirect3DDevice9* device = GetD3DDevice();
+    return device != nullptr && ReadbackImageD3D9(device, image, left, bottom, width, height, destX, destY);
+}
+
+void GfxDeviceD3D9::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle /*depth*/, int x, int y,
+                                          int width, int height)
+{
+    IDirect3DDevice9* device = GetD3DDevice();
+    const RenderSurfaceD3D9* surface = AsD3D9Surface(color);
+    if (device == nullptr || surface == nullptr || surface->textureID == 0)
+        return;
+    const TexturesD3D9::Entry* entry = m_Textures.FindTexture(surface->textureID);
+    if (entry == nullptr || entry->texture == nullptr || entry->texture->GetType() != D3DRTYPE_TEXTURE)
+        return;
+    GrabIntoRenderTextureD3D9(device, static_cast<IDirect3DTexture9*>(entry->texture), x, y, width, height);
 }
 
 void GfxDeviceD3D9::SetCurrentTargetSize(int width, int height)
@@ -567,6 +664,7 @@ GfxDeviceD3D9* CreateD3D9GfxDevice(bool reference, HWND window, int width, int h
         return nullptr;
     }
     device->SetCurrentTargetSize(width, height);
+    device->GetFixedFunctionState().SetCaps(GetFixedFunctionCapsD3D9());
     // The render state reaches the new Direct3D device (construction had none to send it to).
     device->InvalidateState();
     return device;

@@ -6,12 +6,14 @@
 //   [Constants]  ShaderConstantCacheD3D9: shader constants batched per register range until a draw
 //   [Device]     GfxDeviceD3D9 and CreateD3D9GfxDevice
 //
-// Fixed-function lighting and texture stages, matrices, immediate mode and readback are not in this
-// device yet: those operations do what the null device does.
+// Matrices, fixed-function lighting and texture transforms go to FixedFunctionStateD3D9, immediate
+// geometry to ImmediateModeD3D9, and readback to the back-buffer readers.
 
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/d3d9/D3D9FixedFunction.h"
 #include "Runtime/GfxDevice/d3d9/D3D9GpuProgram.h"
+#include "Runtime/GfxDevice/d3d9/D3D9Immediate.h"
 #include "Runtime/GfxDevice/d3d9/D3D9RenderState.h"
 #include "Runtime/GfxDevice/d3d9/D3D9RenderSurfaces.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Textures.h"
@@ -86,21 +88,23 @@ public:
     void SetWireframe(bool wire) override { m_RenderState.SetWireframe(wire); }
     bool GetWireframe() const override { return m_RenderState.GetWireframe(); }
 
-    // Matrices and fixed-function lighting come with the fixed-function slice; until then the matrices
-    // read as identity.
-    void SetWorldMatrix(const float /*matrix*/[16]) override {}
-    void SetViewMatrix(const float /*matrix*/[16]) override {}
-    void SetProjectionMatrix(const float /*matrix*/[16]) override {}
+    void SetWorldMatrix(const float matrix[16]) override { m_FixedFunction.SetWorldMatrix(matrix); }
+    void SetViewMatrix(const float matrix[16]) override { m_FixedFunction.SetViewMatrix(matrix); }
+    void SetProjectionMatrix(const float matrix[16]) override;
     void GetWorldViewMatrix(float outMatrix[16]) const override;
-    const float* GetWorldMatrix() const override;
-    const float* GetViewMatrix() const override;
-    const float* GetProjectionMatrix() const override;
-    const float* GetDeviceProjectionMatrix() const override { return GetProjectionMatrix(); }
+    const float* GetWorldMatrix() const override { return m_FixedFunction.GetWorldMatrix(); }
+    const float* GetViewMatrix() const override { return m_FixedFunction.GetViewMatrix(); }
+    const float* GetProjectionMatrix() const override { return m_FixedFunction.GetProjectionMatrix(); }
+    const float* GetDeviceProjectionMatrix() const override { return m_FixedFunction.GetDeviceProjectionMatrix(); }
     void SetNormalizationAndBackface(int normalization, bool flipBackface) override;
-    void SetFFLighting(bool /*on*/, bool /*separateSpecular*/, int /*colorMaterialMode*/) override {}
-    void SetMaterial(const float /*ambient*/[4], const float /*diffuse*/[4], const float /*specular*/[4],
-                     const float /*emissive*/[4], float /*shininess*/) override
+    void SetFFLighting(bool on, bool separateSpecular, int colorMaterialMode) override
     {
+        m_FixedFunction.SetFFLighting(on, separateSpecular, colorMaterialMode);
+    }
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
+                     float shininess) override
+    {
+        m_FixedFunction.SetMaterial(ambient, diffuse, specular, emissive, shininess);
     }
     void SetColor(const float color[4]) override;
 
@@ -114,33 +118,24 @@ public:
     bool IsScissorEnabled() const override { return m_RenderState.IsScissorEnabled(); }
     void GetScissorRect(int outRect[4]) const override { m_RenderState.GetScissorRect(outRect); }
 
-    // Texture combiners come with the fixed-function slice: the device stands for every combiner set.
-    TextureCombinersHandle CreateTextureCombiners(int /*count*/, const TextureBinding* /*texEnvs*/,
-                                                  const ShaderPropertySheet* /*properties*/,
-                                                  bool /*hasVertexColor*/, bool /*addSpecular*/) override
-    {
-        return this;
-    }
-    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override { textureCombiners = nullptr; }
-    void SetTextureCombiners(TextureCombinersHandle /*textureCombiners*/,
-                             const ShaderPropertySheet* /*properties*/) override
-    {
-    }
+    // A fixed-function pass's texture stages, set as Direct3D texture-stage states.
+    TextureCombinersHandle CreateTextureCombiners(int count, const TextureBinding* texEnvs,
+                                                  const ShaderPropertySheet* properties, bool hasVertexColor,
+                                                  bool addSpecular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
+    void SetTextureCombiners(TextureCombinersHandle textureCombiners, const ShaderPropertySheet* properties) override;
     void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
                     float mipBias) override;
     void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
                           bool hasMipMaps, int colorSpace) override;
-    void SetTextureTransform(int /*unit*/, int /*dimension*/, int /*texGenMode*/, bool /*identity*/,
-                             const float /*matrix*/[16]) override
-    {
-    }
+    void SetTextureTransform(int unit, int dimension, int texGenMode, bool identity, const float matrix[16]) override;
     void SetMaterialProperties(const MaterialPropertyBlock& /*block*/) override {}
     void SetShaders(ShaderProgram* const programs[kShaderTypeCount], const ShaderPropertySheet* properties) override;
     bool IsShaderActive(int shaderType) const override;
     void DestroySubProgram(GpuProgram* subprogram) override;
-    void DisableLights(int /*firstLight*/) override {}
-    void SetLight(int /*index*/, const GfxVertexLight& /*light*/) override {}
-    void SetAmbient(const float /*ambient*/[4]) override {}
+    void DisableLights(int firstLight) override { m_FixedFunction.DisableLights(firstLight); }
+    void SetLight(int index, const GfxVertexLight& light) override { m_FixedFunction.SetLight(index, light); }
+    void SetAmbient(const float ambient[4]) override { m_FixedFunction.SetAmbient(ambient); }
     void SetFog(const GfxFogParams& fog) override;
     void DisableFog() override;
 
@@ -178,31 +173,25 @@ public:
     void ResetDynamicResources() override;
     void FinishRendering() override {}
 
-    // Immediate mode and readback come with the next slice.
-    void ImmediateVertex(float /*x*/, float /*y*/, float /*z*/) override {}
-    void ImmediateNormal(float /*x*/, float /*y*/, float /*z*/) override {}
-    void ImmediateColor(float /*r*/, float /*g*/, float /*b*/, float /*a*/) override {}
-    void ImmediateTexCoordAll(float /*x*/, float /*y*/, float /*z*/) override {}
-    void ImmediateTexCoord(int /*unit*/, float /*x*/, float /*y*/, float /*z*/) override {}
-    void ImmediateBegin(GfxPrimitiveType /*type*/) override {}
-    void ImmediateEnd() override {}
-    bool CaptureScreenshot(int /*left*/, int /*bottom*/, int /*width*/, int /*height*/, UInt8* /*rgba32*/) override
-    {
-        return true;
-    }
-    bool ReadbackImage(ImageReference& /*image*/, int /*left*/, int /*bottom*/, int /*width*/, int /*height*/,
-                       int /*destX*/, int /*destY*/) override
-    {
-        return true;
-    }
-    void GrabIntoRenderTexture(RenderSurfaceHandle /*color*/, RenderSurfaceHandle /*depth*/, int /*x*/, int /*y*/,
-                               int /*width*/, int /*height*/) override
-    {
-    }
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override { m_Immediate.SetNormal(x, y, z); }
+    void ImmediateColor(float r, float g, float b, float a) override { m_Immediate.SetColor(r, g, b, a); }
+    void ImmediateTexCoordAll(float x, float y, float z) override { m_Immediate.SetTexCoordAll(x, y, z); }
+    void ImmediateTexCoord(int unit, float x, float y, float z) override { m_Immediate.SetTexCoord(unit, x, y, z); }
+    void ImmediateBegin(GfxPrimitiveType type) override { m_Immediate.Begin(type); }
+    void ImmediateEnd() override;
+    bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
 
-    // D3D9DrawClient: commits the pending shader constants.
+    // D3D9DrawClient: applies the fixed-function state (all of it for Direct3D's own vertex processing
+    // when no vertex program is bound; with one, only the texture stages' indices and flags), then
+    // commits the pending shader constants. Fixed-function passes go through Direct3D's vertex
+    // processing even where the caps ask for generated vertex shaders: this device does not make them yet.
     void BeforeDrawCall(bool immediateMode) override;
-    void UpdateFFKeyForChannels(const ChannelAssigns& /*channels*/) override {}
+    void UpdateFFKeyForChannels(const ChannelAssigns& channels) override;
     GfxDeviceStats* GetDrawStats() override { return m_Stats.active ? &m_Stats : nullptr; }
 
     bool IsPositionRequiredForTexGen() const override { return false; }
@@ -237,6 +226,7 @@ public:
     void CountRenderTargetChange() override;
 
     D3D9RenderState& GetRenderState() { return m_RenderState; }
+    FixedFunctionStateD3D9& GetFixedFunctionState() { return m_FixedFunction; }
     TexturesD3D9& GetTextures() { return m_Textures; }
     ShaderConstantCacheD3D9& GetVertexConstantCache() { return m_VertexConstants; }
     ShaderConstantCacheD3D9& GetPixelConstantCache() { return m_PixelConstants; }
@@ -253,6 +243,8 @@ private:
     TexturesD3D9 m_Textures;
     ShaderConstantCacheD3D9 m_VertexConstants;
     ShaderConstantCacheD3D9 m_PixelConstants;
+    FixedFunctionStateD3D9 m_FixedFunction;
+    ImmediateModeD3D9 m_Immediate;
     TextureID m_BoundTextures[kSamplerSlots] = {};
     GpuProgram* m_BoundPrograms[kShaderTypeCount] = {};
     DynamicVBOD3D9* m_DynamicVBO = nullptr;

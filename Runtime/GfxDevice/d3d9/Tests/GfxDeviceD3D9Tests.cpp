@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/d3d9/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
+#include "Runtime/Shaders/ShaderPass.h"
 
 #include <cstring>
 #include <vector>
@@ -41,11 +42,21 @@ struct LeftHalfMesh
     }
 };
 
-// Clears to green, then draws the left half with the pixel program's colour constant set through the
-// device; the pixels are read after the frame.
-void ClearAndDraw(GfxDeviceD3D9& device, VBO& mesh, GpuProgram* programs[kShaderTypeCount], const float color[4])
+// The device object owns the context: the shared test device goes first, with what the other tests made
+// on it, and the device object is made in its place (RemakeD3D9TestDevice brings it back after).
+GfxDeviceD3D9* MakeDeviceInPlaceOfShared()
 {
-    device.BeginFrame();
+    ReleaseSharedIndexBuffer();
+    ReleaseDefaultColorBuffer();
+    ReleaseVertexDeclarations();
+    ResetD3D9RenderTargetState();
+    DestroyD3DDevice();
+    CleanupDirect3D9();
+    return CreateD3D9GfxDevice(false, GetD3D9TestWindow(), kD3D9TestWidth, kD3D9TestHeight);
+}
+
+void PrepareDeviceFrame(GfxDeviceD3D9& device)
+{
     device.SetViewport(0, 0, kD3D9TestWidth, kD3D9TestHeight);
     device.DisableScissor();
     GfxRasterState raster;
@@ -56,6 +67,14 @@ void ClearAndDraw(GfxDeviceD3D9& device, VBO& mesh, GpuProgram* programs[kShader
     depth.depthFunc = kFuncAlways;
     device.SetDepthState(device.CreateDepthState(depth));
     device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
+}
+
+// Clears to green, then draws the left half with the pixel program's colour constant set through the
+// device; the pixels are read after the frame.
+void ClearAndDraw(GfxDeviceD3D9& device, VBO& mesh, GpuProgram* programs[kShaderTypeCount], const float color[4])
+{
+    device.BeginFrame();
+    PrepareDeviceFrame(device);
     const float green[4] = {0, 1, 0, 1};
     device.Clear(kGfxClearAll, green, 1.0f, 0);
     device.SetShadersThreadable(programs, nullptr);
@@ -94,15 +113,7 @@ TEST(GfxDeviceD3D9, ConstantCacheBatchesRangesAndDropsRepeatedSingleValues)
 
 TEST(GfxDeviceD3D9, DrawsWithProgramsSurvivesLossAndResetAndTakesTheDeviceAlong)
 {
-    // The device object owns the context: the shared test device goes first, with what the other tests
-    // made on it, and comes back after.
-    ReleaseSharedIndexBuffer();
-    ReleaseDefaultColorBuffer();
-    ReleaseVertexDeclarations();
-    ResetD3D9RenderTargetState();
-    DestroyD3DDevice();
-    CleanupDirect3D9();
-    GfxDeviceD3D9* device = CreateD3D9GfxDevice(false, GetD3D9TestWindow(), kD3D9TestWidth, kD3D9TestHeight);
+    GfxDeviceD3D9* device = MakeDeviceInPlaceOfShared();
     ASSERT_NE(nullptr, device);
     EXPECT_EQ(kGfxRendererD3D9, device->GetRenderer());
     EXPECT_TRUE(device->UsesHalfTexelOffset());
@@ -161,5 +172,90 @@ TEST(GfxDeviceD3D9, DrawsWithProgramsSurvivesLossAndResetAndTakesTheDeviceAlong)
     ENGINE_DELETE(device, kMemGfxDevice);
     EXPECT_EQ(nullptr, GetD3DDevice());
     EXPECT_EQ(nullptr, GetD3DObject());
+    RemakeD3D9TestDevice();
+}
+
+TEST(GfxDeviceD3D9, ImmediateLitQuadThroughFixedFunctionAndScreenshot)
+{
+    GfxDeviceD3D9* device = MakeDeviceInPlaceOfShared();
+    ASSERT_NE(nullptr, device);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device->BeginFrame();
+    PrepareDeviceFrame(*device);
+    const float green[4] = {0, 1, 0, 1};
+    device->Clear(kGfxClearAll, green, 1.0f, 0);
+    GpuProgram* none[kShaderTypeCount] = {};
+    device->SetShadersThreadable(none, nullptr);
+    // One combiner stage that passes the lit vertex colour through (scale 1, the primary colour replaced
+    // in colour and alpha); the stage after it is disabled.
+    TextureBinding stage;
+    stage.colorCombiner = 0x01030003;
+    stage.alphaCombiner = 0x01070007;
+    TextureCombinersHandle combiners = device->CreateTextureCombiners(1, &stage, nullptr, true, false);
+    ASSERT_NE(nullptr, combiners);
+    device->SetTextureCombiners(combiners, nullptr);
+    DWORD op = 0, arg = 0;
+    GetD3DDevice()->GetTextureStageState(0, D3DTSS_COLOROP, &op);
+    GetD3DDevice()->GetTextureStageState(0, D3DTSS_COLORARG1, &arg);
+    EXPECT_EQ(DWORD(D3DTOP_SELECTARG1), op); // not the default texture x current
+    EXPECT_EQ(DWORD(D3DTA_DIFFUSE), arg);
+    GetD3DDevice()->GetTextureStageState(1, D3DTSS_COLOROP, &op);
+    EXPECT_EQ(DWORD(D3DTOP_DISABLE), op);
+
+    device->SetWorldMatrix(identity);
+    device->SetViewMatrix(identity);
+    device->SetProjectionMatrix(identity);
+    float worldView[16];
+    device->GetWorldViewMatrix(worldView);
+    EXPECT_EQ(0, std::memcmp(worldView, identity, sizeof(identity)));
+    // One directional light straight onto the quad at 0.8, a diffuse-only material, no ambient.
+    GfxVertexLight light = {};
+    light.type = kLightDirectional;
+    light.color[0] = light.color[1] = light.color[2] = 0.8f;
+    light.color[3] = 1.0f;
+    light.position[2] = -1.0f;
+    light.range = 10.0f;
+    light.spotAngle = -1.0f;
+    device->SetLight(0, light);
+    device->DisableLights(1);
+    const float zero[4] = {0, 0, 0, 0}, diffuse[4] = {0.5f, 0.25f, 1.0f, 1.0f};
+    device->SetMaterial(zero, diffuse, zero, zero, 0.0f);
+    device->SetAmbient(zero);
+    device->SetFFLighting(true, false, 0);
+
+    // The left half as one immediate quad, every normal towards the camera.
+    device->ImmediateBegin(kPrimitiveQuads);
+    device->ImmediateNormal(0, 0, 1);
+    device->ImmediateColor(0, 0, 0, 1);
+    device->ImmediateVertex(-1, -1, 0.5f);
+    device->ImmediateVertex(-1, 1, 0.5f);
+    device->ImmediateVertex(0, 1, 0.5f);
+    device->ImmediateVertex(0, -1, 0.5f);
+    device->ImmediateEnd();
+    device->EndFrame();
+
+    // What the CPU computes: diffuse x light colour x N.L (1).
+    const UInt32 lit = ReadD3D9BackBufferPixel(kDeviceLeftX, kDeviceMiddleY);
+    const int expected[3] = {int(0.5f * 0.8f * 255 + 0.5f), int(0.25f * 0.8f * 255 + 0.5f), int(1.0f * 0.8f * 255 + 0.5f)};
+    const int actual[3] = {int((lit >> 16) & 0xFF), int((lit >> 8) & 0xFF), int(lit & 0xFF)};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(expected[i], actual[i], 3) << "channel " << i;
+    EXPECT_EQ(kDeviceGreen, ReadD3D9BackBufferPixel(kDeviceRightX, kDeviceMiddleY));
+
+    // A 1x1 screenshot at (0, 0) is the bottom-left pixel, as R, G, B, A.
+    UInt8 pixel[4] = {};
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, 1, 1, pixel));
+    const UInt32 bottomLeft = ReadD3D9BackBufferPixel(0, kD3D9TestHeight - 1);
+    EXPECT_EQ((bottomLeft >> 16) & 0xFF, pixel[0]);
+    EXPECT_EQ((bottomLeft >> 8) & 0xFF, pixel[1]);
+    EXPECT_EQ(bottomLeft & 0xFF, pixel[2]);
+    EXPECT_EQ(lit, bottomLeft);
+    // Outside the back buffer: no screenshot.
+    EXPECT_FALSE(device->CaptureScreenshot(kD3D9TestWidth, 0, 1, 1, pixel));
+
+    device->DeleteTextureCombiners(combiners);
+    EXPECT_EQ(nullptr, combiners);
+    device->PresentFrame();
+    ENGINE_DELETE(device, kMemGfxDevice);
     RemakeD3D9TestDevice();
 }
