@@ -7,10 +7,10 @@ it. Idling, its arms sway, so its bright pixels differ between the two idle pict
 trail sweeps across the Figure and, fading, tints its white: pixels the trail's green touches in either
 picture (and their neighbours, for its soft edge) are left out of that comparison, so that only the
 Figure's own moving edges count (the box is not left out there, so its stripe's moves count too).
-Walking, it goes away from the camera (up +z, towards the middle of the picture) past the box's right
-edge: seen from behind, its body is in shade and only its lit head and feet stay bright. The walk is
-measured without the box's rectangle, where the stripe is as bright as the Figure, so the bright pixels
-left are the Figure's own: their centre moves some 100 pixels right and their count drops.
+Walking, it goes away from the camera (up +z, towards the middle of the picture) to the box's right edge
+or past it: seen from behind, its back is in shade and only its lit parts (legs, hips, head) stay bright.
+The walk is measured without the box's rectangle, where the stripe is as bright as the Figure, so the
+bright pixels left are the Figure's own: their centre moves 90 to 110 pixels right and their count drops.
 
 usage: SampleGameFigure.py IDLE_FIRST IDLE_SECOND WALKING   (all checks)
        SampleGameFigure.py --swayed IDLE_FIRST IDLE_SECOND  (exit status 0 once the arms have moved)
@@ -21,14 +21,14 @@ from PIL import Image
 
 REGION = (0, 120, 212, 340)  # left, top, right, bottom
 # The colour-changing box behind the Figure's start (its square and a moving white stripe), with a margin
-# for its antialiased edge. Its white stripe is as bright as the Figure, so the box is left out of every
-# picture: only the Figure's own pixels count.
+# for its antialiased edge. Its white stripe is as bright as the Figure, so the walk is measured without
+# it: only the Figure's own pixels count there.
 BOX = (69, 180, 156, 267)  # left, top, right, bottom
 
 
 SWAYED_PIXELS = 40  # the arms' edges give hundreds; what the trail's mask leaves of it and dust, a few
-WALK_PIXELS = 100  # walking away, the Figure's lit head and feet give some 300 to 500
-WALK_MOVE = 60  # two seconds' walk takes its centre some 100 pixels right, from left of the box to right of it
+WALK_PIXELS = 100  # walking away, the Figure's lit parts give some 300 to 900
+WALK_MOVE = 60  # two seconds' walk takes its centre 90 to 110 pixels right, from the box's left to its right
 
 
 def region_pixels(path, without_box=False):
