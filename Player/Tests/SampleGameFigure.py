@@ -1,13 +1,16 @@
 """Checks three screenshots of the sample game's Figure: two while it idles, half a second apart, and one
 after W was held for two seconds.
 
-The Figure is the only bright object (its lit white body, one mesh skinned to its bones) in the lower left of the 640 x 480 picture, left of
-the primitives' row and below the title: its bright pixels there are the Figure. Idling, its arms sway, so
-its bright pixels differ between the two idle pictures. The windmill's green trail sweeps across the Figure
-and, fading, tints its white: pixels the trail's green touches in either picture (and their neighbours, for
-its soft edge) are left out of that comparison, so that only the Figure's own moving edges count. Walking,
-it goes away from the camera (up +z, towards the middle of the picture) and shrinks, so its bright pixels'
-centre moves right and their count drops.
+The Figure is lit white (one mesh skinned to its bones) in the lower left of the 640 x 480 picture, left of
+the primitives' row and below the title, in front of a colour-changing box whose white stripe moves across
+it. Idling, its arms sway, so its bright pixels differ between the two idle pictures. The windmill's green
+trail sweeps across the Figure and, fading, tints its white: pixels the trail's green touches in either
+picture (and their neighbours, for its soft edge) are left out of that comparison, so that only the
+Figure's own moving edges count (the box is not left out there, so its stripe's moves count too).
+Walking, it goes away from the camera (up +z, towards the middle of the picture) to the box's right edge
+or past it: seen from behind, its back is in shade and only its lit parts (legs, hips, head) stay bright.
+The walk is measured without the box's rectangle, where the stripe is as bright as the Figure, so the
+bright pixels left are the Figure's own: their centre moves 90 to 110 pixels right and their count drops.
 
 usage: SampleGameFigure.py IDLE_FIRST IDLE_SECOND WALKING   (all checks)
        SampleGameFigure.py --swayed IDLE_FIRST IDLE_SECOND  (exit status 0 once the arms have moved)
@@ -16,16 +19,28 @@ import sys
 
 from PIL import Image
 
-REGION = (0, 120, 200, 340)  # left, top, right, bottom
+REGION = (0, 120, 212, 340)  # left, top, right, bottom
+# The colour-changing box behind the Figure's start (its square and a moving white stripe), with a margin
+# for its antialiased edge. Its white stripe is as bright as the Figure, so the walk is measured without
+# it: only the Figure's own pixels count there.
+BOX = (69, 180, 156, 267)  # left, top, right, bottom
 
 
 SWAYED_PIXELS = 40  # the arms' edges give hundreds; what the trail's mask leaves of it and dust, a few
+WALK_PIXELS = 100  # walking away, the Figure's lit parts give some 300 to 900
+WALK_MOVE = 60  # two seconds' walk takes its centre 90 to 110 pixels right, from the box's left to its right
 
 
-def region_pixels(path):
+def region_pixels(path, without_box=False):
     image = Image.open(path).convert("RGB")
     left, top, right, bottom = REGION
-    return {(x, y): image.getpixel((x, y)) for y in range(top, bottom) for x in range(left, right)}
+    return {(x, y): image.getpixel((x, y)) for y in range(top, bottom) for x in range(left, right)
+            if not (without_box and in_box(x, y))}
+
+
+def in_box(x, y):
+    left, top, right, bottom = BOX
+    return left <= x < right and top <= y < bottom
 
 
 def bright_pixels(pixels):
@@ -49,20 +64,23 @@ def swayed_main(idle_first, idle_second):
 
 def main(idle_first, idle_second, walking):
     first_pixels, second_pixels = region_pixels(idle_first), region_pixels(idle_second)
-    first, walk = bright_pixels(first_pixels), bright_pixels(region_pixels(walking))
+    # The walk is measured without the box: its moving stripe would otherwise outweigh the Figure.
+    first = bright_pixels(region_pixels(idle_first, without_box=True))
+    walk = bright_pixels(region_pixels(walking, without_box=True))
     problems = []
     if len(first) < 500:
         problems.append("the idle Figure shows %d bright pixels, expected at least 500" % len(first))
     swayed = swayed_pixels(first_pixels, second_pixels)
     if swayed < SWAYED_PIXELS:
         problems.append("the idle Figure's arms moved %d pixels, expected at least %d" % (swayed, SWAYED_PIXELS))
-    if not walk:
-        problems.append("the walking Figure shows no bright pixels")
+    if len(walk) < WALK_PIXELS:
+        problems.append("the walking Figure shows %d bright pixels, expected at least %d" % (len(walk), WALK_PIXELS))
     else:
         before = sum(x for x, _ in first) / max(len(first), 1)
         after = sum(x for x, _ in walk) / len(walk)
-        if after - before < 20:
-            problems.append("the walking Figure's centre moved from x=%.0f to x=%.0f, expected 20 pixels right" % (before, after))
+        if after - before < WALK_MOVE:
+            problems.append("the walking Figure's centre moved from x=%.0f to x=%.0f, expected %d pixels right"
+                            % (before, after, WALK_MOVE))
         if len(walk) > 0.8 * len(first):
             problems.append("the walking Figure shows %d bright pixels against %d idle: it did not go away" % (len(walk), len(first)))
     for problem in problems:
