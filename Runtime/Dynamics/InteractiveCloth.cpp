@@ -139,8 +139,12 @@ void InteractiveCloth::CreateCloth()
     if (static_cast<Mesh*>(m_Mesh) == nullptr || scene == nullptr)
         return;
     m_IsTeared = false;
+    // A mesh that cannot be set up or cooked leaves no cloth, so no vertices either.
     if (!SetupMeshData(true, false, m_TearFactor > 0.0f ? 2 : 1))
+    {
+        ReleaseCloth();
         return;
+    }
     KitClothDesc desc;
     SetupClothDesc(desc, true);
     desc.density = m_Density;
@@ -163,6 +167,7 @@ void InteractiveCloth::CreateCloth()
     {
         if (desc.clothMesh != nullptr)
             GetPhysicsSDK()->ReleaseClothMesh(*desc.clothMesh);
+        ReleaseCloth();
         return;
     }
     for (const ClothAttachment& attachment : m_AttachedColliders)

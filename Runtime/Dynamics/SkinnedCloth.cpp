@@ -97,6 +97,15 @@ void SkinnedCloth::Unlink()
     m_LinkedRendererID = 0;
 }
 
+// Called from the renderer's destructor: the renderer is half gone, so nothing of it is touched. The
+// kit cloth stays; it gets no pose and writes nowhere until a renderer links again.
+void SkinnedCloth::RendererDestroyed()
+{
+    m_LinkedRendererID = 0;
+    m_SkinnedPositions = m_SkinnedNormals = m_SkinnedTangents = nullptr;
+    m_SkinnedStride = 0;
+}
+
 Vector3f SkinnedCloth::RootPosition() const
 {
     if (SkinnedMeshRenderer* renderer = FindRenderer())
@@ -117,7 +126,10 @@ void SkinnedCloth::CreateCloth()
     LinkTo(*renderer);
     m_Mesh = renderer->GetMesh();
     if (!SetupMeshData(false, true, 1))
+    {
+        Cloth::ReleaseCloth();
         return;
+    }
     KitClothDesc desc;
     SetupClothDesc(desc, false);
     desc.flags |= kKitClothDisableCollision;
@@ -126,6 +138,9 @@ void SkinnedCloth::CreateCloth()
     m_ClothObject = scene != nullptr && desc.clothMesh != nullptr ? scene->CreateCloth(desc) : nullptr;
     if (m_ClothObject == nullptr && desc.clothMesh != nullptr)
         GetPhysicsSDK()->ReleaseClothMesh(*desc.clothMesh);
+    // Without a kit cloth there are no vertices to show; the renderer stays linked (see SetSkinnedOutput).
+    if (m_ClothObject == nullptr)
+        Cloth::ReleaseCloth();
     ApplyCoefficients();
     m_SkinnedPositions = m_SkinnedNormals = m_SkinnedTangents = nullptr;
     m_SkinnedStride = 0;

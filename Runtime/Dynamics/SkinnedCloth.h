@@ -65,6 +65,7 @@ public:
     void SetSkinnedOutput(UInt8* positions, UInt8* normals, UInt8* tangents, int stride) override;
     void SetSuspended(bool suspend) override { Cloth::SetSuspended(suspend); }
     int GetSuspendCount() const override { return Cloth::GetSuspendCount(); }
+    void RendererDestroyed() override;
     // The simulated vertices into the skinned output, turned into the root bone's orientation; run by
     // the cloth scene's job after its results are fetched.
     void WriteSimulationToSkin();

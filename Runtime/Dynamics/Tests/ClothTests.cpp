@@ -286,6 +286,24 @@ TEST_F(ClothTest, MeshTooLargeForTearingIsRefused)
     EXPECT_TRUE(log.Contains("too many vertices"));
 }
 
+// A cloth given a mesh that fails to cook keeps nothing of its former mesh: no kit cloth, and no
+// vertices or normals for a script to read.
+TEST_F(ClothTest, ClothWhoseMeshFailsToCookHasNoVertices)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Mesh& broken = MakeMesh({Vector3f(0, 0, 0), Vector3f(nan, 0, 0), Vector3f(0, 0, 1)}, {0, 1, 2});
+    ScopedLogCatcher log;
+    InteractiveCloth& cloth = AddCloth(Vector3f(0, 0, 0));
+    ASSERT_NE(cloth.GetClothObject(), nullptr);
+    EXPECT_EQ(cloth.GetNumVertices(), 121u);
+    cloth.SetMesh(&broken);
+    EXPECT_TRUE(log.Contains("Failed cooking cloth"));
+    EXPECT_EQ(cloth.GetClothObject(), nullptr);
+    EXPECT_EQ(cloth.GetNumVertices(), 0u);
+    EXPECT_EQ(cloth.GetNumSimulatedVertices(), 0u);
+    EXPECT_EQ(cloth.GetNumRenderVertices(), 0u);
+}
+
 TEST_F(ClothTest, FixedStepFeedsRandomAccelerationWithinItsAmplitude)
 {
     RestartOnRecordingKit();
@@ -935,5 +953,39 @@ TEST_F(ClothTest, SkinnedSeamDuplicatesShareTheirSimulatedPosition)
         EXPECT_EQ(at(pair.first).y, at(pair.second).y);
         EXPECT_EQ(at(pair.first).z, at(pair.second).z);
     }
+    DestroyBeforeTheDevice();
+}
+
+// A renderer destroyed under its living cloth: the cloth forgets the renderer's skinned vertices and
+// goes on stepping without writing into them; a cloth destroyed first unlinks itself from its renderer.
+TEST_F(ClothTest, SkinnedClothOutlivesItsRendererAndARendererOutlivesItsCloth)
+{
+    ScopedLogCatcher log;
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    Mesh& plane = MakeMesh(kPrimitiveMeshPlane);
+    GameObject& cape = m_Objects->Make("Cape").GetGameObject();
+    SkinnedMeshRenderer* renderer =
+        static_cast<SkinnedMeshRenderer*>(AddComponent(cape, ClassID(SkinnedMeshRenderer)));
+    renderer->SetMesh(&plane);
+    SkinnedCloth& cloth = *static_cast<SkinnedCloth*>(AddComponent(cape, ClassID(SkinnedCloth)));
+    renderer->BecameVisible();
+    PlaySkinnedFrames(5);
+    ASSERT_NE(cloth.GetClothObject(), nullptr);
+    DestroyObjectHighLevel(renderer, true);
+    PlaySkinnedFrames(5); // steps the cloth; it must write into no freed skin
+    EXPECT_NE(cloth.GetClothObject(), nullptr);
+
+    GameObject& flag = m_Objects->Make("Flag").GetGameObject();
+    SkinnedMeshRenderer& kept =
+        *static_cast<SkinnedMeshRenderer*>(AddComponent(flag, ClassID(SkinnedMeshRenderer)));
+    kept.SetMesh(&plane);
+    SkinnedCloth* gone = static_cast<SkinnedCloth*>(AddComponent(flag, ClassID(SkinnedCloth)));
+    kept.BecameVisible();
+    PlaySkinnedFrames(2);
+    ASSERT_EQ(kept.GetCloth(), gone);
+    DestroyObjectHighLevel(gone, true);
+    EXPECT_EQ(kept.GetCloth(), nullptr);
+    PlaySkinnedFrames(2);
     DestroyBeforeTheDevice();
 }

@@ -123,6 +123,9 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label, ObjectCreationMode mo
 
 SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
+    if (m_Cloth != nullptr)
+        m_Cloth->RendererDestroyed();
+    m_Cloth = nullptr;
     if (m_VBO != nullptr && IsGfxDevice())
         GetGfxDevice().DeleteVBO(m_VBO);
     m_MeshNode.RemoveFromList();

@@ -36,6 +36,8 @@ public:
     virtual void SetSkinnedOutput(UInt8* positions, UInt8* normals, UInt8* tangents, int stride) = 0;
     virtual void SetSuspended(bool suspend) = 0;
     virtual int GetSuspendCount() const = 0;
+    // The renderer is going: the cloth drops the skinned output it writes into, which goes with it.
+    virtual void RendererDestroyed() = 0;
 
 protected:
     ~SkinnedClothLink() = default;
