@@ -244,6 +244,9 @@ private:
     ShaderConstantCacheD3D9 m_VertexConstants;
     ShaderConstantCacheD3D9 m_PixelConstants;
     FixedFunctionStateD3D9 m_FixedFunction;
+    // The generated fixed-function vertex shaders, by key; released with the device.
+    FixedFunctionShaderCacheD3D9 m_FixedFunctionShaders;
+    bool m_FixedFunctionShaderPath = false;
     ImmediateModeD3D9 m_Immediate;
     TextureID m_BoundTextures[kSamplerSlots] = {};
     GpuProgram* m_BoundPrograms[kShaderTypeCount] = {};
