@@ -2,8 +2,8 @@
 // The fixed-function state of the Direct3D 9 device: world, view and projection matrices, up to eight
 // lights, the material and ambient colour, and per texture unit a matrix and a coordinate-generation
 // mode, all summarised in the fixed-function key. The device object owns one of these, forwards the
-// matching operations to it, and calls Apply before each draw that goes through Direct3D's own
-// fixed-function vertex processing (the generated vertex shaders read the same state).
+// matching operations to it, and before each draw calls Apply (Direct3D's own fixed-function vertex
+// processing) or ApplyWithShader (the generated vertex shaders, which read the same state).
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Includes.h"
