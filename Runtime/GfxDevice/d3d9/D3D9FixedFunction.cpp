@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Caps.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Context.h"
+#include "Runtime/GfxDevice/d3d9/D3D9GpuProgram.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Textures.h"
 #include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -456,6 +457,109 @@ void FixedFunctionStateD3D9::Apply(IDirect3DDevice9* device, bool vertexShaderAc
     if (!vertexShaderActive)
         device->SetVertexShader(nullptr);
     m_AppliedKey = key;
+}
+
+void FixedFunctionStateD3D9::ResetShaderPath()
+{
+    m_ShaderPathKey = FixedFunctionStateKey();
+    m_ShaderPathShader = nullptr;
+    m_ShaderPathShaderKnown = false;
+}
+
+void FixedFunctionStateD3D9::ApplyWithShader(IDirect3DDevice9* device, bool vertexShaderActive,
+                                             FixedFunctionShaderCacheD3D9& cache,
+                                             SetVertexConstantsFunction setConstants, void* target)
+{
+    if (device == nullptr)
+        return;
+    if (vertexShaderActive)
+    {
+        // The program's shader replaces ours on the device: bind ours again on the next such draw.
+        m_ShaderPathShaderKnown = false;
+        return;
+    }
+    const float* modelView = GetWorldViewMatrix();
+    device->SetTransform(D3DTS_WORLD, &AsD3DMatrix(modelView));
+
+    CompleteFixedFunctionKey(m_Key, m_Lights, m_EnabledLights);
+    const FixedFunctionStateKey key = m_Key;
+    const FixedFunctionShaderCacheD3D9::Entry& entry = cache.Get(key, [device](const std::string& text) {
+        IDirect3DVertexShader9* shader = nullptr;
+        ID3DXBuffer* buffer = AssembleD3DShader(text);
+        if (buffer == nullptr)
+            return shader;
+        if (FAILED(device->CreateVertexShader(GetD3DXBufferTokens(buffer), &shader)))
+            shader = nullptr;
+        ReleaseD3DXBuffer(buffer);
+        return shader;
+    });
+    if (!m_ShaderPathShaderKnown || entry.shader != m_ShaderPathShader)
+    {
+        device->SetVertexShader(entry.shader);
+        m_ShaderPathShader = entry.shader;
+        m_ShaderPathShaderKnown = true;
+    }
+
+    // c0-c3: device projection x modelview by rows; c4-c7: modelview by columns; c45 the constants.
+    float mvp[16], rows[16];
+    MultiplyFF(m_DeviceProjection, modelView, mvp);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            rows[4 * r + c] = mvp[r + 4 * c];
+    setConstants(target, kFFRegisterMVP, rows, 4);
+    setConstants(target, kFFRegisterModelView, modelView, 4);
+    if (entry.constantGroups & kFFConstNormalMatrix)
+    {
+        float normalMatrix[16];
+        ComputeFixedFunctionNormalMatrix(modelView, m_Normalization == 1, m_World, normalMatrix);
+        setConstants(target, kFFRegisterNormalMatrix, normalMatrix, 4);
+    }
+    const float constants[4] = {0.0f, 4.0f, 1.0f, 0.5f};
+    setConstants(target, kFFRegisterConstants, constants, 1);
+
+    if (key.Lighting())
+    {
+        const float ambient[4] = {m_Material.Ambient.r, m_Material.Ambient.g, m_Material.Ambient.b,
+                                  m_Material.Ambient.a};
+        const float emission[4] = {m_Material.Emissive.r, m_Material.Emissive.g, m_Material.Emissive.b,
+                                   m_Material.Emissive.a};
+        float c44[4], c57[4];
+        ComputeFixedFunctionAmbient(key.ColorMaterialMode(), ambient, emission, m_Ambient, c44, c57);
+        setConstants(target, kFFRegisterAmbient, c44, 1);
+        setConstants(target, kFFRegisterGlobalAmbient, c57, 1);
+        const float diffuse[4] = {m_Material.Diffuse.r, m_Material.Diffuse.g, m_Material.Diffuse.b,
+                                  m_Material.Diffuse.a};
+        setConstants(target, kFFRegisterDiffuse, diffuse, 1);
+        if (entry.constantGroups & kFFConstSpecular)
+        {
+            const float specular[4] = {m_Material.Specular.r, m_Material.Specular.g, m_Material.Specular.b,
+                                       m_Material.Power};
+            setConstants(target, kFFRegisterSpecular, specular, 1);
+        }
+        FixedFunctionLightConstants lights;
+        PackFixedFunctionLights(m_Lights, m_EnabledLights, lights);
+        if (lights.lightCount > 0)
+            setConstants(target, kFFRegisterLights, lights.lights[0], 4 * lights.lightCount);
+        setConstants(target, kFFRegisterLightOffsets, lights.offsets, 1);
+        device->SetVertexShaderConstantI(0, lights.loopCounts[0], 4);
+    }
+
+    const int count = std::min(key.TextureOutputCount(), int(kMaxTextureUnits));
+    for (int unit = 0; unit < count; ++unit)
+    {
+        if (key.TextureMatrixMode(unit) != 0)
+            setConstants(target, kFFRegisterTextureMatrix + 4 * unit, m_TextureMatrices[unit], 4);
+        device->SetTextureStageState(unit, D3DTSS_TEXCOORDINDEX, unit);
+        device->SetTextureStageState(unit, D3DTSS_TEXTURETRANSFORMFLAGS,
+                                     (m_ProjectedMask & (1u << unit)) ? D3DTTFF_PROJECTED : 0);
+    }
+    if (count != m_ShaderPathKey.TextureOutputCount())
+        for (int unit = count; unit < kMaxTextureUnits; ++unit)
+        {
+            device->SetTextureStageState(unit, D3DTSS_TEXCOORDINDEX, unit);
+            device->SetTextureStageState(unit, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
+        }
+    m_ShaderPathKey = key;
 }
 
 void TextureBindingsD3D9::SetTexture(IDirect3DDevice9* device, TexturesD3D9& textures, int shaderType, int unit,

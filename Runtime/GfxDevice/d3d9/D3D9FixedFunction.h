@@ -2,8 +2,8 @@
 // The fixed-function state of the Direct3D 9 device: world, view and projection matrices, up to eight
 // lights, the material and ambient colour, and per texture unit a matrix and a coordinate-generation
 // mode, all summarised in the fixed-function key. The device object owns one of these, forwards the
-// matching operations to it, and calls Apply before each draw that goes through Direct3D's own
-// fixed-function vertex processing (the generated vertex shaders read the same state).
+// matching operations to it, and before each draw calls Apply (Direct3D's own fixed-function vertex
+// processing) or ApplyWithShader (the generated vertex shaders, which read the same state).
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Includes.h"
@@ -93,6 +93,19 @@ public:
     // After device-state invalidation: the next Apply sets every default first.
     void Reset() { m_ApplyDefaultsFirst = true; }
 
+    // ---- Generated vertex shaders ----
+    // Writes count registers of four floats from first on (the device's vertex constant cache).
+    typedef void (*SetVertexConstantsFunction)(void* target, int first, const float* values, int count);
+    // Before a draw through the generated vertex shaders: nothing while a vertex shader is bound;
+    // otherwise completes the key, binds the key's shader from the cache (made through create on first
+    // use) and writes the constants it reads.
+    void ApplyWithShader(IDirect3DDevice9* device, bool vertexShaderActive, FixedFunctionShaderCacheD3D9& cache,
+                         SetVertexConstantsFunction setConstants, void* target);
+    // Forgets the key and shader last applied on the shader path, so the next call rebinds and
+    // re-uploads (after switching between the two paths, or a vertex shader was bound meanwhile).
+    void ResetShaderPath();
+    IDirect3DVertexShader9* GetBoundGeneratedShader() const { return m_ShaderPathShader; }
+
 private:
     void ApplyDefaults(IDirect3DDevice9* device);
     void SetKeyTextureSource(int unit, int code);
@@ -118,6 +131,10 @@ private:
     int m_AppliedLights = 0;
     D3DCOLOR m_AppliedAmbient = 0;
     bool m_ApplyDefaultsFirst = true;
+
+    FixedFunctionStateKey m_ShaderPathKey;
+    IDirect3DVertexShader9* m_ShaderPathShader = nullptr;
+    bool m_ShaderPathShaderKnown = false;
 };
 
 // Which texture each sampler holds, so that setting the same texture again costs nothing: slots 0 to 15

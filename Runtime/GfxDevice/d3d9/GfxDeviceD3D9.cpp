@@ -112,6 +112,7 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
 {
     // The chunk buffer, the frame queries and the shared index buffer go as before a reset.
     GfxDeviceD3D9::ResetDynamicResources();
+    m_FixedFunctionShaders.Release([](IDirect3DVertexShader9* shader) { shader->Release(); });
     ReleaseDefaultColorBuffer();
     ReleaseVertexDeclarations();
     m_Immediate.Release();
@@ -138,6 +139,7 @@ void GfxDeviceD3D9::InvalidateState()
     m_VertexConstants.Invalidate();
     m_PixelConstants.Invalidate();
     m_FixedFunction.Reset();
+    m_FixedFunction.ResetShaderPath();
     m_Immediate.Reset();
 }
 
@@ -479,11 +481,28 @@ void GfxDeviceD3D9::ReleaseFrameQueries()
     m_FrameQueries.clear();
 }
 
-void GfxDeviceD3D9::BeforeDrawCall(bool /*immediateMode*/)
+void GfxDeviceD3D9::BeforeDrawCall(bool immediateMode)
 {
     IDirect3DDevice9* device = GetD3DDevice();
     const bool vertexShaderActive = IsShaderActive(kShaderVertex);
-    if (device != nullptr)
+    // Fixed-function passes go through the generated vertex shaders where the caps ask for it; immediate
+    // geometry always uses Direct3D's own vertex processing.
+    const bool shaderPath = GetGraphicsCaps().fixedFunctionViaShaders && !immediateMode;
+    if (shaderPath != m_FixedFunctionShaderPath)
+    {
+        m_FixedFunction.ResetShaderPath();
+        if (!shaderPath)
+            m_FixedFunction.Reset();
+        m_FixedFunctionShaderPath = shaderPath;
+    }
+    if (device != nullptr && shaderPath)
+        m_FixedFunction.ApplyWithShader(
+            device, vertexShaderActive, m_FixedFunctionShaders,
+            [](void* target, int first, const float* values, int count) {
+                static_cast<ShaderConstantCacheD3D9*>(target)->SetValues(first, values, count);
+            },
+            &m_VertexConstants);
+    else if (device != nullptr)
         m_FixedFunction.Apply(device, vertexShaderActive, false);
     m_VertexConstants.CommitVertexConstants(device);
     m_PixelConstants.CommitPixelConstants(device);

@@ -186,10 +186,11 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
 
-    // D3D9DrawClient: applies the fixed-function state (all of it for Direct3D's own vertex processing
-    // when no vertex program is bound; with one, only the texture stages' indices and flags), then
-    // commits the pending shader constants. Fixed-function passes go through Direct3D's vertex
-    // processing even where the caps ask for generated vertex shaders: this device does not make them yet.
+    // D3D9DrawClient: applies the fixed-function state, then commits the pending shader constants.
+    // Where the caps set fixedFunctionViaShaders, draws that are not immediate bind the key's generated
+    // vertex shader and send its constants (nothing while a vertex program is bound); otherwise
+    // Direct3D's own vertex processing gets all of it (with a vertex program, only the texture stages'
+    // indices and flags).
     void BeforeDrawCall(bool immediateMode) override;
     void UpdateFFKeyForChannels(const ChannelAssigns& channels) override;
     GfxDeviceStats* GetDrawStats() override { return m_Stats.active ? &m_Stats : nullptr; }
@@ -244,6 +245,9 @@ private:
     ShaderConstantCacheD3D9 m_VertexConstants;
     ShaderConstantCacheD3D9 m_PixelConstants;
     FixedFunctionStateD3D9 m_FixedFunction;
+    // The generated fixed-function vertex shaders, by key; released with the device.
+    FixedFunctionShaderCacheD3D9 m_FixedFunctionShaders;
+    bool m_FixedFunctionShaderPath = false;
     ImmediateModeD3D9 m_Immediate;
     TextureID m_BoundTextures[kSamplerSlots] = {};
     GpuProgram* m_BoundPrograms[kShaderTypeCount] = {};

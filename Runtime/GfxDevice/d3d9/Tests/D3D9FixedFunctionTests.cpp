@@ -1,6 +1,6 @@
 // The Direct3D 9 fixed-function state on Wine: the key and the values it keeps, and lit, coloured and
 // texture-coordinate-generating draws through Direct3D's own fixed-function processing against the
-// lighting formulas computed here.
+// lighting formulas computed here; generated coordinates also through the generated vertex shaders.
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/d3d9/D3D9FixedFunction.h"
 #include "Runtime/GfxDevice/d3d9/D3D9RenderState.h"
@@ -74,6 +74,8 @@ protected:
     }
     void TearDown() override
     {
+        m_Device->SetVertexShader(nullptr);
+        m_Shaders.Release([](IDirect3DVertexShader9* shader) { shader->Release(); });
         m_Device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
         m_Device->SetRenderState(D3DRS_LIGHTING, FALSE);
         m_Device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
@@ -98,7 +100,10 @@ protected:
                                    {x1, -1, 0.5f, 0, 0, 1, color},
                                    {x1, 1, 0.5f, 0, 0, 1, color}};
         m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-        m_State.Apply(m_Device, false, false);
+        if (m_ThroughShader)
+            m_State.ApplyWithShader(m_Device, false, m_Shaders, SendVertexConstants, m_Device);
+        else
+            m_State.Apply(m_Device, false, false);
         m_Device->SetFVF(kLitFVF);
         EXPECT_EQ(D3D_OK, m_Device->BeginScene());
         EXPECT_EQ(D3D_OK, m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LitVertex)));
@@ -107,7 +112,16 @@ protected:
         return ReadD3D9BackBufferPixel(x, kD3D9TestHeight / 2);
     }
 
+    static void SendVertexConstants(void* target, int first, const float* values, int count)
+    {
+        static_cast<IDirect3DDevice9*>(target)->SetVertexShaderConstantF(UINT(first), values, UINT(count));
+    }
+
     IDirect3DDevice9* m_Device = nullptr;
+    // Draws go through the generated vertex shaders (made in m_Shaders) instead of Direct3D's own
+    // processing.
+    bool m_ThroughShader = false;
+    FixedFunctionShaderCacheD3D9 m_Shaders;
     FixedFunctionStateD3D9 m_State;
 };
 
@@ -306,8 +320,21 @@ TEST_F(D3D9FixedFunctionTest, SpecularAmbientAndColorMaterial)
     EXPECT_FLOAT_EQ(1.0f, m_State.GetAmbient()[0]);
 }
 
-TEST_F(D3D9FixedFunctionTest, GeneratedCoordinatesPickTexels)
+class D3D9FixedFunctionTexGenTest : public D3D9FixedFunctionTest, public testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(D3D9FixedFunctionTexGenTest, GeneratedCoordinatesPickTexels)
+{
+    // Through the generated vertex shaders the eye space is the engine's own (exact generation).
+    m_ThroughShader = GetParam();
+    if (m_ThroughShader)
+    {
+        FixedFunctionCapsD3D9 caps;
+        caps.generatedCoordinatesNeeded = true;
+        caps.texGenExact = true;
+        m_State.SetCaps(caps);
+    }
     // Two texels: black on the left, white on the right; point sampling, clamped.
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(D3D_OK, m_Device->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
@@ -350,11 +377,23 @@ TEST_F(D3D9FixedFunctionTest, GeneratedCoordinatesPickTexels)
         const UInt32 pixel = DrawQuad(0xFFFFFFFFu, 0.25f);
         EXPECT_EQ(entry.whiteAtQuarter ? 0xFFFFFFFFu : 0xFF000000u, pixel | 0xFF000000u) << entry.mode;
     }
+    if (m_ThroughShader)
+    {
+        // One shader for each key, bound on the device.
+        EXPECT_EQ(2u, m_Shaders.Size());
+        IDirect3DVertexShader9* bound = nullptr;
+        m_Device->GetVertexShader(&bound);
+        EXPECT_NE(nullptr, bound);
+        EXPECT_EQ(m_State.GetBoundGeneratedShader(), bound);
+        if (bound != nullptr)
+            bound->Release();
+    }
     // Back to the vertex's own coordinates: the count shrinks and the stage is reset.
     m_State.SetTextureTransform(0, kTexDim2D, 0, true, kLitIdentity, false);
     m_Device->SetTexture(0, nullptr);
     texture->Release();
 }
+INSTANTIATE_TEST_SUITE_P(DirectAndThroughShader, D3D9FixedFunctionTexGenTest, testing::Bool());
 
 TEST_F(D3D9FixedFunctionTest, FogModesOnALitDraw)
 {

@@ -4,6 +4,7 @@
 // a device.
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d9/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
 #include "Runtime/Shaders/ShaderPass.h"
@@ -41,6 +42,35 @@ struct LeftHalfMesh
         data.vertexCount = 4;
     }
 };
+
+// A quad over the right half facing the camera: positions and normals.
+struct RightHalfLitMesh
+{
+    float vertices[4][6] = {{0, -1, 0.5f, 0, 0, 1}, {0, 1, 0.5f, 0, 0, 1}, {1, 1, 0.5f, 0, 0, 1}, {1, -1, 0.5f, 0, 0, 1}};
+    VertexBufferData data = {};
+    RightHalfLitMesh()
+    {
+        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        data.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
+        data.streams[0] = {(1u << kShaderChannelVertex) | (1u << kShaderChannelNormal), 0, 0, 24, 0};
+        data.buffer = reinterpret_cast<UInt8*>(vertices);
+        data.bufferSize = UInt32(sizeof(vertices));
+        data.vertexCount = 4;
+    }
+};
+
+// The left half as one immediate quad, every normal towards the camera.
+void DrawLeftHalfImmediate(GfxDeviceD3D9& device)
+{
+    device.ImmediateBegin(kPrimitiveQuads);
+    device.ImmediateNormal(0, 0, 1);
+    device.ImmediateColor(0, 0, 0, 1);
+    device.ImmediateVertex(-1, -1, 0.5f);
+    device.ImmediateVertex(-1, 1, 0.5f);
+    device.ImmediateVertex(0, 1, 0.5f);
+    device.ImmediateVertex(0, -1, 0.5f);
+    device.ImmediateEnd();
+}
 
 // The device object owns the context: the shared test device goes first, with what the other tests made
 // on it, and the device object is made in its place (RemakeD3D9TestDevice brings it back after).
@@ -223,15 +253,7 @@ TEST(GfxDeviceD3D9, ImmediateLitQuadThroughFixedFunctionAndScreenshot)
     device->SetAmbient(zero);
     device->SetFFLighting(true, false, 0);
 
-    // The left half as one immediate quad, every normal towards the camera.
-    device->ImmediateBegin(kPrimitiveQuads);
-    device->ImmediateNormal(0, 0, 1);
-    device->ImmediateColor(0, 0, 0, 1);
-    device->ImmediateVertex(-1, -1, 0.5f);
-    device->ImmediateVertex(-1, 1, 0.5f);
-    device->ImmediateVertex(0, 1, 0.5f);
-    device->ImmediateVertex(0, -1, 0.5f);
-    device->ImmediateEnd();
+    DrawLeftHalfImmediate(*device);
     device->EndFrame();
 
     // What the CPU computes: diffuse x light colour x N.L (1).
@@ -252,6 +274,42 @@ TEST(GfxDeviceD3D9, ImmediateLitQuadThroughFixedFunctionAndScreenshot)
     EXPECT_EQ(lit, bottomLeft);
     // Outside the back buffer: no screenshot.
     EXPECT_FALSE(device->CaptureScreenshot(kD3D9TestWidth, 0, 1, 1, pixel));
+
+    // The same lit quad over the right half from a vertex buffer: on this device fixed-function draws
+    // that are not immediate go through the generated vertex shader of the key.
+    ASSERT_TRUE(GetGraphicsCaps().fixedFunctionViaShaders);
+    device->BeginFrame();
+    VBO* mesh = device->CreateVBO();
+    RightHalfLitMesh vertices;
+    mesh->UpdateVertexData(vertices.data);
+    UInt16 quad[4] = {0, 1, 2, 3};
+    mesh->UpdateIndexData(IndexBufferData{quad, 4, 1u << kPrimitiveQuads});
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+    mesh->DrawVBO(channels, 0, 4, kPrimitiveQuads, 0, 4);
+    IDirect3DVertexShader9* bound = nullptr;
+    ASSERT_EQ(D3D_OK, GetD3DDevice()->GetVertexShader(&bound));
+    ASSERT_NE(nullptr, bound);
+    EXPECT_EQ(device->GetFixedFunctionState().GetBoundGeneratedShader(), bound);
+    bound->Release();
+    const float* mvpRow0 = device->GetVertexConstantCache().GetValue(kFFRegisterMVP);
+    EXPECT_EQ(1.0f, mvpRow0[0]);
+    EXPECT_EQ(0.8f, device->GetVertexConstantCache().GetValue(kFFRegisterLights + 2)[0]); // light colour
+    device->EndFrame();
+    const UInt32 shaderLit = ReadD3D9BackBufferPixel(kDeviceRightX, kDeviceMiddleY);
+    const int shaderActual[3] = {int((shaderLit >> 16) & 0xFF), int((shaderLit >> 8) & 0xFF), int(shaderLit & 0xFF)};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(expected[i], shaderActual[i], 3) << "shader path, channel " << i;
+    // Immediate geometry stays on Direct3D's own vertex processing: no vertex shader after it.
+    device->BeginFrame();
+    DrawLeftHalfImmediate(*device);
+    device->EndFrame();
+    ASSERT_EQ(D3D_OK, GetD3DDevice()->GetVertexShader(&bound));
+    EXPECT_EQ(nullptr, bound);
+    if (bound != nullptr)
+        bound->Release();
+    device->DeleteVBO(mesh);
 
     device->DeleteTextureCombiners(combiners);
     EXPECT_EQ(nullptr, combiners);
