@@ -5,8 +5,10 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 
 namespace
 {
@@ -20,10 +22,14 @@ inline uintptr_t Address(const void* pointer)
 {
     return reinterpret_cast<uintptr_t>(pointer);
 }
+// The least multiple of both the requested alignment and the header's: an alignment that is no multiple of
+// 8 (12, 20, ...) would otherwise put the header's 8-byte words, and the allocation, off an 8-byte boundary.
 inline size_t EffectiveAlignment(int alignment)
 {
-    return alignment < TempStackAllocator::kMinAlignment ? size_t(TempStackAllocator::kMinAlignment)
-                                                         : size_t(alignment);
+    if (alignment < TempStackAllocator::kMinAlignment)
+        return size_t(TempStackAllocator::kMinAlignment);
+    return size_t(alignment) / std::gcd(size_t(alignment), size_t(TempStackAllocator::kMinAlignment)) *
+           size_t(TempStackAllocator::kMinAlignment);
 }
 } // namespace
 
@@ -49,9 +55,9 @@ ENGINE_NO_SANITIZE_ADDRESS char* TempStackAllocator::FreePosition() const
 
 ENGINE_NO_SANITIZE_ADDRESS void* TempStackAllocator::Allocate(size_t size, int alignment)
 {
-    if (size > kMaxTempRequestSize)
-        return nullptr;
     size_t align = EffectiveAlignment(alignment);
+    if (size > kMaxTempRequestSize || align > size_t(INT_MAX))
+        return nullptr;
     size_t header = RoundUp(kHeaderSize, align);
     size_t total = RoundUp(header + size, align);
     uintptr_t start = RoundUp(Address(FreePosition()), align);
@@ -129,12 +135,12 @@ ENGINE_NO_SANITIZE_ADDRESS void* TempStackAllocator::Reallocate(void* pointer, s
 {
     if (pointer == nullptr)
         return Allocate(size, alignment);
-    if (size > kMaxTempRequestSize)
+    size_t align = EffectiveAlignment(alignment);
+    if (size > kMaxTempRequestSize || align > size_t(INT_MAX))
         return nullptr;
     char* p = static_cast<char*>(pointer);
     Header* h = HeaderOf(p);
     size_t oldSize = h->sizeAndReleased >> 1;
-    size_t align = EffectiveAlignment(alignment);
     bool inBlock = InBlock(p);
 
     // In place: the top may grow up to the block end; any allocation may shrink.

@@ -9,7 +9,8 @@
 //   p - 24  requested size * 2 | released-but-not-popped bit
 //   p - 16  the previous top allocation (null for the first)
 //   p - 8   the start of this allocation's space (in the block, or the overflow block)
-// Allocations are aligned to at least 8 so these words are naturally aligned.
+// Allocations are aligned to a multiple of 8 as well as of the requested alignment, so these words are
+// naturally aligned.
 //
 // Sanitizer builds: the block's free space, the headers and released allocations are poisoned (of
 // an overflow block, the header); the functions that read headers are ENGINE_NO_SANITIZE_ADDRESS.

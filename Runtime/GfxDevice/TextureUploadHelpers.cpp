@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/ImageBlitter.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,7 +50,7 @@ bool HasUploadLevelData(int dataSize, size_t offset, int width, int height, int 
     }
     if (dataSize >= 0 && needed <= size_t(dataSize))
         return true;
-    ConsolePrintf("%s: texture data too short (%i bytes, %zu needed)\n", what, dataSize, needed);
+    ErrorString(Format("%s: texture data too short (%i bytes, %zu needed)", what, dataSize, needed));
     return false;
 }
 

@@ -27,7 +27,8 @@ void CheckCompressedTextureUpload(int format, int& usageMode, int colorSpace, bo
 int BoundUploadMipCount(int mipCount, int width, int height, int depth);
 
 // Whether `levels` levels of the format from width x height on, after `offset` bytes, lie inside
-// dataSize bytes. Logs "<what>: texture data too short (…)" when they do not (also for a negative size).
+// dataSize bytes. Logs the error "<what>: texture data too short (…)" when they do not (also for a negative
+// size).
 bool HasUploadLevelData(int dataSize, size_t offset, int width, int height, int format, int levels,
                         const char* what);
 

@@ -337,6 +337,50 @@ TEST_F(TempStack, AllocationEndingExactlyAtBlockEndOverflows)
     EXPECT_EQ(m_Stack.Allocate(16, 8), start + TempStackAllocator::kHeaderSize);
 }
 
+// Alignments up to and past the block's size, and ones that are no multiple of the header's words (12, 20):
+// every allocation is aligned as asked and to the header's 8 bytes, lies wholly inside the block (ending
+// before its end) or wholly outside it, and is writable end to end; a sanitizer build catches any byte handed
+// out past its space.
+TEST_F(TempStack, LargeAlignmentsStayAlignedAndInsideTheirSpace)
+{
+    char* const block = BlockStart();
+    char* const blockEnd = block + 64 * 1024;
+    const int kAlignments[] = {8, 12, 16, 20, 24, 40, 64, 4096, 32 * 1024, 64 * 1024, 128 * 1024, 1 << 20};
+    const size_t kSizes[] = {1, 100, 30 * 1024, 64 * 1024 - TempStackAllocator::kHeaderSize, 200 * 1024};
+    for (int alignment : kAlignments)
+    {
+        for (size_t size : kSizes)
+        {
+            // A small allocation below moves the free position off the block's start.
+            void* below = m_Stack.Allocate(3, 8);
+            char* p = static_cast<char*>(m_Stack.Allocate(size, alignment));
+            ASSERT_NE(p, nullptr) << alignment << " " << size;
+            const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+            EXPECT_EQ(0u, address % uintptr_t(alignment)) << alignment << " " << size;
+            EXPECT_EQ(0u, address % TempStackAllocator::kMinAlignment) << alignment << " " << size;
+            const bool inBlock = p >= block && p < blockEnd;
+            if (inBlock)
+                EXPECT_LT(p + size, blockEnd) << alignment << " " << size;
+            else
+                EXPECT_TRUE(p + size <= block || p >= blockEnd) << alignment << " " << size;
+            EXPECT_TRUE(m_Stack.Contains(p));
+            EXPECT_EQ(size, m_Stack.GetAllocationSize(p));
+            memset(p, 0x5A, size);
+            // The next allocation starts past this one's end.
+            char* next = static_cast<char*>(m_Stack.Allocate(8, 8));
+            ASSERT_NE(next, nullptr);
+            EXPECT_TRUE(next >= p + size || next + 8 <= p) << alignment << " " << size;
+            memset(next, 0x33, 8);
+            EXPECT_EQ(0x5A, static_cast<unsigned char>(p[size - 1]));
+            m_Stack.Deallocate(next);
+            m_Stack.Deallocate(p);
+            m_Stack.Deallocate(below);
+        }
+    }
+    // Everything came back: the block starts over.
+    EXPECT_EQ(m_Stack.Allocate(16, 8), block + TempStackAllocator::kHeaderSize);
+}
+
 TEST_F(TempStack, OutOfOrderReleasesCascadeWhenTopIsReleased)
 {
     void* a = m_Stack.Allocate(100, 16);

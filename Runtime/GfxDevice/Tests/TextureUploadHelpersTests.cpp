@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageBlitter.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -153,13 +154,21 @@ TEST_F(TextureUploadHelpersTest, MipRangeFitsTheVideoMemoryLeftExceptForAlpha)
 
 TEST_F(TextureUploadHelpersTest, ShortDataIsNamedWithWhatItNeeds)
 {
-    testing::internal::CaptureStdout();
+    // A refused upload is an error, not an ordinary console line.
+    StdoutCapture output;
+    LogListenerCapture log;
     EXPECT_TRUE(HasUploadLevelData(16 * 4 + 4 * 4 + 4, 0, 4, 4, kTexFormatRGBA32, 3, "Texture2D"));
     EXPECT_FALSE(HasUploadLevelData(16 * 4 + 4 * 4 + 3, 0, 4, 4, kTexFormatRGBA32, 3, "Texture2D"));
     EXPECT_FALSE(HasUploadLevelData(-1, 0, 1, 1, kTexFormatAlpha8, 1, "Cubemap"));
-    EXPECT_EQ("Texture2D: texture data too short (83 bytes, 84 needed)\n"
-              "Cubemap: texture data too short (-1 bytes, 1 needed)\n",
-              testing::internal::GetCapturedStdout());
+    output.Stop();
+    const std::vector<CapturedLogEntry> entries = log.GetEntries();
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ(LogType_Error, entries[0].type);
+    EXPECT_EQ(0u, entries[0].text.find("Texture2D: texture data too short (83 bytes, 84 needed)\n"))
+        << entries[0].text;
+    EXPECT_EQ(LogType_Error, entries[1].type);
+    EXPECT_EQ(0u, entries[1].text.find("Cubemap: texture data too short (-1 bytes, 1 needed)\n"))
+        << entries[1].text;
     EXPECT_EQ(3, BoundUploadMipCount(1000, 4, 3, 1));
     EXPECT_EQ(1, BoundUploadMipCount(-5, 4, 3, 1));
 }
