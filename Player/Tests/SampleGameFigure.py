@@ -6,11 +6,12 @@ the primitives' row and below the title, in front of a colour-changing box whose
 it. Idling, its arms sway, so its bright pixels differ between the two idle pictures. The windmill's green
 trail sweeps across the Figure and, fading, tints its white: pixels the trail's green touches in either
 picture (and their neighbours, for its soft edge) are left out of that comparison, so that only the
-Figure's own moving edges count (the box is not left out there, so its stripe's moves count too).
+Figure's own moving edges count. The box's rectangle is left out of every comparison: its stripe is as
+bright as the Figure and moves on its own, so outside it the bright pixels are the Figure's, and the arm
+that swings clear of the box (its left one) shows the sway.
 Walking, it goes away from the camera (up +z, towards the middle of the picture) to the box's right edge
-or past it: seen from behind, its back is in shade and only its lit parts (legs, hips, head) stay bright.
-The walk is measured without the box's rectangle, where the stripe is as bright as the Figure, so the
-bright pixels left are the Figure's own: their centre moves 90 to 110 pixels right and their count drops.
+or past it: seen from behind, its back is in shade and only its lit parts (legs, hips, head) stay bright:
+their centre moves 90 to 110 pixels right and their count drops.
 
 usage: SampleGameFigure.py IDLE_FIRST IDLE_SECOND WALKING   (all checks)
        SampleGameFigure.py --swayed IDLE_FIRST IDLE_SECOND  (exit status 0 once the arms have moved)
@@ -21,21 +22,24 @@ from PIL import Image
 
 REGION = (0, 120, 212, 340)  # left, top, right, bottom
 # The colour-changing box behind the Figure's start (its square and a moving white stripe), with a margin
-# for its antialiased edge. Its white stripe is as bright as the Figure, so the walk is measured without
+# for its antialiased edge. Its white stripe is as bright as the Figure, so every check is made without
 # it: only the Figure's own pixels count there.
 BOX = (69, 180, 156, 267)  # left, top, right, bottom
 
 
-SWAYED_PIXELS = 40  # the arms' edges give hundreds; what the trail's mask leaves of it and dust, a few
+# Outside the box, the left arm's swing gives some 45 to 230 pixels; a dust mote drifting over a leg, up to
+# about 20. Twice that keeps two motes from passing for a swing.
+SWAYED_PIXELS = 40
 WALK_PIXELS = 100  # walking away, the Figure's lit parts give some 300 to 900
 WALK_MOVE = 60  # two seconds' walk takes its centre 90 to 110 pixels right, from the box's left to its right
 
 
-def region_pixels(path, without_box=False):
+def region_pixels(path):
+    """The region's pixels outside the box."""
     image = Image.open(path).convert("RGB")
     left, top, right, bottom = REGION
     return {(x, y): image.getpixel((x, y)) for y in range(top, bottom) for x in range(left, right)
-            if not (without_box and in_box(x, y))}
+            if not in_box(x, y)}
 
 
 def in_box(x, y):
@@ -64,9 +68,8 @@ def swayed_main(idle_first, idle_second):
 
 def main(idle_first, idle_second, walking):
     first_pixels, second_pixels = region_pixels(idle_first), region_pixels(idle_second)
-    # The walk is measured without the box: its moving stripe would otherwise outweigh the Figure.
-    first = bright_pixels(region_pixels(idle_first, without_box=True))
-    walk = bright_pixels(region_pixels(walking, without_box=True))
+    first = bright_pixels(first_pixels)
+    walk = bright_pixels(region_pixels(walking))
     problems = []
     if len(first) < 500:
         problems.append("the idle Figure shows %d bright pixels, expected at least 500" % len(first))
