@@ -4,10 +4,12 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 #if defined(ENGINE_SANITIZE_THREAD)
 // System libraries that are not instrumented synchronise their own threads in ways ThreadSanitizer does
@@ -78,9 +80,9 @@ void UseLightSoftwareRasterizer()
     setenv("GALLIVM_PERF", "nopt", 0);
     setenv("LP_NUM_THREADS", "0", 0);
 }
-} // namespace
 
-int main(int argc, char** argv)
+// Runs every case with the process set up as the player sets itself up, and tidies up after.
+int RunTests(int argc, char** argv)
 {
     const PrivateUserFolders userFolders;
     UseNoSessionBus();
@@ -94,5 +96,20 @@ int main(int argc, char** argv)
 
     CallCleanupCallbacks();
     CleanupMemory();
+    return result;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int result = RunTests(argc, argv);
+    // Under Wine a process's own exit stops its other threads, and the wineserver kills the process
+    // outright when one of Wine's Direct3D worker threads does not stop in time: the verdict would be
+    // lost after every case had run. The Winelib test script asks for the result to leave directly.
+    if (getenv("ENGINE_TEST_EXIT_DIRECTLY") != nullptr)
+    {
+        fflush(nullptr);
+        _exit(result);
+    }
     return result;
 }

@@ -12,6 +12,8 @@ shift 5
 export WINEPREFIX=$prefix WINEDEBUG=-all WINESERVER=$wineserver
 # No Mono or Gecko installer prompts when the prefix is made: the programs need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# The program leaves with its result as soon as its cases are done (see Runtime/Testing/EngineTestMain.cpp).
+export ENGINE_TEST_EXIT_DIRECTLY=1
 
 displayFile=$(mktemp)
 log=$(mktemp)
