@@ -597,8 +597,10 @@ def screen(x, y, z):
 def box(low, high):
     (x0, y1), (x1, y0) = screen(*low), screen(*high)
     return max(0, x0), max(0, y0), min(width, x1), min(height, y1)
-regions = {"rock": box((-1.0, -0.1, 0), (1.1, 1.6, 0)), "crate": box((4.3, 0, -1), (5.7, 7.0, -1)),
-           "windmill": box((-6.5, -0.5, 0), (-3.5, 3.5, 0))}
+regions = {"rock": box((-1.0, -0.1, 0), (1.1, 1.6, 0)), "windmill": box((-6.5, -0.5, 0), (-3.5, 3.5, 0))}
+# The crate rests for part of every two seconds and is put back up on the second, so a given pair of
+# pictures a second apart may both show it resting: over the nine pictures it moves in at least two pairs.
+crate_region = box((4.3, 0, -1), (5.7, 7.0, -1))
 movie_region = box((-2.4, 0.8, -5), (-2.05, 1.6, -5))
 # Each is compared between the picture at its first step and the one after its event (4 s, 8 s).
 level_one = {"walker": (4, box((1.9, 0.0, -4.0), (3.1, 2.6, -4.0))),
@@ -622,6 +624,9 @@ for second in (3, 8):
     for name, region in regions.items():
         if changed(shots[second], shots[second + 1], region) < 20:
             problems.append("the %s did not move between %d s and %d s" % (name, second, second + 1))
+crate_moves = sum(changed(shots[second], shots[second + 1], crate_region) >= 20 for second in range(1, 9))
+if crate_moves < 2:
+    problems.append("the crate moved between %d of the pictures a second apart, not 2 or more" % crate_moves)
 # Each grab of the movie from 2 s on (the first may catch the level loading) shows one of its pictures:
 # the quad spans x -3 to -2 and y 0.7 to 1.7 (its texture's u and v), so a screen pixel of it maps to a
 # picture pixel. Most of them are near that picture's colour; the filtering of the texture blurs the bar's
