@@ -99,6 +99,21 @@ std::vector<UInt8> NumberedPixels(int width, int height)
     return pixels;
 }
 
+// A target of NumberedPixels bound as the current one, and a readback reading it.
+struct NumberedTargetReadback
+{
+    std::vector<UInt8> pixels;
+    TestHost host;
+    BoundTarget target;
+    D3D11Readback readback{host};
+
+    NumberedTargetReadback(int width, int height, DXGI_FORMAT format)
+        : pixels(NumberedPixels(width, height)), target(width, height, format, &pixels)
+    {
+        host.targetHeight = height;
+    }
+};
+
 // ---- The cs_5_0 kernel ---------------------------------------------------------------------------
 
 const UInt32 kOpIAdd = 30;
@@ -204,11 +219,9 @@ TEST(D3D11Readback, ScreenshotOfBGRATargetIsRGBABottomRowFirst)
 {
     EnsureD3D11TestContext();
     const int width = 5, height = 4;
-    const std::vector<UInt8> pixels = NumberedPixels(width, height);
-    BoundTarget target(width, height, DXGI_FORMAT_B8G8R8A8_UNORM, &pixels);
-    TestHost host;
-    host.targetHeight = height;
-    D3D11Readback readback(host);
+    NumberedTargetReadback fixture(width, height, DXGI_FORMAT_B8G8R8A8_UNORM);
+    TestHost& host = fixture.host;
+    D3D11Readback& readback = fixture.readback;
 
     // Columns 1-3, rows 0-1 counted from the bottom: target rows 3 and 2 from the top.
     std::vector<UInt8> out(3 * 2 * 4, 0);
@@ -236,11 +249,8 @@ TEST(D3D11Readback, ReadbackImageWritesARGBAndRGBAtTheDestination)
 {
     EnsureD3D11TestContext();
     const int width = 4, height = 3;
-    const std::vector<UInt8> pixels = NumberedPixels(width, height);
-    BoundTarget target(width, height, DXGI_FORMAT_R8G8B8A8_UNORM, &pixels);
-    TestHost host;
-    host.targetHeight = height;
-    D3D11Readback readback(host);
+    NumberedTargetReadback fixture(width, height, DXGI_FORMAT_R8G8B8A8_UNORM);
+    D3D11Readback& readback = fixture.readback;
 
     for (int format : {int(kTexFormatARGB32), int(kTexFormatRGB24)})
     {
@@ -276,11 +286,8 @@ TEST(D3D11Readback, ReadbackImageWritesARGBAndRGBAtTheDestination)
 TEST(D3D11Readback, ReadbackImageRefusesABGRATarget)
 {
     EnsureD3D11TestContext();
-    const std::vector<UInt8> pixels = NumberedPixels(2, 2);
-    BoundTarget target(2, 2, DXGI_FORMAT_B8G8R8A8_UNORM, &pixels);
-    TestHost host;
-    host.targetHeight = 2;
-    D3D11Readback readback(host);
+    NumberedTargetReadback fixture(2, 2, DXGI_FORMAT_B8G8R8A8_UNORM);
+    D3D11Readback& readback = fixture.readback;
     std::vector<UInt8> data(16, 0xEE);
     ImageReference image(2, 2, 8, kTexFormatARGB32, data.data());
     EXPECT_FALSE(readback.ReadbackImage(image, 0, 0, 2, 2, 0, 0));
