@@ -34,11 +34,22 @@ struct TestHost : D3D11ReadbackHost, D3D11ComputeHost
         return srgb ? DXGI_FORMAT_R8G8B8A8_UNORM_SRGB : DXGI_FORMAT_R8G8B8A8_UNORM;
     }
 
-    ID3D11ShaderResourceView* GetTextureShaderResourceView(TextureID) override { return nullptr; }
-    ID3D11UnorderedAccessView* GetTextureUnorderedAccessView(TextureID) override { return nullptr; }
-    ID3D11SamplerState* GetTextureSampler(TextureID) override { return nullptr; }
-    ID3D11SamplerState* GetBuiltinSampler(int) override { return nullptr; }
-    void UnbindTargetsUsing(TextureID) override {}
+    // Texture 7 of the texture table: these views and sampler; built-in sampler kind 3.
+    ID3D11ShaderResourceView* textureView = nullptr;
+    ID3D11UnorderedAccessView* textureTargetView = nullptr;
+    ID3D11SamplerState* textureSampler = nullptr;
+    ID3D11SamplerState* builtinSampler = nullptr;
+    ID3D11ShaderResourceView* GetTextureShaderResourceView(TextureID id) override
+    {
+        return id == 7 ? textureView : nullptr;
+    }
+    ID3D11UnorderedAccessView* GetTextureUnorderedAccessView(TextureID id) override
+    {
+        return id == 7 ? textureTargetView : nullptr;
+    }
+    ID3D11SamplerState* GetTextureSampler(TextureID id) override { return id == 7 ? textureSampler : nullptr; }
+    ID3D11SamplerState* GetBuiltinSampler(int kind) override { return kind == 3 ? builtinSampler : nullptr; }
+    void UnbindTargetsUsing(TextureID id) override { calls.push_back("unbind " + std::to_string(id)); }
     void BeforeDrawCall() override { calls.push_back("before"); }
     void SetNullInputLayout() override { calls.push_back("layout"); }
     bool SetTopology(GfxPrimitiveType) override
@@ -495,6 +506,81 @@ TEST(D3D11Compute, KernelDoublesABufferAndDispatchUnbindsTargets)
     GetD3D11Context()->CSSetConstantBuffers(3, 2, none);
     compute.DestroyComputeConstantBuffers(2, buffers);
     EXPECT_EQ(nullptr, buffers[0]);
+}
+
+// A kernel's textures, samplers, input buffers and targets land at their slots; slots outside the
+// stage's range bind nothing.
+TEST(D3D11Compute, ResourcesBindAtTheirSlots)
+{
+    EnsureD3D11TestContext();
+    TestHost host;
+    D3D11Compute compute(host);
+    compute.CreateComputeBuffer(1, 4, 4, 0); // stands for texture 7's views
+    compute.CreateComputeBuffer(2, 4, 4, 0); // an input buffer
+    compute.CreateComputeBuffer(3, 4, 4, 0); // an output buffer
+    host.textureView = compute.FindComputeBuffer(1)->shaderResourceView;
+    host.textureTargetView = compute.FindComputeBuffer(1)->unorderedAccessView;
+    D3D11_SAMPLER_DESC samplerDesc = {};
+    samplerDesc.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
+    samplerDesc.AddressU = samplerDesc.AddressV = samplerDesc.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+    samplerDesc.MaxLOD = D3D11_FLOAT32_MAX;
+    ASSERT_TRUE(SUCCEEDED(GetD3D11Device()->CreateSamplerState(&samplerDesc, &host.textureSampler)));
+    samplerDesc.AddressU = samplerDesc.AddressV = samplerDesc.AddressW = D3D11_TEXTURE_ADDRESS_WRAP;
+    ASSERT_TRUE(SUCCEEDED(GetD3D11Device()->CreateSamplerState(&samplerDesc, &host.builtinSampler)));
+
+    const TextureID textures[2] = {7, 7};
+    const int textureBindPoints[2] = {0x00020001, int(0xFFFF0000u | 200)}; // (t1, s2); (t200, no sampler)
+    const UInt32 samplers[1] = {3u << 16 | 5};
+    const ComputeBufferID inBuffers[2] = {2, 2};
+    const int inBindPoints[2] = {4, -1};
+    const ComputeBufferID outBuffers[3] = {3, 0, 3};
+    const TextureID outTextures[3] = {0, 7, 0};
+    const UInt32 outBindPoints[3] = {1, 0x80000002u, 9};
+    compute.UpdateComputeResources(2, textures, textureBindPoints, 1, samplers, 2, inBuffers, inBindPoints, 3,
+                                   outBuffers, outTextures, outBindPoints);
+    EXPECT_EQ((std::vector<std::string>{"unbind 7", "unbind 7"}), host.calls);
+
+    ID3D11DeviceContext* context = GetD3D11Context();
+    ID3D11ShaderResourceView* views[5] = {};
+    context->CSGetShaderResources(0, 5, views);
+    ID3D11SamplerState* boundSamplers[6] = {};
+    context->CSGetSamplers(0, 6, boundSamplers);
+    ID3D11UnorderedAccessView* targets[3] = {};
+    context->CSGetUnorderedAccessViews(0, 3, targets);
+    const std::vector<void*> expected = {nullptr,
+                                         host.textureView,
+                                         nullptr,
+                                         nullptr,
+                                         compute.FindComputeBuffer(2)->shaderResourceView,
+                                         nullptr,
+                                         nullptr,
+                                         host.textureSampler,
+                                         nullptr,
+                                         nullptr,
+                                         host.builtinSampler,
+                                         nullptr,
+                                         compute.FindComputeBuffer(3)->unorderedAccessView,
+                                         host.textureTargetView};
+    std::vector<void*> bound;
+    for (ID3D11ShaderResourceView* view : views)
+        bound.push_back(view);
+    for (ID3D11SamplerState* sampler : boundSamplers)
+        bound.push_back(sampler);
+    for (ID3D11UnorderedAccessView* target : targets)
+        bound.push_back(target);
+    EXPECT_EQ(expected, bound);
+    for (void* object : bound)
+        if (object != nullptr)
+            static_cast<IUnknown*>(object)->Release();
+
+    ID3D11ShaderResourceView* noViews[5] = {};
+    ID3D11SamplerState* noSamplers[6] = {};
+    ID3D11UnorderedAccessView* noTargets[3] = {};
+    context->CSSetShaderResources(0, 5, noViews);
+    context->CSSetSamplers(0, 6, noSamplers);
+    context->CSSetUnorderedAccessViews(0, 3, noTargets, nullptr);
+    host.textureSampler->Release();
+    host.builtinSampler->Release();
 }
 
 // Draws without vertex buffers prepare like any draw; an unsupported type stops before drawing.
