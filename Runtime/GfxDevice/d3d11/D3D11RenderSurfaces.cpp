@@ -99,6 +99,8 @@ struct ActiveTargets
     TextureID randomWriteTextures[kMaxRandomWriteTargetsD3D11] = {};
     ComputeBufferID randomWriteBuffers[kMaxRandomWriteTargetsD3D11] = {};
     int highestRandomWriteSlot = -1;
+    // One past the last unordered-access slot the last binding set (0: none).
+    int boundRandomWriteEnd = 0;
 };
 ActiveTargets s_Active;
 
@@ -587,6 +589,18 @@ bool SetRenderTargets(int count, RenderSurfaceHandle const* colorHandles, Render
         context->OMSetRenderTargetsAndUnorderedAccessViews(bindCount, targetViews, depthView, bindCount,
                                                            s_Active.highestRandomWriteSlot - bindCount + 1,
                                                            randomWriteViews, initialCounts);
+        s_Active.boundRandomWriteEnd = s_Active.highestRandomWriteSlot + 1;
+    }
+    else if (s_Active.boundRandomWriteEnd > bindCount)
+    {
+        // Binding only render targets keeps the unordered-access views in place: those set last time
+        // are taken off explicitly, so that a cleared random-write target is no longer written.
+        ID3D11UnorderedAccessView* none[kMaxRandomWriteTargetsD3D11] = {};
+        const UINT initialCounts[kMaxRandomWriteTargetsD3D11] = {0, 0, 0, 0};
+        context->OMSetRenderTargetsAndUnorderedAccessViews(bindCount, targetViews, depthView, bindCount,
+                                                           s_Active.boundRandomWriteEnd - bindCount, none,
+                                                           initialCounts);
+        s_Active.boundRandomWriteEnd = 0;
     }
     else
         context->OMSetRenderTargets(bindCount, targetViews, depthView);

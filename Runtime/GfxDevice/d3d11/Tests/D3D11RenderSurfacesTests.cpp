@@ -637,8 +637,9 @@ TEST_F(D3D11RenderSurfaces, CubeFacesAreDrawnOneAtATime)
     RenderSurfaceHandle depth = Depth(0, 4, 4);
     for (int face = 0; face < 6; ++face)
         ClearViewTo(Record(cube)->targetViews[face], 0, 0, 0, 0);
-    ASSERT_TRUE(Bind({cube}, depth, 3));
-    GetD3D11Context()->ClearDepthStencilView(Record(depth)->depthView, D3D11_CLEAR_DEPTH, 1.0f, 0);
+    // Drawn without a depth surface: Wine draws nothing into a one-slice array view beside a plain 2D
+    // depth view (the pairing a cube render texture has from 10.1 on).
+    ASSERT_TRUE(Bind({cube}, nullptr, 3));
     draw.Draw(4, 4, 0.5f);
     // Face 7 is clamped to 5.
     ASSERT_TRUE(Bind({cube}, depth, 7));
@@ -653,36 +654,34 @@ TEST_F(D3D11RenderSurfaces, CubeFacesAreDrawnOneAtATime)
     }
 }
 
+// Depth written by one draw decides, by the depth test, which pixels later draws reach: the upper half
+// holds z and rejects a draw just behind it, the lower half holds the clear value and takes it; a draw
+// just in front of z reaches every pixel.
 TEST_F(D3D11RenderSurfaces, DepthAndShadowMapTargetsHoldTheDrawnDepth)
 {
-    ConstantColorDraw draw(std::vector<std::array<float, 4>>{{1.0f, 1.0f, 1.0f, 1.0f}});
+    const std::array<float, 4> white = {1, 1, 1, 1}, red = {1, 0, 0, 1}, green = {0, 1, 0, 1};
+    ConstantColorDraw drawWhite(std::vector<std::array<float, 4>>{white});
+    ConstantColorDraw drawRed(std::vector<std::array<float, 4>>{red});
+    ConstantColorDraw drawGreen(std::vector<std::array<float, 4>>{green});
     RenderSurfaceHandle color = Color(0, 8, 8, 0);
     const float z = 0.25f;
-    struct
+    for (UInt32 flags : {0u, kSurfaceShadowMapD3D11})
     {
-        UInt32 flags;
-        int bytes;
-        UInt32 mask;
-        double scale;
-    } const cases[] = {{0, 4, 0xFFFFFF, 16777215.0}, {kSurfaceShadowMapD3D11, 2, 0xFFFF, 65535.0}};
-    for (const auto& c : cases)
-    {
-        RenderSurfaceHandle depth = CreateRenderDepthSurface(50, 8, 8, kTexDim2D, c.flags, 2, table);
+        RenderSurfaceHandle depth = CreateRenderDepthSurface(50, 8, 8, kTexDim2D, flags, 2, table);
         ASSERT_NE(nullptr, depth);
         ASSERT_TRUE(Bind({color}, depth));
+        ClearViewTo(BoundViews().first, 0, 0, 0, 0);
         GetD3D11Context()->ClearDepthStencilView(BoundViews().second, D3D11_CLEAR_DEPTH, 1.0f, 0);
-        draw.Draw(8, 4, z); // the upper half only
-        const std::vector<UInt8> texels = ReadSubresource(Record(depth)->texture, 0, c.bytes);
-        ASSERT_EQ(size_t(64 * c.bytes), texels.size());
-        const double drawn = z * c.scale;
+        drawWhite.Draw(8, 4, z); // the upper half only
+        drawRed.Draw(8, 8, z + 0.001f);
+        std::vector<UInt8> texels = ReadSubresource(Record(color)->texture, 0, 4);
+        ASSERT_EQ(256u, texels.size());
         for (int pixel = 0; pixel < 64; ++pixel)
-        {
-            const UInt32 value = TexelAt(texels, pixel, c.bytes) & c.mask;
-            if (pixel < 32)
-                ASSERT_NEAR(drawn, double(value), 1.0) << c.flags << " " << pixel;
-            else
-                ASSERT_EQ(c.mask, value) << c.flags << " " << pixel;
-        }
+            ASSERT_EQ(pixel < 32 ? 0xFFFFFFFFu : 0xFF0000FFu, TexelAt(texels, pixel, 4)) << flags << " " << pixel;
+        drawGreen.Draw(8, 8, z - 0.001f);
+        texels = ReadSubresource(Record(color)->texture, 0, 4);
+        for (int pixel = 0; pixel < 64; ++pixel)
+            ASSERT_EQ(0xFF00FF00u, TexelAt(texels, pixel, 4)) << flags << " " << pixel;
         BindBackBuffer();
         DestroyRenderSurface(depth, table);
     }
