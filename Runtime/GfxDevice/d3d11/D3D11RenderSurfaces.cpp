@@ -20,23 +20,21 @@ struct RenderTextureFormatRow
 };
 // By render-texture format; 0: not available.
 const RenderTextureFormatRow kRenderTextureFormats[GraphicsCaps::kRenderTextureFormatCount] = {
-    {27, 28, 29}, // 8-bit RGBA
-    {44, 45, 45}, // 24-bit depth, 8-bit stencil
-    {9, 10, 10},  // 16-bit float RGBA
-    {53, 55, 55}, // 16-bit depth (shadow map)
-    {0, 0, 0},    {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
-    {23, 24, 24}, // 10-10-10-2 RGBA
-    {0, 0, 0},
-    {9, 11, 11},  // 16-bit normalised RGBA
-    {1, 2, 2},    // 32-bit float RGBA
-    {15, 16, 16}, // 32-bit float RG
-    {33, 34, 34}, // 16-bit float RG
-    {39, 41, 41}, // 32-bit float R
-    {53, 54, 54}, // 16-bit float R
-    {60, 61, 61}, // 8-bit R
-    {1, 4, 4},    // 32-bit signed integer RGBA
-    {15, 18, 18}, // 32-bit signed integer RG
-    {39, 43, 43}, // 32-bit signed integer R
+    {27, 28, 29},                                                  // 8-bit RGBA
+    {44, 45, 45},                                                  // 24-bit depth, 8-bit stencil
+    {9, 10, 10},                                                   // 16-bit float RGBA
+    {53, 55, 55},                                                  // 16-bit depth (shadow map)
+    {0, 0, 0},    {0, 0, 0},   {0, 0, 0}, {0, 0, 0}, {23, 24, 24}, // 10-10-10-2 RGBA
+    {0, 0, 0},    {9, 11, 11},                                     // 16-bit normalised RGBA
+    {1, 2, 2},                                                     // 32-bit float RGBA
+    {15, 16, 16},                                                  // 32-bit float RG
+    {33, 34, 34},                                                  // 16-bit float RG
+    {39, 41, 41},                                                  // 32-bit float R
+    {53, 54, 54},                                                  // 16-bit float R
+    {60, 61, 61},                                                  // 8-bit R
+    {1, 4, 4},                                                     // 32-bit signed integer RGBA
+    {15, 18, 18},                                                  // 32-bit signed integer RG
+    {39, 43, 43},                                                  // 32-bit signed integer R
 };
 
 const RenderTextureFormatRow* FindFormatRow(int format)
@@ -255,8 +253,8 @@ void CreateTargetViews(ID3D11Device* device, RenderSurfaceD3D11& surface, DXGI_F
 }
 
 // A shader view of every mip, in the surface's dimension.
-ID3D11ShaderResourceView* CreateSurfaceShaderView(ID3D11Device* device, ID3D11Resource* texture, int dimension,
-                                                  DXGI_FORMAT format, int mipCount)
+ID3D11ShaderResourceView* CreateSurfaceShaderView(ID3D11Device* device, ID3D11Resource* texture,
+                                                  int dimension, DXGI_FORMAT format, int mipCount)
 {
     D3D11_SHADER_RESOURCE_VIEW_DESC desc = {};
     desc.Format = format;
@@ -287,7 +285,8 @@ RenderSurfaceD3D11* CreateRenderColorSurface(TextureID textureID, int width, int
                                              RenderSurfaceTableD3D11& table)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (!caps.hasRenderToTexture || FindFormatRow(format) == nullptr || !caps.supportsRenderTextureFormat[format])
+    if (!caps.hasRenderToTexture || FindFormatRow(format) == nullptr ||
+        !caps.supportsRenderTextureFormat[format])
         return nullptr;
     ID3D11Device* device = GetD3D11Device();
     const int level = FeatureLevelIndex();
@@ -318,16 +317,16 @@ RenderSurfaceD3D11* CreateRenderColorSurface(TextureID textureID, int width, int
     if ((flags & kSurfaceMipmappedD3D11) != 0 && !depthFormat)
         mipCount = FullMipCount(width, height, dimension == kTexDim3D ? depth : 1);
 
-    const DXGI_FORMAT textureFormat =
-        DXGI_FORMAT(level10 ? GetRenderTextureTypelessFormat(format) : GetRenderTextureViewFormat(format, false));
+    const DXGI_FORMAT textureFormat = DXGI_FORMAT(level10 ? GetRenderTextureTypelessFormat(format)
+                                                          : GetRenderTextureViewFormat(format, false));
     surface->texture =
         CreateSurfaceTexture(dimension, bindFlags, width, height, depth, mipCount, textureFormat, 1);
 
-    const bool sRGB = (flags & kSurfaceSRGBD3D11) != 0;
+    // Below 10.0 the texture has its linear format, not a typeless one, and every view must be linear.
+    const bool sRGB = (flags & kSurfaceSRGBD3D11) != 0 && level10;
     if (!depthFormat && surface->texture != nullptr)
     {
-        // Below 10.0 the texture has no typeless form to view in the other colour space.
-        const DXGI_FORMAT own = DXGI_FORMAT(GetRenderTextureViewFormat(format, sRGB && level10));
+        const DXGI_FORMAT own = DXGI_FORMAT(GetRenderTextureViewFormat(format, sRGB));
         const DXGI_FORMAT other = DXGI_FORMAT(GetRenderTextureViewFormat(format, !sRGB && level10));
         CreateTargetViews(device, *surface, own, surface->targetViews);
         CreateTargetViews(device, *surface, other, surface->altTargetViews);
@@ -341,9 +340,9 @@ RenderSurfaceD3D11* CreateRenderColorSurface(TextureID textureID, int width, int
         NameObject(surface->shaderView, "RenderTexture-SRV-%d-color-%dx%d", int(textureID), width, height);
         if (mipCount > 1)
         {
-            surface->mipShaderView =
-                CreateSurfaceShaderView(device, surface->texture, dimension,
-                                        DXGI_FORMAT(GetRenderTextureShaderViewFormat(format, false)), mipCount);
+            surface->mipShaderView = CreateSurfaceShaderView(
+                device, surface->texture, dimension,
+                DXGI_FORMAT(GetRenderTextureShaderViewFormat(format, false)), mipCount);
             NameObject(surface->mipShaderView, "RenderTexture-SRV-%d-color-%dx%d-mips", int(textureID), width,
                        height);
         }
@@ -367,7 +366,8 @@ RenderSurfaceD3D11* CreateRenderColorSurface(TextureID textureID, int width, int
         }
         if (FAILED(device->CreateUnorderedAccessView(surface->texture, &desc, &surface->randomWriteView)))
             surface->randomWriteView = nullptr;
-        NameObject(surface->randomWriteView, "RenderTexture-UAV-%d-color-%dx%d", int(textureID), width, height);
+        NameObject(surface->randomWriteView, "RenderTexture-UAV-%d-color-%dx%d", int(textureID), width,
+                   height);
     }
 
     if (textureID != 0)
@@ -423,7 +423,8 @@ RenderSurfaceD3D11* CreateRenderDepthSurface(TextureID textureID, int width, int
     {
         D3D11_DEPTH_STENCIL_VIEW_DESC desc = {};
         desc.Format = viewFormat;
-        desc.ViewDimension = sampleCount > 1 ? D3D11_DSV_DIMENSION_TEXTURE2DMS : D3D11_DSV_DIMENSION_TEXTURE2D;
+        desc.ViewDimension =
+            sampleCount > 1 ? D3D11_DSV_DIMENSION_TEXTURE2DMS : D3D11_DSV_DIMENSION_TEXTURE2D;
         if (FAILED(device->CreateDepthStencilView(surface->texture, &desc, &surface->depthView)))
             surface->depthView = nullptr;
     }
@@ -438,7 +439,8 @@ RenderSurfaceD3D11* CreateRenderDepthSurface(TextureID textureID, int width, int
             desc.Texture2D.MipLevels = 1;
             if (FAILED(device->CreateShaderResourceView(surface->texture, &desc, &surface->shaderView)))
                 surface->shaderView = nullptr;
-            NameObject(surface->shaderView, "RenderTexture-SRV-%d-depth-%dx%d", int(textureID), width, height);
+            NameObject(surface->shaderView, "RenderTexture-SRV-%d-depth-%dx%d", int(textureID), width,
+                       height);
         }
         table.AddTexture(textureID, surface->texture, surface->shaderView, nullptr, shadowMap);
     }
@@ -458,8 +460,8 @@ void DestroyRenderSurface(RenderSurfaceHandle& handle, RenderSurfaceTableD3D11& 
     if (surface->isBackBuffer)
         return; // the context's objects: nothing of them is ours to release
 
-    bool active = surface == s_Active.depth || surface == s_Active.currentColor ||
-                  surface == s_Active.currentDepth;
+    bool active =
+        surface == s_Active.depth || surface == s_Active.currentColor || surface == s_Active.currentDepth;
     for (int i = 0; i < s_Active.colorCount; ++i)
         active = active || s_Active.colors[i] == surface;
     if (active)
@@ -518,8 +520,8 @@ bool SetRenderTargets(int count, RenderSurfaceHandle const* colorHandles, Render
 
     if (!force)
     {
-        bool same = count == s_Active.colorCount && sRGBWrite == s_Active.sRGBWrite && depth == s_Active.depth &&
-                    face == s_Active.face;
+        bool same = count == s_Active.colorCount && sRGBWrite == s_Active.sRGBWrite &&
+                    depth == s_Active.depth && face == s_Active.face;
         for (int i = 0; same && i < count; ++i)
             same = colors[i] == s_Active.colors[i];
         if (same)
@@ -570,7 +572,8 @@ bool SetRenderTargets(int count, RenderSurfaceHandle const* colorHandles, Render
             table.UnbindTextureEverywhere(color->textureID);
         const int viewIndex = color->dimension == kTexDimCube ? clampedFace : 0;
         const bool surfaceSRGB = (color->flags & kSurfaceSRGBD3D11) != 0;
-        targetViews[i] = surfaceSRGB == sRGBWrite ? color->targetViews[viewIndex] : color->altTargetViews[viewIndex];
+        targetViews[i] =
+            surfaceSRGB == sRGBWrite ? color->targetViews[viewIndex] : color->altTargetViews[viewIndex];
     }
 
     if (s_Active.highestRandomWriteSlot >= bindCount)
@@ -614,8 +617,8 @@ bool SetRenderTargets(int count, RenderSurfaceHandle const* colorHandles, Render
 
     // Leaving a mip-mapped target: its mips are made now, once.
     RenderSurfaceD3D11* previous = s_Active.colors[0];
-    if (previous != nullptr && (previous->flags & kSurfaceMipmappedD3D11) != 0 && previous->mipShaderView != nullptr &&
-        previous != bindColors[0])
+    if (previous != nullptr && (previous->flags & kSurfaceMipmappedD3D11) != 0 &&
+        previous->mipShaderView != nullptr && previous != bindColors[0])
         context->GenerateMips(previous->mipShaderView);
 
     s_Active.colorCount = count;

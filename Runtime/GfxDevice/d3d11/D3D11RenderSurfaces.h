@@ -40,7 +40,7 @@ struct RenderSurfaceD3D11 : public RenderSurfaceBase
     ID3D11UnorderedAccessView* randomWriteView = nullptr;
     int width = 0;
     int height = 0;
-    int depth = 0; // slices of a 3D surface
+    int depth = 0;           // slices of a 3D surface
     TextureID textureID = 0; // 0: never sampled
     int dimension = kTexDim2D;
     UInt32 flags = 0;

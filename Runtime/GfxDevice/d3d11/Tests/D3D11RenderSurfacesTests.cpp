@@ -63,7 +63,8 @@ public:
     AllFormatsAllowed() : m_Saved(GetGraphicsCaps())
     {
         for (int format = 0; format < GraphicsCaps::kRenderTextureFormatCount; ++format)
-            GetGraphicsCaps().supportsRenderTextureFormat[format] = GetRenderTextureViewFormat(format, false) != 0;
+            GetGraphicsCaps().supportsRenderTextureFormat[format] =
+                GetRenderTextureViewFormat(format, false) != 0;
     }
     ~AllFormatsAllowed() { GetGraphicsCaps() = m_Saved; }
 
@@ -97,7 +98,8 @@ protected:
         EXPECT_NE(nullptr, m_Surfaces.back());
         return m_Surfaces.back();
     }
-    RenderSurfaceHandle Depth(TextureID id, int width, int height, UInt32 flags = 0, int dimension = kTexDim2D)
+    RenderSurfaceHandle Depth(TextureID id, int width, int height, UInt32 flags = 0,
+                              int dimension = kTexDim2D)
     {
         m_Surfaces.push_back(CreateRenderDepthSurface(id, width, height, dimension, flags, 2, table));
         EXPECT_NE(nullptr, m_Surfaces.back());
@@ -117,10 +119,10 @@ protected:
     }
 
     TestSurfaceTable table;
+    std::vector<RenderSurfaceHandle> m_Surfaces; // destroyed after each test
 
 private:
     std::unique_ptr<AllFormatsAllowed> m_Formats;
-    std::vector<RenderSurfaceHandle> m_Surfaces;
 };
 
 // The first target view and the depth view the context holds (released here; pointers only compared).
@@ -233,9 +235,10 @@ public:
 
         EXPECT_TRUE(SUCCEEDED(device->CreateVertexShader(vertexCodeBytes, vertexSize, nullptr, &m_Vertex)));
         EXPECT_TRUE(SUCCEEDED(device->CreatePixelShader(pixelCodeBytes, pixelSize, nullptr, &m_Pixel)));
-        const D3D11_INPUT_ELEMENT_DESC element = {"POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 0,
-                                                  D3D11_INPUT_PER_VERTEX_DATA, 0};
-        EXPECT_TRUE(SUCCEEDED(device->CreateInputLayout(&element, 1, vertexCodeBytes, vertexSize, &m_Layout)));
+        const D3D11_INPUT_ELEMENT_DESC element = {
+            "POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
+        EXPECT_TRUE(
+            SUCCEEDED(device->CreateInputLayout(&element, 1, vertexCodeBytes, vertexSize, &m_Layout)));
         std::free(vertexCodeBytes);
         std::free(pixelCodeBytes);
     }
@@ -360,6 +363,17 @@ TEST_F(D3D11RenderSurfaces, ColorSurfaceObjectsAndRegistration)
         EXPECT_EQ(1u, target.Texture2DArray.ArraySize);
     }
 
+    // A volume: one target view over every slice.
+    RenderSurfaceD3D11* volume =
+        Record(m_Surfaces.emplace_back(CreateRenderColorSurface(0, 8, 4, 3, kTexDim3D, 0, 11, table)));
+    ASSERT_NE(nullptr, volume);
+    ASSERT_NE(nullptr, volume->targetViews[0]);
+    EXPECT_EQ(nullptr, volume->targetViews[1]);
+    volume->targetViews[0]->GetDesc(&target);
+    EXPECT_EQ(D3D11_RTV_DIMENSION_TEXTURE3D, target.ViewDimension);
+    EXPECT_EQ(0u, target.Texture3D.FirstWSlice);
+    EXPECT_EQ(DXGI_FORMAT(2), target.Format);
+
     // Without render textures nothing is made.
     GetGraphicsCaps().hasRenderToTexture = false;
     EXPECT_EQ(nullptr, CreateRenderColorSurface(1, 4, 4, 1, kTexDim2D, 0, 0, table));
@@ -445,6 +459,15 @@ TEST(D3D11RenderSurfaceLevels, SRGBViewsAndCubeDepthFollowTheLevel)
         EXPECT_EQ(c.level >= kD3D11LevelIndex10_0, Record(depth)->shaderView != nullptr);
         EXPECT_EQ(1u, table.textures.count(4));
 
+        // An sRGB surface is viewed (and sampled) linearly where the level has no typeless textures.
+        RenderSurfaceHandle sRGBColor =
+            CreateRenderColorSurface(5, 8, 8, 1, kTexDim2D, kSurfaceSRGBD3D11, 0, table);
+        ASSERT_NE(nullptr, Record(sRGBColor)->targetViews[0]);
+        ASSERT_NE(nullptr, Record(sRGBColor)->shaderView);
+        D3D11_SHADER_RESOURCE_VIEW_DESC shaderView;
+        Record(sRGBColor)->shaderView->GetDesc(&shaderView);
+        EXPECT_EQ(c.level >= kD3D11LevelIndex10_0 ? DXGI_FORMAT(29) : DXGI_FORMAT(28), shaderView.Format);
+
         // A linear target drawn with sRGB writes: the sRGB view where the level has one.
         RenderSurfaceHandle plainDepth = CreateRenderDepthSurface(0, 8, 8, kTexDim2D, 0, 2, table);
         int width = 0, height = 0;
@@ -459,7 +482,7 @@ TEST(D3D11RenderSurfaceLevels, SRGBViewsAndCubeDepthFollowTheLevel)
 
         GetD3D11Context()->OMSetRenderTargets(0, nullptr, nullptr);
         ResetRenderSurfaceStateD3D11();
-        for (RenderSurfaceHandle* surface : {&color, &depth, &noView, &plainDepth})
+        for (RenderSurfaceHandle* surface : {&color, &sRGBColor, &depth, &noView, &plainDepth})
             DestroyRenderSurface(*surface, table);
         ShutdownD3D11();
     }
@@ -677,7 +700,8 @@ TEST_F(D3D11RenderSurfaces, DepthAndShadowMapTargetsHoldTheDrawnDepth)
         std::vector<UInt8> texels = ReadSubresource(Record(color)->texture, 0, 4);
         ASSERT_EQ(256u, texels.size());
         for (int pixel = 0; pixel < 64; ++pixel)
-            ASSERT_EQ(pixel < 32 ? 0xFFFFFFFFu : 0xFF0000FFu, TexelAt(texels, pixel, 4)) << flags << " " << pixel;
+            ASSERT_EQ(pixel < 32 ? 0xFFFFFFFFu : 0xFF0000FFu, TexelAt(texels, pixel, 4))
+                << flags << " " << pixel;
         drawGreen.Draw(8, 8, z - 0.001f);
         texels = ReadSubresource(Record(color)->texture, 0, 4);
         for (int pixel = 0; pixel < 64; ++pixel)
