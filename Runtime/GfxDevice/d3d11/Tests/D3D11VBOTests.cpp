@@ -349,15 +349,23 @@ TEST_F(D3D11VBOTest, ChunksOfEachModeDrawTheirPixels)
     void* vertices = nullptr;
     void* indices = nullptr;
 
-    // A quad chunk of six vertices draws one quad (six indices); the last two vertices are ignored.
-    ASSERT_TRUE(chunks.GetChunk(kColorMask, 6, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
-    EXPECT_EQ(indices, nullptr);
+    // A quad chunk of six vertices draws one quad (six indices); the last two vertices are ignored. The
+    // eight vertices behind the chunk's start are first written as two quads, left and right half, and
+    // given back unused, so that the chunk of six keeps the right quad's last two vertices: a second
+    // quad drawn from them would show on the right.
     const std::vector<float> left = Rect(-1, -1, 0, 1);
+    const std::vector<float> right = Rect(0, -1, 1, 1);
+    ASSERT_TRUE(chunks.GetChunk(kColorMask, 8, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
     ColoredVertex* out = static_cast<ColoredVertex*>(vertices);
     for (int i = 0; i < 4; ++i)
+    {
         out[i] = {left[i * 3], left[i * 3 + 1], 0, kRed};
-    out[4] = {0, -1, 0, kRed};
-    out[5] = {1, 1, 0, kRed};
+        out[4 + i] = {right[i * 3], right[i * 3 + 1], 0, kRed};
+    }
+    chunks.ReleaseChunk(0, 0);
+    ASSERT_TRUE(chunks.GetChunk(kColorMask, 6, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
+    EXPECT_EQ(indices, nullptr);
+    ASSERT_EQ(vertices, static_cast<void*>(out));
     chunks.ReleaseChunk(6, 0);
     chunks.DrawChunk(positionAndColor);
     EXPECT_EQ(client.stats.drawCalls, 1);
@@ -377,7 +385,6 @@ TEST_F(D3D11VBOTest, ChunksOfEachModeDrawTheirPixels)
     ASSERT_TRUE(chunks.GetChunk(kColorMask, 4, 6, DynamicVBO::kDrawIndexedTriangles, &vertices, &indices));
     EXPECT_EQ(chunks.GetChunkFirstVertex(), 6u);
     EXPECT_EQ(chunks.GetChunkFirstIndex(), 0u);
-    const std::vector<float> right = Rect(0, -1, 1, 1);
     out = static_cast<ColoredVertex*>(vertices);
     for (int i = 0; i < 4; ++i)
         out[i] = {right[i * 3], right[i * 3 + 1], 0, kRed};
