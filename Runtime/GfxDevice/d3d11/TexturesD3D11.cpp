@@ -258,6 +258,9 @@ TextureEntryD3D11* TextureTableD3D11::AddTexture(TextureID id, ID3D11Resource* t
                                                  ID3D11ShaderResourceView* shaderView,
                                                  ID3D11UnorderedAccessView* randomWriteView, bool shadowMap)
 {
+    // The table's two reserved keys are no texture's.
+    if (id == TextureID(-1) || id == TextureID(-2))
+        return nullptr;
     TextureEntryD3D11 entry;
     entry.textureID = id;
     entry.texture = texture;
@@ -433,7 +436,13 @@ TextureTableD3D11::AddCreatedTexture(TextureID id, ID3D11Resource* texture,
         return nullptr;
     }
     SetDebugObjectName(view, viewName.c_str());
-    return AddTexture(id, texture, view, nullptr, false);
+    TextureEntryD3D11* entry = AddTexture(id, texture, view, nullptr, false);
+    if (entry == nullptr)
+    {
+        view->Release();
+        texture->Release();
+    }
+    return entry;
 }
 
 ID3D11Texture2D* TextureTableD3D11::GetStagingTexture(int width, int height, DXGI_FORMAT format, int mipCount)

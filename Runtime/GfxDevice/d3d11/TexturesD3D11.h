@@ -92,7 +92,8 @@ public:
     ID3D11SamplerState* GetBuiltinSampler(int kind);
 
     // Registers the objects (the table takes over no reference). An identifier already present keeps
-    // its old entry. The pointer stays valid until the next AddTexture.
+    // its old entry; the identifiers -1 and -2 are refused (null). The pointer stays valid until the next
+    // AddTexture.
     TextureEntryD3D11* AddTexture(TextureID id, ID3D11Resource* texture, ID3D11ShaderResourceView* shaderView,
                                   ID3D11UnorderedAccessView* randomWriteView, bool shadowMap);
     TextureEntryD3D11* FindTexture(TextureID id);

@@ -362,6 +362,11 @@ TEST_F(TexturesD3D11, ChangedUploadsRecreateTheTextureAndShortDataIsRefused)
     EXPECT_NE(std::string::npos, log.find("Incorrect texture dimension!")) << log;
     for (TextureID id : {2u, 3u, 4u, 5u})
         EXPECT_EQ(nullptr, table.FindTexture(id)) << id;
+    // The table's reserved keys hold no texture.
+    table.UploadTexture2D(TextureID(-1), kTexDim2D, smallData.data(), int(smallData.size()), 4, 4,
+                          kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    EXPECT_EQ(nullptr, table.FindTexture(TextureID(-1)));
+    EXPECT_EQ(nullptr, table.AddTexture(TextureID(-2), nullptr, nullptr, nullptr, false));
 }
 
 // ---- Cube, 3D and sub-rectangles --------------------------------------------------------------------
