@@ -245,9 +245,9 @@ void D3D11RenderState::SetDepthState(const DeviceDepthState* state)
 
 void D3D11RenderState::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
+    m_StencilRef = stencilRef;
     if (state == nullptr)
         return;
-    m_StencilRef = stencilRef;
     const DeviceStencilStateD3D11* stencil = static_cast<const DeviceStencilStateD3D11*>(state);
     if (stencil == m_StencilState)
         return;

@@ -63,7 +63,8 @@ public:
     const DeviceStencilStateD3D11* CreateStencilState(const GfxStencilState& state);
     const DeviceRasterStateD3D11* CreateRasterState(const GfxRasterState& state);
 
-    // The states come from the Create functions above; null ones are ignored. alphaRef 0 to 1.
+    // The states come from the Create functions above; null ones are ignored (the stencil reference
+    // is taken in every case). alphaRef 0 to 1.
     void SetBlendState(const DeviceBlendState* state, float alphaRef);
     void SetRasterState(const DeviceRasterState* state);
     void SetDepthState(const DeviceDepthState* state);

@@ -277,12 +277,18 @@ TEST_F(D3D11RenderStateTest, ANewStencilReferenceSetsTheSameObjectAgain)
     EXPECT_EQ(7u, reference);
     EXPECT_EQ(1, states.GetDepthStencilObjectCount());
 
+    // A null state keeps the current one but still brings its reference.
+    states.SetStencilState(nullptr, 9);
+    states.ApplyDepthStencilState();
+    EXPECT_EQ(object, GetBoundDepthStencil(reference));
+    EXPECT_EQ(9u, reference);
+
     // Invalidation makes the next draw set it again.
     GetD3D11Context()->OMSetDepthStencilState(nullptr, 0);
     states.Invalidate();
     states.ApplyDepthStencilState();
     EXPECT_EQ(object, GetBoundDepthStencil(reference));
-    EXPECT_EQ(7u, reference);
+    EXPECT_EQ(9u, reference);
 }
 
 TEST_F(D3D11RenderStateTest, CullingOffNeverWindsCounterClockwise)
