@@ -14,7 +14,7 @@
 
 namespace
 {
-// ---- Creation and selection (before the program's swap chain exists: this file's suites run first) --
+// ---- Creation and selection (each starts without the program's context, which others may have made) --
 
 std::vector<int> s_Attempts;
 
@@ -76,9 +76,21 @@ std::string SelectWithForcedD3D11(int& chosen)
     return log;
 }
 
+// Creation starts from nothing: suites that ran before may have left the program's context up (the
+// next one that needs it makes it again).
+void StartWithoutContext()
+{
+    if (GetD3D11Device() != nullptr)
+    {
+        ShutdownD3D11();
+        UnloadD3D11Library();
+    }
+    ASSERT_EQ(nullptr, GetD3D11Device());
+}
+
 TEST(D3D11Creation, MissingLibraryIsReportedAndSelectionGoesOn)
 {
-    ASSERT_EQ(nullptr, GetD3D11Device());
+    StartWithoutContext();
     SetD3D11LibraryNameForTests("zelta_missing_d3d11.dll");
     int chosen = -1;
     const std::string log = SelectWithForcedD3D11(chosen);
@@ -94,7 +106,7 @@ TEST(D3D11Creation, MissingLibraryIsReportedAndSelectionGoesOn)
 
 TEST(D3D11Creation, ForcedD3D11ComesUpAtLevel11WithItsLogBlock)
 {
-    ASSERT_EQ(nullptr, GetD3D11Device());
+    StartWithoutContext();
     int chosen = -1;
     const std::string log = SelectWithForcedD3D11(chosen);
     EXPECT_EQ(kGfxRendererD3D11, chosen);
@@ -124,7 +136,7 @@ TEST(D3D11Creation, ForcedD3D11ComesUpAtLevel11WithItsLogBlock)
 // Forced levels: the device comes up at the forced level and the capabilities are that level's row.
 TEST(D3D11Creation, ForcedFeatureLevelsGiveTheirRows)
 {
-    ASSERT_EQ(nullptr, GetD3D11Device());
+    StartWithoutContext();
     struct
     {
         const char* option;
@@ -183,15 +195,6 @@ bool ChainIsMarked()
     return SUCCEEDED(GetD3D11SwapChain()->GetPrivateData(kChainMark, &size, &mark)) && mark == 1;
 }
 
-std::string DebugName(ID3D11DeviceChild* object)
-{
-    char name[128] = {};
-    UINT size = sizeof(name) - 1;
-    if (object == nullptr || FAILED(object->GetPrivateData(WKPDID_D3DDebugObjectName, &size, name)))
-        return "";
-    return std::string(name, size);
-}
-
 bool SetMode(int width, int height, int antiAliasing, HWND window = GetD3D11TestWindow())
 {
     D3D11ScreenModeResult result;
@@ -226,10 +229,10 @@ TEST(D3D11SwapChain, TheWindowsChainHasItsBackBufferViewsAndDepthBound)
     const D3D11RenderSurface& color = GetD3D11BackBufferColor();
     EXPECT_TRUE(color.backBuffer);
     EXPECT_FALSE(color.sRGB);
-    EXPECT_EQ("SwapChain-BackBuffer-Texture-320x240", DebugName(color.texture));
-    EXPECT_EQ("SwapChain-BackBuffer-RTV-320x240", DebugName(color.renderTargetView));
-    EXPECT_EQ("SwapChain-BackBuffer-RTVSec-320x240", DebugName(color.renderTargetViewSecondary));
-    EXPECT_EQ("SwapChain-BackBuffer-SRV-320x240", DebugName(color.shaderResourceView));
+    EXPECT_EQ("SwapChain-BackBuffer-Texture-320x240", GetD3D11DebugName(color.texture));
+    EXPECT_EQ("SwapChain-BackBuffer-RTV-320x240", GetD3D11DebugName(color.renderTargetView));
+    EXPECT_EQ("SwapChain-BackBuffer-RTVSec-320x240", GetD3D11DebugName(color.renderTargetViewSecondary));
+    EXPECT_EQ("SwapChain-BackBuffer-SRV-320x240", GetD3D11DebugName(color.shaderResourceView));
     const D3D11RenderSurface& depth = GetD3D11BackBufferDepth();
     EXPECT_EQ(2, depth.depthFormat);
     EXPECT_TRUE(depth.backBuffer);
@@ -276,7 +279,7 @@ TEST(D3D11SwapChain, SampleCountChangesRecreateTheChainSizeChangesKeepIt)
         EXPECT_EQ(1, GetD3D11SyncInterval());
         char name[64];
         std::snprintf(name, sizeof(name), "SwapChain-BackBuffer-Texture-%dx%d", step.width, step.height);
-        EXPECT_EQ(name, DebugName(GetD3D11BackBufferColor().texture)) << step.antiAliasing;
+        EXPECT_EQ(name, GetD3D11DebugName(GetD3D11BackBufferColor().texture)) << step.antiAliasing;
         D3D11_RENDER_TARGET_VIEW_DESC view = {};
         GetD3D11BackBufferColor().renderTargetView->GetDesc(&view);
         EXPECT_EQ(step.samples > 1 ? D3D11_RTV_DIMENSION_TEXTURE2DMS : D3D11_RTV_DIMENSION_TEXTURE2D,
@@ -292,8 +295,9 @@ TEST(D3D11SwapChain, ResizeMakesTheBackBufferAtTheNewSize)
     EXPECT_TRUE(ChainIsMarked());
     EXPECT_EQ(200u, ChainDescription().BufferDesc.Width);
     EXPECT_EQ(150u, ChainDescription().BufferDesc.Height);
-    EXPECT_EQ("SwapChain-BackBuffer-Texture-200x150", DebugName(GetD3D11BackBufferColor().texture));
-    EXPECT_EQ("SwapChain-BackBuffer-RTV-200x150", DebugName(GetD3D11BackBufferColor().renderTargetView));
+    EXPECT_EQ("SwapChain-BackBuffer-Texture-200x150", GetD3D11DebugName(GetD3D11BackBufferColor().texture));
+    EXPECT_EQ("SwapChain-BackBuffer-RTV-200x150",
+              GetD3D11DebugName(GetD3D11BackBufferColor().renderTargetView));
     EXPECT_EQ(200, GetD3D11TestDeviceObject().windowWidth);
     ASSERT_TRUE(ResizeD3D11SwapChain(GetD3D11TestDeviceObject(), kD3D11TestWidth, kD3D11TestHeight));
 }

@@ -42,3 +42,12 @@ void SetD3D11TestArguments(const std::vector<const char*>& options)
     argv.insert(argv.end(), options.begin(), options.end());
     SetupArgv(int(argv.size()), argv.data());
 }
+
+std::string GetD3D11DebugName(ID3D11DeviceChild* object)
+{
+    char name[128] = {};
+    UINT size = sizeof(name) - 1;
+    if (object == nullptr || FAILED(object->GetPrivateData(WKPDID_D3DDebugObjectName, &size, name)))
+        return "";
+    return std::string(name, size);
+}

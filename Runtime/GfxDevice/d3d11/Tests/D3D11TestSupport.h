@@ -28,6 +28,9 @@ void EnsureD3D11TestContext();
 // Stores the command line options (behind the program's name) that the engine reads from then on.
 void SetD3D11TestArguments(const std::vector<const char*>& options);
 
+// The object's debug name, empty when it has none (or for null).
+std::string GetD3D11DebugName(ID3D11DeviceChild* object);
+
 // Runs body with the engine log's standard output captured and returns what it printed.
 template <typename Body> std::string CaptureD3D11Log(Body body)
 {
