@@ -48,7 +48,7 @@ void OverwriteOnGpu(ID3D11Buffer* buffer, UInt8 value)
     GetD3D11Context()->UpdateSubresource(buffer, 0, nullptr, bytes.data(), description.ByteWidth, 1);
 }
 
-std::vector<UInt8> Pattern(int size, UInt8 start)
+std::vector<UInt8> ConstantPattern(int size, UInt8 start)
 {
     std::vector<UInt8> bytes(static_cast<size_t>(size));
     for (int index = 0; index < size; ++index)
@@ -140,7 +140,7 @@ TEST_F(ConstantBuffersD3D11Test, IdenticalBytesLeaveTheBufferCleanAndUploadNothi
 {
     buffers.Create(1, 32);
     ASSERT_EQ(0, buffers.FindAndBind(1, kShaderVertex, 1, 32));
-    const std::vector<UInt8> bytes = Pattern(32, 10);
+    const std::vector<UInt8> bytes = ConstantPattern(32, 10);
     buffers.SetBytes(0, 0, bytes.data(), 32);
     buffers.UpdateAndBind();
     EXPECT_EQ(bytes, ReadBuffer(Buffer(0)));
@@ -194,7 +194,7 @@ TEST_F(ConstantBuffersD3D11Test, ABufferOnTwoStagesIsUploadedOnceAndBoundTwice)
     buffers.FindAndBind(4, kShaderVertex, 2, 64);
     buffers.FindAndBind(4, kShaderFragment, 3, 64);
     EXPECT_EQ((1u << kShaderVertex) | (1u << kShaderFragment), buffers.GetBuffer(0).stageMask);
-    const std::vector<UInt8> bytes = Pattern(64, 1);
+    const std::vector<UInt8> bytes = ConstantPattern(64, 1);
     buffers.SetBytes(0, 0, bytes.data(), 64);
     buffers.UpdateAndBind();
     EXPECT_EQ(Buffer(0), BoundAt(kShaderVertex, 2));
@@ -230,7 +230,7 @@ TEST_F(ConstantBuffersD3D11Test, ABufferUnboundFromItsOnlyStageIsNotUploaded)
     EXPECT_EQ(-1, buffers.GetBuffer(0).slots[kShaderFragment]);
 
     OverwriteOnGpu(Buffer(0), 0x77);
-    const std::vector<UInt8> bytes = Pattern(16, 40);
+    const std::vector<UInt8> bytes = ConstantPattern(16, 40);
     buffers.SetBytes(0, 0, bytes.data(), 16);
     buffers.UpdateAndBind();
     EXPECT_EQ(std::vector<UInt8>(16, 0x77), ReadBuffer(Buffer(0)));
