@@ -195,6 +195,15 @@ bool D3D11CommonShader::CreateFogVariant(int fogMode)
     return true;
 }
 
+// Geometry and hull programs do not see fog: every fog mode draws with the one shader, one reference
+// per entry.
+bool D3D11CommonShader::ShareFogVariant(int fogMode)
+{
+    m_FogVariants[0]->AddRef();
+    m_FogVariants[fogMode] = m_FogVariants[0];
+    return true;
+}
+
 ID3D11DeviceChild* D3D11CommonShader::GetFogVariant(int fogMode, bool domainShaderBound, bool& failed)
 {
     failed = false;
@@ -289,12 +298,9 @@ D3D11GeometryShader::D3D11GeometryShader(const std::string& source)
         m_NotSupported = true;
 }
 
-// Geometry and hull programs do not see fog: every fog mode draws with the one shader.
 bool D3D11GeometryShader::CreateFogVariant(int fogMode)
 {
-    m_FogVariants[0]->AddRef();
-    m_FogVariants[fogMode] = m_FogVariants[0];
-    return true;
+    return ShareFogVariant(fogMode);
 }
 
 D3D11HullShader::D3D11HullShader(const std::string& source) : D3D11CommonShader(kShaderHull, kGpuProgramHull)
@@ -305,9 +311,7 @@ D3D11HullShader::D3D11HullShader(const std::string& source) : D3D11CommonShader(
 
 bool D3D11HullShader::CreateFogVariant(int fogMode)
 {
-    m_FogVariants[0]->AddRef();
-    m_FogVariants[fogMode] = m_FogVariants[0];
-    return true;
+    return ShareFogVariant(fogMode);
 }
 
 D3D11DomainShader::D3D11DomainShader(const std::string& source)

@@ -77,6 +77,8 @@ protected:
     // Decodes the text and creates the plain shader; false (printing the create error) when that fails.
     bool Create(const std::string& source);
     virtual bool CreateFogVariant(int fogMode);
+    // The variant of the geometry and hull classes: the plain shader with one more reference.
+    bool ShareFogVariant(int fogMode);
     // The device shader of this class from bytecode, or null.
     ID3D11DeviceChild* CreateDeviceShader(const UInt8* bytecode, size_t size) const;
 
