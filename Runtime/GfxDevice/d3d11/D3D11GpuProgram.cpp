@@ -87,6 +87,20 @@ const UInt8* ReadValue(const GpuProgramParameters::ValueParameter& param, const 
     std::memcpy(values, buffer + sizeof(count), sizeof(float) * size_t(std::min(count, SInt32(16))));
     return buffer + sizeof(count) + sizeof(float) * size_t(count);
 }
+// One of the device's Create*Shader methods, without class linkage; null on failure.
+template <typename Shader>
+ID3D11DeviceChild* MakeDeviceShader(ID3D11Device* device,
+                                    HRESULT (STDMETHODCALLTYPE ID3D11Device::*create)(const void*, SIZE_T,
+                                                                                      ID3D11ClassLinkage*, Shader**),
+                                    const UInt8* bytecode, size_t size)
+{
+    Shader* shader = nullptr;
+    if (SUCCEEDED((device->*create)(bytecode, size, nullptr, &shader)))
+        return shader;
+    if (shader != nullptr)
+        shader->Release();
+    return nullptr;
+}
 } // namespace
 
 D3D11CommonShader::D3D11CommonShader(ShaderType stage, GpuProgramType kind) : m_Stage(stage), m_Bytecode(kMemGfxDevice)
@@ -109,53 +123,15 @@ ID3D11DeviceChild* D3D11CommonShader::CreateDeviceShader(const UInt8* bytecode, 
     ID3D11Device* device = GetD3D11Device();
     if (device == nullptr || size == 0)
         return nullptr;
-    HRESULT result = E_FAIL;
-    ID3D11DeviceChild* shader = nullptr;
     switch (m_Stage)
     {
-    case kShaderVertex:
-    {
-        ID3D11VertexShader* made = nullptr;
-        result = device->CreateVertexShader(bytecode, size, nullptr, &made);
-        shader = made;
-        break;
+    case kShaderVertex: return MakeDeviceShader(device, &ID3D11Device::CreateVertexShader, bytecode, size);
+    case kShaderFragment: return MakeDeviceShader(device, &ID3D11Device::CreatePixelShader, bytecode, size);
+    case kShaderGeometry: return MakeDeviceShader(device, &ID3D11Device::CreateGeometryShader, bytecode, size);
+    case kShaderHull: return MakeDeviceShader(device, &ID3D11Device::CreateHullShader, bytecode, size);
+    case kShaderDomain: return MakeDeviceShader(device, &ID3D11Device::CreateDomainShader, bytecode, size);
+    default: return nullptr;
     }
-    case kShaderFragment:
-    {
-        ID3D11PixelShader* made = nullptr;
-        result = device->CreatePixelShader(bytecode, size, nullptr, &made);
-        shader = made;
-        break;
-    }
-    case kShaderGeometry:
-    {
-        ID3D11GeometryShader* made = nullptr;
-        result = device->CreateGeometryShader(bytecode, size, nullptr, &made);
-        shader = made;
-        break;
-    }
-    case kShaderHull:
-    {
-        ID3D11HullShader* made = nullptr;
-        result = device->CreateHullShader(bytecode, size, nullptr, &made);
-        shader = made;
-        break;
-    }
-    case kShaderDomain:
-    {
-        ID3D11DomainShader* made = nullptr;
-        result = device->CreateDomainShader(bytecode, size, nullptr, &made);
-        shader = made;
-        break;
-    }
-    default: break;
-    }
-    if (FAILED(result) && shader != nullptr)
-    {
-        shader->Release();
-        shader = nullptr;
-    }
-    return shader;
 }
 
 bool D3D11CommonShader::Create(const std::string& source)
