@@ -3,6 +3,12 @@
 // Two subshaders: Direct3D 11 programs first (that device has no fixed-function path), then a
 // fixed-function pass every other device can draw, forced supported so that the error shader always
 // has a subshader. Both output the constant colour (1, 0, 1, 1).
+//
+// The Direct3D 11 programs are DXBC containers written as letters (two a byte, 'a' standing for 0),
+// made with the device's shader builder: the vertex program computes glstate_matrix_mvp * vertex from
+// constant buffer 0, the pixel program writes (1, 0, 1, 1). The same containers serve the 10.0-and-above
+// and the 9.x profiles (they carry the level-9 program beside the shader-model-4 one).
+// Runtime/GfxDevice/d3d11/Portable/Tests/DefaultShaderD3D11Tests.cpp builds them and keeps them equal.
 const char* GetDefaultShaderSource()
 {
     return R"(Shader "Default" {
@@ -16,16 +22,25 @@ SubShader {
                 Matrix 0 [glstate_matrix_mvp] 4
                 BindCB "ZeltaPerDraw" 0
                 "vs_4_0
-                // position = mul(glstate_matrix_mvp, vertex)
-                dcl_constantbuffer cb0[4], immediateIndexed
-                dcl_input v0.xyzw
-                dcl_output_siv o0.xyzw, position
-                dcl_temps 1
-                mul r0.xyzw, v0.yyyy, cb0[1].xyzw
-                mad r0.xyzw, cb0[0].xyzw, v0.xxxx, r0.xyzw
-                mad r0.xyzw, cb0[2].xyzw, v0.zzzz, r0.xyzw
-                mad o0.xyzw, cb0[3].xyzw, v0.wwww, r0.xyzw
-                ret"
+                eefiecedkiekncblpoaicakecjblepklkflfgihfabaaaaaaeiacaaaaaeaaaaaa
+                daaaaaaageaaaaaajiaaaaaaimabaaaaejfdeheocmaaaaaaabaaaaaaaiaaaaaa
+                caaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafaepfdejfeejepeo
+                aaklklklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaabaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfaepfdejfeejepeoaafdeieefcomaaaaaa
+                eaaaabaadlaaaaaafjaaaaaeaciacaaaaaaaaaaaaeaaaaaafpaaaaadpcbabaaa
+                aaaaaaaaghaaaaaepccabaaaaaaaaaaaabaaaaaagiaaaaacabaaaaaadiaaaaai
+                pcaabaaaaaaaaaaafgbfbaaaaaaaaaaaegiocaaaaaaaaaaaabaaaaaadcaaaaak
+                pcaabaaaaaaaaaaaegiocaaaaaaaaaaaaaaaaaaaagbabaaaaaaaaaaaegaobaaa
+                aaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaaaaaaaaaacaaaaaakgbkbaaa
+                aaaaaaaaegaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaaaaaaaaa
+                adaaaaaapgbpbaaaaaaaaaaaegaobaaaaaaaaaaadgaaaaafpccabaaaaaaaaaaa
+                egaobaaaaaaaaaaadoaaaaabebgpgodjleaaaaaaleaaaaaaaaacpoppiaaaaaaa
+                deaaaaaaabaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaaaaaaaaaadpaaaaaa
+                aaaaaaaaaaaaeaaaabacpoppbpaaaaacafaaaaiaaaaaapjaafaaaaadaaaaapia
+                aaaaffjaabaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaajaaaaaoeiaaeaaaaae
+                aaaaapiaacaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapiaadaaoekaaaaappja
+                aaaaoeiaaeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeiaabaaaaacaaaaamma
+                aaaaoeiappppaaaa"
             }
             SubProgram "d3d11_9x " {
                 Bind "vertex" Vertex
@@ -33,32 +48,51 @@ SubShader {
                 Matrix 0 [glstate_matrix_mvp] 4
                 BindCB "ZeltaPerDraw" 0
                 "vs_4_0_level_9_1
-                // position = mul(glstate_matrix_mvp, vertex)
-                dcl_constantbuffer cb0[4], immediateIndexed
-                dcl_input v0.xyzw
-                dcl_output_siv o0.xyzw, position
-                dcl_temps 1
-                mul r0.xyzw, v0.yyyy, cb0[1].xyzw
-                mad r0.xyzw, cb0[0].xyzw, v0.xxxx, r0.xyzw
-                mad r0.xyzw, cb0[2].xyzw, v0.zzzz, r0.xyzw
-                mad o0.xyzw, cb0[3].xyzw, v0.wwww, r0.xyzw
-                ret"
+                eefiecedkiekncblpoaicakecjblepklkflfgihfabaaaaaaeiacaaaaaeaaaaaa
+                daaaaaaageaaaaaajiaaaaaaimabaaaaejfdeheocmaaaaaaabaaaaaaaiaaaaaa
+                caaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafaepfdejfeejepeo
+                aaklklklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaabaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfaepfdejfeejepeoaafdeieefcomaaaaaa
+                eaaaabaadlaaaaaafjaaaaaeaciacaaaaaaaaaaaaeaaaaaafpaaaaadpcbabaaa
+                aaaaaaaaghaaaaaepccabaaaaaaaaaaaabaaaaaagiaaaaacabaaaaaadiaaaaai
+                pcaabaaaaaaaaaaafgbfbaaaaaaaaaaaegiocaaaaaaaaaaaabaaaaaadcaaaaak
+                pcaabaaaaaaaaaaaegiocaaaaaaaaaaaaaaaaaaaagbabaaaaaaaaaaaegaobaaa
+                aaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaaaaaaaaaacaaaaaakgbkbaaa
+                aaaaaaaaegaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaaaaaaaaa
+                adaaaaaapgbpbaaaaaaaaaaaegaobaaaaaaaaaaadgaaaaafpccabaaaaaaaaaaa
+                egaobaaaaaaaaaaadoaaaaabebgpgodjleaaaaaaleaaaaaaaaacpoppiaaaaaaa
+                deaaaaaaabaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaaaaaaaaaadpaaaaaa
+                aaaaaaaaaaaaeaaaabacpoppbpaaaaacafaaaaiaaaaaapjaafaaaaadaaaaapia
+                aaaaffjaabaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaajaaaaaoeiaaeaaaaae
+                aaaaapiaacaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapiaadaaoekaaaaappja
+                aaaaoeiaaeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeiaabaaaaacaaaaamma
+                aaaaoeiappppaaaa"
             }
         }
         Program "fp" {
             SubProgram "d3d11 " {
                 "ps_4_0
-                // colour = (1, 0, 1, 1)
-                dcl_output o0.xyzw
-                mov o0.xyzw, l(1.000000, 0.000000, 1.000000, 1.000000)
-                ret"
+                eefiecedafngjjklldmkmokinpabakppmgalopogabaaaaaabiabaaaaaeaaaaaa
+                daaaaaaaeaaaaaaaheaaaaaaleaaaaaaejfdeheoaiaaaaaaaaaaaaaaaiaaaaaa
+                epfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                aaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcdiaaaaaaeaaaaaaa
+                aoaaaaaagfaaaaadpccabaaaaaaaaaaadgaaaaaipccabaaaaaaaaaaaaceaaaaa
+                aaaaiadpaaaaaaaaaaaaiadpaaaaiadpdoaaaaabebgpgodjfmaaaaaafmaaaaaa
+                aaacppppcmaaaaaadaaaaaaaabaaceaaaaaadaaaaaaadaaaaaaaceaaaaaadaaa
+                aaaaaaaaakaaaaaaaaaaaaaaabacppppfbaaaaafakaaapkaaaaaiadpaaaaaaaa
+                aaaaiadpaaaaiadpabaaaaacaaaiapiaakaaoekappppaaaa"
             }
             SubProgram "d3d11_9x " {
                 "ps_4_0_level_9_1
-                // colour = (1, 0, 1, 1)
-                dcl_output o0.xyzw
-                mov o0.xyzw, l(1.000000, 0.000000, 1.000000, 1.000000)
-                ret"
+                eefiecedafngjjklldmkmokinpabakppmgalopogabaaaaaabiabaaaaaeaaaaaa
+                daaaaaaaeaaaaaaaheaaaaaaleaaaaaaejfdeheoaiaaaaaaaaaaaaaaaiaaaaaa
+                epfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                aaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcdiaaaaaaeaaaaaaa
+                aoaaaaaagfaaaaadpccabaaaaaaaaaaadgaaaaaipccabaaaaaaaaaaaaceaaaaa
+                aaaaiadpaaaaaaaaaaaaiadpaaaaiadpdoaaaaabebgpgodjfmaaaaaafmaaaaaa
+                aaacppppcmaaaaaadaaaaaaaabaaceaaaaaadaaaaaaadaaaaaaaceaaaaaadaaa
+                aaaaaaaaakaaaaaaaaaaaaaaabacppppfbaaaaafakaaapkaaaaaiadpaaaaaaaa
+                aaaaiadpaaaaiadpabaaaaacaaaiapiaakaaoekappppaaaa"
             }
         }
     }
