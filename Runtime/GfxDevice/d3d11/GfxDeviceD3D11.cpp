@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Drawing/DeviceMatrices.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Caps.h"
+#include "Runtime/GfxDevice/d3d11/Portable/FeatureLevelsD3D11.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -586,7 +587,10 @@ int GfxDeviceD3D11::GetActiveColorSurfaceFormat()
 
 DXGI_FORMAT GfxDeviceD3D11::GetRenderTextureDXGIFormat(int renderTextureFormat)
 {
-    const int typeless = GetRenderTextureTypelessFormat(renderTextureFormat);
+    // Render textures are typeless from feature level 10.0 on, as the surfaces make them.
+    const int typeless = GetGraphicsCaps().featureLevelIndex >= kD3D11LevelIndex10_0
+                             ? GetRenderTextureTypelessFormat(renderTextureFormat)
+                             : 0;
     return DXGI_FORMAT(typeless != 0 ? typeless : ::GetRenderTextureViewFormat(renderTextureFormat, false));
 }
 

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -164,6 +165,58 @@ TEST_F(GfxDeviceD3D11Test, ImmediateEndWithoutVerticesDrawsNothing)
     device.ImmediateEnd();
     EXPECT_EQ(device.GetFrameStats().drawCalls, 0);
     EXPECT_TRUE(device.GetImmediate().vertices.empty());
+}
+
+TEST_F(GfxDeviceD3D11Test, ImmediateAttributesFillTheCurrentVertex)
+{
+    GfxDeviceD3D11& device = *s_Device;
+    device.ImmediateBegin(kPrimitiveTriangles);
+    device.ImmediateColor(1.0f, 0.5f, 0.0f, 2.0f);
+    device.ImmediateTexCoordAll(0.25f, 0.5f, 0.75f);
+    device.ImmediateTexCoord(3, 1.0f, 2.0f, 3.0f);
+    const std::string log = CaptureD3D11Log([&] { device.ImmediateTexCoord(8, 9.0f, 9.0f, 9.0f); });
+    EXPECT_NE(log.find("Invalid unit for texcoord"), std::string::npos);
+    device.ImmediateNormal(0.0f, 1.0f, 0.0f);
+    device.ImmediateVertex(1.0f, 2.0f, 3.0f);
+    ASSERT_EQ(device.GetImmediate().vertices.size(), 1u);
+    const ImmediateVertexD3D11& vertex = device.GetImmediate().vertices[0];
+    const UInt8* color = reinterpret_cast<const UInt8*>(&vertex.color);
+    EXPECT_EQ(color[0], 255);
+    EXPECT_EQ(color[1], 128);
+    EXPECT_EQ(color[2], 0);
+    EXPECT_EQ(color[3], 255);
+    EXPECT_FLOAT_EQ(vertex.texCoords[7][2], 0.75f);
+    EXPECT_FLOAT_EQ(vertex.texCoords[3][1], 2.0f);
+    EXPECT_FLOAT_EQ(vertex.normal[1], 1.0f);
+    EXPECT_FLOAT_EQ(vertex.vertex[2], 3.0f);
+    EXPECT_TRUE(device.GetImmediate().hasColor);
+    device.ImmediateBegin(kPrimitiveTriangles);
+    EXPECT_FALSE(device.GetImmediate().hasColor);
+    EXPECT_TRUE(device.GetImmediate().vertices.empty());
+}
+
+TEST_F(GfxDeviceD3D11Test, InvertedProjectionNegatesTheSecondRowAndPicksAnotherRasteriserObject)
+{
+    GfxDeviceD3D11& device = *s_Device;
+    const float projection[16] = {1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0.5f, 0, 1};
+    device.SetProjectionMatrix(projection);
+    GfxRasterState raster;
+    raster.cullMode = kCullBack;
+    device.SetRasterState(device.CreateRasterState(raster));
+    device.BeforeDrawCall(false);
+    const int objects = device.GetRenderState().GetRasterObjectCount();
+    device.SetInvertProjectionMatrix(true);
+    EXPECT_TRUE(device.GetInvertProjectionMatrix());
+    EXPECT_FLOAT_EQ(device.GetDeviceProjectionMatrix()[5], -2.0f);
+    EXPECT_FLOAT_EQ(device.GetDeviceProjectionMatrix()[13], -0.5f);
+    EXPECT_FLOAT_EQ(device.GetProjectionMatrix()[5], 2.0f);
+    device.BeforeDrawCall(false);
+    EXPECT_EQ(device.GetRenderState().GetRasterObjectCount(), objects + 1);
+    // A projection set while inverted is converted inverted.
+    device.SetProjectionMatrix(projection);
+    EXPECT_FLOAT_EQ(device.GetDeviceProjectionMatrix()[5], -2.0f);
+    device.SetInvertProjectionMatrix(false);
+    EXPECT_FLOAT_EQ(device.GetDeviceProjectionMatrix()[5], 2.0f);
 }
 
 TEST_F(GfxDeviceD3D11Test, LongQuadBatchIsDrawnAsTwoBatchesCutOnWholeQuads)
