@@ -9,7 +9,11 @@
 #include "Runtime/GfxDevice/d3d11/Portable/FogPatchD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11ShaderTestSupport.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11TestSupport.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Renderer/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 #include <cmath>
@@ -551,6 +555,68 @@ TEST_F(GfxDeviceD3D11Test, ProgramsDrawTheirFogVariantsAndAFailedVariantTurnsFog
     device.BeforeDrawCall(false);
     EXPECT_EQ(device.GetStageShader(kShaderVertex), programs.vertex->GetFogVariantEntry(0));
     EXPECT_EQ(device.GetStageShader(kShaderFragment), programs.pixel->GetFogVariantEntry(0));
+}
+
+TEST_F(GfxDeviceD3D11Test, ProgramBuiltinsAndMaterialValuesLandInTheProgramsConstantBuffer)
+{
+    GfxDeviceD3D11& device = *s_Device;
+    // Shader programs make their GPU programs on the current device.
+    SetGfxDevice(&device);
+    {
+        ShaderErrorList errors;
+        ShaderProgram vertex(MakeD3D11ProgramText("vs_4_0", BuildTestVertexProgram()), errors);
+        ShaderProgram pixel(MakeD3D11ProgramText("ps_4_0", BuildTestPixelProgram()), errors);
+        ASSERT_NE(vertex.GetGpuProgram(), nullptr);
+        ASSERT_NE(pixel.GetGpuProgram(), nullptr);
+        GpuProgramParameters& params = vertex.GetParams();
+        const int buffer = params.AddConstantBuffer("DeviceTestValues", 96, 1);
+        params.AddMatrixParam(0, "glstate_matrix_mvp", 4, 4, buffer);
+        params.AddVectorParam(64, 4, "_DeviceTestTint", buffer);
+        params.AddVectorParam(80, 3, "_DeviceTestScale", buffer);
+        FastPropertyName bufferName;
+        bufferName.SetName("DeviceTestValues");
+        device.AddConstantBuffer(bufferName.index, 96);
+        ShaderProgram* programs[kShaderTypeCount] = {nullptr, &vertex, &pixel, nullptr, nullptr, nullptr};
+        device.SetShaders(programs, nullptr);
+
+        const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+        const float projection[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, -0.2f, 0, 0, 0, -1, 1};
+        device.SetProjectionMatrix(projection);
+        device.SetWorldMatrix(world);
+        MaterialPropertyBlock block;
+        FastPropertyName tint, scale;
+        tint.SetName("_DeviceTestTint");
+        scale.SetName("_DeviceTestScale");
+        const float tintValue[4] = {1, 2, 3, 4};
+        block.AddVector(tint, tintValue);
+        block.AddFloat(scale, 5.0f);
+        device.SetMaterialProperties(block);
+        device.BeforeDrawCall(false);
+
+        const int index = device.GetConstantBuffers().FindAndBind(bufferName.index, kShaderNone, -1, 96);
+        ASSERT_GE(index, 0);
+        const ConstantBufferD3D11& constants = device.GetConstantBuffers().GetBuffer(index);
+        EXPECT_EQ(constants.slots[kShaderVertex], 1);
+        float written[24];
+        std::memcpy(written, constants.data.data(), sizeof(written));
+        Matrix4x4f mvp;
+        MultiplyMatrices4x4(*reinterpret_cast<const Matrix4x4f*>(device.GetDeviceProjectionMatrix()),
+                            *reinterpret_cast<const Matrix4x4f*>(world), mvp);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ(written[i], mvp.m_Data[i]) << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(written[16 + i], tintValue[i]);
+        // A single float fills the first of the parameter's three columns.
+        EXPECT_FLOAT_EQ(written[20], 5.0f);
+        EXPECT_FLOAT_EQ(written[21], 0.0f);
+        EXPECT_FLOAT_EQ(written[22], 0.0f);
+        EXPECT_EQ(device.GetStageShader(kShaderVertex),
+                  static_cast<D3D11CommonShader*>(vertex.GetGpuProgram())->GetFogVariantEntry(0));
+
+        ShaderProgram* const none[kShaderTypeCount] = {};
+        device.SetShaders(none, nullptr);
+    }
+    SetGfxDevice(nullptr);
 }
 
 class GfxDeviceD3D11GrabTest : public GfxDeviceD3D11Test
