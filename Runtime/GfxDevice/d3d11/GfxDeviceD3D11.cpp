@@ -156,6 +156,8 @@ GfxDeviceD3D11* CreateD3D11GfxDevice()
     if (!InitializeD3D11())
         return nullptr;
     InitD3D11Caps(GetD3D11Device(), GetGraphicsCaps());
+    // Clearing the views clears them whole: a client in front clears a partial viewport with a quad.
+    GetGraphicsCaps().canClearPartialViewport = false;
     return ENGINE_NEW(GfxDeviceD3D11, kMemGfxDevice)();
 }
 

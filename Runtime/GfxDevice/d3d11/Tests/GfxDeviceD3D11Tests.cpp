@@ -154,6 +154,7 @@ TEST_F(GfxDeviceD3D11Test, CreatedDeviceIsTheDirect3D11RendererAndHoldsTheFogPat
 {
     EXPECT_EQ(s_Device->GetRenderer(), kGfxRendererD3D11);
     EXPECT_EQ(s_Device->GetNativeGfxDevice(), GetD3D11Device());
+    EXPECT_FALSE(GetGraphicsCaps().canClearPartialViewport);
     EXPECT_GE(s_Device->GetConstantBuffers().FindAndBind(GetFogPatchBufferNameD3D11(), kShaderNone, -1,
                                                          kFogPatchBufferSizeD3D11),
               0);
@@ -265,6 +266,23 @@ TEST_F(GfxDeviceD3D11Test, FixedFunctionImmediateDrawGivesTheCPUColour)
     EXPECT_NEAR(pixel[1], 51, 1);
     EXPECT_NEAR(pixel[2], 153, 1);
     EXPECT_GE(device.GetFixedFunctionProgramCount(), 2u);
+}
+
+TEST_F(GfxDeviceD3D11Test, ClearOfAPartialViewportDoesNotClearTheWholeView)
+{
+    GfxDeviceD3D11& device = *s_Device;
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    device.Clear(1, red, 1.0f, 0);
+    EXPECT_EQ(ScreenPixel(300, 200)[0], 255);
+    // The clear goes through the clear shader's quad (none is loaded here): the view keeps its pixels.
+    device.SetViewport(0, 0, kD3D11TestWidth / 2, kD3D11TestHeight / 2);
+    device.Clear(1, green, 1.0f, 0);
+    device.SetViewport(0, 0, kD3D11TestWidth, kD3D11TestHeight);
+    const std::vector<UInt8> outside = ScreenPixel(300, 200);
+    EXPECT_EQ(outside[0], 255);
+    EXPECT_EQ(outside[1], 0);
+    device.Clear(1, green, 1.0f, 0);
+    EXPECT_EQ(ScreenPixel(300, 200)[1], 255);
 }
 
 TEST_F(GfxDeviceD3D11Test, ChunkDrawnThroughTheDeviceGivesTheCPUColour)
