@@ -39,7 +39,7 @@ struct ImmediateVertexD3D11
     UInt32 color; // R, G, B, A bytes
     float texCoords[8][3];
 };
-static_assert(sizeof(ImmediateVertexD3D11) == kD3D11ImmediateBufferBytes / 8192, "immediate vertices are 124 bytes");
+static_assert(sizeof(ImmediateVertexD3D11) == kD3D11ImmediateVertexBytes, "immediate vertices are 124 bytes");
 
 struct ImmediateModeD3D11
 {

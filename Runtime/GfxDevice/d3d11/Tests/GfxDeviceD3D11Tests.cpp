@@ -228,8 +228,9 @@ TEST_F(GfxDeviceD3D11Test, LongQuadBatchIsDrawnAsTwoBatchesCutOnWholeQuads)
 {
     GfxDeviceD3D11& device = *s_Device;
     device.ImmediateBegin(kPrimitiveQuads);
+    // All at one point: the quads cover no pixel, so the draws cost nothing to rasterise.
     for (int i = 0; i < 8200; ++i)
-        device.ImmediateVertex(float(i % 2), float((i / 2) % 2), 0.0f);
+        device.ImmediateVertex(0.0f, 0.0f, 0.0f);
     // The first batch went out when the 8,189th vertex came: 8,188 vertices, 2,047 quads.
     EXPECT_EQ(device.GetFrameStats().drawCalls, 1);
     EXPECT_EQ(device.GetFrameStats().vertexCount, 8188);
