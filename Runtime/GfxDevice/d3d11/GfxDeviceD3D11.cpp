@@ -482,9 +482,8 @@ RenderSurfaceHandle GfxDeviceD3D11::CreateRenderColorSurface(TextureID textureID
                                                              int samples, int dimension, int format,
                                                              UInt32 createFlags)
 {
-    // The surfaces take the render texture's slices in place of a sample count for 3D textures.
-    return ::CreateRenderColorSurface(textureID, width, height, dimension == kTexDim3D ? samples : 1, dimension,
-                                      createFlags, format, *this);
+    // Render textures pass their volume depth in this place (the slices of a 3D surface).
+    return ::CreateRenderColorSurface(textureID, width, height, samples, dimension, createFlags, format, *this);
 }
 
 RenderSurfaceHandle GfxDeviceD3D11::CreateRenderDepthSurface(TextureID textureID, int width, int height,
