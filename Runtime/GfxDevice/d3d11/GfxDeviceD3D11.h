@@ -356,9 +356,10 @@ private:
 
     // The bound program of each shader type and the device shader last set on each stage.
     GpuProgram* m_StagePrograms[kShaderTypeCount] = {};
-    // The parameters SetShaders prepared the bound programs' values with (built-in slots, material
-    // values); null when the programs came without them.
+    // The parameters the bound programs' values were prepared with (built-in slots, material values),
+    // found through the programs' owners; null for a program made without an owner.
     GpuProgramParameters* m_StageParams[kShaderTypeCount] = {};
+    std::map<const GpuProgram*, ShaderProgram*> m_ProgramOwners;
     ID3D11DeviceChild* m_StageShaders[kShaderTypeCount] = {};
     TextureID m_StageTextures[kShaderTypeCount][kStageSlots];
     TextureID m_StageSamplers[kShaderTypeCount][kStageSlots];

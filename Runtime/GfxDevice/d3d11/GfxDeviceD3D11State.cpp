@@ -443,16 +443,22 @@ void GfxDeviceD3D11::SetTextureTransform(int unit, int dimension, int texGenMode
 GpuProgram* GfxDeviceD3D11::CreateGpuProgram(ShaderProgram* owner, const std::string& source,
                                              ShaderErrorList& outErrors)
 {
-    if (GpuProgram* program = CreateD3D11GpuProgram(source))
-        return program;
-    // Not a text of this device: the common body reports what needs reporting.
-    return GfxDevice::CreateGpuProgram(owner, source, outErrors);
+    GpuProgram* program = CreateD3D11GpuProgram(source);
+    if (program == nullptr)
+    {
+        // Not a text of this device: the common body reports what needs reporting.
+        return GfxDevice::CreateGpuProgram(owner, source, outErrors);
+    }
+    // Binding a program later needs its parameters, which only its owner has.
+    if (owner != nullptr)
+        m_ProgramOwners[program] = owner;
+    else
+        m_ProgramOwners.erase(program);
+    return program;
 }
 
 void GfxDeviceD3D11::SetShaders(ShaderProgram* const programs[kShaderTypeCount], const ShaderPropertySheet* properties)
 {
-    for (int type = 0; type < kShaderTypeCount; ++type)
-        m_StageParams[type] = programs != nullptr && programs[type] != nullptr ? &programs[type]->GetParams(0) : nullptr;
     SetShadersWithPreparedValues(*this, programs, properties, 0);
 }
 
@@ -463,6 +469,9 @@ void GfxDeviceD3D11::SetShadersThreadable(GpuProgram* const programs[kShaderType
     {
         GpuProgram* program = programs != nullptr ? programs[type] : nullptr;
         m_StagePrograms[type] = program != nullptr && program->IsSupported() ? program : nullptr;
+        // The parameter set the values were prepared with (one set serves every fog mode here).
+        const auto owner = m_ProgramOwners.find(m_StagePrograms[type]);
+        m_StageParams[type] = owner != m_ProgramOwners.end() ? &owner->second->GetParams(0) : nullptr;
     }
     if (m_StagePrograms[kShaderVertex] == nullptr || m_StagePrograms[kShaderFragment] == nullptr)
         return;
@@ -488,6 +497,7 @@ void GfxDeviceD3D11::DestroySubProgram(GpuProgram* subprogram)
     if (subprogram == nullptr)
         return;
     ID3D11DeviceContext* context = GetD3D11Context();
+    m_ProgramOwners.erase(subprogram);
     for (int type = 0; type < kShaderTypeCount; ++type)
     {
         if (m_StagePrograms[type] != subprogram)
