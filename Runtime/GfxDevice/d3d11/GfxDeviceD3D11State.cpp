@@ -651,7 +651,9 @@ void GfxDeviceD3D11::BeforeDrawCall(bool /*immediateMode*/)
 
 void GfxDeviceD3D11::WriteBuiltinMatrices()
 {
-    const float invScale = m_BuiltinParamValues.instanceScale[3];
+    // Before any renderer set an inverse scale it is 0, which would make world-to-object singular.
+    const float setScale = m_BuiltinParamValues.instanceScale[3];
+    const float invScale = setScale != 0.0f ? setScale : 1.0f;
     for (int slot = 0; slot < kShaderInstanceMatNormalMatrix; ++slot)
     {
         const bool textureMatrix = slot >= kShaderInstanceMatTexture0;

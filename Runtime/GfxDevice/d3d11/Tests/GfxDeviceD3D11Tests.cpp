@@ -588,13 +588,14 @@ TEST_F(GfxDeviceD3D11Test, ProgramBuiltinsAndMaterialValuesLandInTheProgramsCons
         ASSERT_NE(vertex.GetGpuProgram(), nullptr);
         ASSERT_NE(pixel.GetGpuProgram(), nullptr);
         GpuProgramParameters& params = vertex.GetParams();
-        const int buffer = params.AddConstantBuffer("DeviceTestValues", 96, 1);
+        const int buffer = params.AddConstantBuffer("DeviceTestValues", 160, 1);
         params.AddMatrixParam(0, "glstate_matrix_mvp", 4, 4, buffer);
         params.AddVectorParam(64, 4, "_DeviceTestTint", buffer);
         params.AddVectorParam(80, 3, "_DeviceTestScale", buffer);
+        params.AddMatrixParam(96, "_World2Object", 4, 4, buffer);
         FastPropertyName bufferName;
         bufferName.SetName("DeviceTestValues");
-        device.AddConstantBuffer(bufferName.index, 96);
+        device.AddConstantBuffer(bufferName.index, 160);
         ShaderProgram* programs[kShaderTypeCount] = {nullptr, &vertex, &pixel, nullptr, nullptr, nullptr};
         device.SetShaders(programs, nullptr);
 
@@ -612,11 +613,11 @@ TEST_F(GfxDeviceD3D11Test, ProgramBuiltinsAndMaterialValuesLandInTheProgramsCons
         device.SetMaterialProperties(block);
         device.BeforeDrawCall(false);
 
-        const int index = device.GetConstantBuffers().FindAndBind(bufferName.index, kShaderNone, -1, 96);
+        const int index = device.GetConstantBuffers().FindAndBind(bufferName.index, kShaderNone, -1, 160);
         ASSERT_GE(index, 0);
         const ConstantBufferD3D11& constants = device.GetConstantBuffers().GetBuffer(index);
         EXPECT_EQ(constants.slots[kShaderVertex], 1);
-        float written[24];
+        float written[40];
         std::memcpy(written, constants.data.data(), sizeof(written));
         Matrix4x4f mvp;
         MultiplyMatrices4x4(*reinterpret_cast<const Matrix4x4f*>(device.GetDeviceProjectionMatrix()),
@@ -629,6 +630,11 @@ TEST_F(GfxDeviceD3D11Test, ProgramBuiltinsAndMaterialValuesLandInTheProgramsCons
         EXPECT_FLOAT_EQ(written[20], 5.0f);
         EXPECT_FLOAT_EQ(written[21], 0.0f);
         EXPECT_FLOAT_EQ(written[22], 0.0f);
+        // World to object: the inverse of the translation (no inverse scale set: none applied).
+        EXPECT_FLOAT_EQ(written[24], 1.0f);
+        EXPECT_FLOAT_EQ(written[36], -1.0f);
+        EXPECT_FLOAT_EQ(written[37], -2.0f);
+        EXPECT_FLOAT_EQ(written[38], -3.0f);
         EXPECT_EQ(device.GetStageShader(kShaderVertex),
                   static_cast<D3D11CommonShader*>(vertex.GetGpuProgram())->GetFogVariantEntry(0));
 
