@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/SharedSetShaders.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Caps.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Readback.h"
+#include "Runtime/GfxDevice/d3d9/D3D9Threads.h"
 #include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPass.h"
@@ -828,6 +829,8 @@ GfxDeviceD3D9* CreateD3D9GfxDevice(bool reference, HWND window, int width, int h
     }
     device->SetCurrentTargetSize(width, height);
     device->GetFixedFunctionState().SetCaps(GetFixedFunctionCapsD3D9());
+    // The threaded client's worker, started after this, calls Direct3D: it must be a thread Wine knows.
+    UseWin32ThreadsForEngineThreads();
     // The render state reaches the new Direct3D device (construction had none to send it to).
     device->InvalidateState();
     return device;
