@@ -288,23 +288,22 @@ void DrawClientFrame(GfxDevice& device, Image& image)
 }
 } // namespace
 
-TEST(GfxDeviceD3D9Client, AFrameDrawnDirectlyAndBehindTheThreadedClientReadsBackTheSamePixels)
+// Last of the suite: it replaces the suite's device with one behind the client, which the client takes
+// down with it.
+TEST_F(D3D9DeviceDrawingTest, AFrameDrawnDirectlyAndBehindTheThreadedClientReadsBackTheSamePixels)
 {
     Image direct, threaded;
-    GfxDeviceD3D9* device = MakeD3D9DeviceInPlaceOfShared();
-    ASSERT_NE(nullptr, device);
-    DrawClientFrame(*device, direct);
-    ENGINE_DELETE(device, kMemGfxDevice);
+    DrawClientFrame(*s_Device, direct);
+    ENGINE_DELETE(s_Device, kMemGfxDevice);
 
     // The client's worker thread owns the device, replays the frame and destroys the device with it.
-    device = MakeD3D9DeviceInPlaceOfShared();
+    GfxDeviceD3D9* device = MakeD3D9DeviceInPlaceOfShared();
     ASSERT_NE(nullptr, device);
     GfxDeviceClient* client = CreateClientGfxDeviceForRealDevice(device, kGfxRendererD3D9, true);
     ASSERT_NE(nullptr, client);
     DrawClientFrame(*client, threaded);
     ENGINE_DELETE(client, kMemGfxDevice);
     EXPECT_EQ(nullptr, GetD3DDevice());
-    RemakeD3D9TestDevice();
 
     ASSERT_TRUE(direct.IsValidImage() && threaded.IsValidImage());
     const size_t bytes = size_t(kD3D9TestWidth) * kD3D9TestHeight * 4;
