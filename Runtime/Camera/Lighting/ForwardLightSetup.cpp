@@ -73,9 +73,13 @@ void SetLightPositionAndMatrix(const Light& light)
         const Vector3f& p = light.GetWorldPosition();
         SetVector(position, p.x, p.y, p.z, 1.0f);
     }
-    Matrix4x4f matrix(GetLightMatrixParam());
-    light.GetLightMatrix(light.GetWorldToLocalMatrix(), matrix);
-    std::memcpy(GetLightMatrixParam(), matrix.GetPtr(), sizeof(float) * 16);
+    // A directional light without a cookie has no light matrix: the parameter keeps its value.
+    if (light.GetTextureMatrixKind() != kLightMatrixDirectional)
+    {
+        Matrix4x4f matrix;
+        light.GetLightMatrix(light.GetWorldToLocalMatrix(), matrix);
+        std::memcpy(GetLightMatrixParam(), matrix.GetPtr(), sizeof(float) * 16);
+    }
     light.SetLightKeyword();
 }
 } // namespace
