@@ -19,6 +19,12 @@ float ShaderFloatValue::EvaluateProperty(const ShaderPropertySheet* properties) 
 
 void ShaderVectorValue::EvaluateProperty(const ShaderPropertySheet* properties, float out[4]) const
 {
+    if (nameID == -1)
+    {
+        for (int i = 0; i < 4; ++i)
+            out[i] = components[i].Evaluate(properties);
+        return;
+    }
     const float* found = FindVectorProperty(properties, PropertyNameOf(nameID)).values;
     for (int i = 0; i < 4; ++i)
         out[i] = found[i];

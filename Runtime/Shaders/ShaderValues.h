@@ -26,16 +26,18 @@ struct ShaderVectorValue
     ShaderFloatValue components[4];
     int nameID = -1; // property bound to the whole vector; -1: none
 
-    // The whole-vector property's value when one is bound, else each component evaluated.
+    // The whole-vector property's value when one is bound, else each component evaluated. Literals
+    // (-1 has every bit set, so the ids' AND is -1 only when all are) are copied in place.
     void Evaluate(const ShaderPropertySheet* properties, float out[4]) const
     {
-        if (nameID != -1)
+        if ((nameID & components[0].nameID & components[1].nameID & components[2].nameID &
+             components[3].nameID) == -1)
         {
-            EvaluateProperty(properties, out);
+            for (int i = 0; i < 4; ++i)
+                out[i] = components[i].val;
             return;
         }
-        for (int i = 0; i < 4; ++i)
-            out[i] = components[i].Evaluate(properties);
+        EvaluateProperty(properties, out);
     }
 
 private:
