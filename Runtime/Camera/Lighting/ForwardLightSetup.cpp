@@ -74,12 +74,8 @@ void SetLightPositionAndMatrix(const Light& light)
         SetVector(position, p.x, p.y, p.z, 1.0f);
     }
     // A directional light without a cookie has no light matrix: the parameter keeps its value.
-    if (light.GetTextureMatrixKind() != kLightMatrixDirectional)
-    {
-        Matrix4x4f matrix;
-        light.GetLightMatrix(light.GetWorldToLocalMatrix(), matrix);
-        std::memcpy(GetLightMatrixParam(), matrix.GetPtr(), sizeof(float) * 16);
-    }
+    if (const Matrix4x4f* matrix = light.GetCachedLightMatrix())
+        std::memcpy(GetLightMatrixParam(), matrix->GetPtr(), sizeof(float) * 16);
     light.SetLightKeyword();
 }
 } // namespace
