@@ -61,6 +61,14 @@ float* GetLightingVector(LightingVector which, int offset)
     return GetGfxDevice().GetBuiltinParamValues().GetVectorParam(Indices().vectors[which] + offset);
 }
 
+void GetLightingVectors(LightingVector first, int count, float* out[])
+{
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    const LightingParamIndices& indices = Indices();
+    for (int i = 0; i < count; ++i)
+        out[i] = values.GetVectorParam(indices.vectors[first + i]);
+}
+
 float* GetLightMatrixParam()
 {
     return GetGfxDevice().GetBuiltinParamValues().GetMatrixParam(Indices().lightMatrix);
