@@ -35,10 +35,13 @@ struct LiveObjects
         }
         std::shuffle(lookupOrder.begin(), lookupOrder.end(), std::mt19937(12345));
     }
+    // Only those still alive: the level-loading benchmarks, last in a full run, unload every object
+    // nothing references, these among them.
     ~LiveObjects()
     {
-        for (Object* object : objects)
-            DeleteObjectInternal(object);
+        for (const std::pair<const int, Object*>& entry : unorderedMap)
+            if (Object::IDToPointer(entry.first) == entry.second)
+                DeleteObjectInternal(entry.second);
     }
 };
 
