@@ -18,7 +18,6 @@ const int kLiveObjects = 100000;
 
 struct LiveObjects
 {
-    std::vector<Object*> objects;
     std::vector<int> lookupOrder; // every live ID once, shuffled
     std::unordered_map<int, Object*> unorderedMap;
 
@@ -29,7 +28,6 @@ struct LiveObjects
         for (int i = 0; i < kLiveObjects; ++i)
         {
             Object* object = Object::Produce(ClassID(TextAsset));
-            objects.push_back(object);
             lookupOrder.push_back(object->GetInstanceID());
             unorderedMap.insert(std::make_pair(object->GetInstanceID(), object));
         }
