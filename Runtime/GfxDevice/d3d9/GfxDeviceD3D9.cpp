@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/d3d9/GfxDeviceD3D9.h"
 
+#include "PlatformDependent/Linux/NativePlugins.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -9,11 +10,13 @@
 #include "Runtime/GfxDevice/d3d9/D3D9Readback.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Threads.h"
 #include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/TexEnv.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 // ===================================================================================================
@@ -116,6 +119,8 @@ GfxDeviceD3D9::GfxDeviceD3D9() : m_RenderState(*this)
 
 GfxDeviceD3D9::~GfxDeviceD3D9()
 {
+    // Native plug-ins let go of the Direct3D device while it still exists.
+    PluginsSetGraphicsDevice(GetD3DDevice(), kGfxRendererD3D9, kGfxDeviceEventShutdown);
     // The chunk buffer, the frame queries and the shared index buffer go as before a reset.
     GfxDeviceD3D9::ResetDynamicResources();
     m_FixedFunctionShaders.Release([](IDirect3DVertexShader9* shader) { shader->Release(); });
@@ -143,6 +148,10 @@ void GfxDeviceD3D9::InvalidateState()
         slot = TextureID(-1);
     for (GpuProgram*& program : m_BoundPrograms)
         program = nullptr;
+    for (int type = 0; type < kShaderTypeCount; ++type)
+        SetBuiltinParamIndices(type, nullptr);
+    // The render-state reset turns software vertex processing off on mixed devices.
+    m_SoftwareVertexProcessing = false;
     // The render-state reset unbinds both shaders on the device.
     m_PixelShader = nullptr;
     m_BoundCombinerId = 0;
@@ -292,6 +301,8 @@ void GfxDeviceD3D9::DestroySubProgram(GpuProgram* subprogram)
             m_PixelShader = nullptr;
         }
         m_BoundPrograms[type] = nullptr;
+        // The built-in table lives in the program's owner, which goes with it.
+        SetBuiltinParamIndices(type, nullptr);
     }
     delete subprogram;
 }
@@ -357,6 +368,13 @@ void GfxDeviceD3D9::SetShadersThreadable(GpuProgram* const programs[kShaderTypeC
     }
     m_BoundPrograms[kShaderVertex] = vertex;
     m_BoundPrograms[kShaderFragment] = fragment;
+    // Per-object matrices go where these programs read them (BeforeDrawCall); none without a program.
+    SetBuiltinParamIndices(kShaderVertex,
+                           vertex != nullptr ? &vertex->GetParameters().GetBuiltinParams() : nullptr);
+    SetBuiltinParamIndices(kShaderFragment,
+                           fragment != nullptr ? &fragment->GetParameters().GetBuiltinParams() : nullptr);
+    // Mixed devices run a vertex program in software where the hardware cannot.
+    m_FixedFunction.SetVertexShaderNeedsSoftware(vertex != nullptr);
     if (vertex != nullptr)
         vertex->ApplyGpuProgram(PreparedParameters(*vertex, vertexValues), vertexValues);
     if (fragment != nullptr)
@@ -585,8 +603,173 @@ void GfxDeviceD3D9::BeforeDrawCall(bool immediateMode)
             &m_VertexConstants);
     else if (device != nullptr)
         m_FixedFunction.Apply(device, vertexShaderActive, false);
+    ApplyBuiltinMatrices();
+    ApplySoftwareVertexProcessing(device);
+    ApplyPendingProperties();
     m_VertexConstants.CommitVertexConstants(device);
     m_PixelConstants.CommitPixelConstants(device);
+    // A renderer's own values belong to its draw alone.
+    m_PendingProperties.Clear();
+}
+
+namespace
+{
+// Register k receives row k of the column-major matrix (the transpose of what is stored).
+void SetMatrixByRows(ShaderConstantCacheD3D9& cache, int reg, const float* matrix)
+{
+    float rows[16];
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            rows[row * 4 + column] = matrix[column * 4 + row];
+    cache.SetValues(reg, rows, 4);
+}
+
+void ScaleUpperLeft3x3(float* matrix, float scale)
+{
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            matrix[column * 4 + row] *= scale;
+}
+} // namespace
+
+void GfxDeviceD3D9::ApplyBuiltinMatrices()
+{
+    const BuiltinShaderParamIndices& vertex = GetBuiltinParamIndices(kShaderVertex);
+    const BuiltinShaderParamIndices& fragment = GetBuiltinParamIndices(kShaderFragment);
+    auto wanted = [&](int index)
+    { return vertex.mat[index].gpuIndex >= 0 || fragment.mat[index].gpuIndex >= 0; };
+    // Computed once, written to each program that reads it.
+    auto send = [&](int index, const float* matrix, bool byRows)
+    {
+        const std::pair<const BuiltinShaderParamIndices*, ShaderConstantCacheD3D9*> targets[] = {
+            {&vertex, &m_VertexConstants}, {&fragment, &m_PixelConstants}};
+        for (const auto& [table, cache] : targets)
+        {
+            const int reg = table->mat[index].gpuIndex;
+            if (reg < 0)
+                continue;
+            if (byRows)
+                SetMatrixByRows(*cache, reg, matrix);
+            else
+                cache->SetValues(reg, matrix, 4);
+        }
+    };
+
+    const float* world = m_FixedFunction.GetWorldMatrix();
+    const float* modelView = m_FixedFunction.GetWorldViewMatrix();
+    const bool uniformScale = m_FixedFunction.GetNormalization() == 1;
+    const float* instanceScale = GetBuiltinParamValues().instanceScale;
+    if (wanted(kShaderInstanceMatMVP))
+    {
+        float mvp[16];
+        MultiplyFF(m_FixedFunction.GetDeviceProjectionMatrix(), modelView, mvp);
+        send(kShaderInstanceMatMVP, mvp, true);
+    }
+    if (wanted(kShaderInstanceMatMV))
+        send(kShaderInstanceMatMV, modelView, true);
+    if (wanted(kShaderInstanceMatTransMV))
+        send(kShaderInstanceMatTransMV, modelView, false);
+    if (wanted(kShaderInstanceMatInvTransMV))
+    {
+        float inverse[16];
+        std::memcpy(inverse, modelView, sizeof(inverse));
+        InvertMatrix4x4(modelView, inverse);
+        // Normals of a uniformly scaled object come pre-scaled: the scale goes back in.
+        if (uniformScale)
+            ScaleUpperLeft3x3(inverse,
+                              std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]));
+        send(kShaderInstanceMatInvTransMV, inverse, false);
+    }
+    if (wanted(kShaderInstanceMatM))
+        send(kShaderInstanceMatM, world, true);
+    if (wanted(kShaderInstanceMatInvM))
+    {
+        float scaled[16], inverse[16];
+        std::memcpy(scaled, world, sizeof(scaled));
+        if (uniformScale)
+            ScaleUpperLeft3x3(scaled, instanceScale[3]);
+        InvertAffineMatrix4x4(scaled, inverse);
+        send(kShaderInstanceMatInvM, inverse, true);
+    }
+    const int vertexScale = vertex.vec[kShaderInstanceVecScale].gpuIndex;
+    const int fragmentScale = fragment.vec[kShaderInstanceVecScale].gpuIndex;
+    if (vertexScale >= 0)
+        m_VertexConstants.SetValues(vertexScale, instanceScale, 1);
+    if (fragmentScale >= 0)
+        m_PixelConstants.SetValues(fragmentScale, instanceScale, 1);
+    for (int unit = 0; unit < FixedFunctionStateD3D9::kMaxTextureUnits; ++unit)
+    {
+        const int reg = vertex.mat[kShaderInstanceMatTexture0 + unit].gpuIndex;
+        if (reg >= 0)
+            SetMatrixByRows(m_VertexConstants, reg, m_FixedFunction.GetTextureMatrix(unit));
+    }
+}
+
+void GfxDeviceD3D9::ApplySoftwareVertexProcessing(IDirect3DDevice9* device)
+{
+    if (device == nullptr || !GetD3D9MixedVertexProcessing())
+        return;
+    const bool needed = m_FixedFunction.GetSoftwareFlags() != 0;
+    if (needed == m_SoftwareVertexProcessing)
+        return;
+    device->SetSoftwareVertexProcessing(needed ? TRUE : FALSE);
+    m_SoftwareVertexProcessing = needed;
+}
+
+GpuProgramParameters* GfxDeviceD3D9::GetBoundParameters(int shaderType) const
+{
+    // The parameters belong to the program's owner; the lookup only readies its index.
+    const GpuProgram* program = m_BoundPrograms[shaderType];
+    if (program == nullptr)
+        return nullptr;
+    if (shaderType == kShaderVertex)
+        return &const_cast<GpuProgramParameters&>(
+            static_cast<const D3D9VertexShader*>(program)->GetParameters());
+    if (shaderType == kShaderFragment)
+        return &const_cast<GpuProgramParameters&>(
+            static_cast<const D3D9PixelShader*>(program)->GetParameters());
+    return nullptr;
+}
+
+void GfxDeviceD3D9::ApplyPendingProperties()
+{
+    const PropertyBlockArray<MaterialPropertyBlockEntry>& entries = m_PendingProperties.GetProperties();
+    if (entries.size() == 0)
+        return;
+    const float* values = m_PendingProperties.GetBuffer().data();
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const MaterialPropertyBlockEntry& entry = entries[i];
+        const float* value = values + entry.firstFloat;
+        // An entry is read only as far as it holds values (a matrix needs 16, a vector 4 or its first).
+        const long long held = (long long)entry.rows * entry.cols * std::max(entry.arraySize, SInt32(0));
+        const int needed = entry.rows == 4 ? 16 : entry.cols == 4 ? 4 : 1;
+        if ((entry.rows != 1 && entry.rows != 4) || held < needed)
+            continue;
+        for (int type = kShaderVertex; type < kShaderTypeCount; ++type)
+        {
+            GpuProgramParameters* params = GetBoundParameters(type);
+            const GpuProgramParameters::ValueParameter* param =
+                params != nullptr ? params->FindParam(entry.name) : nullptr;
+            if (param == nullptr)
+                continue;
+            ShaderConstantCacheD3D9& cache = type == kShaderVertex ? m_VertexConstants : m_PixelConstants;
+            if (entry.rows == 1)
+            {
+                const float vector[4] = {value[0], entry.cols == 4 ? value[1] : 0.0f,
+                                         entry.cols == 4 ? value[2] : 0.0f,
+                                         entry.cols == 4 ? value[3] : 0.0f};
+                cache.SetValues(param->m_Index, vector, 1);
+            }
+            else if (entry.rows == 4)
+                SetMatrixByRows(cache, param->m_Index, value);
+        }
+    }
+}
+
+void GfxDeviceD3D9::SetMaterialProperties(const MaterialPropertyBlock& block)
+{
+    m_PendingProperties.CopyFrom(block);
 }
 
 void GfxDeviceD3D9::UpdateFFKeyForChannels(const ChannelAssigns& channels)

@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/d3d9/D3D9Textures.h"
 #include "Runtime/GfxDevice/d3d9/D3D9VBO.h"
 #include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
+#include "Runtime/Renderer/MaterialPropertyBlock.h"
 
 #include <deque>
 #include <map>
@@ -139,7 +140,8 @@ public:
                           bool hasMipMaps, int colorSpace) override;
     void SetTextureTransform(int unit, int dimension, int texGenMode, bool identity,
                              const float matrix[16]) override;
-    void SetMaterialProperties(const MaterialPropertyBlock& /*block*/) override {}
+    // The renderer's own values for its next draw; BeforeDrawCall writes them and forgets them.
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override;
     void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners,
                                        const TexEnvUnitData* texUnitData, const float colors[][4]) override;
     // Vertex and pixel program text ("vs_*", "ps_*") becomes D3D9VertexShader and D3D9PixelShader.
@@ -259,6 +261,12 @@ private:
         kVertexSamplerBase = 16
     };
     void ReleaseFrameQueries();
+    // BeforeDrawCall's parts: the per-object matrices the bound programs read, the software vertex
+    // processing switch of mixed devices, and the pending per-draw property block.
+    void ApplyBuiltinMatrices();
+    void ApplySoftwareVertexProcessing(IDirect3DDevice9* device);
+    void ApplyPendingProperties();
+    GpuProgramParameters* GetBoundParameters(int shaderType) const;
 
     D3D9RenderState m_RenderState;
     TexturesD3D9 m_Textures;
@@ -275,6 +283,8 @@ private:
     int m_BoundCombinerId = 0;
     IDirect3DVertexShader9* m_ProgramVertexShader = nullptr;
     bool m_FixedFunctionShaderPath = false;
+    bool m_SoftwareVertexProcessing = false; // SetSoftwareVertexProcessing(TRUE) in force
+    MaterialPropertyBlock m_PendingProperties;
     ImmediateModeD3D9 m_Immediate;
     TextureID m_BoundTextures[kSamplerSlots] = {};
     GpuProgram* m_BoundPrograms[kShaderTypeCount] = {};
