@@ -337,6 +337,18 @@ void GfxDeviceD3D9::SetShadersThreadable(GpuProgram* const programs[kShaderTypeC
     const UInt8* vertexValues = paramsBuffer != nullptr ? paramsBuffer[kShaderVertex] : nullptr;
     const UInt8* fragmentValues = paramsBuffer != nullptr ? paramsBuffer[kShaderFragment] : nullptr;
 
+    if (vertex != nullptr && m_BoundPrograms[kShaderVertex] == nullptr)
+    {
+        // Coming from fixed-function vertex processing: texture stages read their own coordinates
+        // untransformed (shader-model 1 pixel shaders still honour the transform flags), and the
+        // fixed-function state is sent whole again on its next draw.
+        for (DWORD unit = 0; unit < FixedFunctionStateD3D9::kMaxTextureUnits; ++unit)
+        {
+            device->SetTextureStageState(unit, D3DTSS_TEXCOORDINDEX, unit);
+            device->SetTextureStageState(unit, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        }
+        m_FixedFunction.Reset();
+    }
     if (vertex != nullptr)
     {
         bool fogFailed = false;

@@ -307,9 +307,24 @@ TEST_F(D3D9DeviceDrawingTest, BuiltinMatricesAndPerDrawPropertiesReachTheProgram
     DrawScreenQuad(device, white, 0.5f);
     EXPECT_EQ((std::vector<float>{0.25f, 0.5f, 0, 1}), registerOf(pixelCache, 0));
 
+    // A vertex program after fixed-function draws that transformed coordinates: the stages read their
+    // own coordinates untransformed again.
     GpuProgram* none[kShaderTypeCount] = {};
     device.SetShadersThreadable(none, nullptr);
     device.SetWorldMatrix(kDrawIdentity);
+    const float scaleUV[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device.SetTextureTransform(0, kTexDim2D, 0, false, scaleUV);
+    device.BeginFrame();
+    DrawScreenQuad(device, white, 0.5f);
+    device.EndFrame();
+    DWORD flags = 0;
+    GetD3DDevice()->GetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, &flags);
+    ASSERT_NE(DWORD(D3DTTFF_DISABLE), flags);
+    device.SetShadersThreadable(programs, nullptr);
+    GetD3DDevice()->GetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, &flags);
+    EXPECT_EQ(DWORD(D3DTTFF_DISABLE), flags);
+    device.SetShadersThreadable(none, nullptr);
+    device.SetTextureTransform(0, kTexDim2D, 0, true, kDrawIdentity);
 }
 
 // One frame through whatever device is given, read back: a clear, a vertex-coloured immediate triangle
