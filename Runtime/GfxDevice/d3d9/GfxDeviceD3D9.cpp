@@ -447,14 +447,32 @@ void GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colorHandle
     count = std::clamp(count, 0, int(kDeviceMaxColorTargets));
     for (int i = 0; i < count; ++i)
         colors[i] = AsD3D9Surface(colorHandles[i]);
-    int width = currentTargetWidth, height = currentTargetHeight;
+    int width = GetD3D9BackBufferColor().width, height = GetD3D9BackBufferColor().height;
     bool isBackBuffer = false;
     if (SetD3D9RenderTargets(count, colors, AsD3D9Surface(depthHandle), cubeFace, width, height,
                              isBackBuffer))
     {
         currentTargetWidth = width;
         currentTargetHeight = height;
+        // Whether the new target takes colour decides the write mask of the same blend state.
+        m_RenderState.ForgetBlendState();
     }
+}
+
+void GfxDeviceD3D9::ResolveColorSurface(RenderSurfaceHandle /*colorHandle*/, RenderSurfaceHandle depthHandle)
+{
+    IDirect3DDevice9* device = GetD3DDevice();
+    const RenderSurfaceD3D9* depth = AsD3D9Surface(depthHandle);
+    if (device == nullptr || depth == nullptr || depth->textureID == 0)
+        return;
+    // Drivers with the resolve code copy the depth buffer into the texture of sampler 0 when the point
+    // size receives it; the point drawn first makes sure the texture is on the sampler.
+    device->SetRenderState(D3DRS_POINTSIZE, 0);
+    SetTexture(kShaderFragment, 0, 0, depth->textureID, kTexDim2D, 0.0f);
+    const float point[3] = {0.0f, 0.0f, 0.0f};
+    device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, point, sizeof(point));
+    const DWORD kResolveDepthCode = 0x7FA05000;
+    device->SetRenderState(D3DRS_POINTSIZE, kResolveDepthCode);
 }
 
 RenderSurfaceHandle GfxDeviceD3D9::GetActiveRenderColorSurface(int index)
@@ -946,6 +964,16 @@ void GfxDeviceD3D9::SetCurrentTargetSize(int width, int height)
 {
     currentTargetWidth = width;
     currentTargetHeight = height;
+}
+
+void GfxDeviceD3D9::SetBackBufferSize(int width, int height)
+{
+    SetCurrentTargetSize(width, height);
+    for (D3D9RenderSurface* record : {&GetD3D9BackBufferColor(), &GetD3D9BackBufferDepth()})
+    {
+        record->width = width;
+        record->height = height;
+    }
 }
 
 void* GfxDeviceD3D9::GetNativeTexturePointer(TextureID texture)

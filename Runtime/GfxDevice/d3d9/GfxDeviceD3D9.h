@@ -167,6 +167,9 @@ public:
     void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
     void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
                           int cubeFace) override;
+    // Depth resolve: the bound (multisampled) depth buffer goes into the depth surface's texture through
+    // the driver's point-size resolve code; the colour surface is not used.
+    void ResolveColorSurface(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() override;
     void GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight) override;
@@ -223,6 +226,8 @@ public:
     int GetCurrentTargetWidth() const override { return currentTargetWidth; }
     int GetCurrentTargetHeight() const override { return currentTargetHeight; }
     void SetCurrentTargetSize(int width, int height) override;
+    // A new back-buffer size (the screen manager's resolution change): the current target's too.
+    void SetBackBufferSize(int width, int height) override;
     void* GetNativeGfxDevice() override { return GetD3DDevice(); }
     void* GetNativeTexturePointer(TextureID texture) override;
 

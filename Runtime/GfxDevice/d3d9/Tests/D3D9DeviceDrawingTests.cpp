@@ -327,6 +327,50 @@ TEST_F(D3D9DeviceDrawingTest, BuiltinMatricesAndPerDrawPropertiesReachTheProgram
     device.SetTextureTransform(0, kTexDim2D, 0, true, kDrawIdentity);
 }
 
+// The back buffer's depth resolved into an INTZ depth texture through the driver's resolve code, read
+// back by a program sampling it; and a new back-buffer size is the size of the back buffer as a target.
+TEST_F(D3D9DeviceDrawingTest, DepthResolveAndBackBufferSize)
+{
+    GfxDeviceD3D9& device = *s_Device;
+    ASSERT_TRUE(GetGraphicsCaps().hasINTZ);
+    const TextureID kDepthTexture = 9101;
+    RenderSurfaceHandle depth =
+        device.CreateRenderDepthSurface(kDepthTexture, kD3D9TestWidth, kD3D9TestHeight, kTexDim2D, 2, 0);
+    ASSERT_NE(nullptr, depth);
+    D3D9VertexShader vertex("vs_2_0\ndcl_position v0\ndcl_texcoord0 v1\nmov oPos, v0\nmov oT0, v1\n");
+    D3D9PixelShader pixel("ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n");
+    ASSERT_TRUE(vertex.IsSupported() && pixel.IsSupported());
+    GpuProgram* programs[kShaderTypeCount] = {};
+    programs[kShaderVertex] = &vertex;
+    programs[kShaderFragment] = &pixel;
+
+    BeginUnlitFrame(device);
+    const float black[4] = {0, 0, 0, 1};
+    device.Clear(kGfxClearDepth, black, 0.4f, 0);
+    device.ResolveColorSurface(nullptr, depth);
+    device.SetShadersThreadable(programs, nullptr);
+    TexEnvUnitData sampled = {};
+    sampled.textureID = kDepthTexture;
+    sampled.flags = UInt32(kTexDim2D);
+    device.ApplyPixelTexture(0, 0, sampled);
+    const float white[4] = {1, 1, 1, 1};
+    DrawScreenQuad(device, white, 0.5f);
+    device.EndFrame();
+    EXPECT_TRUE(D3D9ColorNear(ReadD3D9BackBufferPixel(kDrawCentreX, kDrawCentreY), 0.4f, 0.4f, 0.4f));
+    GpuProgram* none[kShaderTypeCount] = {};
+    device.SetShadersThreadable(none, nullptr);
+    device.DestroyRenderSurface(depth);
+
+    device.SetBackBufferSize(200, 100);
+    EXPECT_EQ(200, device.GetCurrentTargetWidth());
+    RenderSurfaceHandle backBuffer = nullptr;
+    device.SetCurrentTargetSize(16, 16);
+    device.SetRenderTargets(1, &backBuffer, nullptr, 0);
+    EXPECT_EQ(200, device.GetCurrentTargetWidth());
+    EXPECT_EQ(100, device.GetCurrentTargetHeight());
+    device.SetBackBufferSize(kD3D9TestWidth, kD3D9TestHeight);
+}
+
 // One frame through whatever device is given, read back: a clear, a vertex-coloured immediate triangle
 // through a combiner pixel shader, and a lit quad from a vertex buffer through the generated vertex
 // shader; then presented.
