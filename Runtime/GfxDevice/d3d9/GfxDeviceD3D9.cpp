@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/d3d9/D3D9Readback.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Threads.h"
 #include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
+#include "Runtime/Graphics/GfxResourceReload.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPass.h"
@@ -588,6 +589,9 @@ bool GfxDeviceD3D9::HandleInvalidState()
 {
     if (!deviceLost)
         return true;
+    // Render textures live in the default pool, which must be empty for the reset: their surfaces go
+    // first, and are made again when next used.
+    ReloadGfxResources(kReleaseRenderTextures);
     if (!HandleD3DDeviceLost())
         return false;
     InvalidateState();
