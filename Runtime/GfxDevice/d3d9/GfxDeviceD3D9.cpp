@@ -145,8 +145,7 @@ void GfxDeviceD3D9::InvalidateState()
     std::fill(m_FogParams.color, m_FogParams.color + 4, -1.0f);
     m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
     m_RenderState.Invalidate();
-    for (TextureID& slot : m_BoundTextures)
-        slot = TextureID(-1);
+    m_TextureBindings.Invalidate();
     for (GpuProgram*& program : m_BoundPrograms)
         program = nullptr;
     for (int type = 0; type < kShaderTypeCount; ++type)
@@ -240,19 +239,18 @@ void GfxDeviceD3D9::SetColor(const float color[4])
 }
 
 void GfxDeviceD3D9::SetTexture(int shaderType, int unit, int /*samplerUnit*/, TextureID texture,
-                               int /*dimension*/, float /*mipBias*/)
+                               int /*dimension*/, float mipBias)
 {
-    const int slot = shaderType == kShaderVertex ? kVertexSamplerBase + unit : unit;
-    if (slot < 0 || slot >= kSamplerSlots)
-        return;
-    if (m_Textures.ApplyTexture(shaderType == kShaderVertex ? 1 : 0, unit, texture))
-        m_BoundTextures[slot] = texture;
+    m_TextureBindings.SetTexture(GetD3DDevice(), m_Textures, shaderType, unit, texture, mipBias,
+                                 GetGraphicsCaps().hasMipLevelBias);
 }
 
 void GfxDeviceD3D9::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode,
                                      int anisoLevel, bool hasMipMaps, int colorSpace)
 {
     m_Textures.SetTextureParams(texture, dimension, filterMode, wrapMode, anisoLevel, hasMipMaps, colorSpace);
+    // The sampler states go with the next binding, even of the texture bound now.
+    m_TextureBindings.Forget(texture);
 }
 
 GpuProgram* GfxDeviceD3D9::CreateGpuProgram(ShaderProgram* owner, const std::string& source,
@@ -876,7 +874,8 @@ void GfxDeviceD3D9::SetTextureCombinersThreadable(TextureCombinersHandle texture
     if (combiners == nullptr || device == nullptr)
         return;
     const int stages = std::min(combiners->stageCount, int(kCombinerMaxStagesD3D9));
-    const int units = std::clamp(GetGraphicsCaps().maxTextureUnits, 0, int(kVertexSamplerBase));
+    const int units =
+        std::clamp(GetGraphicsCaps().maxTextureUnits, 0, int(TextureBindingsD3D9::kFragmentSlots));
     for (int unit = 0; unit < units; ++unit)
     {
         if (unit < stages)
@@ -891,11 +890,7 @@ void GfxDeviceD3D9::SetTextureCombinersThreadable(TextureCombinersHandle texture
         // Units past the pass's stages: no coordinates generated for them, no texture left bound.
         if (unit < kCombinerMaxStagesD3D9)
             m_FixedFunction.LimitTextureUnits(unit);
-        if (m_BoundTextures[unit] != 0)
-        {
-            device->SetTexture(DWORD(unit), nullptr);
-            m_BoundTextures[unit] = 0;
-        }
+        m_TextureBindings.UnbindFragmentStage(device, unit);
     }
     if (combiners->pixelShader == nullptr)
     {
@@ -1009,27 +1004,19 @@ void GfxDeviceD3D9::ApplyPixelTexture(int unit, int samplerUnit, const TexEnvUni
 void GfxDeviceD3D9::RegisterTexture(TextureID id, IDirect3DBaseTexture9* texture)
 {
     m_Textures.AddTexture(id, texture);
+    // A new object under an ID that may be bound still: the next binding sends it.
+    m_TextureBindings.Forget(id);
 }
 
 void GfxDeviceD3D9::UnregisterTexture(TextureID id)
 {
     m_Textures.DeleteTexture(id);
+    m_TextureBindings.Forget(id);
 }
 
 void GfxDeviceD3D9::UnbindTexture(TextureID id)
 {
-    IDirect3DDevice9* device = GetD3DDevice();
-    for (int slot = 0; slot < kSamplerSlots; ++slot)
-    {
-        if (m_BoundTextures[slot] != id)
-            continue;
-        if (device != nullptr)
-            device->SetTexture(slot < kVertexSamplerBase
-                                   ? DWORD(slot)
-                                   : D3DVERTEXTEXTURESAMPLER0 + DWORD(slot - kVertexSamplerBase),
-                               nullptr);
-        m_BoundTextures[slot] = 0;
-    }
+    m_TextureBindings.UnbindEverywhere(GetD3DDevice(), id);
 }
 
 void GfxDeviceD3D9::CountRenderTargetChange()

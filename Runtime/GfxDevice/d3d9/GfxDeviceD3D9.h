@@ -260,11 +260,6 @@ public:
     ShaderConstantCacheD3D9& GetPixelConstantCache() { return m_PixelConstants; }
 
 private:
-    enum
-    {
-        kSamplerSlots = 20, // 16 fragment samplers, then the 4 vertex-texture samplers
-        kVertexSamplerBase = 16
-    };
     void ReleaseFrameQueries();
     // BeforeDrawCall's parts: the per-object matrices the bound programs read, the software vertex
     // processing switch of mixed devices, and the pending per-draw property block.
@@ -291,7 +286,8 @@ private:
     bool m_SoftwareVertexProcessing = false; // SetSoftwareVertexProcessing(TRUE) in force
     MaterialPropertyBlock m_PendingProperties;
     ImmediateModeD3D9 m_Immediate;
-    TextureID m_BoundTextures[kSamplerSlots] = {};
+    // What each sampler holds (and its mip bias), so that setting the same texture again costs nothing.
+    TextureBindingsD3D9 m_TextureBindings;
     GpuProgram* m_BoundPrograms[kShaderTypeCount] = {};
     DynamicVBOD3D9* m_DynamicVBO = nullptr;
     std::deque<IDirect3DQuery9*> m_FrameQueries;

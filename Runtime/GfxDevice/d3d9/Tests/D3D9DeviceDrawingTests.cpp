@@ -327,6 +327,53 @@ TEST_F(D3D9DeviceDrawingTest, BuiltinMatricesAndPerDrawPropertiesReachTheProgram
     device.SetTextureTransform(0, kTexDim2D, 0, true, kDrawIdentity);
 }
 
+// Each fragment unit gets its own sampler; its mip bias goes with it, and new sampler parameters of the
+// bound texture reach the sampler on its next binding.
+TEST_F(D3D9DeviceDrawingTest, TexturesBindToTheirOwnSamplersWithBiasAndParameters)
+{
+    GfxDeviceD3D9& device = *s_Device;
+    IDirect3DDevice9* d3d = GetD3DDevice();
+    const TextureID kFirst = 9201, kSecond = 9202;
+    IDirect3DTexture9* textures[2] = {};
+    for (IDirect3DTexture9*& texture : textures)
+        ASSERT_EQ(D3D_OK,
+                  d3d->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+    device.RegisterTexture(kFirst, textures[0]);
+    device.RegisterTexture(kSecond, textures[1]);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool hadBias = caps.hasMipLevelBias;
+    caps.hasMipLevelBias = true;
+
+    device.SetTexture(kShaderFragment, 0, 0, kFirst, kTexDim2D, 0.0f);
+    device.SetTexture(kShaderFragment, 1, 1, kSecond, kTexDim2D, 0.5f);
+    IDirect3DBaseTexture9* bound[2] = {};
+    d3d->GetTexture(0, &bound[0]);
+    d3d->GetTexture(1, &bound[1]);
+    EXPECT_EQ(textures[0], bound[0]);
+    EXPECT_EQ(textures[1], bound[1]);
+    for (IDirect3DBaseTexture9* texture : bound)
+        if (texture != nullptr)
+            texture->Release();
+    DWORD bias = 0;
+    d3d->GetSamplerState(1, D3DSAMP_MIPMAPLODBIAS, &bias);
+    float biasValue = 0;
+    std::memcpy(&biasValue, &bias, sizeof(biasValue));
+    EXPECT_EQ(0.5f, biasValue);
+
+    // Wrap mode 1 clamps; the texture bound on unit 0 takes it when set again.
+    device.SetTextureParams(kFirst, kTexDim2D, 1, 1, 1, false, 0);
+    device.SetTexture(kShaderFragment, 0, 0, kFirst, kTexDim2D, 0.0f);
+    DWORD address = 0;
+    d3d->GetSamplerState(0, D3DSAMP_ADDRESSU, &address);
+    EXPECT_EQ(DWORD(D3DTADDRESS_CLAMP), address);
+
+    caps.hasMipLevelBias = hadBias;
+    device.DeleteTexture(kFirst);
+    device.DeleteTexture(kSecond);
+    for (IDirect3DTexture9* texture : textures)
+        texture->Release();
+}
+
 // The back buffer's depth resolved into an INTZ depth texture through the driver's resolve code, read
 // back by a program sampling it; and a new back-buffer size is the size of the back buffer as a target.
 TEST_F(D3D9DeviceDrawingTest, DepthResolveAndBackBufferSize)
