@@ -108,7 +108,6 @@ void GfxDeviceD3D11::InvalidateState()
 {
     ForgetLastInputLayoutD3D11();
     ForgetLastTopologyD3D11();
-    m_InputLayouts.SetLastLayout(nullptr);
 
     SetIdentityMatrix(m_World);
     SetIdentityMatrix(m_Projection);

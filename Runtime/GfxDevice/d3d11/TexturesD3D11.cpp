@@ -294,22 +294,6 @@ void TextureTableD3D11::DeleteTexture(TextureID id)
     m_Textures.erase(id);
 }
 
-ComputeBufferD3D11* TextureTableD3D11::FindComputeBuffer(ComputeBufferID id) const
-{
-    auto found = m_ComputeBuffers.find(id);
-    return found != m_ComputeBuffers.end() ? found->second : nullptr;
-}
-
-void TextureTableD3D11::AddComputeBuffer(ComputeBufferID id, ComputeBufferD3D11* record)
-{
-    m_ComputeBuffers[id] = record;
-}
-
-void TextureTableD3D11::RemoveComputeBuffer(ComputeBufferID id)
-{
-    m_ComputeBuffers.erase(id);
-}
-
 void TextureTableD3D11::SetTextureParams(TextureID id, int filter, int wrap, int anisoLevel, bool hasMipMaps)
 {
     TextureEntryD3D11* entry = FindTexture(id);
@@ -380,7 +364,6 @@ void TextureTableD3D11::ClearTextureTable()
         ReleaseTableObject(staging.second);
     m_Staging.clear();
     m_Textures.clear();
-    m_ComputeBuffers.clear();
     ClearBoundSamplers();
 }
 

@@ -73,10 +73,8 @@ TEST(InputLayoutCacheD3D11, IdenticalSignaturesShareAnIdentifierAndLayouts)
     EXPECT_EQ(nullptr, cache.GetInputLayout(withColour, nullptr));
     EXPECT_EQ(nullptr, cache.GetImmediateInputLayout(nullptr));
 
-    cache.SetLastLayout(layout);
     layout->AddRef();
     cache.ClearInputLayouts();
-    EXPECT_EQ(nullptr, cache.GetLastLayout());
     EXPECT_EQ(0u, layout->Release()) << "the cache released its reference";
 }
 
