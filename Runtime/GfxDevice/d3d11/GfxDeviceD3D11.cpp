@@ -138,6 +138,7 @@ void GfxDeviceD3D11::InvalidateState()
         std::fill(m_StageSamplers[stage], m_StageSamplers[stage] + kStageSlots, TextureID(-1));
     }
     m_Textures.ClearBoundSamplers();
+    m_ConstantBuffers.ForgetContextBindings();
     m_RenderState.Invalidate();
 
     if (ID3D11DeviceContext* context = GetD3D11Context())
