@@ -688,7 +688,18 @@ bool DynamicD3D11VBO::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UIn
         return false;
     };
 
-    const UInt32 vertexBytes = maxVertices * stride;
+    // The counts come from callers sizing geometry at run time: a chunk whose bytes (or the doubled
+    // capacity made for it) do not fit 32 bits would wrap to a small buffer that the caller then
+    // writes past, so it is refused.
+    const UInt64 wantedVertexBytes = UInt64(maxVertices) * stride;
+    const UInt64 wantedIndexBytes = IsIndexed(renderMode) ? UInt64(maxIndices) * 2 : 0;
+    if (wantedVertexBytes > 0x7FFFFFFFu || wantedIndexBytes > 0x7FFFFFFFu)
+    {
+        ConsolePrintf("d3d11: dynamic chunk of %u vertices and %u indices is too large\n", unsigned(maxVertices),
+                      unsigned(maxIndices));
+        return fail();
+    }
+    const UInt32 vertexBytes = UInt32(wantedVertexBytes);
     if (m_VertexCapacity < vertexBytes)
     {
         m_VertexCapacity = vertexBytes * 2;
@@ -709,7 +720,7 @@ bool DynamicD3D11VBO::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UIn
     }
     if (stride != 0 && m_VertexWriteOffset % stride != 0)
         m_VertexWriteOffset += stride - m_VertexWriteOffset % stride;
-    const bool vertexDiscard = m_VertexWriteOffset + vertexBytes > m_VertexCapacity;
+    const bool vertexDiscard = UInt64(m_VertexWriteOffset) + vertexBytes > m_VertexCapacity;
     void* vertices = nullptr;
     HRESULT result = MapBuffer(
         m_VertexBuffer, vertexDiscard ? D3D11_MAP_WRITE_DISCARD : D3D11_MAP_WRITE_NO_OVERWRITE, &vertices);
@@ -729,7 +740,7 @@ bool DynamicD3D11VBO::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UIn
         const UInt32 indexBytes = maxIndices * 2;
         if (m_IndexCapacity < indexBytes)
         {
-            m_IndexCapacity = maxIndices * 4;
+            m_IndexCapacity = indexBytes * 2;
             SafeRelease(m_IndexBuffer);
         }
         if (m_IndexBuffer == nullptr)
@@ -746,7 +757,7 @@ bool DynamicD3D11VBO::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UIn
             NameBuffer(m_IndexBuffer, "IndexBufferDynamic-%d", m_IndexCapacity);
             m_IndexWriteOffset = 0;
         }
-        const bool indexDiscard = m_IndexWriteOffset + indexBytes > m_IndexCapacity;
+        const bool indexDiscard = UInt64(m_IndexWriteOffset) + indexBytes > m_IndexCapacity;
         void* indices = nullptr;
         result = MapBuffer(m_IndexBuffer,
                            indexDiscard ? D3D11_MAP_WRITE_DISCARD : D3D11_MAP_WRITE_NO_OVERWRITE, &indices);

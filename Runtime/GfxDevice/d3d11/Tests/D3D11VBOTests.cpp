@@ -442,6 +442,18 @@ TEST_F(D3D11VBOTest, EmptyChunksDrawNothingAndCapacitiesGrowAndWrap)
     EXPECT_EQ(chunks.GetChunkFirstVertex(), 0u);
     chunks.ReleaseChunk(8, 0);
     EXPECT_EQ(chunks.GetVertexCapacity(), 256u);
+
+    // Counts whose bytes do not fit 32 bits are refused, not wrapped to a few bytes (16 × 0x10000001
+    // would be 16 bytes, 2 × 0x80000004 eight).
+    ASSERT_FALSE(chunks.GetChunk(kColorMask, 0x10000001u, 0, DynamicVBO::kDrawTriangleStrip, &vertices, &indices));
+    EXPECT_EQ(vertices, nullptr);
+    chunks.ReleaseChunk(0, 0);
+    ASSERT_FALSE(
+        chunks.GetChunk(kColorMask, 4, 0x80000004u, DynamicVBO::kDrawIndexedTriangles, &vertices, &indices));
+    EXPECT_EQ(indices, nullptr);
+    chunks.ReleaseChunk(0, 0);
+    EXPECT_EQ(chunks.GetVertexCapacity(), 256u);
+    EXPECT_EQ(chunks.GetIndexCapacity(), 24u);
 }
 
 // ---- Mesh buffers -----------------------------------------------------------------------------------
