@@ -108,7 +108,6 @@ void GfxDeviceD3D11::InvalidateState()
 {
     ForgetLastInputLayoutD3D11();
     ForgetLastTopologyD3D11();
-    m_InputLayouts.SetLastLayout(nullptr);
 
     SetIdentityMatrix(m_World);
     SetIdentityMatrix(m_Projection);
@@ -139,6 +138,7 @@ void GfxDeviceD3D11::InvalidateState()
         std::fill(m_StageSamplers[stage], m_StageSamplers[stage] + kStageSlots, TextureID(-1));
     }
     m_Textures.ClearBoundSamplers();
+    m_ConstantBuffers.ForgetContextBindings();
     m_RenderState.Invalidate();
 
     if (ID3D11DeviceContext* context = GetD3D11Context())

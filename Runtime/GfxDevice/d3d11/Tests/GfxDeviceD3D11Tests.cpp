@@ -401,6 +401,38 @@ TEST_F(GfxDeviceD3D11Test, AfterInvalidateStateAnEqualFogSettingIsAppliedAgain)
     EXPECT_FLOAT_EQ(params[3], 1.5f);
 }
 
+// Rendering outside the device (a native plug-in) may bind other constant buffers; after InvalidateState
+// the device's own are bound again even where it had bound them before.
+TEST_F(GfxDeviceD3D11Test, AfterInvalidateStateUsedConstantBuffersAreBoundAgain)
+{
+    GfxDeviceD3D11& device = *s_Device;
+    ConstantBuffersD3D11& set = device.GetConstantBuffers();
+    const int name = 0x7A11;
+    set.Create(name, 16);
+    const int index = set.FindAndBind(name, kShaderGeometry, 3, 16);
+    ASSERT_GE(index, 0);
+    ID3D11Buffer* const ours = set.GetBuffer(index).buffer;
+    ID3D11DeviceContext* context = GetD3D11Context();
+    auto boundAtGeometry3 = [context] {
+        ID3D11Buffer* bound = nullptr;
+        context->GSGetConstantBuffers(3, 1, &bound);
+        if (bound != nullptr)
+            bound->Release();
+        return bound;
+    };
+    set.UpdateAndBind();
+    EXPECT_EQ(ours, boundAtGeometry3());
+
+    ID3D11Buffer* none = nullptr;
+    context->GSSetConstantBuffers(3, 1, &none);
+    device.InvalidateState();
+    set.UpdateAndBind();
+    EXPECT_EQ(ours, boundAtGeometry3());
+
+    set.UnbindAll(kShaderGeometry);
+    context->GSSetConstantBuffers(3, 1, &none);
+}
+
 TEST_F(GfxDeviceD3D11Test, SpotLightAttenuationAndLightVectors)
 {
     GfxDeviceD3D11& device = *s_Device;
