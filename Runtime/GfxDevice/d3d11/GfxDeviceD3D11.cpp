@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Caps.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FeatureLevelsD3D11.h"
+#include "Runtime/GfxDevice/winelib/WinelibThreads.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -158,6 +159,8 @@ GfxDeviceD3D11* CreateD3D11GfxDevice()
     InitD3D11Caps(GetD3D11Device(), GetGraphicsCaps());
     // Clearing the views clears them whole: a client in front clears a partial viewport with a quad.
     GetGraphicsCaps().canClearPartialViewport = false;
+    // The threaded client's worker, started after this, calls Direct3D: it must be a thread Wine knows.
+    UseWin32ThreadsForEngineThreads();
     return ENGINE_NEW(GfxDeviceD3D11, kMemGfxDevice)();
 }
 

@@ -1,7 +1,8 @@
 // The Direct3D 11 device object on Wine: a GfxDeviceD3D11 made by CreateD3D11GfxDevice on the test
 // window, drawing through its own buffers, state objects, constant buffers and generated
 // fixed-function pairs. Immediate batches, screen grabs, the reset of cached state, built-in constants,
-// lights, texture bindings and the first pixels drawn through the device.
+// lights, texture bindings, the first pixels drawn through the device, and one frame drawn directly and
+// behind the threaded client.
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -10,6 +11,8 @@
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11ShaderTestSupport.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11TestSupport.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Tests/ClientTestFrame.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ShaderErrors.h"
@@ -23,8 +26,6 @@
 
 namespace
 {
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
 float HalfToFloat(UInt16 half)
 {
     const int exponent = (half >> 10) & 0x1F;
@@ -97,24 +98,8 @@ protected:
         device.InvalidateState();
         RenderSurfaceHandle backBuffer = nullptr;
         device.SetRenderTargets(1, &backBuffer, nullptr, 0);
-        device.SetViewport(0, 0, kD3D11TestWidth, kD3D11TestHeight);
-        device.DisableScissor();
-        device.SetWorldMatrix(kIdentity);
-        device.SetViewMatrix(kIdentity);
-        device.SetProjectionMatrix(kIdentity);
-        device.DisableFog();
-        device.SetFFLighting(false, false, 0);
+        PrepareTestFrameState(device, kD3D11TestWidth, kD3D11TestHeight);
         device.DisableLights(0);
-        device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
-        GfxDepthState depth;
-        depth.depthWrite = false;
-        depth.depthFunc = kFuncAlways;
-        device.SetDepthState(device.CreateDepthState(depth));
-        GfxRasterState raster;
-        raster.cullMode = kCullOff;
-        device.SetRasterState(device.CreateRasterState(raster));
-        ShaderProgram* const none[kShaderTypeCount] = {};
-        device.SetShaders(none, nullptr);
         device.GetFrameStats().ResetFrame();
         device.GetFrameStats().active = true;
     }
@@ -643,6 +628,23 @@ TEST_F(GfxDeviceD3D11Test, ProgramBuiltinsAndMaterialValuesLandInTheProgramsCons
     }
     SetGfxDevice(nullptr);
 }
+
+// Last of the suite: the suite's device goes behind the client, which takes it down with it.
+TEST_F(GfxDeviceD3D11Test, AFrameDrawnDirectlyAndBehindTheThreadedClientReadsBackTheSamePixels)
+{
+    Image direct, threaded;
+    DrawClientTestFrame(*s_Device, kD3D11TestWidth, kD3D11TestHeight, direct);
+
+    // The client's worker thread owns the device from here on, replays the frame and destroys the device.
+    GfxDeviceClient* client = CreateClientGfxDeviceForRealDevice(s_Device, kGfxRendererD3D11, true);
+    ASSERT_NE(client, nullptr);
+    s_Device = nullptr;
+    DrawClientTestFrame(*client, kD3D11TestWidth, kD3D11TestHeight, threaded);
+    ENGINE_DELETE(client, kMemGfxDevice);
+    EXPECT_EQ(GetD3D11Device(), nullptr);
+    ExpectSameClientTestFrames(direct, threaded, kD3D11TestWidth, kD3D11TestHeight);
+}
+
 
 class GfxDeviceD3D11GrabTest : public GfxDeviceD3D11Test
 {

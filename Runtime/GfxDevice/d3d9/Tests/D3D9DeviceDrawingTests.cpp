@@ -7,9 +7,8 @@
 #include "Runtime/GfxDevice/d3d9/D3D9Caps.h"
 #include "Runtime/GfxDevice/d3d9/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
+#include "Runtime/GfxDevice/Tests/ClientTestFrame.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
@@ -231,61 +230,6 @@ TEST_F(D3D9DeviceDrawingTest, FogModesThroughPatchedShaderModel3Programs)
     device.DisableFog();
 }
 
-// One frame through whatever device is given, read back: a clear, a vertex-coloured immediate triangle
-// through a combiner pixel shader, and a lit quad from a vertex buffer through the generated vertex
-// shader; then presented.
-void DrawClientFrame(GfxDevice& device, Image& image)
-{
-    const float clearColor[4] = {0.1f, 0.2f, 0.3f, 1};
-    BeginUnlitFrame(device, clearColor);
-    ShaderProgram* none[kShaderTypeCount] = {};
-    device.SetShaders(none, nullptr);
-    TextureBinding stage;
-    stage.colorCombiner = CombinerWord(1, 3, 0, 3);
-    stage.alphaCombiner = CombinerWord(1, 7, 0, 7);
-    TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &stage, nullptr, true, false);
-    device.SetTextureCombiners(combiners, nullptr);
-
-    device.ImmediateBegin(kPrimitiveTriangles);
-    device.ImmediateColor(1, 0.5f, 0, 1);
-    device.ImmediateVertex(-1, -1, 0.5f);
-    device.ImmediateColor(0, 1, 0.5f, 1);
-    device.ImmediateVertex(0, -1, 0.5f);
-    device.ImmediateColor(0.5f, 0, 1, 1);
-    device.ImmediateVertex(-0.5f, 1, 0.5f);
-    device.ImmediateEnd();
-
-    GfxVertexLight light = {};
-    light.type = kLightDirectional;
-    light.color[0] = light.color[1] = light.color[2] = 0.8f;
-    light.color[3] = 1.0f;
-    light.position[0] = 0.6f;
-    light.position[2] = -0.8f;
-    light.range = 10.0f;
-    light.spotAngle = -1.0f;
-    device.SetLight(0, light);
-    device.DisableLights(1);
-    const float zero[4] = {0, 0, 0, 0}, diffuse[4] = {0.5f, 0.25f, 1.0f, 1.0f},
-                ambient[4] = {0.1f, 0.1f, 0.1f, 1};
-    device.SetMaterial(diffuse, diffuse, zero, zero, 0.0f);
-    device.SetAmbient(ambient);
-    device.SetFFLighting(true, false, 0);
-    D3D9RightHalfLitQuad quad;
-    VBO* mesh = device.CreateVBO();
-    mesh->UpdateVertexData(quad.data);
-    mesh->UpdateIndexData(IndexBufferData{quad.indices, 4, 1u << kPrimitiveQuads});
-    ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
-    channels.Bind(kShaderChannelNormal, kVertexCompNormal);
-    mesh->DrawVBO(channels, 0, 4, kPrimitiveQuads, 0, 4);
-    device.EndFrame();
-
-    image.SetImage(kD3D9TestWidth, kD3D9TestHeight, kTexFormatARGB32, true);
-    EXPECT_TRUE(device.ReadbackImage(image, 0, 0, kD3D9TestWidth, kD3D9TestHeight, 0, 0));
-    device.PresentFrame();
-    device.DeleteVBO(mesh);
-    device.DeleteTextureCombiners(combiners);
-}
 } // namespace
 
 // Last of the suite: it replaces the suite's device with one behind the client, which the client takes
@@ -293,7 +237,7 @@ void DrawClientFrame(GfxDevice& device, Image& image)
 TEST_F(D3D9DeviceDrawingTest, AFrameDrawnDirectlyAndBehindTheThreadedClientReadsBackTheSamePixels)
 {
     Image direct, threaded;
-    DrawClientFrame(*s_Device, direct);
+    DrawClientTestFrame(*s_Device, kD3D9TestWidth, kD3D9TestHeight, direct);
     ENGINE_DELETE(s_Device, kMemGfxDevice);
 
     // The client's worker thread owns the device, replays the frame and destroys the device with it.
@@ -301,19 +245,9 @@ TEST_F(D3D9DeviceDrawingTest, AFrameDrawnDirectlyAndBehindTheThreadedClientReads
     ASSERT_NE(nullptr, device);
     GfxDeviceClient* client = CreateClientGfxDeviceForRealDevice(device, kGfxRendererD3D9, true);
     ASSERT_NE(nullptr, client);
-    DrawClientFrame(*client, threaded);
+    DrawClientTestFrame(*client, kD3D9TestWidth, kD3D9TestHeight, threaded);
     ENGINE_DELETE(client, kMemGfxDevice);
     EXPECT_EQ(nullptr, GetD3DDevice());
 
-    ASSERT_TRUE(direct.IsValidImage() && threaded.IsValidImage());
-    const size_t bytes = size_t(kD3D9TestWidth) * kD3D9TestHeight * 4;
-    EXPECT_TRUE(std::equal(direct.GetImageData(), direct.GetImageData() + bytes, threaded.GetImageData()));
-    // The frame holds both draws, not only the clear: the triangle's centre and the lit quad's differ
-    // from the left edge and from each other.
-    const UInt8* corner = direct.GetRowPtr(kD3D9TestHeight / 2) + 2 * 4;
-    const UInt8* triangle = direct.GetRowPtr(kD3D9TestHeight / 3) + (kD3D9TestWidth / 4) * 4;
-    const UInt8* lit = direct.GetRowPtr(kD3D9TestHeight / 2) + (kD3D9TestWidth * 3 / 4) * 4;
-    EXPECT_NE(0, std::memcmp(corner, triangle, 4));
-    EXPECT_NE(0, std::memcmp(corner, lit, 4));
-    EXPECT_NE(0, std::memcmp(triangle, lit, 4));
+    ExpectSameClientTestFrames(direct, threaded, kD3D9TestWidth, kD3D9TestHeight);
 }
