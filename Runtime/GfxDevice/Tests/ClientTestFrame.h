@@ -1,7 +1,7 @@
 #pragma once
-// For the Direct3D devices' Winelib tests: one frame drawn through the GfxDevice interface alone, so that
-// the same frame can be drawn on a device directly and behind the threaded client, and the two read-backs
-// compared.
+// For the Direct3D devices' Winelib tests, through the GfxDevice interface alone: the state drawing cases
+// start from, a light and a blend state they use, and one frame that can be drawn on a device directly
+// and behind the threaded client, with the comparison of the two read-backs.
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -40,6 +40,30 @@ inline void PrepareTestFrameState(GfxDevice& device, int width, int height)
     device.SetShaders(none, nullptr);
 }
 
+// The alpha-blending state the drawing tests switch to (source alpha over the target).
+inline const DeviceBlendState* CreateTestAlphaBlendState(GfxDevice& device)
+{
+    GfxBlendState blended;
+    blended.srcBlend = kBlendSrcAlpha;
+    blended.dstBlend = kBlendOneMinusSrcAlpha;
+    return device.CreateBlendState(blended);
+}
+
+// Light 0 as a white directional light of intensity 0.8 from direction (x, 0, z), the only one.
+inline void SetTestDirectionalLight(GfxDevice& device, float x, float z)
+{
+    GfxVertexLight light = {};
+    light.type = kLightDirectional;
+    light.color[0] = light.color[1] = light.color[2] = 0.8f;
+    light.color[3] = 1.0f;
+    light.position[0] = x;
+    light.position[2] = z;
+    light.range = 10.0f;
+    light.spotAngle = -1.0f;
+    device.SetLight(0, light);
+    device.DisableLights(1);
+}
+
 // One frame on the current target of width x height, read back into image and presented: a clear, a
 // vertex-coloured immediate triangle on the left through a one-stage combiner set, and a lit quad on the
 // right half from a vertex buffer.
@@ -65,16 +89,7 @@ inline void DrawClientTestFrame(GfxDevice& device, int width, int height, Image&
     device.ImmediateVertex(-0.5f, 1, 0.5f);
     device.ImmediateEnd();
 
-    GfxVertexLight light = {};
-    light.type = kLightDirectional;
-    light.color[0] = light.color[1] = light.color[2] = 0.8f;
-    light.color[3] = 1.0f;
-    light.position[0] = 0.6f;
-    light.position[2] = -0.8f;
-    light.range = 10.0f;
-    light.spotAngle = -1.0f;
-    device.SetLight(0, light);
-    device.DisableLights(1);
+    SetTestDirectionalLight(device, 0.6f, -0.8f);
     const float zero[4] = {0, 0, 0, 0}, diffuse[4] = {0.5f, 0.25f, 1.0f, 1.0f}, ambient[4] = {0.1f, 0.1f, 0.1f, 1};
     device.SetMaterial(diffuse, diffuse, zero, zero, 0.0f);
     device.SetAmbient(ambient);

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FogPatchD3D11.h"
+#include "Runtime/GfxDevice/d3d11/Tests/D3D11BenchmarkDraws.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11ShaderTestSupport.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11TestSupport.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -627,6 +628,35 @@ TEST_F(GfxDeviceD3D11Test, ProgramBuiltinsAndMaterialValuesLandInTheProgramsCons
         device.SetShaders(none, nullptr);
     }
     SetGfxDevice(nullptr);
+}
+
+TEST_F(GfxDeviceD3D11Test, BenchmarkDrawsHitTheFixedFunctionCacheAfterWarmUp)
+{
+    GfxDeviceD3D11& device = *s_Device;
+    D3D11BenchmarkDraws draws(device);
+    // A short warm-up: the benchmark's draws repeat with a period of four.
+    draws.Run(4);
+    const size_t programs = device.GetFixedFunctionProgramCount();
+    const FixedFunctionProgramD3D11* pairs[2];
+    for (int lit = 0; lit < 2; ++lit)
+    {
+        draws.SetDrawState(lit);
+        pairs[lit] = &device.GetFixedFunctionProgram(device.GetFFState());
+    }
+    ASSERT_NE(pairs[0], pairs[1]);
+
+    device.GetFrameStats().ResetFrame();
+    const int count = 50;
+    draws.Run(count);
+    // Every draw found its pair in the cache: none was generated, and the draws went out.
+    EXPECT_EQ(device.GetFixedFunctionProgramCount(), programs);
+    EXPECT_EQ(device.GetFrameStats().drawCalls, count);
+    for (int lit = 0; lit < 2; ++lit)
+    {
+        draws.SetDrawState(lit);
+        EXPECT_EQ(&device.GetFixedFunctionProgram(device.GetFFState()), pairs[lit]);
+    }
+    EXPECT_EQ(device.GetFixedFunctionProgramCount(), programs);
 }
 
 // Last of the suite: the suite's device goes behind the client, which takes it down with it.
