@@ -752,4 +752,29 @@ TEST_F(GfxDeviceD3D11GrabTest, GrabIntoA64BitTargetDrawsAQuad)
     EXPECT_FALSE(device.IsScissorEnabled());
     device.DestroyRenderSurface(surface);
 }
+TEST_F(GfxDeviceD3D11GrabTest, GrabDrawnIntoAnotherFormatKeepsEveryColourTarget)
+{
+    GfxDeviceD3D11& device = *s_Device;
+    RenderSurfaceHandle targets[2] = {MakeSurface(9403, 0), MakeSurface(9404, 0)};
+    RenderSurfaceHandle surface = MakeSurface(9405, 2);
+    device.SetRenderTargets(2, targets, nullptr, 0);
+    const int drawsBefore = device.GetFrameStats().drawCalls;
+    device.GrabIntoRenderTexture(surface, nullptr, 0, 0, kD3D11TestWidth, kD3D11TestHeight);
+    EXPECT_EQ(device.GetFrameStats().drawCalls, drawsBefore + 1);
+
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), targets[0]);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(1), targets[1]);
+    ID3D11RenderTargetView* views[2] = {};
+    GetD3D11Context()->OMGetRenderTargets(2, views, nullptr);
+    for (ID3D11RenderTargetView* view : views)
+        if (view != nullptr)
+            view->Release();
+    EXPECT_EQ(views[0], static_cast<RenderSurfaceD3D11*>(targets[0])->targetViews[0]);
+    EXPECT_EQ(views[1], static_cast<RenderSurfaceD3D11*>(targets[1])->targetViews[0]);
+
+    RenderSurfaceHandle backBuffer = nullptr;
+    device.SetRenderTargets(1, &backBuffer, nullptr, 0);
+    for (RenderSurfaceHandle target : {targets[0], targets[1], surface})
+        device.DestroyRenderSurface(target);
+}
 } // namespace
