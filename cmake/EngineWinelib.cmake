@@ -4,6 +4,22 @@
 # PROGRAM of its Tests/*.cpp. Built by the gcc release build only (ENGINE_WINELIB); the player keeps
 # OpenGL and links none of it. The program runs all its cases in one wine64 process, on an X server of
 # its own, in the Wine prefix the build folder shares between every such program.
+
+# engine_winelib_library(LIBRARY DEPENDS lib...): a static library of the calling folder's *.cpp compiled
+# with wineg++ against Wine's headers, for the Winelib devices to share.
+function(engine_winelib_library library)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "DEPENDS")
+    set(winelib_folder ${PROJECT_SOURCE_DIR}/cmake/Winelib)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(${library} STATIC ${sources})
+    target_link_libraries(${library} PUBLIC engine_options ${arg_DEPENDS})
+    # Wine's headers define min and max unless told not to, and much of windows.h is not needed.
+    target_compile_definitions(${library} PUBLIC NOMINMAX WIN32_LEAN_AND_MEAN)
+    target_compile_options(${library} PUBLIC -include ${winelib_folder}/WinelibPrelude.h)
+    set_target_properties(${library} PROPERTIES
+        CXX_COMPILER_LAUNCHER "${winelib_folder}/WinelibCompiler.sh;${ENGINE_WINEGXX}")
+endfunction()
+
 function(engine_winelib_device library program)
     cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "DEPENDS")
     set(winelib_folder ${PROJECT_SOURCE_DIR}/cmake/Winelib)
@@ -14,13 +30,7 @@ function(engine_winelib_device library program)
     set_property(DIRECTORY PROPERTY LINK_OPTIONS "")
     set(launcher ${winelib_folder}/WinelibCompiler.sh ${ENGINE_WINEGXX})
 
-    file(GLOB sources CONFIGURE_DEPENDS ${source_folder}/*.cpp ${source_folder}/*.h)
-    add_library(${library} STATIC ${sources})
-    target_link_libraries(${library} PUBLIC engine_options ${arg_DEPENDS})
-    # Wine's headers define min and max unless told not to, and much of windows.h is not needed.
-    target_compile_definitions(${library} PUBLIC NOMINMAX WIN32_LEAN_AND_MEAN)
-    target_compile_options(${library} PUBLIC -include ${winelib_folder}/WinelibPrelude.h)
-    set_target_properties(${library} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+    engine_winelib_library(${library} DEPENDS ${arg_DEPENDS})
 
     file(GLOB test_sources CONFIGURE_DEPENDS ${source_folder}/Tests/*.cpp)
     add_executable(${program} ${test_sources})

@@ -99,6 +99,8 @@ struct ActiveTargets
     int highestRandomWriteSlot = -1;
     // One past the last unordered-access slot the last binding set (0: none).
     int boundRandomWriteEnd = 0;
+    // The context's targets were taken off behind the record: the next binding is issued whatever it is.
+    bool unbound = false;
 };
 ActiveTargets s_Active;
 
@@ -511,7 +513,7 @@ bool SetRenderTargets(int count, RenderSurfaceHandle const* colorHandles, Render
     RenderSurfaceD3D11* depth = AsSurface(depthHandle);
     const bool sRGBWrite = table.GetSRGBWrite();
 
-    if (!force)
+    if (!force && !s_Active.unbound)
     {
         bool same = count == s_Active.colorCount && sRGBWrite == s_Active.sRGBWrite &&
                     depth == s_Active.depth && face == s_Active.face;
@@ -626,6 +628,7 @@ bool SetRenderTargets(int count, RenderSurfaceHandle const* colorHandles, Render
         s_Active.depth = nullptr;
     }
     s_Active.sRGBWrite = sRGBWrite;
+    s_Active.unbound = false;
     return true;
 }
 
@@ -635,6 +638,32 @@ void RestoreRenderTargets(RenderSurfaceTableD3D11& table)
     std::copy(s_Active.colors, s_Active.colors + kMaxRenderColorSurfacesD3D11, colors);
     int width = 0, height = 0;
     SetRenderTargets(s_Active.colorCount, colors, s_Active.depth, s_Active.face, width, height, table, true);
+}
+
+bool UnbindRenderTargetsUsingD3D11(TextureID texture)
+{
+    auto uses = [texture](const RenderSurfaceD3D11* surface) {
+        return surface != nullptr && !surface->isBackBuffer && surface->textureID == texture;
+    };
+    bool used = uses(s_Active.depth) || uses(s_Active.currentColor) || uses(s_Active.currentDepth);
+    for (int i = 0; i < s_Active.colorCount; ++i)
+        used = used || uses(s_Active.colors[i]);
+    ID3D11DeviceContext* context = GetD3D11Context();
+    if (!used || context == nullptr)
+        return false;
+    ID3D11RenderTargetView* noView = nullptr;
+    context->OMSetRenderTargets(1, &noView, nullptr);
+    s_Active.unbound = true;
+    return true;
+}
+
+void GetActiveRenderTargetsD3D11(int& count, RenderSurfaceHandle colors[kMaxRenderColorSurfacesD3D11],
+                                 RenderSurfaceHandle& depth, int& face)
+{
+    count = std::max(s_Active.colorCount, 1);
+    std::copy(s_Active.colors, s_Active.colors + kMaxRenderColorSurfacesD3D11, colors);
+    depth = s_Active.depth;
+    face = s_Active.face;
 }
 
 void SetRandomWriteTargetTexture(int slot, TextureID id)

@@ -118,6 +118,13 @@ bool SetRenderTargets(int count, RenderSurfaceHandle const* colors, RenderSurfac
                       int& outWidth, int& outHeight, RenderSurfaceTableD3D11& table, bool force);
 // Binds the remembered targets again (forced).
 void RestoreRenderTargets(RenderSurfaceTableD3D11& table);
+// Where a bound colour or depth surface (of any index) belongs to texture, binds one empty colour target
+// and no depth so that the texture can be read, and returns true. The targets stay remembered, and the
+// next binding issues its call even when it asks for the same surfaces.
+bool UnbindRenderTargetsUsingD3D11(TextureID texture);
+// The remembered binding as SetRenderTargets takes it (the back buffer as colour 0 and depth null).
+void GetActiveRenderTargetsD3D11(int& count, RenderSurfaceHandle colors[kMaxRenderColorSurfacesD3D11],
+                                 RenderSurfaceHandle& depth, int& face);
 
 // Random-write targets at slots 0-3 (others are ignored): a texture or a compute buffer per slot.
 void SetRandomWriteTargetTexture(int slot, TextureID id);

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Caps.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FeatureLevelsD3D11.h"
+#include "Runtime/GfxDevice/winelib/WinelibThreads.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -158,6 +159,8 @@ GfxDeviceD3D11* CreateD3D11GfxDevice()
     InitD3D11Caps(GetD3D11Device(), GetGraphicsCaps());
     // Clearing the views clears them whole: a client in front clears a partial viewport with a quad.
     GetGraphicsCaps().canClearPartialViewport = false;
+    // The threaded client's worker, started after this, calls Direct3D: it must be a thread Wine knows.
+    UseWin32ThreadsForEngineThreads();
     return ENGINE_NEW(GfxDeviceD3D11, kMemGfxDevice)();
 }
 
@@ -415,8 +418,11 @@ void GfxDeviceD3D11::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurf
         const bool scissor = IsScissorEnabled();
         int savedScissor[4];
         GetScissorRect(savedScissor);
-        RenderSurfaceHandle savedColor = GetActiveRenderColorSurface(0);
-        RenderSurfaceHandle savedDepth = GetActiveRenderDepthSurface();
+        // Every bound colour target comes back afterwards, not only the first.
+        int savedCount = 0, savedFace = 0;
+        RenderSurfaceHandle savedColors[kMaxRenderColorSurfacesD3D11];
+        RenderSurfaceHandle savedDepth = nullptr;
+        GetActiveRenderTargetsD3D11(savedCount, savedColors, savedDepth, savedFace);
 
         SetViewport(0, 0, int(destinationDesc.Width), int(destinationDesc.Height));
         DisableScissor();
@@ -425,7 +431,7 @@ void GfxDeviceD3D11::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurf
         const float W = float(sourceDesc.Width), H = float(sourceDesc.Height);
         DrawTexturedQuad(float(x) / W, float(H - y) / H, float(x + width) / W, float(H - y - height) / H, 0.0f,
                          readView);
-        SetRenderTargets(1, &savedColor, savedDepth, 0);
+        SetRenderTargets(savedCount, savedColors, savedDepth, savedFace);
         SetViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
         if (scissor)
             SetScissorRect(savedScissor[0], savedScissor[1], savedScissor[2], savedScissor[3]);
@@ -693,18 +699,8 @@ ID3D11SamplerState* GfxDeviceD3D11::GetTextureSampler(TextureID texture)
 
 void GfxDeviceD3D11::UnbindTargetsUsing(TextureID texture)
 {
-    const RenderSurfaceD3D11* color = GetCurrentColorSurfaceD3D11();
-    const RenderSurfaceD3D11* depth = GetCurrentDepthSurfaceD3D11();
-    const bool used = (color != nullptr && !color->isBackBuffer && color->textureID == texture) ||
-                      (depth != nullptr && !depth->isBackBuffer && depth->textureID == texture);
-    if (!used)
-        return;
-    // One empty colour surface and no depth, so that the texture can be read.
-    if (ID3D11DeviceContext* context = GetD3D11Context())
-    {
-        ID3D11RenderTargetView* noView = nullptr;
-        context->OMSetRenderTargets(1, &noView, nullptr);
-    }
+    // Through the surfaces' record, so that binding the same targets again is not taken as unchanged.
+    UnbindRenderTargetsUsingD3D11(texture);
 }
 
 void GfxDeviceD3D11::ForgetStageTexture(ShaderType stage, int unit)

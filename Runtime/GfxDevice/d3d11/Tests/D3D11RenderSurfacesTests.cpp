@@ -535,6 +535,33 @@ TEST_F(D3D11RenderSurfaces, SameTargetsTwiceMakeOneCallForcedTwo)
     EXPECT_EQ(GetD3D11BackBufferColor().renderTargetView, BoundViews().first);
 }
 
+TEST_F(D3D11RenderSurfaces, TakingATargetTextureOffGoesThroughTheRecord)
+{
+    RenderSurfaceHandle first = Color(25, 8, 8, 0);
+    RenderSurfaceHandle second = Color(26, 8, 8, 0);
+    ASSERT_TRUE(Bind({first, second}, nullptr));
+    EXPECT_FALSE(UnbindRenderTargetsUsingD3D11(27));
+    EXPECT_EQ(Record(first)->targetViews[0], BoundViews().first);
+
+    // The second target's texture counts too; the targets stay remembered.
+    EXPECT_TRUE(UnbindRenderTargetsUsingD3D11(26));
+    EXPECT_EQ(nullptr, BoundViews().first);
+    EXPECT_EQ(Record(second), GetActiveRenderColorSurface(1));
+    // Asking for the same targets again binds them again.
+    EXPECT_TRUE(Bind({first, second}, nullptr));
+    ID3D11RenderTargetView* views[2] = {};
+    GetD3D11Context()->OMGetRenderTargets(2, views, nullptr);
+    for (ID3D11RenderTargetView* view : views)
+        if (view != nullptr)
+            view->Release();
+    EXPECT_EQ(Record(first)->targetViews[0], views[0]);
+    EXPECT_EQ(Record(second)->targetViews[0], views[1]);
+    EXPECT_FALSE(Bind({first, second}, nullptr));
+
+    BindBackBuffer();
+    EXPECT_FALSE(UnbindRenderTargetsUsingD3D11(25));
+}
+
 TEST_F(D3D11RenderSurfaces, LeavingAMipmappedTargetMakesItsMipsOnce)
 {
     RenderSurfaceHandle mipped = Color(21, 4, 4, 0, kSurfaceMipmappedD3D11);

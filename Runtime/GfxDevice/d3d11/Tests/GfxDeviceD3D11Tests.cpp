@@ -1,15 +1,19 @@
 // The Direct3D 11 device object on Wine: a GfxDeviceD3D11 made by CreateD3D11GfxDevice on the test
 // window, drawing through its own buffers, state objects, constant buffers and generated
 // fixed-function pairs. Immediate batches, screen grabs, the reset of cached state, built-in constants,
-// lights, texture bindings and the first pixels drawn through the device.
+// lights, texture bindings, the first pixels drawn through the device, and one frame drawn directly and
+// behind the threaded client.
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FogPatchD3D11.h"
+#include "Runtime/GfxDevice/d3d11/Tests/D3D11BenchmarkDraws.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11ShaderTestSupport.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11TestSupport.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Tests/ClientTestFrame.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ShaderErrors.h"
@@ -23,8 +27,6 @@
 
 namespace
 {
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
 float HalfToFloat(UInt16 half)
 {
     const int exponent = (half >> 10) & 0x1F;
@@ -97,24 +99,8 @@ protected:
         device.InvalidateState();
         RenderSurfaceHandle backBuffer = nullptr;
         device.SetRenderTargets(1, &backBuffer, nullptr, 0);
-        device.SetViewport(0, 0, kD3D11TestWidth, kD3D11TestHeight);
-        device.DisableScissor();
-        device.SetWorldMatrix(kIdentity);
-        device.SetViewMatrix(kIdentity);
-        device.SetProjectionMatrix(kIdentity);
-        device.DisableFog();
-        device.SetFFLighting(false, false, 0);
+        PrepareTestFrameState(device, kD3D11TestWidth, kD3D11TestHeight);
         device.DisableLights(0);
-        device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
-        GfxDepthState depth;
-        depth.depthWrite = false;
-        depth.depthFunc = kFuncAlways;
-        device.SetDepthState(device.CreateDepthState(depth));
-        GfxRasterState raster;
-        raster.cullMode = kCullOff;
-        device.SetRasterState(device.CreateRasterState(raster));
-        ShaderProgram* const none[kShaderTypeCount] = {};
-        device.SetShaders(none, nullptr);
         device.GetFrameStats().ResetFrame();
         device.GetFrameStats().active = true;
     }
@@ -676,6 +662,52 @@ TEST_F(GfxDeviceD3D11Test, ProgramBuiltinsAndMaterialValuesLandInTheProgramsCons
     SetGfxDevice(nullptr);
 }
 
+TEST_F(GfxDeviceD3D11Test, BenchmarkDrawsHitTheFixedFunctionCacheAfterWarmUp)
+{
+    GfxDeviceD3D11& device = *s_Device;
+    D3D11BenchmarkDraws draws(device);
+    // A short warm-up: the benchmark's draws repeat with a period of four.
+    draws.Run(4);
+    const size_t programs = device.GetFixedFunctionProgramCount();
+    const FixedFunctionProgramD3D11* pairs[2];
+    for (int lit = 0; lit < 2; ++lit)
+    {
+        draws.SetDrawState(lit);
+        pairs[lit] = &device.GetFixedFunctionProgram(device.GetFFState());
+    }
+    ASSERT_NE(pairs[0], pairs[1]);
+
+    device.GetFrameStats().ResetFrame();
+    const int count = 50;
+    draws.Run(count);
+    // Every draw found its pair in the cache: none was generated, and the draws went out.
+    EXPECT_EQ(device.GetFixedFunctionProgramCount(), programs);
+    EXPECT_EQ(device.GetFrameStats().drawCalls, count);
+    for (int lit = 0; lit < 2; ++lit)
+    {
+        draws.SetDrawState(lit);
+        EXPECT_EQ(&device.GetFixedFunctionProgram(device.GetFFState()), pairs[lit]);
+    }
+    EXPECT_EQ(device.GetFixedFunctionProgramCount(), programs);
+}
+
+// Last of the suite: the suite's device goes behind the client, which takes it down with it.
+TEST_F(GfxDeviceD3D11Test, AFrameDrawnDirectlyAndBehindTheThreadedClientReadsBackTheSamePixels)
+{
+    Image direct, threaded;
+    DrawClientTestFrame(*s_Device, kD3D11TestWidth, kD3D11TestHeight, direct);
+
+    // The client's worker thread owns the device from here on, replays the frame and destroys the device.
+    GfxDeviceClient* client = CreateClientGfxDeviceForRealDevice(s_Device, kGfxRendererD3D11, true);
+    ASSERT_NE(client, nullptr);
+    s_Device = nullptr;
+    DrawClientTestFrame(*client, kD3D11TestWidth, kD3D11TestHeight, threaded);
+    ENGINE_DELETE(client, kMemGfxDevice);
+    EXPECT_EQ(GetD3D11Device(), nullptr);
+    ExpectSameClientTestFrames(direct, threaded, kD3D11TestWidth, kD3D11TestHeight);
+}
+
+
 class GfxDeviceD3D11GrabTest : public GfxDeviceD3D11Test
 {
 protected:
@@ -751,5 +783,30 @@ TEST_F(GfxDeviceD3D11GrabTest, GrabIntoA64BitTargetDrawsAQuad)
     EXPECT_EQ(viewport[2], kD3D11TestWidth);
     EXPECT_FALSE(device.IsScissorEnabled());
     device.DestroyRenderSurface(surface);
+}
+TEST_F(GfxDeviceD3D11GrabTest, GrabDrawnIntoAnotherFormatKeepsEveryColourTarget)
+{
+    GfxDeviceD3D11& device = *s_Device;
+    RenderSurfaceHandle targets[2] = {MakeSurface(9403, 0), MakeSurface(9404, 0)};
+    RenderSurfaceHandle surface = MakeSurface(9405, 2);
+    device.SetRenderTargets(2, targets, nullptr, 0);
+    const int drawsBefore = device.GetFrameStats().drawCalls;
+    device.GrabIntoRenderTexture(surface, nullptr, 0, 0, kD3D11TestWidth, kD3D11TestHeight);
+    EXPECT_EQ(device.GetFrameStats().drawCalls, drawsBefore + 1);
+
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), targets[0]);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(1), targets[1]);
+    ID3D11RenderTargetView* views[2] = {};
+    GetD3D11Context()->OMGetRenderTargets(2, views, nullptr);
+    for (ID3D11RenderTargetView* view : views)
+        if (view != nullptr)
+            view->Release();
+    EXPECT_EQ(views[0], static_cast<RenderSurfaceD3D11*>(targets[0])->targetViews[0]);
+    EXPECT_EQ(views[1], static_cast<RenderSurfaceD3D11*>(targets[1])->targetViews[0]);
+
+    RenderSurfaceHandle backBuffer = nullptr;
+    device.SetRenderTargets(1, &backBuffer, nullptr, 0);
+    for (RenderSurfaceHandle target : {targets[0], targets[1], surface})
+        device.DestroyRenderSurface(target);
 }
 } // namespace

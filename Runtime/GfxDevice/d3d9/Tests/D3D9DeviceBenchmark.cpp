@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Tests/ClientTestFrame.h"
 #include "Runtime/GfxDevice/d3d9/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
 
@@ -75,10 +76,7 @@ public:
         m_Mesh->UpdateVertexData(data);
         m_Mesh->UpdateIndexData(IndexBufferData{kQuadTriangles, 6, 1u << kPrimitiveTriangles});
         m_Opaque = device.CreateBlendState(GfxBlendState());
-        GfxBlendState blended;
-        blended.srcBlend = kBlendSrcAlpha;
-        blended.dstBlend = kBlendOneMinusSrcAlpha;
-        m_Blended = device.CreateBlendState(blended);
+        m_Blended = CreateTestAlphaBlendState(device);
         m_Channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     }
     ~DeviceDraws()

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/d3d9/D3D9Caps.h"
 #include "Runtime/GfxDevice/d3d9/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
+#include "Runtime/GfxDevice/Tests/ClientTestFrame.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -480,7 +481,7 @@ void DrawClientFrame(GfxDevice& device, Image& image)
 TEST_F(D3D9DeviceDrawingTest, AFrameDrawnDirectlyAndBehindTheThreadedClientReadsBackTheSamePixels)
 {
     Image direct, threaded;
-    DrawClientFrame(*s_Device, direct);
+    DrawClientTestFrame(*s_Device, kD3D9TestWidth, kD3D9TestHeight, direct);
     ENGINE_DELETE(s_Device, kMemGfxDevice);
 
     // The client's worker thread owns the device, replays the frame and destroys the device with it.
@@ -488,19 +489,9 @@ TEST_F(D3D9DeviceDrawingTest, AFrameDrawnDirectlyAndBehindTheThreadedClientReads
     ASSERT_NE(nullptr, device);
     GfxDeviceClient* client = CreateClientGfxDeviceForRealDevice(device, kGfxRendererD3D9, true);
     ASSERT_NE(nullptr, client);
-    DrawClientFrame(*client, threaded);
+    DrawClientTestFrame(*client, kD3D9TestWidth, kD3D9TestHeight, threaded);
     ENGINE_DELETE(client, kMemGfxDevice);
     EXPECT_EQ(nullptr, GetD3DDevice());
 
-    ASSERT_TRUE(direct.IsValidImage() && threaded.IsValidImage());
-    const size_t bytes = size_t(kD3D9TestWidth) * kD3D9TestHeight * 4;
-    EXPECT_TRUE(std::equal(direct.GetImageData(), direct.GetImageData() + bytes, threaded.GetImageData()));
-    // The frame holds both draws, not only the clear: the triangle's centre and the lit quad's differ
-    // from the left edge and from each other.
-    const UInt8* corner = direct.GetRowPtr(kD3D9TestHeight / 2) + 2 * 4;
-    const UInt8* triangle = direct.GetRowPtr(kD3D9TestHeight / 3) + (kD3D9TestWidth / 4) * 4;
-    const UInt8* lit = direct.GetRowPtr(kD3D9TestHeight / 2) + (kD3D9TestWidth * 3 / 4) * 4;
-    EXPECT_NE(0, std::memcmp(corner, triangle, 4));
-    EXPECT_NE(0, std::memcmp(corner, lit, 4));
-    EXPECT_NE(0, std::memcmp(triangle, lit, 4));
+    ExpectSameClientTestFrames(direct, threaded, kD3D9TestWidth, kD3D9TestHeight);
 }

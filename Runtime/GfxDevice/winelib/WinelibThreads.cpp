@@ -1,7 +1,8 @@
-#include "Runtime/GfxDevice/d3d9/D3D9Threads.h"
+#include "Runtime/GfxDevice/winelib/WinelibThreads.h"
 
-#include "Runtime/GfxDevice/d3d9/D3D9Includes.h"
 #include "Runtime/Threads/Thread.h"
+
+#include <windows.h>
 
 namespace
 {
