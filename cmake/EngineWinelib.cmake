@@ -44,7 +44,8 @@ function(engine_winelib_program program)
     # program; its static libraries' symbols stay inside it (the engine's operator new and the C++ run
     # time must not stand in for those of the libraries Wine loads into the same process, Mesa's).
     set_property(TARGET ${program} PROPERTY LINK_OPTIONS "")
-    target_link_options(${program} PRIVATE -mconsole -static-libstdc++ -static-libgcc -Wl,--exclude-libs,ALL)
+    target_link_options(${program} PRIVATE -mconsole -static-libstdc++ -static-libgcc -Wl,--exclude-libs,ALL
+                        -Wl,--version-script=${winelib_folder}/WinelibExports.map)
     set_target_properties(${program} PROPERTIES
         OUTPUT_NAME ${program}.exe.so
         POSITION_INDEPENDENT_CODE OFF

@@ -25,7 +25,7 @@ TEST(SampleGameSceneD3D9, Level0MatchesTheOpenGLFrame)
 {
     SceneRun run;
     run.dataFolder = SAMPLE_GAME_DATA_FOLDER;
-    run.arguments = {"-force-d3d9"};
+    run.arguments = {"-force-d3d9", "-force-gfx-direct"};
     run.prepareWindow = []
     {
         s_Window = CreateWinelibTestWindow("ZeltaSceneD3D9", "Sample game on Direct3D 9", kSceneWidth, kSceneHeight);
@@ -33,9 +33,8 @@ TEST(SampleGameSceneD3D9, Level0MatchesTheOpenGLFrame)
     };
     run.sizeScreen = SetSceneScreenSize;
     run.framePath = SAMPLE_GAME_SCENE_FOLDER "/level0-d3d9.png";
-    bool rendered = false;
     StdoutCapture capture;
-    rendered = RenderSampleGameLevel0(run);
+    const bool rendered = RenderSampleGameLevel0(run);
     const std::string log = capture.Stop();
     std::fputs(log.c_str(), stdout);
     ASSERT_TRUE(rendered);
@@ -59,3 +58,4 @@ TEST(SampleGameSceneD3D9, Level0MatchesTheOpenGLFrame)
     if (s_Window != nullptr)
         DestroyWindow(s_Window);
 }
+
