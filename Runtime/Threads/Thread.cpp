@@ -61,7 +61,7 @@ void ApplyThreadPriority(ThreadID threadID, int priority)
 } // namespace
 
 Thread::Thread()
-    : m_Handle(), m_HasHandle(false), m_ThreadID(0), m_UserData(nullptr), m_EntryPoint(nullptr),
+    : m_Handle(), m_Native(nullptr), m_NativeHandle(nullptr), m_HasHandle(false), m_ThreadID(0), m_UserData(nullptr), m_EntryPoint(nullptr),
       m_Running(false), m_QuitSignaled(false), m_EndedEarly(false), m_Priority(kNormalPriority),
       m_Name(nullptr)
 {
@@ -73,6 +73,24 @@ Thread::~Thread()
         ErrorString("Thread was not cleaned up!");
     // Let the system release the thread when it ends; nobody can wait for it any more.
     if (m_HasHandle)
+        ReleaseHandle();
+}
+
+namespace
+{
+std::atomic<const Thread::NativeThreads*> s_NativeThreads{nullptr};
+} // namespace
+
+void Thread::SetNativeThreads(const NativeThreads* threads)
+{
+    s_NativeThreads.store(threads);
+}
+
+void Thread::ReleaseHandle()
+{
+    if (m_Native != nullptr)
+        m_Native->release(m_NativeHandle);
+    else
         pthread_detach(m_Handle);
 }
 
@@ -87,12 +105,22 @@ void Thread::Run(EntryFunction entry, void* userData, UInt32 stackSize, int)
     // Set before the thread exists: its entry function may already wait for (or release) itself.
     m_HasHandle = true;
 
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    if (stackSize != 0)
-        pthread_attr_setstacksize(&attributes, std::max<size_t>(stackSize, PTHREAD_STACK_MIN));
-    const int result = pthread_create(&m_Handle, &attributes, RunThreadWrapper, this);
-    pthread_attr_destroy(&attributes);
+    m_Native = s_NativeThreads.load();
+    int result = 0;
+    if (m_Native != nullptr)
+    {
+        m_NativeHandle = m_Native->start(RunThreadWrapper, this, stackSize);
+        result = m_NativeHandle == nullptr ? -1 : 0;
+    }
+    else
+    {
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        if (stackSize != 0)
+            pthread_attr_setstacksize(&attributes, std::max<size_t>(stackSize, PTHREAD_STACK_MIN));
+        result = pthread_create(&m_Handle, &attributes, RunThreadWrapper, this);
+        pthread_attr_destroy(&attributes);
+    }
     if (result != 0)
     {
         m_Running = false;
@@ -145,7 +173,14 @@ void Thread::WaitForExit(bool signalQuit)
         // A thread that ended its useful life early is not waited for; every other one is joined,
         // which returns at once when its entry function has already returned.
         // A thread waiting for itself cannot join; it is released to end on its own.
-        if ((m_EndedEarly && !m_Running) || pthread_join(m_Handle, nullptr) != 0)
+        if (m_Native != nullptr)
+        {
+            if ((m_EndedEarly && !m_Running) || m_ThreadID == GetCurrentThreadID())
+                m_Native->release(m_NativeHandle);
+            else
+                m_Native->join(m_NativeHandle);
+        }
+        else if ((m_EndedEarly && !m_Running) || pthread_join(m_Handle, nullptr) != 0)
             pthread_detach(m_Handle);
         m_HasHandle = false;
     }

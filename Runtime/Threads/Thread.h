@@ -56,6 +56,20 @@ public:
     // handler sets it so that each thread gets what a crash on it needs (its own signal stack).
     typedef void (*StartHook)();
     static void SetStartHook(StartHook hook);
+    // How the operating-system threads of this class are started and waited for; null (the default)
+    // for POSIX threads. A Winelib program sets its own before any thread starts: its threads call
+    // into Wine, which only the threads Wine started may do.
+    struct NativeThreads
+    {
+        // Starts entry(argument) on a new thread with at least stackSize bytes of stack (0: the
+        // default); returns its handle, or null when no thread could be started.
+        void* (*start)(void* (*entry)(void*), void* argument, size_t stackSize);
+        // Waits for the thread to end and releases its handle.
+        void (*join)(void* handle);
+        // Releases the handle of a thread that nobody waits for.
+        void (*release)(void* handle);
+    };
+    static void SetNativeThreads(const NativeThreads* threads);
     static bool EqualsCurrentThreadID(ThreadID id) { return GetCurrentThreadID() == id; }
     static bool EqualsCurrentThreadIDForAssert(ThreadID id) { return EqualsCurrentThreadID(id); }
     static bool EqualsThreadID(ThreadID a, ThreadID b) { return a == b; }
@@ -68,8 +82,11 @@ public:
 
 private:
     static void* RunThreadWrapper(void* thread);
+    void ReleaseHandle();
 
     pthread_t m_Handle;
+    const NativeThreads* m_Native;    // how the running thread was started; null for POSIX threads
+    void* m_NativeHandle;             // its handle then
     bool m_HasHandle;                 // the OS thread exists and was not released yet
     std::atomic<ThreadID> m_ThreadID; // published by the new thread before its entry function runs
     void* m_UserData;

@@ -1,13 +1,56 @@
 // The entry point of the sample game's Winelib programs: every case runs on a thread Wine starts, which
 // is the player's main thread for them. Wine runs a program's own main thread on a stack of its own,
 // outside the one the thread's attributes report, and the managed runtime refuses to start there; the
-// stacks of the threads Wine starts are the ones their attributes report.
+// stacks of the threads Wine starts are the ones their attributes report. The engine's own threads
+// (loading, jobs) are started by Wine too: they reach the Direct3D device, and only threads Wine
+// started may call into it.
 #include "Runtime/Testing/EngineTestMain.h"
+#include "Runtime/Threads/Thread.h"
 
+#include <cstdlib>
 #include <windows.h>
 
 namespace
 {
+struct WineThreadStart
+{
+    void* (*entry)(void*);
+    void* argument;
+};
+
+DWORD WINAPI RunWineThread(void* parameter)
+{
+    const WineThreadStart start = *static_cast<WineThreadStart*>(parameter);
+    std::free(parameter);
+    start.entry(start.argument);
+    return 0;
+}
+
+void* StartWineThread(void* (*entry)(void*), void* argument, size_t stackSize)
+{
+    WineThreadStart* start = static_cast<WineThreadStart*>(std::malloc(sizeof(WineThreadStart)));
+    if (start == nullptr)
+        return nullptr;
+    *start = {entry, argument};
+    HANDLE thread = CreateThread(nullptr, stackSize, RunWineThread, start, 0, nullptr);
+    if (thread == nullptr)
+        std::free(start);
+    return thread;
+}
+
+void JoinWineThread(void* handle)
+{
+    WaitForSingleObject(handle, INFINITE);
+    CloseHandle(handle);
+}
+
+void ReleaseWineThread(void* handle)
+{
+    CloseHandle(handle);
+}
+
+const Thread::NativeThreads kWineThreads = {StartWineThread, JoinWineThread, ReleaseWineThread};
+
 struct ProgramArguments
 {
     int argc;
@@ -25,6 +68,7 @@ DWORD WINAPI RunProgram(void* parameter)
 
 int main(int argc, char** argv)
 {
+    Thread::SetNativeThreads(&kWineThreads);
     ProgramArguments arguments = {argc, argv, 1};
     // The player's main thread gets a stack as large as a Linux process's main thread.
     HANDLE thread = CreateThread(nullptr, 8 << 20, RunProgram, &arguments, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
