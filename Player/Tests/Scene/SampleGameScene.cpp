@@ -54,7 +54,7 @@ bool RenderSampleGameLevel0(const SceneRun& run)
     EngineStringArray searchPaths;
     searchPaths.push_back(run.dataFolder + "/Managed");
     searchPaths.push_back(run.dataFolder + "/Mono");
-    if (getenv("H8_NOSCRIPTS") == nullptr && !LoadManagedRuntime(searchPaths, run.dataFolder + "/Mono/etc", run.dataFolder + "/Mono/libmono-2.0.so",
+    if (!LoadManagedRuntime(searchPaths, run.dataFolder + "/Mono/etc", run.dataFolder + "/Mono/libmono-2.0.so",
                             nullptr, 0))
         return Fail("the managed runtime did not load");
     if (!PlayerInitEngineNoGraphics(run.dataFolder, run.dataFolder))
