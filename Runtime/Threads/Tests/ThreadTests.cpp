@@ -374,3 +374,77 @@ TEST(SemaphoreTests, TimedWaitTakesAPendingSignalAndOtherwiseTimesOut)
     EXPECT_TRUE(semaphore.WaitForSignal(60.0));
     thread.WaitForExit();
 }
+
+namespace
+{
+// Native threads that are POSIX threads, counting what the class asks of them.
+std::atomic<int> s_NativeStarts{0}, s_NativeJoins{0}, s_NativeReleases{0};
+
+void* StartCountedThread(void* (*entry)(void*), void* argument, size_t)
+{
+    pthread_t* handle = new pthread_t;
+    if (pthread_create(handle, nullptr, entry, argument) != 0)
+    {
+        delete handle;
+        return nullptr;
+    }
+    ++s_NativeStarts;
+    return handle;
+}
+
+void JoinCountedThread(void* handle)
+{
+    pthread_join(*static_cast<pthread_t*>(handle), nullptr);
+    delete static_cast<pthread_t*>(handle);
+    ++s_NativeJoins;
+}
+
+void ReleaseCountedThread(void* handle)
+{
+    pthread_detach(*static_cast<pthread_t*>(handle));
+    delete static_cast<pthread_t*>(handle);
+    ++s_NativeReleases;
+}
+
+const Thread::NativeThreads kCountedThreads = {StartCountedThread, JoinCountedThread, ReleaseCountedThread};
+
+void* EndEarly(void* userData)
+{
+    static_cast<Thread*>(userData)->ExternalEarlySetRunningFalse();
+    return nullptr;
+}
+} // namespace
+
+// Threads started through a process's own native thread functions run the entry point on them, are
+// joined through them, and a thread that ended its useful life early is released instead; a thread
+// started before the functions were set keeps the POSIX ones.
+TEST(ThreadTests, NativeThreadFunctionsStartJoinAndReleaseTheThreads)
+{
+    SKIP_WHEN_THREAD_OUTLIVES_TEST();
+    LogListenerCapture log;
+    Thread before;
+    before.Run(RunUntilQuit, &before);
+    Thread::SetNativeThreads(&kCountedThreads);
+    ParkedThread parked;
+    Thread thread;
+    thread.Run(ParkEntry, &parked);
+    parked.started.WaitForSignal();
+    EXPECT_EQ(parked.id.load(), thread.GetThreadID());
+    parked.release.Signal();
+    thread.WaitForExit();
+    EXPECT_EQ(1, s_NativeStarts.load());
+    EXPECT_EQ(1, s_NativeJoins.load());
+
+    Thread early;
+    early.Run(EndEarly, &early);
+    while (early.IsRunning())
+        Thread::Sleep(0.001);
+    early.WaitForExit();
+    Thread::SetNativeThreads(nullptr);
+    EXPECT_EQ(2, s_NativeStarts.load());
+    EXPECT_EQ(1, s_NativeReleases.load());
+
+    before.WaitForExit(true);
+    EXPECT_EQ(1, s_NativeJoins.load());
+    EXPECT_TRUE(log.GetEntries().empty());
+}
