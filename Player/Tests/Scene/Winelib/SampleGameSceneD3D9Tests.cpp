@@ -82,9 +82,11 @@ TEST(SampleGameSceneD3D9, Level0IsDrawnByTheForcedDevice)
         EXPECT_EQ(NormalizedToByte(background[c]), comparison.background[c]) << c;
 }
 
-// Close to the OpenGL frame on average, the lit quad as the CPU lights it. Not met yet: the device's
-// fixed-function passes draw without their textures (the lit quads come out as their lighting alone) and
-// the terrain black; run it with --gtest_also_run_disabled_tests.
+// Close to the OpenGL frame on average, the lit quad as the CPU lights it. Not met yet, so it runs only
+// with --gtest_also_run_disabled_tests: the terrain's shaders carry OpenGL programs only and no pass
+// the device can draw ("Unsupported: Hidden/TerrainEngine/..."), so the ground is black, and the lit
+// quads' fixed-function pass comes out as their texture doubled, as if the primary colour were white
+// (the quad's centre (255, 255, 200) where the CPU computes (233, 162, 109)): a mean difference of 88.
 TEST(SampleGameSceneD3D9, DISABLED_Level0MatchesTheOpenGLFrame)
 {
     const DrawnScene& scene = DrawLevel0();
