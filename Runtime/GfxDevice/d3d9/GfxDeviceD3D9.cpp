@@ -552,6 +552,9 @@ void GfxDeviceD3D9::SetTextureCombiners(TextureCombinersHandle textureCombiners,
         TexEnvUnitData data;
         FindTexEnvForBinding(binding, properties)->PrepareData(-1, properties, data);
         ApplyPixelTexture(unit, unit, data);
+        // The unit's matrix and coordinate generation too: they make the unit one the fixed-function
+        // vertex processing writes coordinates for.
+        SetTextureTransform(unit, data.GetDimension(), data.GetTexGen(), data.IsIdentity(), data.matrix);
         binding.constantColor.Evaluate(properties, colors[unit]);
     }
     ApplyCombinerStagesD3D9(device, *combiners, colors);

@@ -86,7 +86,7 @@ TEST(SampleGameSceneD3D9, Level0IsDrawnByTheForcedDevice)
 // with --gtest_also_run_disabled_tests: the terrain's shaders carry OpenGL programs only and no pass
 // the device can draw ("Unsupported: Hidden/TerrainEngine/..."), so the ground is black, and the lit
 // quads' fixed-function pass comes out as their texture doubled, as if the primary colour were white
-// (the quad's centre (255, 255, 200) where the CPU computes (233, 162, 109)): a mean difference of 88.
+// (the quad's centre (255, 255, 200) where the CPU computes (233, 162, 109)): a mean difference of 85.
 TEST(SampleGameSceneD3D9, DISABLED_Level0MatchesTheOpenGLFrame)
 {
     const DrawnScene& scene = DrawLevel0();
