@@ -25,24 +25,37 @@ function(engine_winelib_device library program)
     set(winelib_folder ${PROJECT_SOURCE_DIR}/cmake/Winelib)
     set(source_folder ${CMAKE_CURRENT_SOURCE_DIR})
 
-    # The program links with GNU ld, the linker wineg++ drives (the engine's lld option is dropped here),
-    # and carries its own C++ run time instead of sharing the one other libraries in the Wine process load.
-    set_property(DIRECTORY PROPERTY LINK_OPTIONS "")
     set(launcher ${winelib_folder}/WinelibCompiler.sh ${ENGINE_WINEGXX})
 
     engine_winelib_library(${library} DEPENDS ${arg_DEPENDS})
 
     file(GLOB test_sources CONFIGURE_DEPENDS ${source_folder}/Tests/*.cpp)
-    add_executable(${program} ${test_sources})
+    engine_winelib_program(${program} SOURCES ${test_sources} DEPENDS ${library})
+endfunction()
+
+# engine_winelib_program(PROGRAM SOURCES file... DEPENDS lib... [FIXTURES_REQUIRED name...]): a Winelib
+# test program PROGRAM.exe.so of the given sources (compiled with wineg++), linked with the libraries
+# (compiled with the engine's compiler or with wineg++), run by CTest under wine64 like the devices'
+# programs: the same script, the same prefix, one program at a time.
+function(engine_winelib_program program)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS;FIXTURES_REQUIRED")
+    set(winelib_folder ${PROJECT_SOURCE_DIR}/cmake/Winelib)
+    set(launcher ${winelib_folder}/WinelibCompiler.sh ${ENGINE_WINEGXX})
+
+    add_executable(${program} ${arg_SOURCES})
     # GDI reads the X server's screen back for the tests.
-    target_link_libraries(${program} PRIVATE engine_test_main ${library} GTest::gtest Threads::Threads -lgdi32)
-    target_compile_options(${program} PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
-    target_compile_definitions(${program} PRIVATE ENGINE_WINELIB_TESTS)
+    target_link_libraries(${program} PRIVATE engine_test_main ${arg_DEPENDS} GTest::gtest Threads::Threads -lgdi32)
+    target_compile_options(${program} PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS} -include ${winelib_folder}/WinelibPrelude.h)
+    target_compile_definitions(${program} PRIVATE ENGINE_WINELIB_TESTS NOMINMAX WIN32_LEAN_AND_MEAN)
     # The program is a shared object: position-independent code, not an executable's.
     target_compile_options(${program} PRIVATE -fPIC)
-    # A console program; its static libraries' symbols stay inside it (the engine's operator new and the
-    # C++ run time must not stand in for those of the libraries Wine loads into the same process, Mesa's).
-    target_link_options(${program} PRIVATE -mconsole -static-libstdc++ -static-libgcc -Wl,--exclude-libs,ALL)
+    # It links with GNU ld, the linker wineg++ drives (the engine's lld option is dropped), and carries its
+    # own C++ run time instead of sharing the one other libraries in the Wine process load. A console
+    # program; its static libraries' symbols stay inside it (the engine's operator new and the C++ run
+    # time must not stand in for those of the libraries Wine loads into the same process, Mesa's).
+    set_property(TARGET ${program} PROPERTY LINK_OPTIONS "")
+    target_link_options(${program} PRIVATE -mconsole -static-libstdc++ -static-libgcc -Wl,--exclude-libs,ALL
+                        -Wl,--version-script=${winelib_folder}/WinelibExports.map)
     set_target_properties(${program} PROPERTIES
         OUTPUT_NAME ${program}.exe.so
         POSITION_INDEPENDENT_CODE OFF
@@ -56,4 +69,7 @@ function(engine_winelib_device library program)
                      ${PROJECT_BINARY_DIR}/wineprefix $<TARGET_FILE:${program}>
                      --gtest_output=xml:${ENGINE_TEST_RESULTS_FOLDER}/${program}.xml)
     set_tests_properties(${program} PROPERTIES TIMEOUT 300 RESOURCE_LOCK wineprefix)
+    if(arg_FIXTURES_REQUIRED)
+        set_tests_properties(${program} PROPERTIES FIXTURES_REQUIRED "${arg_FIXTURES_REQUIRED}")
+    endif()
 endfunction()

@@ -1,5 +1,7 @@
 // Test entry point: sets the process up the way the player's start-up does, so engine code under
 // test runs with its main thread recorded, the memory manager attached and start-up pairs called.
+#include "Runtime/Testing/EngineTestMain.h"
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
@@ -100,7 +102,7 @@ int RunTests(int argc, char** argv)
 }
 } // namespace
 
-int main(int argc, char** argv)
+int RunEngineTestProgram(int argc, char** argv)
 {
     int result = RunTests(argc, argv);
     // Under Wine a process's own exit stops its other threads, and the wineserver kills the process

@@ -1,0 +1,149 @@
+// The sample game's level 0 drawn by one device through the player's own start-up, loop and
+// screenshot, and a frame's checks: the lit quad against the CPU's lighting, the background exactly, and
+// the mean difference from another device's frame.
+#include "Player/Tests/Scene/SampleGameScene.h"
+
+#include "Player/PlayerLevelLoading.h"
+#include "Player/PlayerLoop.h"
+#include "Player/PlayerShutdown.h"
+#include "Player/PlayerStartup.h"
+#include "Player/Screenshots.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Graphics/ImageDecoding.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/MonoLoader.h"
+#include "Runtime/Utilities/Argv.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+// Both devices draw the same moment of the game: time advances by the same step every frame.
+const int kSceneFrameRate = 30;
+const int kSceneFrames = 2;
+
+bool Fail(const char* step)
+{
+    std::fprintf(stderr, "SampleGameScene: %s\n", step);
+    std::fflush(stderr);
+    return false;
+}
+} // namespace
+
+void SceneFrame::Get(int x, int y, int rgb[3]) const
+{
+    const unsigned char* p = &rgba[(size_t(height - 1 - y) * width + x) * 4];
+    rgb[0] = p[0], rgb[1] = p[1], rgb[2] = p[2];
+}
+
+bool RenderSampleGameLevel0(const SceneRun& run)
+{
+    std::vector<const char*> argv = {"SampleGame"};
+    for (const std::string& argument : run.arguments)
+        argv.push_back(argument.c_str());
+    SetupArgv(int(argv.size()), argv.data());
+    ParseGfxDeviceOptions();
+
+    // The game's scripts run as in the player: its runtime is loaded before the engine starts.
+    EngineStringArray searchPaths;
+    searchPaths.push_back(run.dataFolder + "/Managed");
+    searchPaths.push_back(run.dataFolder + "/Mono");
+    if (!LoadManagedRuntime(searchPaths, run.dataFolder + "/Mono/etc", run.dataFolder + "/Mono/libmono-2.0.so",
+                            nullptr, 0))
+        return Fail("the managed runtime did not load");
+    if (!PlayerInitEngineNoGraphics(run.dataFolder, run.dataFolder))
+        return Fail("the engine did not start");
+    if (run.prepareWindow)
+        run.prepareWindow();
+    if (!PlayerInitEngineGraphics(false))
+        return Fail("the graphics did not start");
+    if (run.sizeScreen)
+        run.sizeScreen(kSceneWidth, kSceneHeight);
+    GetTimeManager().SetCaptureFramerate(kSceneFrameRate);
+    PlayerLoadFirstLevel();
+
+    std::remove(run.framePath.c_str());
+    for (int frame = 0; frame < kSceneFrames; ++frame)
+    {
+        if (frame == kSceneFrames - 1)
+            CaptureScreenshot(run.framePath.c_str(), 1);
+        PlayerLoop(false);
+    }
+    WaitForScreenshotWriter();
+    return true;
+}
+
+void SetSceneScreenSize(int width, int height)
+{
+    GetScreenManager().SetCurrentSize(width, height);
+    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
+}
+
+void StopSampleGameScene()
+{
+    TryQuitPlayer(false);
+    FinalPlayerShutdown();
+}
+
+bool ReadSceneFrame(const std::string& path, SceneFrame& frame)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<UInt8> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    PNGPixels pixels;
+    if (data.empty() || !DecodePNGPixels(data.data(), data.size(), pixels))
+        return false;
+    frame.width = pixels.width;
+    frame.height = pixels.height;
+    frame.rgba.assign(pixels.rgba.begin(), pixels.rgba.end());
+    return true;
+}
+
+bool CompareSceneFrame(const SceneFrame& frame, const SceneFrame* other, const std::string& clayPNG,
+                       SceneComparison& result)
+{
+    SceneFrame clay;
+    if (frame.width != kSceneWidth || frame.height != kSceneHeight || !ReadSceneFrame(clayPNG, clay))
+        return false;
+    if (other != nullptr)
+    {
+        if (other->width != frame.width || other->height != frame.height)
+            return false;
+        double sum = 0;
+        for (size_t i = 0; i < frame.rgba.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+                sum += std::abs(int(frame.rgba[i + c]) - int(other->rgba[i + c]));
+        result.meanDifference = sum / (double(frame.width) * frame.height * 3);
+    }
+
+    // Level 0: the camera at (0, 1, -10) looks down +z with a 60 degree field of view; the lit quad's
+    // centre is at (-2.5, 2.5, -5) facing the camera; the light is turned 30 degrees about x (colour
+    // (1, 0.9, 0.8), intensity 0.5); the ambient light is (0.3, 0.3, 0.4); the material's colour white.
+    const double pi = 3.14159265358979323846;
+    const double half = std::tan(30.0 * pi / 180.0), aspect = double(frame.width) / frame.height;
+    const int x = int((1.0 - 2.5 / (5.0 * half * aspect)) * frame.width / 2.0);
+    const int y = int((1.0 - 1.5 / (5.0 * half)) * frame.height / 2.0);
+    const double nDotL = std::cos(30.0 * pi / 180.0);
+    const double ambient[3] = {0.3, 0.3, 0.4}, light[3] = {0.5, 0.45, 0.4};
+    int texel[3];
+    clay.Get(0, 0, texel);
+    frame.Get(x, y, result.quadCentre);
+    for (int c = 0; c < 3; ++c)
+    {
+        // "Diffuse": albedo x (the device's ambient, half the scene's, x 2 + the light x N.L x 2).
+        const double lit = texel[c] / 255.0 * (ambient[c] / 2.0 * 2.0 + light[c] * nDotL * 2.0);
+        result.quadExpected[c] = (lit < 1.0 ? lit : 1.0) * 255.0;
+    }
+
+    // The camera's background (0.1, 0.2, 0.3) in 8 bits, from single-precision values, halves to even.
+    const float background[3] = {0.1f, 0.2f, 0.3f};
+    for (int c = 0; c < 3; ++c)
+        result.backgroundExpected[c] = int(std::nearbyint(background[c] * 255.0f));
+    frame.Get(frame.width - 8, 4, result.background); // above the level's quads at this size
+    return true;
+}

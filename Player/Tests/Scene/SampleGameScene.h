@@ -1,0 +1,69 @@
+#pragma once
+// Test support: the sample game's level 0 drawn by a chosen graphics device, as the player draws it, and
+// its frame compared with the same frame of another device. One process renders one scene: the player
+// starts its engine once per process.
+//
+// The OpenGL frame is written by a Linux test on Xvfb; the Winelib programs of the Direct3D devices draw
+// the same frame under Wine and compare theirs with it.
+
+#include "Runtime/Utilities/EngineString.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The sample game's level 0 at 320 x 240.
+const int kSceneWidth = 320;
+const int kSceneHeight = 240;
+
+// A frame as 8-bit red, green, blue, alpha pixels, bottom row first.
+struct SceneFrame
+{
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+    // The pixel (x, y), y counted from the top, as red, green, blue.
+    void Get(int x, int y, int rgb[3]) const;
+};
+
+struct SceneRun
+{
+    EngineString dataFolder;
+    // The player's command line after the program's name (the device options).
+    std::vector<std::string> arguments;
+    // Gives the device its window before graphics start (the OpenGL player's main window on Linux; a
+    // Win32 window under Wine, whose device creator is registered here).
+    std::function<void()> prepareWindow;
+    // Sizes the screen to width x height once the device exists.
+    std::function<void(int width, int height)> sizeScreen;
+    // The frame's file: the player's screenshot of the last frame drawn.
+    std::string framePath;
+};
+
+// Starts the player's engine on the data folder with the scripts (the managed runtime of its "Mono"
+// and "Managed" folders), chooses the device from the arguments, loads level 0 and draws two frames at a
+// fixed frame rate, the second written to framePath as the player writes a screenshot. False, with the
+// reason on standard error, when a step failed.
+bool RenderSampleGameLevel0(const SceneRun& run);
+// The screen and the cameras at width x height without a resolution switch: for a device made at that
+// size on a window of its own, which the Linux screen manager does not switch.
+void SetSceneScreenSize(int width, int height);
+// Shuts the engine down through the player's quit path.
+void StopSampleGameScene();
+
+// The frame of a PNG file; false when it cannot be read.
+bool ReadSceneFrame(const std::string& path, SceneFrame& frame);
+
+// What one frame of level 0 holds against the CPU's values and against another device's frame.
+struct SceneComparison
+{
+    double meanDifference = 0;  // mean absolute difference over every channel of every pixel, in levels
+    int quadCentre[3] = {};     // the lit quad's centre pixel
+    double quadExpected[3] = {};// its colour as the CPU computes it (the "Diffuse" lighting of the level)
+    int background[3] = {};     // a pixel of the camera's background
+    int backgroundExpected[3] = {};
+};
+// The lit quad's texture is the one colour of clayPNG (the sample game's Clay.png). The mean difference
+// is against `other` when given.
+bool CompareSceneFrame(const SceneFrame& frame, const SceneFrame* other, const std::string& clayPNG,
+                       SceneComparison& result);

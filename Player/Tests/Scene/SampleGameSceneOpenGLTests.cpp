@@ -1,0 +1,47 @@
+// The OpenGL player's frame of the sample game's level 0 on Xvfb: the lit quad as the CPU lights it and
+// the background exact. The frame file it leaves is the one the Direct3D devices' Winelib programs
+// compare their frames with.
+#include "Player/PlayerState.h"
+#include "Player/PlayerWindow.h"
+#include "Player/ScreenManagerLinux.h"
+#include "Player/Tests/Scene/SampleGameScene.h"
+#include "Platform/Window/Tests/XvfbServer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+TEST(SampleGameScene, OpenGLDrawsLevel0AndLeavesItsFrame)
+{
+    XvfbServer server;
+    ASSERT_TRUE(server.Start());
+    setenv("DISPLAY", server.GetDisplay().c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+
+    SceneRun run;
+    run.dataFolder = SAMPLE_GAME_DATA_FOLDER;
+    run.arguments = {"-force-opengl"};
+    run.prepareWindow = []
+    {
+        RegisterWindowClass(kPlayerWindowClassName, PlayerMainWndProc, 0);
+        CreateMainWindow();
+    };
+    run.sizeScreen = [](int width, int height)
+    { GetPlayerScreenManager()->SetResolutionImmediate(width, height, false, 0); };
+    run.framePath = SAMPLE_GAME_SCENE_FOLDER "/level0-opengl.png";
+    ASSERT_TRUE(RenderSampleGameLevel0(run));
+    EXPECT_EQ(kGfxRendererOpenGL, GetRealGfxDevice().GetRenderer());
+
+    SceneFrame frame;
+    ASSERT_TRUE(ReadSceneFrame(run.framePath, frame));
+    SceneComparison comparison;
+    ASSERT_TRUE(CompareSceneFrame(frame, nullptr, SAMPLE_GAME_CLAY_PNG, comparison));
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_NEAR(comparison.quadExpected[c], comparison.quadCentre[c], 3.0) << c;
+        EXPECT_EQ(comparison.backgroundExpected[c], comparison.background[c]) << c;
+    }
+    StopSampleGameScene();
+    unsetenv("DISPLAY");
+}

@@ -1,0 +1,102 @@
+// The sample game's level 0 drawn by the Direct3D 9 device under Wine, chosen as the player chooses it
+// ("-force-d3d9"), against the OpenGL player's frame of the same moment (written by the Linux test
+// SampleGameSceneOpenGLTests). The Linux player registers no Direct3D 9 creator; this program registers
+// the device's own. The level is loaded and drawn once, by the first case that needs it.
+#include "Player/Tests/Scene/SampleGameScene.h"
+#include "Runtime/GfxDevice/d3d9/GfxDeviceD3D9.h"
+#include "Runtime/Math/FloatConversion.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
+
+// After windows.h, which the device's header brings.
+#include "Runtime/GfxDevice/Tests/WinelibTestWindow.h"
+
+#include <string>
+
+namespace
+{
+HWND s_Window = nullptr;
+
+GfxDevice* CreateSceneD3D9Device(UInt32 realFlags)
+{
+    return CreateD3D9GfxDevice((realFlags & 1) != 0, s_Window, kSceneWidth, kSceneHeight);
+}
+
+struct DrawnScene
+{
+    bool rendered = false;
+    std::string log;
+    SceneFrame frame;
+    bool frameRead = false;
+};
+
+const DrawnScene& DrawLevel0()
+{
+    static DrawnScene s_Scene;
+    static bool s_Drawn = false;
+    if (s_Drawn)
+        return s_Scene;
+    s_Drawn = true;
+    SceneRun run;
+    run.dataFolder = SAMPLE_GAME_DATA_FOLDER;
+    // Direct: the device's own calls, without the client in front of it.
+    run.arguments = {"-force-d3d9", "-force-gfx-direct"};
+    run.prepareWindow = []
+    {
+        s_Window = CreateWinelibTestWindow("ZeltaSceneD3D9", "Sample game on Direct3D 9", kSceneWidth, kSceneHeight);
+        RegisterRealGfxDeviceCreator(kGfxRendererD3D9, CreateSceneD3D9Device);
+    };
+    run.sizeScreen = SetSceneScreenSize;
+    run.framePath = SAMPLE_GAME_SCENE_FOLDER "/level0-d3d9.png";
+    {
+        StdoutCapture capture;
+        s_Scene.rendered = RenderSampleGameLevel0(run);
+        s_Scene.log = capture.Stop();
+    }
+    std::fputs(s_Scene.log.c_str(), stdout);
+    s_Scene.frameRead = s_Scene.rendered && ReadSceneFrame(run.framePath, s_Scene.frame);
+    return s_Scene;
+}
+
+// The engine is not shut down: its quit path unloads the managed domain, whose finalizer thread (a
+// thread of the managed runtime, not one Wine started) would release device objects through Direct3D.
+// The program leaves directly once its cases are done (cmake/Winelib/RunUnderWine.sh).
+} // namespace
+
+// The forced device is made (no fall-back to OpenGL) and draws the level's frame; the camera's
+// background is the clear colour as the device converts it.
+TEST(SampleGameSceneD3D9, Level0IsDrawnByTheForcedDevice)
+{
+    const DrawnScene& scene = DrawLevel0();
+    ASSERT_TRUE(scene.rendered);
+    EXPECT_NE(std::string::npos, scene.log.find("Forcing GfxDevice: 1\n")) << scene.log;
+    EXPECT_EQ(std::string::npos, scene.log.find("D3D9 initialization failed, trying OpenGL")) << scene.log;
+    EXPECT_EQ(kGfxRendererD3D9, GetRealGfxDevice().GetRenderer());
+    ASSERT_TRUE(scene.frameRead);
+    EXPECT_EQ(kSceneWidth, scene.frame.width);
+    EXPECT_EQ(kSceneHeight, scene.frame.height);
+    SceneComparison comparison;
+    ASSERT_TRUE(CompareSceneFrame(scene.frame, nullptr, SAMPLE_GAME_CLAY_PNG, comparison));
+    // The device clears with the colour's bytes rounded half up; OpenGL rounds the halves to even.
+    const float background[3] = {0.1f, 0.2f, 0.3f};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(NormalizedToByte(background[c]), comparison.background[c]) << c;
+}
+
+// Close to the OpenGL frame on average, the lit quad as the CPU lights it. Not met yet, so it runs only
+// with --gtest_also_run_disabled_tests: the terrain's shaders carry OpenGL programs only and no pass
+// the device can draw ("Unsupported: Hidden/TerrainEngine/..."), so the ground is black, and the lit
+// quads' fixed-function pass comes out as their texture doubled, as if the primary colour were white
+// (the quad's centre (255, 255, 200) where the CPU computes (233, 162, 109)): a mean difference of 85.
+TEST(SampleGameSceneD3D9, DISABLED_Level0MatchesTheOpenGLFrame)
+{
+    const DrawnScene& scene = DrawLevel0();
+    ASSERT_TRUE(scene.frameRead);
+    SceneFrame openGL;
+    ASSERT_TRUE(ReadSceneFrame(SAMPLE_GAME_SCENE_FOLDER "/level0-opengl.png", openGL))
+        << "no OpenGL frame: SampleGameSceneOpenGLTests writes it";
+    SceneComparison comparison;
+    ASSERT_TRUE(CompareSceneFrame(scene.frame, &openGL, SAMPLE_GAME_CLAY_PNG, comparison));
+    EXPECT_LE(comparison.meanDifference, 2.0);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(comparison.quadExpected[c], comparison.quadCentre[c], 3.0) << c;
+}
