@@ -155,12 +155,18 @@ protected:
         const D3D11_SUBRESOURCE_DATA data = {texels.data(), UINT(4 * width), 0};
         ID3D11Texture2D* texture = nullptr;
         ASSERT_TRUE(SUCCEEDED(GetD3D11Device()->CreateTexture2D(&desc, &data, &texture)));
+        SetTextureView(stage, texture);
+    }
+
+    // Binds a view of the resource to the stage, releasing the resource (the view keeps it).
+    void SetTextureView(int stage, ID3D11Resource* resource)
+    {
         if (textures[stage] != nullptr)
             textures[stage]->Release();
         textures[stage] = nullptr;
         EXPECT_TRUE(
-            SUCCEEDED(GetD3D11Device()->CreateShaderResourceView(texture, nullptr, &textures[stage])));
-        texture->Release();
+            SUCCEEDED(GetD3D11Device()->CreateShaderResourceView(resource, nullptr, &textures[stage])));
+        resource->Release();
     }
 
     // Draws the quad through the pair of the current state and returns the centre pixel (0xAABBGGRR).
@@ -609,6 +615,67 @@ TEST_F(D3D11FixedFunctionPixels, GeneratedCoordinatesPickTheTexelTheCPUNames)
                 matrix[i] *= 2;
         const UInt32 pixel = Draw();
         EXPECT_EQ(texels[4 * ty + tx], pixel) << c.name << std::hex << ": got " << pixel;
+    }
+}
+
+// Cube stages sample with the whole direction, 3D stages with three coordinates.
+TEST_F(D3D11FixedFunctionPixels, CubeAndVolumeStagesSampleWithThreeCoordinates)
+{
+    state.stageCount = 1;
+    state.colorCombiners[0] = state.alphaCombiners[0] = Combiner(0, kTexture, 0);
+    SetTranslation(0, 0, -3);
+
+    // Six 1x1 faces; the eye-space normal picks the face of its major axis.
+    UInt32 faces[6];
+    D3D11_SUBRESOURCE_DATA faceData[6];
+    for (int f = 0; f < 6; ++f)
+    {
+        faces[f] = Rgba(20 + 40 * f, 200 - 30 * f, 50, 255);
+        faceData[f] = {&faces[f], 4, 0};
+    }
+    D3D11_TEXTURE2D_DESC cubeDesc = {};
+    cubeDesc.Width = cubeDesc.Height = cubeDesc.MipLevels = 1;
+    cubeDesc.ArraySize = 6;
+    cubeDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    cubeDesc.SampleDesc.Count = 1;
+    cubeDesc.Usage = D3D11_USAGE_IMMUTABLE;
+    cubeDesc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    cubeDesc.MiscFlags = D3D11_RESOURCE_MISC_TEXTURECUBE;
+    ID3D11Texture2D* cube = nullptr;
+    ASSERT_TRUE(SUCCEEDED(GetD3D11Device()->CreateTexture2D(&cubeDesc, faceData, &cube)));
+    SetTextureView(0, cube);
+    state.cubeStageMask = 1;
+    state.SetTexGen(0, 12);
+    const struct
+    {
+        float normal[3];
+        int face; // +x, -x, +y, -y, +z, -z
+    } kDirections[] = {{{0.48f, 0.36f, 0.8f}, 4}, {{-0.8f, 0.36f, 0.48f}, 1}, {{0.36f, -0.8f, -0.48f}, 3}};
+    for (const auto& direction : kDirections)
+    {
+        std::memcpy(normal, direction.normal, sizeof(normal));
+        EXPECT_EQ(faces[direction.face], Draw()) << "face " << direction.face;
+    }
+
+    // Two 1x1 slices; the texture matrix moves the third coordinate of set 1 onto one or the other.
+    const UInt32 slices[2] = {Rgba(255, 0, 0, 255), Rgba(0, 255, 0, 255)};
+    D3D11_TEXTURE3D_DESC volumeDesc = {
+        1, 1, 2, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_IMMUTABLE, D3D11_BIND_SHADER_RESOURCE, 0, 0};
+    const D3D11_SUBRESOURCE_DATA volumeData = {slices, 4, 4};
+    ID3D11Texture3D* volume = nullptr;
+    ASSERT_TRUE(SUCCEEDED(GetD3D11Device()->CreateTexture3D(&volumeDesc, &volumeData, &volume)));
+    SetTextureView(0, volume);
+    state = FixedFunctionStateD3D11();
+    state.stageCount = 1;
+    state.colorCombiners[0] = state.alphaCombiners[0] = Combiner(0, kTexture, 0);
+    state.volumeStageMask = 1;
+    state.SetTexGen(0, 1);
+    uv1[0] = 0.3f;
+    uv1[1] = 0.8f;
+    for (int slice = 0; slice < 2; ++slice)
+    {
+        matrices[kShaderInstanceMatTexture0][14] = 0.25f + 0.5f * slice;
+        EXPECT_EQ(slices[slice], Draw()) << "slice " << slice;
     }
 }
 
