@@ -816,6 +816,13 @@ UInt8* GenerateFixedFunctionPixelShader(const FixedFunctionStateD3D11& state,
         {
             constantUsed = EmitTextureCombiner(e, i, state.colorCombiners[i], 1);
             constantUsed |= EmitTextureCombiner(e, i, state.alphaCombiners[i], 2);
+            // A dot3 alpha combiner writes nothing: the alpha stays the previous one, which at stage 0
+            // is the vertex colour's (r0.w would be unwritten), unless a dot3 colour wrote it already.
+            const int colorOperation = DecodeTextureCombiner(state.colorCombiners[i]).operation;
+            const int alphaOperation = DecodeTextureCombiner(state.alphaCombiners[i]).operation;
+            if (i == 0 && (alphaOperation == 6 || alphaOperation == 7) && colorOperation != 6 &&
+                colorOperation != 7)
+                Emit(e, kDXBCOpMov, R(0, kW), {Swizzled(V(0), kWWWW)});
         }
         if (constantUsed)
             Bind(params, kShaderVecFFTextureEnvColor0 + i, 16 * i);

@@ -785,6 +785,9 @@ TEST_F(D3D11FixedFunctionPixels, CombinerStagesMatchTheCPU)
          1,
          {{Combiner(1, kConstant | kOneMinusAlpha, kPrevious), Combiner(0, kTexture | kAlpha, 0)}}},
         {"dot3 into rgba", 1, {{Combiner(7, kConstant, kTexture), Combiner(7, kConstant, kTexture)}}},
+        {"dot3 on stage 0's alpha channel leaves the vertex colour's alpha",
+         1,
+         {{Combiner(1, kTexture, kConstant), Combiner(7, kTexture, kConstant)}}},
         {"dot3 on the alpha channel leaves the alpha",
          2,
          {{Combiner(1, kTexture, kPrevious), Combiner(1, kTexture, kPrevious)},
@@ -809,10 +812,11 @@ TEST_F(D3D11FixedFunctionPixels, CombinerStagesMatchTheCPU)
     {
         state = FixedFunctionStateD3D11();
         state.stageCount = c.stages;
-        float primary[4], texture[2][4], r0[4] = {};
+        // Stage 0's previous colour is the vertex colour.
+        float primary[4], texture[2][4], r0[4];
         for (int channel = 0; channel < 4; ++channel)
         {
-            primary[channel] = Channel(color, channel);
+            primary[channel] = r0[channel] = Channel(color, channel);
             texture[0][channel] = Channel(textureColours[0], channel);
             texture[1][channel] = Channel(textureColours[1], channel);
         }

@@ -499,7 +499,10 @@ TEST(FixedFunctionD3D11Tests, CombinerStages)
               "mov r0.w, r1.wwww\n"
               "mov r0.w, r1.xyzw\n"
               "mov o0.xyzw, r0.xyzw\nret\n");
+    // At stage 0 the alpha it leaves is the vertex colour's; at a later stage the previous stage's.
     EXPECT_EQ(StageListing(Combiner(0, kTexture, 0), Combiner(7, kTexture, kPrimary)),
+              "mov r0.xyz, r1.xyzw\nmov r0.w, v0.wwww\nmov o0.xyzw, r0.xyzw\nret\n");
+    EXPECT_EQ(StageListing(Combiner(0, kTexture, 0), Combiner(7, kTexture, kPrimary), 1),
               "mov r0.xyz, r1.xyzw\nmov o0.xyzw, r0.xyzw\nret\n");
     // One minus alpha of the constant colour, lerp by the texture's alpha, scale 4.
     EXPECT_EQ(StageListing(Combiner3(0, kConstant | kOneMinusAlpha, kPrevious, kTexture, 0, 4),
