@@ -22,6 +22,11 @@ ThreadID Thread::mainThreadId = 0;
 
 namespace
 {
+std::atomic<const ThreadCreator*> s_Creator{nullptr};
+} // namespace
+
+namespace
+{
 // Priorities follow the Windows scale the engine was designed with: lowest -2, below normal -1,
 // normal 0, highest +2 (idle -15 and time-critical +15 at the ends). Values outside the named four
 // are taken as such a priority directly.
@@ -61,9 +66,9 @@ void ApplyThreadPriority(ThreadID threadID, int priority)
 } // namespace
 
 Thread::Thread()
-    : m_Handle(), m_HasHandle(false), m_ThreadID(0), m_UserData(nullptr), m_EntryPoint(nullptr),
-      m_Running(false), m_QuitSignaled(false), m_EndedEarly(false), m_Priority(kNormalPriority),
-      m_Name(nullptr)
+    : m_Handle(), m_Creator(nullptr), m_CreatorHandle(nullptr), m_HasHandle(false), m_ThreadID(0),
+      m_UserData(nullptr), m_EntryPoint(nullptr), m_Running(false), m_QuitSignaled(false),
+      m_EndedEarly(false), m_Priority(kNormalPriority), m_Name(nullptr)
 {
 }
 
@@ -72,7 +77,9 @@ Thread::~Thread()
     if (m_Running || m_HasHandle)
         ErrorString("Thread was not cleaned up!");
     // Let the system release the thread when it ends; nobody can wait for it any more.
-    if (m_HasHandle)
+    if (m_HasHandle && m_Creator != nullptr)
+        m_Creator->release(m_CreatorHandle);
+    else if (m_HasHandle)
         pthread_detach(m_Handle);
 }
 
@@ -87,6 +94,19 @@ void Thread::Run(EntryFunction entry, void* userData, UInt32 stackSize, int)
     // Set before the thread exists: its entry function may already wait for (or release) itself.
     m_HasHandle = true;
 
+    m_Creator = s_Creator.load();
+    if (m_Creator != nullptr)
+    {
+        if (!m_Creator->start(RunThreadWrapper, this, stackSize, &m_CreatorHandle))
+        {
+            m_Running = false;
+            m_HasHandle = false;
+            ErrorString("Thread could not be started");
+            return;
+        }
+        m_ThreadID.wait(0);
+        return;
+    }
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     if (stackSize != 0)
@@ -112,6 +132,11 @@ std::atomic<Thread::StartHook> s_StartHook{nullptr};
 void Thread::SetStartHook(StartHook hook)
 {
     s_StartHook.store(hook);
+}
+
+void Thread::SetCreator(const ThreadCreator* creator)
+{
+    s_Creator.store(creator);
 }
 
 void* Thread::RunThreadWrapper(void* argument)
@@ -145,7 +170,14 @@ void Thread::WaitForExit(bool signalQuit)
         // A thread that ended its useful life early is not waited for; every other one is joined,
         // which returns at once when its entry function has already returned.
         // A thread waiting for itself cannot join; it is released to end on its own.
-        if ((m_EndedEarly && !m_Running) || pthread_join(m_Handle, nullptr) != 0)
+        if (m_Creator != nullptr)
+        {
+            if ((m_EndedEarly && !m_Running) || EqualsCurrentThreadID(m_ThreadID))
+                m_Creator->release(m_CreatorHandle);
+            else
+                m_Creator->join(m_CreatorHandle);
+        }
+        else if ((m_EndedEarly && !m_Running) || pthread_join(m_Handle, nullptr) != 0)
             pthread_detach(m_Handle);
         m_HasHandle = false;
     }

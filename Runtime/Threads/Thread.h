@@ -18,6 +18,19 @@ enum ThreadPriority
     kHighPriority = 4
 };
 
+// How threads are started where the system's libraries work only on threads they made themselves: a
+// Winelib program calls Wine's Win32 libraries, which need Wine's own per-thread data, so a thread of
+// ours that calls them must be one Wine started.
+struct ThreadCreator
+{
+    // Starts entry(argument) on a new thread; false when it could not. The handle is the creator's own.
+    bool (*start)(void* (*entry)(void*), void* argument, UInt32 stackSize, void** outHandle);
+    // Waits until that thread has ended, then releases the handle.
+    void (*join)(void* handle);
+    // Releases the handle without waiting; the thread ends on its own.
+    void (*release)(void* handle);
+};
+
 class Thread
 {
 public:
@@ -56,6 +69,9 @@ public:
     // handler sets it so that each thread gets what a crash on it needs (its own signal stack).
     typedef void (*StartHook)();
     static void SetStartHook(StartHook hook);
+    // Threads started from now on go through creator (null: POSIX threads, the default). Threads already
+    // running keep what started them.
+    static void SetCreator(const ThreadCreator* creator);
     static bool EqualsCurrentThreadID(ThreadID id) { return GetCurrentThreadID() == id; }
     static bool EqualsCurrentThreadIDForAssert(ThreadID id) { return EqualsCurrentThreadID(id); }
     static bool EqualsThreadID(ThreadID a, ThreadID b) { return a == b; }
@@ -70,6 +86,8 @@ private:
     static void* RunThreadWrapper(void* thread);
 
     pthread_t m_Handle;
+    const ThreadCreator* m_Creator;   // what started the running thread; null for a POSIX thread
+    void* m_CreatorHandle;            // the creator's handle of it
     bool m_HasHandle;                 // the OS thread exists and was not released yet
     std::atomic<ThreadID> m_ThreadID; // published by the new thread before its entry function runs
     void* m_UserData;

@@ -127,7 +127,8 @@ void FixedFunctionStateD3D9::SetViewMatrix(const float matrix[16])
     m_WorldViewDirty = true;
 }
 
-void FixedFunctionStateD3D9::SetProjectionMatrix(IDirect3DDevice9* device, const float matrix[16], bool invertY)
+void FixedFunctionStateD3D9::SetProjectionMatrix(IDirect3DDevice9* device, const float matrix[16],
+                                                 bool invertY)
 {
     std::memcpy(m_Projection, matrix, sizeof(m_Projection));
     std::memcpy(m_DeviceProjection, matrix, sizeof(m_DeviceProjection));
@@ -172,7 +173,15 @@ void FixedFunctionStateD3D9::NoteTextureUnitUsed(int unit)
 {
     if (unit < 0 || unit >= kMaxTextureUnits || unit + 1 <= m_Key.TextureOutputCount())
         return;
-    m_Key.hi = (m_Key.hi & ~(15u << kFFKeyHiOutputCountShift)) | (UInt32(unit + 1) << kFFKeyHiOutputCountShift);
+    m_Key.hi =
+        (m_Key.hi & ~(15u << kFFKeyHiOutputCountShift)) | (UInt32(unit + 1) << kFFKeyHiOutputCountShift);
+}
+
+void FixedFunctionStateD3D9::LimitTextureUnits(int count)
+{
+    if (count < 0 || count >= m_Key.TextureOutputCount())
+        return;
+    m_Key.hi = (m_Key.hi & ~(15u << kFFKeyHiOutputCountShift)) | (UInt32(count) << kFFKeyHiOutputCountShift);
 }
 
 void FixedFunctionStateD3D9::SetKeyTextureSource(int unit, int code)
@@ -208,7 +217,8 @@ void FixedFunctionStateD3D9::SetTextureTransform(int unit, int dimension, int te
         matrixMode = 2;
     else
     {
-        const bool projective = stored[3] != 0.0f || stored[7] != 0.0f || stored[11] != 0.0f || stored[15] != 1.0f;
+        const bool projective =
+            stored[3] != 0.0f || stored[7] != 0.0f || stored[11] != 0.0f || stored[15] != 1.0f;
         const bool generationNeeded = texGenMode >= 2 && texGenMode <= 5 && m_Caps.generatedCoordinatesNeeded;
         if (projective)
         {
@@ -243,7 +253,8 @@ void FixedFunctionStateD3D9::UpdateKeyForChannels(const ChannelAssigns& channels
         const int code = m_Key.TextureSource(unit);
         if (code > 1)
             continue;
-        const ShaderChannel source = channels.GetSourceForTarget(VertexComponent(kVertexCompTexCoord0 + unit));
+        const ShaderChannel source =
+            channels.GetSourceForTarget(VertexComponent(kVertexCompTexCoord0 + unit));
         if (source == kShaderChannelTexCoord0)
             SetKeyTextureSource(unit, 0);
         else if (source == kShaderChannelTexCoord1)
@@ -300,8 +311,8 @@ void FixedFunctionStateD3D9::DisableLights(int firstLight)
         std::memset(m_BuiltinLights[i][0], 0, sizeof(float) * 4);
 }
 
-void FixedFunctionStateD3D9::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
-                                         const float emissive[4], float shininess)
+void FixedFunctionStateD3D9::SetMaterial(const float ambient[4], const float diffuse[4],
+                                         const float specular[4], const float emissive[4], float shininess)
 {
     m_Material.Diffuse = FFColorValue(diffuse);
     m_Material.Ambient = FFColorValue(ambient);
@@ -381,12 +392,14 @@ void FixedFunctionStateD3D9::Apply(IDirect3DDevice9* device, bool vertexShaderAc
         {
             const GfxVertexLight& light = m_Lights[i];
             D3DLIGHT9 d3dLight = {};
-            d3dLight.Type = light.type == 0 ? D3DLIGHT_SPOT
-                                            : (light.type == kLightDirectional ? D3DLIGHT_DIRECTIONAL : D3DLIGHT_POINT);
+            d3dLight.Type = light.type == 0
+                                ? D3DLIGHT_SPOT
+                                : (light.type == kLightDirectional ? D3DLIGHT_DIRECTIONAL : D3DLIGHT_POINT);
             d3dLight.Diffuse = FFColorValue(light.color);
             d3dLight.Specular = FFColorValue(light.color);
             d3dLight.Position = D3DVECTOR{light.position[0], light.position[1], light.position[2]};
-            d3dLight.Direction = D3DVECTOR{light.spotDirection[0], light.spotDirection[1], light.spotDirection[2]};
+            d3dLight.Direction =
+                D3DVECTOR{light.spotDirection[0], light.spotDirection[1], light.spotDirection[2]};
             d3dLight.Range = light.range;
             d3dLight.Falloff = 1.0f;
             d3dLight.Attenuation0 = 1.0f;
@@ -430,7 +443,8 @@ void FixedFunctionStateD3D9::Apply(IDirect3DDevice9* device, bool vertexShaderAc
         DWORD flags = kCounts[key.TextureMatrixMode(unit)];
         if (m_ProjectedMask & (1u << unit))
             flags |= D3DTTFF_PROJECTED;
-        device->SetTextureStageState(unit, D3DTSS_TEXCOORDINDEX, TexCoordIndexForCode(code, unit, useUnitIndices));
+        device->SetTextureStageState(unit, D3DTSS_TEXCOORDINDEX,
+                                     TexCoordIndexForCode(code, unit, useUnitIndices));
         device->SetTextureStageState(unit, D3DTSS_TEXTURETRANSFORMFLAGS, flags);
         const D3DTRANSFORMSTATETYPE slot = D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + unit);
         if (code == 3)
@@ -483,16 +497,19 @@ void FixedFunctionStateD3D9::ApplyWithShader(IDirect3DDevice9* device, bool vert
 
     CompleteFixedFunctionKey(m_Key, m_Lights, m_EnabledLights);
     const FixedFunctionStateKey key = m_Key;
-    const FixedFunctionShaderCacheD3D9::Entry& entry = cache.Get(key, [device](const std::string& text) {
-        IDirect3DVertexShader9* shader = nullptr;
-        ID3DXBuffer* buffer = AssembleD3DShader(text);
-        if (buffer == nullptr)
-            return shader;
-        if (FAILED(device->CreateVertexShader(GetD3DXBufferTokens(buffer), &shader)))
-            shader = nullptr;
-        ReleaseD3DXBuffer(buffer);
-        return shader;
-    });
+    const FixedFunctionShaderCacheD3D9::Entry& entry =
+        cache.Get(key,
+                  [device](const std::string& text)
+                  {
+                      IDirect3DVertexShader9* shader = nullptr;
+                      ID3DXBuffer* buffer = AssembleD3DShader(text);
+                      if (buffer == nullptr)
+                          return shader;
+                      if (FAILED(device->CreateVertexShader(GetD3DXBufferTokens(buffer), &shader)))
+                          shader = nullptr;
+                      ReleaseD3DXBuffer(buffer);
+                      return shader;
+                  });
     if (!m_ShaderPathShaderKnown || entry.shader != m_ShaderPathShader)
     {
         device->SetVertexShader(entry.shader);
@@ -562,8 +579,8 @@ void FixedFunctionStateD3D9::ApplyWithShader(IDirect3DDevice9* device, bool vert
     m_ShaderPathKey = key;
 }
 
-void TextureBindingsD3D9::SetTexture(IDirect3DDevice9* device, TexturesD3D9& textures, int shaderType, int unit,
-                                     TextureID texture, float mipBias, bool hasMipLevelBias)
+void TextureBindingsD3D9::SetTexture(IDirect3DDevice9* device, TexturesD3D9& textures, int shaderType,
+                                     int unit, TextureID texture, float mipBias, bool hasMipLevelBias)
 {
     int slot = -1;
     if (shaderType == kShaderFragment && unit >= 0 && unit < kFragmentSlots)
@@ -601,7 +618,8 @@ void TextureBindingsD3D9::UnbindEverywhere(IDirect3DDevice9* device, TextureID t
         if (m_Slots[i].texture != texture)
             continue;
         if (device != nullptr)
-            device->SetTexture(i < kFragmentSlots ? DWORD(i) : D3DVERTEXTEXTURESAMPLER0 + DWORD(i - kFragmentSlots),
+            device->SetTexture(i < kFragmentSlots ? DWORD(i)
+                                                  : D3DVERTEXTEXTURESAMPLER0 + DWORD(i - kFragmentSlots),
                                nullptr);
         m_Slots[i].texture = kUnknown;
         m_Slots[i].mipBias = 1000000.0f;
@@ -638,7 +656,8 @@ void ApplyCombinerStagesD3D9(IDirect3DDevice9* device, const TextureCombinersD3D
     if (device == nullptr)
         return;
     if (combiners.constantColorStage >= 0 && colors != nullptr)
-        device->SetRenderState(D3DRS_TEXTUREFACTOR, CombinerColorToD3D9(colors[combiners.constantColorStage]));
+        device->SetRenderState(D3DRS_TEXTUREFACTOR,
+                               CombinerColorToD3D9(colors[combiners.constantColorStage]));
     static const D3DTEXTURESTAGESTATETYPE kStates[kStageValueCount] = {
         D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_COLORARG0,
         D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2, D3DTSS_ALPHAARG0};

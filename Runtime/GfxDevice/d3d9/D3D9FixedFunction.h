@@ -17,7 +17,7 @@ struct TextureCombinersD3D9;
 // What the texture-transform rules take from the graphics caps.
 struct FixedFunctionCapsD3D9
 {
-    bool texGenExact = false;             // the generated vertex shaders draw fixed-function passes
+    bool texGenExact = false; // the generated vertex shaders draw fixed-function passes
     bool generatedCoordinatesNeeded = false;
     bool fourComponentProjection = false;
     bool projectiveNeedsSoftware = false; // projective generated coordinates on mixed processing
@@ -59,6 +59,8 @@ public:
     void SetFFLighting(bool on, bool separateSpecular, int colorMaterialMode);
     // Raises the texture-coordinate count for units below 8.
     void NoteTextureUnitUsed(int unit);
+    // Lowers the texture-coordinate count to count when it is larger (units the combiners leave unused).
+    void LimitTextureUnits(int count);
     void SetTextureTransform(int unit, int dimension, int texGenMode, bool identity, const float matrix[16],
                              bool vertexShaderActive);
     void UpdateKeyForChannels(const ChannelAssigns& channels, bool vertexProgramActive);
@@ -99,8 +101,9 @@ public:
     // Before a draw through the generated vertex shaders: nothing while a vertex shader is bound;
     // otherwise completes the key, binds the key's shader from the cache (made through create on first
     // use) and writes the constants it reads.
-    void ApplyWithShader(IDirect3DDevice9* device, bool vertexShaderActive, FixedFunctionShaderCacheD3D9& cache,
-                         SetVertexConstantsFunction setConstants, void* target);
+    void ApplyWithShader(IDirect3DDevice9* device, bool vertexShaderActive,
+                         FixedFunctionShaderCacheD3D9& cache, SetVertexConstantsFunction setConstants,
+                         void* target);
     // Forgets the key and shader last applied on the shader path, so the next call rebinds and
     // re-uploads (after switching between the two paths, or a vertex shader was bound meanwhile).
     void ResetShaderPath();

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/d3d9/Portable/D3D9ShaderFog.h"
 #include "Runtime/GfxDevice/d3d9/Portable/D3D9ShaderText.h"
 #include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -164,6 +165,12 @@ void SetD3D9ProgramTarget(D3D9ProgramTarget* target)
 // ===================================================================================================
 // [Programs]
 
+const GpuProgramParameters& GetD3D9ProgramParameters(const ShaderProgram* owner)
+{
+    static const GpuProgramParameters s_NoParameters;
+    return owner != nullptr ? const_cast<ShaderProgram*>(owner)->GetParams() : s_NoParameters;
+}
+
 namespace
 {
 template <typename Shader> void ReleaseVariants(Shader* (&shaders)[kD3D9FogVariantCount])
@@ -233,7 +240,7 @@ HRESULT CreatePixel(IDirect3DDevice9* device, const DWORD* tokens, IDirect3DPixe
 }
 } // namespace
 
-D3D9VertexShader::D3D9VertexShader(std::string_view source)
+D3D9VertexShader::D3D9VertexShader(std::string_view source, ShaderProgram* owner) : m_Owner(owner)
 {
     m_GpuProgramType = kGpuProgramVertex;
     if (!Create(source))
@@ -293,7 +300,7 @@ void D3D9VertexShader::ApplyGpuProgram(const GpuProgramParameters& params, const
     }
 }
 
-D3D9PixelShader::D3D9PixelShader(std::string_view source)
+D3D9PixelShader::D3D9PixelShader(std::string_view source, ShaderProgram* owner) : m_Owner(owner)
 {
     m_GpuProgramType = kGpuProgramFragment;
     if (!Create(source))

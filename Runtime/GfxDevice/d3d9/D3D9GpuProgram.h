@@ -16,6 +16,8 @@
 
 struct ID3DXBuffer;
 struct TexEnvUnitData;
+class GpuProgramParameters;
+class ShaderProgram;
 
 // ===================================================================================================
 // [Assembler]
@@ -56,10 +58,14 @@ void SetD3D9ProgramTarget(D3D9ProgramTarget* target);
 
 const int kD3D9FogVariantCount = 4; // fog mode 0 (as written) and kFogLinear, kFogExp, kFogExp2
 
+// The parameters a program's values were prepared for: those of its owning shader program (the set of
+// fog mode 0, as the device's SetShaders prepares them), or an empty set for a program made on its own.
+const GpuProgramParameters& GetD3D9ProgramParameters(const ShaderProgram* owner);
+
 class D3D9VertexShader : public GpuProgram
 {
 public:
-    explicit D3D9VertexShader(std::string_view source);
+    explicit D3D9VertexShader(std::string_view source, ShaderProgram* owner = nullptr);
     ~D3D9VertexShader() override;
     void ApplyGpuProgram(const GpuProgramParameters& params, const UInt8* buffer) override;
 
@@ -70,10 +76,12 @@ public:
     int GetShaderModel() const { return m_ShaderModel; }
     const std::string& GetSource() const { return m_Source; }
     UInt32 GetFailedFogModes() const { return m_FailedFogModes; }
+    const GpuProgramParameters& GetParameters() const { return GetD3D9ProgramParameters(m_Owner); }
 
 private:
     bool Create(std::string_view source);
 
+    ShaderProgram* m_Owner = nullptr;
     int m_ShaderModel = 2;
     std::string m_Source; // shader-model 3.0 programs only
     IDirect3DVertexShader9* m_Shaders[kD3D9FogVariantCount] = {};
@@ -83,7 +91,7 @@ private:
 class D3D9PixelShader : public GpuProgram
 {
 public:
-    explicit D3D9PixelShader(std::string_view source);
+    explicit D3D9PixelShader(std::string_view source, ShaderProgram* owner = nullptr);
     ~D3D9PixelShader() override;
     void ApplyGpuProgram(const GpuProgramParameters& params, const UInt8* buffer) override;
 
@@ -95,10 +103,12 @@ public:
     UInt32 GetFailedFogModes() const { return m_FailedFogModes; }
     // The fog colour register of a fog mode's variant (its parameters are in the next one).
     int GetFogRegister(int fogMode) const { return m_FogRegister[fogMode]; }
+    const GpuProgramParameters& GetParameters() const { return GetD3D9ProgramParameters(m_Owner); }
 
 private:
     bool Create(std::string_view source);
 
+    ShaderProgram* m_Owner = nullptr;
     int m_ShaderModel = 2;
     std::string m_Source;
     IDirect3DPixelShader9* m_Shaders[kD3D9FogVariantCount] = {};

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/SharedSetShaders.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Caps.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Readback.h"
+#include "Runtime/GfxDevice/d3d9/D3D9Threads.h"
 #include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPass.h"
@@ -38,7 +39,8 @@ void ShaderConstantCacheD3D9::SetValues(int first, const float* values, int coun
     UInt8 combined = 0xFF;
     for (int reg = first; reg < first + count; ++reg)
         combined &= m_State[reg];
-    if (count == 1 && combined == kConstantStateValid && std::memcmp(m_Values[first], values, sizeof(float) * 4) == 0)
+    if (count == 1 && combined == kConstantStateValid &&
+        std::memcmp(m_Values[first], values, sizeof(float) * 4) == 0)
         return;
     std::memcpy(m_Values[first], values, sizeof(float) * 4 * size_t(count));
     if ((combined & 2) != 0)
@@ -62,18 +64,22 @@ template <typename Send> void ShaderConstantCacheD3D9::Commit(Send send)
 
 void ShaderConstantCacheD3D9::CommitVertexConstants(IDirect3DDevice9* device)
 {
-    Commit([device](int first, const float* values, int count) {
-        if (device != nullptr)
-            device->SetVertexShaderConstantF(UINT(first), values, UINT(count));
-    });
+    Commit(
+        [device](int first, const float* values, int count)
+        {
+            if (device != nullptr)
+                device->SetVertexShaderConstantF(UINT(first), values, UINT(count));
+        });
 }
 
 void ShaderConstantCacheD3D9::CommitPixelConstants(IDirect3DDevice9* device)
 {
-    Commit([device](int first, const float* values, int count) {
-        if (device != nullptr)
-            device->SetPixelShaderConstantF(UINT(first), values, UINT(count));
-    });
+    Commit(
+        [device](int first, const float* values, int count)
+        {
+            if (device != nullptr)
+                device->SetPixelShaderConstantF(UINT(first), values, UINT(count));
+        });
 }
 
 void ShaderConstantCacheD3D9::Invalidate()
@@ -113,6 +119,7 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
     // The chunk buffer, the frame queries and the shared index buffer go as before a reset.
     GfxDeviceD3D9::ResetDynamicResources();
     m_FixedFunctionShaders.Release([](IDirect3DVertexShader9* shader) { shader->Release(); });
+    m_CombinerShaders.Release([](IDirect3DPixelShader9* shader) { shader->Release(); });
     ReleaseDefaultColorBuffer();
     ReleaseVertexDeclarations();
     m_Immediate.Release();
@@ -136,6 +143,10 @@ void GfxDeviceD3D9::InvalidateState()
         slot = TextureID(-1);
     for (GpuProgram*& program : m_BoundPrograms)
         program = nullptr;
+    // The render-state reset unbinds both shaders on the device.
+    m_PixelShader = nullptr;
+    m_BoundCombinerId = 0;
+    m_ProgramVertexShader = nullptr;
     m_VertexConstants.Invalidate();
     m_PixelConstants.Invalidate();
     m_FixedFunction.Reset();
@@ -212,13 +223,14 @@ void GfxDeviceD3D9::SetColor(const float color[4])
     if (device == nullptr || m_BoundPrograms[kShaderFragment] != nullptr)
         return;
     auto channel = [color](int i) { return DWORD(std::clamp(color[i], 0.0f, 1.0f) * 255.0f + 0.5f); };
-    device->SetRenderState(D3DRS_TEXTUREFACTOR, D3DCOLOR_ARGB(channel(3), channel(0), channel(1), channel(2)));
+    device->SetRenderState(D3DRS_TEXTUREFACTOR,
+                           D3DCOLOR_ARGB(channel(3), channel(0), channel(1), channel(2)));
     if (GetGraphicsCaps().hasPixelShaders11)
         m_PixelConstants.SetValues(4, color, 1);
 }
 
-void GfxDeviceD3D9::SetTexture(int shaderType, int unit, int /*samplerUnit*/, TextureID texture, int /*dimension*/,
-                               float /*mipBias*/)
+void GfxDeviceD3D9::SetTexture(int shaderType, int unit, int /*samplerUnit*/, TextureID texture,
+                               int /*dimension*/, float /*mipBias*/)
 {
     const int slot = shaderType == kShaderVertex ? kVertexSamplerBase + unit : unit;
     if (slot < 0 || slot >= kSamplerSlots)
@@ -227,13 +239,28 @@ void GfxDeviceD3D9::SetTexture(int shaderType, int unit, int /*samplerUnit*/, Te
         m_BoundTextures[slot] = texture;
 }
 
-void GfxDeviceD3D9::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
-                                     bool hasMipMaps, int colorSpace)
+void GfxDeviceD3D9::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode,
+                                     int anisoLevel, bool hasMipMaps, int colorSpace)
 {
     m_Textures.SetTextureParams(texture, dimension, filterMode, wrapMode, anisoLevel, hasMipMaps, colorSpace);
 }
 
-void GfxDeviceD3D9::SetShaders(ShaderProgram* const programs[kShaderTypeCount], const ShaderPropertySheet* properties)
+GpuProgram* GfxDeviceD3D9::CreateGpuProgram(ShaderProgram* owner, const std::string& source,
+                                            ShaderErrorList& errors)
+{
+    switch (GetGpuProgramSourceKind(source))
+    {
+    case kProgramSourceD3D9Vertex:
+        return new D3D9VertexShader(source, owner);
+    case kProgramSourceD3D9Pixel:
+        return new D3D9PixelShader(source, owner);
+    default:
+        return GfxThreadableDevice::CreateGpuProgram(owner, source, errors);
+    }
+}
+
+void GfxDeviceD3D9::SetShaders(ShaderProgram* const programs[kShaderTypeCount],
+                               const ShaderPropertySheet* properties)
 {
     SetShadersWithPreparedValues(*this, programs, properties, 0);
 }
@@ -254,35 +281,86 @@ void GfxDeviceD3D9::DestroySubProgram(GpuProgram* subprogram)
             continue;
         // A program about to be released must not stay bound.
         if (device != nullptr && type == kShaderVertex)
+        {
             device->SetVertexShader(nullptr);
+            m_ProgramVertexShader = nullptr;
+            m_FixedFunction.ResetShaderPath();
+        }
         else if (device != nullptr && type == kShaderFragment)
+        {
             device->SetPixelShader(nullptr);
+            m_PixelShader = nullptr;
+        }
         m_BoundPrograms[type] = nullptr;
     }
     delete subprogram;
 }
 
+namespace
+{
+// The parameters a program's value buffer was prepared for; none when no buffer came (nothing to read).
+template <typename Program>
+const GpuProgramParameters& PreparedParameters(const Program& program, const UInt8* buffer)
+{
+    const GpuProgramParameters& params = program.GetParameters();
+    return buffer != nullptr || (params.GetValueParams().empty() && params.GetTextureParams().empty())
+               ? params
+               : s_DeviceNoParameters;
+}
+} // namespace
+
 void GfxDeviceD3D9::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
-                                         const UInt8* const /*paramsBuffer*/[kShaderTypeCount])
+                                         const UInt8* const paramsBuffer[kShaderTypeCount])
 {
     IDirect3DDevice9* device = GetD3DDevice();
     if (device == nullptr)
         return;
-    GpuProgram* vertex = programs != nullptr ? programs[kShaderVertex] : nullptr;
-    GpuProgram* fragment = programs != nullptr ? programs[kShaderFragment] : nullptr;
+    D3D9VertexShader* vertex =
+        programs != nullptr ? static_cast<D3D9VertexShader*>(programs[kShaderVertex]) : nullptr;
+    D3D9PixelShader* fragment =
+        programs != nullptr ? static_cast<D3D9PixelShader*>(programs[kShaderFragment]) : nullptr;
     if (vertex != nullptr && !vertex->IsSupported())
         vertex = nullptr;
     if (fragment != nullptr && !fragment->IsSupported())
         fragment = nullptr;
-    // The programs as written: their fog variants come with the prepared parameter values.
-    bool fogFailed = false;
-    device->SetVertexShader(
-        vertex != nullptr ? static_cast<D3D9VertexShader*>(vertex)->GetShader(kFogDisabled, fogFailed) : nullptr);
-    device->SetPixelShader(
-        fragment != nullptr ? static_cast<D3D9PixelShader*>(fragment)->GetShader(kFogDisabled, s_DeviceNoParameters)
-                            : nullptr);
+    const UInt8* vertexValues = paramsBuffer != nullptr ? paramsBuffer[kShaderVertex] : nullptr;
+    const UInt8* fragmentValues = paramsBuffer != nullptr ? paramsBuffer[kShaderFragment] : nullptr;
+
+    if (vertex != nullptr)
+    {
+        bool fogFailed = false;
+        IDirect3DVertexShader9* shader = vertex->GetShader(GetFogMode(), fogFailed);
+        // Without its fog variant the program draws without fog, and the pixel program unpatched.
+        if (fogFailed)
+            m_FogParams.mode = kFogDisabled;
+        if (shader != m_ProgramVertexShader || m_BoundPrograms[kShaderVertex] == nullptr)
+            device->SetVertexShader(shader);
+        m_ProgramVertexShader = shader;
+    }
+    else if (m_BoundPrograms[kShaderVertex] != nullptr)
+    {
+        device->SetVertexShader(nullptr);
+        m_ProgramVertexShader = nullptr;
+    }
+    // The generated fixed-function shader, if any was bound, is no longer on the device.
+    if (vertex != nullptr || m_BoundPrograms[kShaderVertex] != nullptr)
+        m_FixedFunction.ResetShaderPath();
+
+    IDirect3DPixelShader9* pixelShader =
+        fragment != nullptr ? fragment->GetShader(GetFogMode(), PreparedParameters(*fragment, fragmentValues))
+                            : nullptr;
+    if (pixelShader != m_PixelShader)
+    {
+        device->SetPixelShader(pixelShader);
+        m_PixelShader = pixelShader;
+        m_BoundCombinerId = 0;
+    }
     m_BoundPrograms[kShaderVertex] = vertex;
     m_BoundPrograms[kShaderFragment] = fragment;
+    if (vertex != nullptr)
+        vertex->ApplyGpuProgram(PreparedParameters(*vertex, vertexValues), vertexValues);
+    if (fragment != nullptr)
+        fragment->ApplyGpuProgram(PreparedParameters(*fragment, fragmentValues), fragmentValues);
 }
 
 void GfxDeviceD3D9::SetFog(const GfxFogParams& fog)
@@ -319,7 +397,8 @@ RenderSurfaceHandle GfxDeviceD3D9::CreateRenderColorSurface(TextureID textureID,
 }
 
 RenderSurfaceHandle GfxDeviceD3D9::CreateRenderDepthSurface(TextureID textureID, int width, int height,
-                                                            int /*dimension*/, int depthFormat, UInt32 createFlags)
+                                                            int /*dimension*/, int depthFormat,
+                                                            UInt32 createFlags)
 {
     return CreateD3D9DepthSurface(textureID, width, height, depthFormat, createFlags);
 }
@@ -331,8 +410,8 @@ void GfxDeviceD3D9::DestroyRenderSurface(RenderSurfaceHandle& surface)
     surface = nullptr;
 }
 
-void GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
-                                     int cubeFace)
+void GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles,
+                                     RenderSurfaceHandle depthHandle, int cubeFace)
 {
     D3D9RenderSurface* colors[kDeviceMaxColorTargets] = {};
     count = std::clamp(count, 0, int(kDeviceMaxColorTargets));
@@ -340,7 +419,8 @@ void GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colorHandle
         colors[i] = AsD3D9Surface(colorHandles[i]);
     int width = currentTargetWidth, height = currentTargetHeight;
     bool isBackBuffer = false;
-    if (SetD3D9RenderTargets(count, colors, AsD3D9Surface(depthHandle), cubeFace, width, height, isBackBuffer))
+    if (SetD3D9RenderTargets(count, colors, AsD3D9Surface(depthHandle), cubeFace, width, height,
+                             isBackBuffer))
     {
         currentTargetWidth = width;
         currentTargetHeight = height;
@@ -369,19 +449,20 @@ void GfxDeviceD3D9::GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWi
         *outHeight = height;
 }
 
-void GfxDeviceD3D9::UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize, int width,
-                                    int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels,
-                                    int usageMode, int colorSpace)
+void GfxDeviceD3D9::UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize,
+                                    int width, int height, int format, int mipCount, UInt32 uploadFlags,
+                                    int skipMipLevels, int usageMode, int colorSpace)
 {
     UnbindTexture(texture);
-    m_Textures.UploadTexture2D(texture, dimension, srcData, srcSize, width, height, format, mipCount, uploadFlags,
-                               skipMipLevels, usageMode, colorSpace);
+    m_Textures.UploadTexture2D(texture, dimension, srcData, srcSize, width, height, format, mipCount,
+                               uploadFlags, skipMipLevels, usageMode, colorSpace);
 }
 
-void GfxDeviceD3D9::UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int srcSize, int mipLevel, int x,
-                                           int y, int width, int height, int format, int colorSpace)
+void GfxDeviceD3D9::UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int srcSize, int mipLevel,
+                                           int x, int y, int width, int height, int format, int colorSpace)
 {
-    m_Textures.UploadTextureSubData2D(texture, srcData, srcSize, mipLevel, x, y, width, height, format, colorSpace);
+    m_Textures.UploadTextureSubData2D(texture, srcData, srcSize, mipLevel, x, y, width, height, format,
+                                      colorSpace);
 }
 
 void GfxDeviceD3D9::UploadTextureCube(TextureID texture, const UInt8* srcData, int srcSize, int faceDataSize,
@@ -392,11 +473,12 @@ void GfxDeviceD3D9::UploadTextureCube(TextureID texture, const UInt8* srcData, i
                                  colorSpace);
 }
 
-void GfxDeviceD3D9::UploadTexture3D(TextureID texture, const UInt8* srcData, int srcSize, int width, int height,
-                                    int depth, int format, int mipCount, UInt32 uploadFlags)
+void GfxDeviceD3D9::UploadTexture3D(TextureID texture, const UInt8* srcData, int srcSize, int width,
+                                    int height, int depth, int format, int mipCount, UInt32 uploadFlags)
 {
     UnbindTexture(texture);
-    m_Textures.UploadTexture3D(texture, srcData, srcSize, width, height, depth, format, mipCount, uploadFlags);
+    m_Textures.UploadTexture3D(texture, srcData, srcSize, width, height, depth, format, mipCount,
+                               uploadFlags);
 }
 
 void GfxDeviceD3D9::DeleteTexture(TextureID texture)
@@ -498,9 +580,8 @@ void GfxDeviceD3D9::BeforeDrawCall(bool immediateMode)
     if (device != nullptr && shaderPath)
         m_FixedFunction.ApplyWithShader(
             device, vertexShaderActive, m_FixedFunctionShaders,
-            [](void* target, int first, const float* values, int count) {
-                static_cast<ShaderConstantCacheD3D9*>(target)->SetValues(first, values, count);
-            },
+            [](void* target, int first, const float* values, int count)
+            { static_cast<ShaderConstantCacheD3D9*>(target)->SetValues(first, values, count); },
             &m_VertexConstants);
     else if (device != nullptr)
         m_FixedFunction.Apply(device, vertexShaderActive, false);
@@ -517,19 +598,33 @@ void GfxDeviceD3D9::SetTextureTransform(int unit, int dimension, int texGenMode,
                                         const float matrix[16])
 {
     m_FixedFunction.NoteTextureUnitUsed(unit);
-    m_FixedFunction.SetTextureTransform(unit, dimension, texGenMode, identity, matrix, IsShaderActive(kShaderVertex));
+    m_FixedFunction.SetTextureTransform(unit, dimension, texGenMode, identity, matrix,
+                                        IsShaderActive(kShaderVertex));
 }
 
 TextureCombinersHandle GfxDeviceD3D9::CreateTextureCombiners(int count, const TextureBinding* texEnvs,
                                                              const ShaderPropertySheet* properties,
                                                              bool hasVertexColor, bool addSpecular)
 {
-    // Stage records only: the generated combiner pixel shaders are not made by this device.
     CombinerDeviceD3D9 combinerDevice;
-    combinerDevice.pixelShadersUsable = false;
+    combinerDevice.pixelShadersUsable = GetGraphicsCaps().hasPixelShaders11;
     combinerDevice.maxTextureBlendStages = int(GetD3D9Caps().MaxTextureBlendStages);
     combinerDevice.textureOpCaps = UInt32(GetD3D9Caps().TextureOpCaps);
-    return CreateD3D9TextureCombiners(count, texEnvs, properties, hasVertexColor, addSpecular, combinerDevice);
+    combinerDevice.cache = &m_CombinerShaders;
+    combinerDevice.createPixelShader = [](const std::string& text) -> IDirect3DPixelShader9*
+    {
+        IDirect3DDevice9* device = GetD3DDevice();
+        ID3DXBuffer* tokens = device != nullptr ? AssembleD3DShader(text) : nullptr;
+        if (tokens == nullptr)
+            return nullptr;
+        IDirect3DPixelShader9* shader = nullptr;
+        if (FAILED(device->CreatePixelShader(GetD3DXBufferTokens(tokens), &shader)))
+            shader = nullptr;
+        ReleaseD3DXBuffer(tokens);
+        return shader;
+    };
+    return CreateD3D9TextureCombiners(count, texEnvs, properties, hasVertexColor, addSpecular,
+                                      combinerDevice);
 }
 
 void GfxDeviceD3D9::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
@@ -538,32 +633,80 @@ void GfxDeviceD3D9::DeleteTextureCombiners(TextureCombinersHandle& textureCombin
     textureCombiners = nullptr;
 }
 
-void GfxDeviceD3D9::SetTextureCombiners(TextureCombinersHandle textureCombiners, const ShaderPropertySheet* properties)
+void GfxDeviceD3D9::SetTextureCombiners(TextureCombinersHandle textureCombiners,
+                                        const ShaderPropertySheet* properties)
+{
+    const TextureCombinersD3D9* combiners = static_cast<const TextureCombinersD3D9*>(textureCombiners);
+    if (combiners == nullptr)
+        return;
+    const int count = std::min(combiners->stageCount, int(kCombinerMaxStagesD3D9));
+    TexEnvUnitData data[kCombinerMaxStagesD3D9];
+    float colors[kCombinerMaxStagesD3D9][4] = {};
+    for (int unit = 0; unit < count; ++unit)
+    {
+        const TextureBinding& binding = combiners->bindings[unit];
+        FindTexEnvForBinding(binding, properties)->PrepareData(-1, properties, data[unit]);
+        binding.constantColor.Evaluate(properties, colors[unit]);
+    }
+    SetTextureCombinersThreadable(textureCombiners, data, colors);
+}
+
+void GfxDeviceD3D9::SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners,
+                                                  const TexEnvUnitData* texUnitData, const float colors[][4])
 {
     const TextureCombinersD3D9* combiners = static_cast<const TextureCombinersD3D9*>(textureCombiners);
     IDirect3DDevice9* device = GetD3DDevice();
     if (combiners == nullptr || device == nullptr)
         return;
-    const int count = std::min(combiners->stageCount, int(kCombinerMaxStagesD3D9));
-    float colors[kCombinerMaxStagesD3D9][4] = {};
-    for (int unit = 0; unit < count; ++unit)
+    const int stages = std::min(combiners->stageCount, int(kCombinerMaxStagesD3D9));
+    const int units = std::clamp(GetGraphicsCaps().maxTextureUnits, 0, int(kVertexSamplerBase));
+    for (int unit = 0; unit < units; ++unit)
     {
-        const TextureBinding& binding = combiners->bindings[unit];
-        TexEnvUnitData data;
-        FindTexEnvForBinding(binding, properties)->PrepareData(-1, properties, data);
-        ApplyPixelTexture(unit, unit, data);
-        binding.constantColor.Evaluate(properties, colors[unit]);
+        if (unit < stages)
+        {
+            const TexEnvUnitData& data = texUnitData[unit];
+            SetTexture(kShaderFragment, unit, unit, data.textureID, data.GetDimension(), data.mipBias);
+            if (unit < kCombinerMaxStagesD3D9)
+                SetTextureTransform(unit, data.GetDimension(), data.GetTexGen(), data.IsIdentity(),
+                                    data.matrix);
+            continue;
+        }
+        // Units past the pass's stages: no coordinates generated for them, no texture left bound.
+        if (unit < kCombinerMaxStagesD3D9)
+            m_FixedFunction.LimitTextureUnits(unit);
+        if (m_BoundTextures[unit] != 0)
+        {
+            device->SetTexture(DWORD(unit), nullptr);
+            m_BoundTextures[unit] = 0;
+        }
     }
-    ApplyCombinerStagesD3D9(device, *combiners, colors);
+    if (combiners->pixelShader == nullptr)
+    {
+        ApplyCombinerStagesD3D9(device, *combiners, colors);
+        m_PixelShader = nullptr;
+        m_BoundCombinerId = 0;
+        return;
+    }
+    // The shader reads stage s's constant colour from c<s>.
+    for (int s = 0; s < stages; ++s)
+        m_PixelConstants.SetValues(s, colors[s], 1);
+    if (m_BoundCombinerId != combiners->uniqueId || m_PixelShader != combiners->pixelShader)
+    {
+        device->SetPixelShader(combiners->pixelShader);
+        m_PixelShader = combiners->pixelShader;
+        m_BoundCombinerId = combiners->uniqueId;
+    }
 }
 
 void GfxDeviceD3D9::ImmediateVertex(float x, float y, float z)
 {
-    m_Immediate.AddVertex(x, y, z, [this] {
-        const GfxPrimitiveType mode = m_Immediate.GetMode();
-        ImmediateEnd();
-        ImmediateBegin(mode);
-    });
+    m_Immediate.AddVertex(x, y, z,
+                          [this]
+                          {
+                              const GfxPrimitiveType mode = m_Immediate.GetMode();
+                              ImmediateEnd();
+                              ImmediateBegin(mode);
+                          });
 }
 
 void GfxDeviceD3D9::ImmediateEnd()
@@ -574,7 +717,8 @@ void GfxDeviceD3D9::ImmediateEnd()
         m_Immediate.Reset();
         return;
     }
-    m_Immediate.Draw(device, [this] { BeforeDrawCall(true); }, GetDrawStats());
+    m_Immediate.Draw(
+        device, [this] { BeforeDrawCall(true); }, GetDrawStats());
 }
 
 bool GfxDeviceD3D9::CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32)
@@ -583,15 +727,15 @@ bool GfxDeviceD3D9::CaptureScreenshot(int left, int bottom, int width, int heigh
     return device != nullptr && CaptureScreenshotD3D9(device, left, bottom, width, height, rgba32);
 }
 
-bool GfxDeviceD3D9::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
-                                  int destY)
+bool GfxDeviceD3D9::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
+                                  int destX, int destY)
 {
     IDirect3DDevice9* device = GetD3DDevice();
     return device != nullptr && ReadbackImageD3D9(device, image, left, bottom, width, height, destX, destY);
 }
 
-void GfxDeviceD3D9::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle /*depth*/, int x, int y,
-                                          int width, int height)
+void GfxDeviceD3D9::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle /*depth*/, int x,
+                                          int y, int width, int height)
 {
     IDirect3DDevice9* device = GetD3DDevice();
     const RenderSurfaceD3D9* surface = AsD3D9Surface(color);
@@ -653,8 +797,9 @@ void GfxDeviceD3D9::UnbindTexture(TextureID id)
         if (m_BoundTextures[slot] != id)
             continue;
         if (device != nullptr)
-            device->SetTexture(slot < kVertexSamplerBase ? DWORD(slot)
-                                                         : D3DVERTEXTEXTURESAMPLER0 + DWORD(slot - kVertexSamplerBase),
+            device->SetTexture(slot < kVertexSamplerBase
+                                   ? DWORD(slot)
+                                   : D3DVERTEXTEXTURESAMPLER0 + DWORD(slot - kVertexSamplerBase),
                                nullptr);
         m_BoundTextures[slot] = 0;
     }
@@ -684,6 +829,8 @@ GfxDeviceD3D9* CreateD3D9GfxDevice(bool reference, HWND window, int width, int h
     }
     device->SetCurrentTargetSize(width, height);
     device->GetFixedFunctionState().SetCaps(GetFixedFunctionCapsD3D9());
+    // The threaded client's worker, started after this, calls Direct3D: it must be a thread Wine knows.
+    UseWin32ThreadsForEngineThreads();
     // The render state reaches the new Direct3D device (construction had none to send it to).
     device->InvalidateState();
     return device;

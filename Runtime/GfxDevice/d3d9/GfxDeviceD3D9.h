@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/d3d9/D3D9RenderSurfaces.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Textures.h"
 #include "Runtime/GfxDevice/d3d9/D3D9VBO.h"
+#include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
 
 #include <deque>
 #include <map>
@@ -95,20 +96,26 @@ public:
     const float* GetWorldMatrix() const override { return m_FixedFunction.GetWorldMatrix(); }
     const float* GetViewMatrix() const override { return m_FixedFunction.GetViewMatrix(); }
     const float* GetProjectionMatrix() const override { return m_FixedFunction.GetProjectionMatrix(); }
-    const float* GetDeviceProjectionMatrix() const override { return m_FixedFunction.GetDeviceProjectionMatrix(); }
+    const float* GetDeviceProjectionMatrix() const override
+    {
+        return m_FixedFunction.GetDeviceProjectionMatrix();
+    }
     void SetNormalizationAndBackface(int normalization, bool flipBackface) override;
     void SetFFLighting(bool on, bool separateSpecular, int colorMaterialMode) override
     {
         m_FixedFunction.SetFFLighting(on, separateSpecular, colorMaterialMode);
     }
-    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
-                     float shininess) override
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                     const float emissive[4], float shininess) override
     {
         m_FixedFunction.SetMaterial(ambient, diffuse, specular, emissive, shininess);
     }
     void SetColor(const float color[4]) override;
 
-    void SetViewport(int x, int y, int width, int height) override { m_RenderState.SetViewport(x, y, width, height); }
+    void SetViewport(int x, int y, int width, int height) override
+    {
+        m_RenderState.SetViewport(x, y, width, height);
+    }
     void GetViewport(int outRect[4]) const override { m_RenderState.GetViewport(outRect); }
     void SetScissorRect(int x, int y, int width, int height) override
     {
@@ -118,19 +125,28 @@ public:
     bool IsScissorEnabled() const override { return m_RenderState.IsScissorEnabled(); }
     void GetScissorRect(int outRect[4]) const override { m_RenderState.GetScissorRect(outRect); }
 
-    // A fixed-function pass's texture stages, set as Direct3D texture-stage states.
+    // A fixed-function pass's texture stages: a generated ps_1_1 pixel shader where pixel shaders run and
+    // at most four stages are used, else Direct3D texture-stage states.
     TextureCombinersHandle CreateTextureCombiners(int count, const TextureBinding* texEnvs,
                                                   const ShaderPropertySheet* properties, bool hasVertexColor,
                                                   bool addSpecular) override;
     void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
-    void SetTextureCombiners(TextureCombinersHandle textureCombiners, const ShaderPropertySheet* properties) override;
+    void SetTextureCombiners(TextureCombinersHandle textureCombiners,
+                             const ShaderPropertySheet* properties) override;
     void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
                     float mipBias) override;
     void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
                           bool hasMipMaps, int colorSpace) override;
-    void SetTextureTransform(int unit, int dimension, int texGenMode, bool identity, const float matrix[16]) override;
+    void SetTextureTransform(int unit, int dimension, int texGenMode, bool identity,
+                             const float matrix[16]) override;
     void SetMaterialProperties(const MaterialPropertyBlock& /*block*/) override {}
-    void SetShaders(ShaderProgram* const programs[kShaderTypeCount], const ShaderPropertySheet* properties) override;
+    void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners,
+                                       const TexEnvUnitData* texUnitData, const float colors[][4]) override;
+    // Vertex and pixel program text ("vs_*", "ps_*") becomes D3D9VertexShader and D3D9PixelShader.
+    GpuProgram* CreateGpuProgram(ShaderProgram* owner, const std::string& source,
+                                 ShaderErrorList& errors) override;
+    void SetShaders(ShaderProgram* const programs[kShaderTypeCount],
+                    const ShaderPropertySheet* properties) override;
     bool IsShaderActive(int shaderType) const override;
     void DestroySubProgram(GpuProgram* subprogram) override;
     void DisableLights(int firstLight) override { m_FixedFunction.DisableLights(firstLight); }
@@ -153,15 +169,15 @@ public:
     RenderSurfaceHandle GetActiveRenderDepthSurface() override;
     void GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight) override;
     void SetSurfaceFlags(RenderSurfaceHandle /*surface*/, UInt32 /*flags*/, UInt32 /*keepFlags*/) override {}
-    void UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize, int width, int height,
-                         int format, int mipCount, UInt32 uploadFlags, int skipMipLevels, int usageMode,
-                         int colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int srcSize, int mipLevel, int x, int y,
-                                int width, int height, int format, int colorSpace) override;
+    void UploadTexture2D(TextureID texture, int dimension, const UInt8* srcData, int srcSize, int width,
+                         int height, int format, int mipCount, UInt32 uploadFlags, int skipMipLevels,
+                         int usageMode, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int srcSize, int mipLevel, int x,
+                                int y, int width, int height, int format, int colorSpace) override;
     void UploadTextureCube(TextureID texture, const UInt8* srcData, int srcSize, int faceDataSize, int size,
                            int format, int mipCount, UInt32 uploadFlags, int colorSpace) override;
-    void UploadTexture3D(TextureID texture, const UInt8* srcData, int srcSize, int width, int height, int depth,
-                         int format, int mipCount, UInt32 uploadFlags) override;
+    void UploadTexture3D(TextureID texture, const UInt8* srcData, int srcSize, int width, int height,
+                         int depth, int format, int mipCount, UInt32 uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
 
     int GetPresentMode() override { return 0; }
@@ -177,7 +193,10 @@ public:
     void ImmediateNormal(float x, float y, float z) override { m_Immediate.SetNormal(x, y, z); }
     void ImmediateColor(float r, float g, float b, float a) override { m_Immediate.SetColor(r, g, b, a); }
     void ImmediateTexCoordAll(float x, float y, float z) override { m_Immediate.SetTexCoordAll(x, y, z); }
-    void ImmediateTexCoord(int unit, float x, float y, float z) override { m_Immediate.SetTexCoord(unit, x, y, z); }
+    void ImmediateTexCoord(int unit, float x, float y, float z) override
+    {
+        m_Immediate.SetTexCoord(unit, x, y, z);
+    }
     void ImmediateBegin(GfxPrimitiveType type) override { m_Immediate.Begin(type); }
     void ImmediateEnd() override;
     bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32) override;
@@ -207,8 +226,9 @@ public:
 
     void OnDeviceCreated(bool /*onRenderThread*/) override {}
     bool IsCombineModeSupported(unsigned int /*combiner*/) override { return true; }
-    // Binds the programs' shaders (an unsupported or missing program unbinds its stage) and writes each
-    // program's prepared values.
+    // Binds the programs' shaders for the current fog mode (an unsupported or missing program unbinds its
+    // stage) and applies each program's prepared values. A vertex program whose fog variant cannot be
+    // made draws without fog, and its pixel program then unpatched too.
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                               const UInt8* const paramsBuffer[kShaderTypeCount]) override;
 
@@ -247,6 +267,13 @@ private:
     FixedFunctionStateD3D9 m_FixedFunction;
     // The generated fixed-function vertex shaders, by key; released with the device.
     FixedFunctionShaderCacheD3D9 m_FixedFunctionShaders;
+    // The combiners' generated pixel shaders; released with the device.
+    CombinerPixelShaderCacheD3D9 m_CombinerShaders;
+    // What the device has bound: the pixel shader (a program's or the combiners'), the unique id of the
+    // combiners whose shader it is (0 none), and the vertex program's shader.
+    IDirect3DPixelShader9* m_PixelShader = nullptr;
+    int m_BoundCombinerId = 0;
+    IDirect3DVertexShader9* m_ProgramVertexShader = nullptr;
     bool m_FixedFunctionShaderPath = false;
     ImmediateModeD3D9 m_Immediate;
     TextureID m_BoundTextures[kSamplerSlots] = {};

@@ -138,6 +138,60 @@ TEST(ThreadTests, WaitForExitSignalsQuitAndTheThreadCanRunAgain)
     EXPECT_TRUE(log.GetEntries().empty());
 }
 
+namespace
+{
+// A creator that starts POSIX threads itself and counts what the Thread asks of it.
+std::atomic<int> s_CreatorStarts{0}, s_CreatorJoins{0}, s_CreatorReleases{0};
+bool CountingStart(void* (*entry)(void*), void* argument, UInt32, void** outHandle)
+{
+    pthread_t* handle = new pthread_t;
+    if (pthread_create(handle, nullptr, entry, argument) != 0)
+    {
+        delete handle;
+        return false;
+    }
+    ++s_CreatorStarts;
+    *outHandle = handle;
+    return true;
+}
+void CountingJoin(void* handle)
+{
+    ++s_CreatorJoins;
+    pthread_join(*static_cast<pthread_t*>(handle), nullptr);
+    delete static_cast<pthread_t*>(handle);
+}
+void CountingRelease(void* handle)
+{
+    ++s_CreatorReleases;
+    pthread_detach(*static_cast<pthread_t*>(handle));
+    delete static_cast<pthread_t*>(handle);
+}
+const ThreadCreator kCountingCreator = {CountingStart, CountingJoin, CountingRelease};
+} // namespace
+
+TEST(ThreadTests, ACreatorStartsAndJoinsTheThreadsStartedAfterIt)
+{
+    LogListenerCapture log;
+    Thread before;
+    ParkedThread parked;
+    before.Run(ParkEntry, &parked);
+    parked.started.WaitForSignal();
+    Thread::SetCreator(&kCountingCreator);
+    Thread after;
+    after.Run(RunUntilQuit, &after);
+    EXPECT_TRUE(after.IsRunning());
+    EXPECT_NE(0u, after.GetThreadID());
+    after.WaitForExit(true);
+    Thread::SetCreator(nullptr);
+    EXPECT_FALSE(after.IsRunning());
+    parked.release.Signal();
+    before.WaitForExit(); // a POSIX thread still, joined as before
+    EXPECT_EQ(1, s_CreatorStarts.load());
+    EXPECT_EQ(1, s_CreatorJoins.load());
+    EXPECT_EQ(0, s_CreatorReleases.load());
+    EXPECT_TRUE(log.GetEntries().empty());
+}
+
 // The two error cases below leave a released thread to end on its own. Nothing joins it, so under
 // ThreadSanitizer its last steps race with the memory manager's shutdown at the end of the process;
 // clang's ThreadSanitizer also stops on a thread that releases itself after failing to join itself.
@@ -370,7 +424,13 @@ TEST(SemaphoreTests, TimedWaitTakesAPendingSignalAndOtherwiseTimesOut)
 
     // A signal from another thread ends the wait early.
     Thread thread;
-    thread.Run([](void* s) -> void* { static_cast<Semaphore*>(s)->Signal(); return nullptr; }, &semaphore);
+    thread.Run(
+        [](void* s) -> void*
+        {
+            static_cast<Semaphore*>(s)->Signal();
+            return nullptr;
+        },
+        &semaphore);
     EXPECT_TRUE(semaphore.WaitForSignal(60.0));
     thread.WaitForExit();
 }

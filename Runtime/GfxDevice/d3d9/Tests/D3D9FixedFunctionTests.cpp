@@ -6,8 +6,8 @@
 #include "Runtime/GfxDevice/d3d9/D3D9RenderState.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Textures.h"
 #include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
-#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
+#include "Runtime/Shaders/ShaderPass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,18 +28,9 @@ struct LitVertex
 };
 const DWORD kLitFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
 
-// Whether each colour channel of an A8R8G8B8 pixel is within tolerance of r, g, b (0 to 1).
 ::testing::AssertionResult ColorNear(UInt32 pixel, float r, float g, float b, int tolerance = 3)
 {
-    const int expected[3] = {int(std::lround(std::min(r, 1.0f) * 255.0f)), int(std::lround(std::min(g, 1.0f) * 255.0f)),
-                             int(std::lround(std::min(b, 1.0f) * 255.0f))};
-    const int actual[3] = {int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF)};
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(expected[i] - actual[i]) > tolerance)
-            return ::testing::AssertionFailure() << "expected " << expected[0] << "," << expected[1] << ","
-                                                 << expected[2] << " got " << actual[0] << "," << actual[1] << ","
-                                                 << actual[2];
-    return ::testing::AssertionSuccess();
+    return D3D9ColorNear(pixel, r, g, b, tolerance);
 }
 
 class D3D9FixedFunctionTest : public testing::Test
@@ -110,6 +101,17 @@ protected:
         EXPECT_EQ(D3D_OK, m_Device->EndScene());
         const int x = std::clamp(int((px * 0.5f + 0.5f) * kD3D9TestWidth), 0, kD3D9TestWidth - 1);
         return ReadD3D9BackBufferPixel(x, kD3D9TestHeight / 2);
+    }
+
+    // The state's generated shader is the one on the device.
+    void ExpectGeneratedShaderBound()
+    {
+        IDirect3DVertexShader9* bound = nullptr;
+        m_Device->GetVertexShader(&bound);
+        EXPECT_NE(nullptr, bound);
+        EXPECT_EQ(m_State.GetBoundGeneratedShader(), bound);
+        if (bound != nullptr)
+            bound->Release();
     }
 
     static void SendVertexConstants(void* target, int first, const float* values, int count)
@@ -337,7 +339,8 @@ TEST_P(D3D9FixedFunctionTexGenTest, GeneratedCoordinatesPickTexels)
     }
     // Two texels: black on the left, white on the right; point sampling, clamped.
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(D3D_OK, m_Device->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+    ASSERT_EQ(D3D_OK,
+              m_Device->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
     D3DLOCKED_RECT locked;
     ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, 0));
     const UInt32 texels[2] = {0xFF000000u, 0xFFFFFFFFu};
@@ -381,12 +384,7 @@ TEST_P(D3D9FixedFunctionTexGenTest, GeneratedCoordinatesPickTexels)
     {
         // One shader for each key, bound on the device.
         EXPECT_EQ(2u, m_Shaders.Size());
-        IDirect3DVertexShader9* bound = nullptr;
-        m_Device->GetVertexShader(&bound);
-        EXPECT_NE(nullptr, bound);
-        EXPECT_EQ(m_State.GetBoundGeneratedShader(), bound);
-        if (bound != nullptr)
-            bound->Release();
+        ExpectGeneratedShaderBound();
     }
     // Back to the vertex's own coordinates: the count shrinks and the stage is reset.
     m_State.SetTextureTransform(0, kTexDim2D, 0, true, kLitIdentity, false);
@@ -395,10 +393,16 @@ TEST_P(D3D9FixedFunctionTexGenTest, GeneratedCoordinatesPickTexels)
 }
 INSTANTIATE_TEST_SUITE_P(DirectAndThroughShader, D3D9FixedFunctionTexGenTest, testing::Bool());
 
-TEST_F(D3D9FixedFunctionTest, FogModesOnALitDraw)
+class D3D9FixedFunctionFogTest : public D3D9FixedFunctionTest, public testing::WithParamInterface<bool>
 {
-    // A lit white quad (the light straight on) through the fixed-function transforms: its depth after
-    // the projection is 0.75, fogged towards blue.
+};
+
+TEST_P(D3D9FixedFunctionFogTest, FogModesOnALitDraw)
+{
+    // A lit white quad (the light straight on) through the fixed-function transforms, or through the
+    // generated vertex shader of its key (no fog output of its own: Direct3D fogs by the pixels' depth):
+    // its depth after the projection is 0.75, fogged towards blue.
+    m_ThroughShader = GetParam();
     D3D9RenderState renderState(GetD3D9TestDevice());
     renderState.Invalidate();
     GfxVertexLight light = MakeLight(kLightDirectional, 1.0f);
@@ -412,7 +416,8 @@ TEST_F(D3D9FixedFunctionTest, FogModesOnALitDraw)
     {
         FogMode mode;
         float factor; // of the quad's own colour: linear 0..1, density 1
-    } kCases[] = {{kFogLinear, 1.0f - depth}, {kFogExp, std::exp(-depth)}, {kFogExp2, std::exp(-depth * depth)}};
+    } kCases[] = {
+        {kFogLinear, 1.0f - depth}, {kFogExp, std::exp(-depth)}, {kFogExp2, std::exp(-depth * depth)}};
     for (const auto& entry : kCases)
     {
         GfxFogParams fog = {entry.mode, {0.0f, 0.0f, 1.0f, 1.0f}, 0.0f, 1.0f, 1.0f};
@@ -420,14 +425,18 @@ TEST_F(D3D9FixedFunctionTest, FogModesOnALitDraw)
         const float f = entry.factor;
         EXPECT_TRUE(ColorNear(DrawQuad(0xFF000000u), f, f, 1.0f)) << entry.mode;
     }
+    if (m_ThroughShader)
+        ExpectGeneratedShaderBound();
     renderState.DisableFog();
 }
+INSTANTIATE_TEST_SUITE_P(DirectAndThroughShader, D3D9FixedFunctionFogTest, testing::Bool());
 
 // A 1 x 1 texture of one colour, registered under id.
 IDirect3DTexture9* MakeSolidTexture(TexturesD3D9& textures, TextureID id, D3DCOLOR color)
 {
     IDirect3DTexture9* texture = nullptr;
-    EXPECT_EQ(D3D_OK, GetD3DDevice()->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+    EXPECT_EQ(D3D_OK,
+              GetD3DDevice()->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
     D3DLOCKED_RECT locked;
     if (texture != nullptr && SUCCEEDED(texture->LockRect(0, &locked, nullptr, 0)))
     {
@@ -452,9 +461,8 @@ TEST_F(D3D9FixedFunctionTest, TwoStageCombinersAndTheBindingCache)
 
     // Stage 0: texture x primary colour; stage 1: previous + constant colour. Words: scale, first
     // source, operation, last source (sources 0 previous, 1 texture, 2 constant, 3 primary).
-    const auto word = [](UInt32 scale, UInt32 first, UInt32 op, UInt32 last) {
-        return (scale << 24) | (first << 16) | (op << 8) | last;
-    };
+    const auto word = [](UInt32 scale, UInt32 first, UInt32 op, UInt32 last)
+    { return (scale << 24) | (first << 16) | (op << 8) | last; };
     TextureBinding stages[2] = {};
     stages[0].colorCombiner = word(1, 1, 1, 3);
     stages[0].alphaCombiner = word(1, 5, 0, 5);
@@ -463,7 +471,8 @@ TEST_F(D3D9FixedFunctionTest, TwoStageCombinersAndTheBindingCache)
     CombinerDeviceD3D9 combinerDevice;
     combinerDevice.maxTextureBlendStages = 8;
     combinerDevice.textureOpCaps = 0x03FFFFFF;
-    TextureCombinersD3D9* combiners = CreateD3D9TextureCombiners(2, stages, nullptr, true, false, combinerDevice);
+    TextureCombinersD3D9* combiners =
+        CreateD3D9TextureCombiners(2, stages, nullptr, true, false, combinerDevice);
     ASSERT_NE(nullptr, combiners);
     const float colors[2][4] = {{0, 0, 0, 0}, {0.25f, 0.0f, 0.5f, 1.0f}};
     ApplyCombinerStagesD3D9(m_Device, *combiners, colors);

@@ -15,7 +15,8 @@
 namespace
 {
 const UInt32 kDeviceGreen = 0xFF00FF00u, kDeviceRed = 0xFFFF0000u, kDeviceBlue = 0xFF0000FFu;
-const int kDeviceLeftX = kD3D9TestWidth / 4, kDeviceRightX = kD3D9TestWidth * 3 / 4, kDeviceMiddleY = kD3D9TestHeight / 2;
+const int kDeviceLeftX = kD3D9TestWidth / 4, kDeviceRightX = kD3D9TestWidth * 3 / 4,
+          kDeviceMiddleY = kD3D9TestHeight / 2;
 
 HRESULT s_DevicePresentResult = D3D_OK;
 HRESULT s_DeviceCooperativeResult = D3D_OK;
@@ -43,22 +44,6 @@ struct LeftHalfMesh
     }
 };
 
-// A quad over the right half facing the camera: positions and normals.
-struct RightHalfLitMesh
-{
-    float vertices[4][6] = {{0, -1, 0.5f, 0, 0, 1}, {0, 1, 0.5f, 0, 0, 1}, {1, 1, 0.5f, 0, 0, 1}, {1, -1, 0.5f, 0, 0, 1}};
-    VertexBufferData data = {};
-    RightHalfLitMesh()
-    {
-        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-        data.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
-        data.streams[0] = {(1u << kShaderChannelVertex) | (1u << kShaderChannelNormal), 0, 0, 24, 0};
-        data.buffer = reinterpret_cast<UInt8*>(vertices);
-        data.bufferSize = UInt32(sizeof(vertices));
-        data.vertexCount = 4;
-    }
-};
-
 // The left half as one immediate quad, every normal towards the camera.
 void DrawLeftHalfImmediate(GfxDeviceD3D9& device)
 {
@@ -72,39 +57,13 @@ void DrawLeftHalfImmediate(GfxDeviceD3D9& device)
     device.ImmediateEnd();
 }
 
-// The device object owns the context: the shared test device goes first, with what the other tests made
-// on it, and the device object is made in its place (RemakeD3D9TestDevice brings it back after).
-GfxDeviceD3D9* MakeDeviceInPlaceOfShared()
-{
-    ReleaseSharedIndexBuffer();
-    ReleaseDefaultColorBuffer();
-    ReleaseVertexDeclarations();
-    ResetD3D9RenderTargetState();
-    DestroyD3DDevice();
-    CleanupDirect3D9();
-    return CreateD3D9GfxDevice(false, GetD3D9TestWindow(), kD3D9TestWidth, kD3D9TestHeight);
-}
-
-void PrepareDeviceFrame(GfxDeviceD3D9& device)
-{
-    device.SetViewport(0, 0, kD3D9TestWidth, kD3D9TestHeight);
-    device.DisableScissor();
-    GfxRasterState raster;
-    raster.cullMode = kCullOff;
-    device.SetRasterState(device.CreateRasterState(raster));
-    GfxDepthState depth;
-    depth.depthWrite = false;
-    depth.depthFunc = kFuncAlways;
-    device.SetDepthState(device.CreateDepthState(depth));
-    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
-}
-
 // Clears to green, then draws the left half with the pixel program's colour constant set through the
 // device; the pixels are read after the frame.
-void ClearAndDraw(GfxDeviceD3D9& device, VBO& mesh, GpuProgram* programs[kShaderTypeCount], const float color[4])
+void ClearAndDraw(GfxDeviceD3D9& device, VBO& mesh, GpuProgram* programs[kShaderTypeCount],
+                  const float color[4])
 {
     device.BeginFrame();
-    PrepareDeviceFrame(device);
+    PrepareD3D9DeviceFrame(device);
     const float green[4] = {0, 1, 0, 1};
     device.Clear(kGfxClearAll, green, 1.0f, 0);
     device.SetShadersThreadable(programs, nullptr);
@@ -143,7 +102,7 @@ TEST(GfxDeviceD3D9, ConstantCacheBatchesRangesAndDropsRepeatedSingleValues)
 
 TEST(GfxDeviceD3D9, DrawsWithProgramsSurvivesLossAndResetAndTakesTheDeviceAlong)
 {
-    GfxDeviceD3D9* device = MakeDeviceInPlaceOfShared();
+    GfxDeviceD3D9* device = MakeD3D9DeviceInPlaceOfShared();
     ASSERT_NE(nullptr, device);
     EXPECT_EQ(kGfxRendererD3D9, device->GetRenderer());
     EXPECT_TRUE(device->UsesHalfTexelOffset());
@@ -207,30 +166,29 @@ TEST(GfxDeviceD3D9, DrawsWithProgramsSurvivesLossAndResetAndTakesTheDeviceAlong)
 
 TEST(GfxDeviceD3D9, ImmediateLitQuadThroughFixedFunctionAndScreenshot)
 {
-    GfxDeviceD3D9* device = MakeDeviceInPlaceOfShared();
+    GfxDeviceD3D9* device = MakeD3D9DeviceInPlaceOfShared();
     ASSERT_NE(nullptr, device);
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     device->BeginFrame();
-    PrepareDeviceFrame(*device);
+    PrepareD3D9DeviceFrame(*device);
     const float green[4] = {0, 1, 0, 1};
     device->Clear(kGfxClearAll, green, 1.0f, 0);
     GpuProgram* none[kShaderTypeCount] = {};
     device->SetShadersThreadable(none, nullptr);
     // One combiner stage that passes the lit vertex colour through (scale 1, the primary colour replaced
-    // in colour and alpha); the stage after it is disabled.
+    // in colour and alpha): on this device a generated pixel shader.
     TextureBinding stage;
     stage.colorCombiner = 0x01030003;
     stage.alphaCombiner = 0x01070007;
     TextureCombinersHandle combiners = device->CreateTextureCombiners(1, &stage, nullptr, true, false);
     ASSERT_NE(nullptr, combiners);
     device->SetTextureCombiners(combiners, nullptr);
-    DWORD op = 0, arg = 0;
-    GetD3DDevice()->GetTextureStageState(0, D3DTSS_COLOROP, &op);
-    GetD3DDevice()->GetTextureStageState(0, D3DTSS_COLORARG1, &arg);
-    EXPECT_EQ(DWORD(D3DTOP_SELECTARG1), op); // not the default texture x current
-    EXPECT_EQ(DWORD(D3DTA_DIFFUSE), arg);
-    GetD3DDevice()->GetTextureStageState(1, D3DTSS_COLOROP, &op);
-    EXPECT_EQ(DWORD(D3DTOP_DISABLE), op);
+    IDirect3DPixelShader9* pixelShader = nullptr;
+    GetD3DDevice()->GetPixelShader(&pixelShader);
+    EXPECT_NE(nullptr, pixelShader);
+    EXPECT_EQ(static_cast<TextureCombinersD3D9*>(combiners)->pixelShader, pixelShader);
+    if (pixelShader != nullptr)
+        pixelShader->Release();
 
     device->SetWorldMatrix(identity);
     device->SetViewMatrix(identity);
@@ -258,7 +216,8 @@ TEST(GfxDeviceD3D9, ImmediateLitQuadThroughFixedFunctionAndScreenshot)
 
     // What the CPU computes: diffuse x light colour x N.L (1).
     const UInt32 lit = ReadD3D9BackBufferPixel(kDeviceLeftX, kDeviceMiddleY);
-    const int expected[3] = {int(0.5f * 0.8f * 255 + 0.5f), int(0.25f * 0.8f * 255 + 0.5f), int(1.0f * 0.8f * 255 + 0.5f)};
+    const int expected[3] = {int(0.5f * 0.8f * 255 + 0.5f), int(0.25f * 0.8f * 255 + 0.5f),
+                             int(1.0f * 0.8f * 255 + 0.5f)};
     const int actual[3] = {int((lit >> 16) & 0xFF), int((lit >> 8) & 0xFF), int(lit & 0xFF)};
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(expected[i], actual[i], 3) << "channel " << i;
@@ -280,7 +239,7 @@ TEST(GfxDeviceD3D9, ImmediateLitQuadThroughFixedFunctionAndScreenshot)
     ASSERT_TRUE(GetGraphicsCaps().fixedFunctionViaShaders);
     device->BeginFrame();
     VBO* mesh = device->CreateVBO();
-    RightHalfLitMesh vertices;
+    D3D9RightHalfLitQuad vertices;
     mesh->UpdateVertexData(vertices.data);
     UInt16 quad[4] = {0, 1, 2, 3};
     mesh->UpdateIndexData(IndexBufferData{quad, 4, 1u << kPrimitiveQuads});
@@ -298,7 +257,8 @@ TEST(GfxDeviceD3D9, ImmediateLitQuadThroughFixedFunctionAndScreenshot)
     EXPECT_EQ(0.8f, device->GetVertexConstantCache().GetValue(kFFRegisterLights + 2)[0]); // light colour
     device->EndFrame();
     const UInt32 shaderLit = ReadD3D9BackBufferPixel(kDeviceRightX, kDeviceMiddleY);
-    const int shaderActual[3] = {int((shaderLit >> 16) & 0xFF), int((shaderLit >> 8) & 0xFF), int(shaderLit & 0xFF)};
+    const int shaderActual[3] = {int((shaderLit >> 16) & 0xFF), int((shaderLit >> 8) & 0xFF),
+                                 int(shaderLit & 0xFF)};
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(expected[i], shaderActual[i], 3) << "shader path, channel " << i;
     // Immediate geometry stays on Direct3D's own vertex processing: no vertex shader after it.

@@ -1,0 +1,319 @@
+// The Direct3D 9 device object drawing as a pass drives it: texture combiners through their generated
+// pixel shaders (and unsupported where the stages exceed the hardware), shader-model 3.0 programs with
+// the device's fog patched in, and one frame drawn directly and behind the threaded client.
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/d3d9/D3D9Caps.h"
+#include "Runtime/GfxDevice/d3d9/GfxDeviceD3D9.h"
+#include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+const float kDrawIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const int kDrawCentreX = kD3D9TestWidth / 2, kDrawCentreY = kD3D9TestHeight / 2;
+
+// Combiner word: scale, first source, operation, last source (sources 0 previous, 1 texture, 2 constant,
+// 3 primary colour; +4 the alpha form).
+UInt32 CombinerWord(UInt32 scale, UInt32 first, UInt32 op, UInt32 last)
+{
+    return (scale << 24) | (first << 16) | (op << 8) | last;
+}
+
+// A full-screen immediate quad of one vertex colour at clip depth z.
+void DrawScreenQuad(GfxDevice& device, const float color[4], float z)
+{
+    device.ImmediateBegin(kPrimitiveQuads);
+    device.ImmediateNormal(0, 0, 1);
+    device.ImmediateColor(color[0], color[1], color[2], color[3]);
+    device.ImmediateTexCoordAll(0.5f, 0.5f, 0.0f);
+    device.ImmediateVertex(-1, -1, z);
+    device.ImmediateVertex(-1, 1, z);
+    device.ImmediateVertex(1, 1, z);
+    device.ImmediateVertex(1, -1, z);
+    device.ImmediateEnd();
+}
+
+// The frame set-up every case shares: cleared (to black by default), identity matrices, unlit, no fog.
+void BeginUnlitFrame(GfxDevice& device, const float* clearColor = nullptr)
+{
+    device.BeginFrame();
+    PrepareD3D9DeviceFrame(device);
+    const float black[4] = {0, 0, 0, 1};
+    device.Clear(kGfxClearAll, clearColor != nullptr ? clearColor : black, 1.0f, 0);
+    device.SetWorldMatrix(kDrawIdentity);
+    device.SetViewMatrix(kDrawIdentity);
+    device.SetProjectionMatrix(kDrawIdentity);
+    device.SetFFLighting(false, false, 0);
+    device.DisableFog();
+}
+
+// One device object for the cases of this file, made in place of the shared test device.
+class D3D9DeviceDrawingTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_Device = MakeD3D9DeviceInPlaceOfShared(); }
+    static void TearDownTestSuite()
+    {
+        if (s_Device != nullptr)
+            ENGINE_DELETE(s_Device, kMemGfxDevice);
+        RemakeD3D9TestDevice();
+    }
+    void SetUp() override { ASSERT_NE(nullptr, s_Device); }
+
+    static GfxDeviceD3D9* s_Device;
+};
+GfxDeviceD3D9* D3D9DeviceDrawingTest::s_Device = nullptr;
+
+TEST_F(D3D9DeviceDrawingTest, TwoStageCombinersDrawThroughTheirPixelShader)
+{
+    GfxDeviceD3D9& device = *s_Device;
+    const TextureID kTexture = 9001;
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3D_OK,
+              GetD3DDevice()->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, 0));
+    const UInt32 texel = D3DCOLOR_ARGB(255, 128, 255, 64);
+    std::memcpy(locked.pBits, &texel, sizeof(texel));
+    texture->UnlockRect(0);
+    device.RegisterTexture(kTexture, texture);
+
+    // Stage 0: texture x primary colour; stage 1: previous + the stage's constant colour.
+    TextureBinding stages[2] = {};
+    stages[0].colorCombiner = CombinerWord(1, 1, 1, 3);
+    stages[0].alphaCombiner = CombinerWord(1, 5, 0, 5);
+    stages[1].colorCombiner = CombinerWord(1, 0, 2, 2);
+    stages[1].alphaCombiner = CombinerWord(1, 4, 0, 4);
+    TexEnvUnitData data[2] = {};
+    for (TexEnvUnitData& unit : data)
+    {
+        unit.textureID = kTexture;
+        unit.flags = UInt32(kTexDim2D) | UInt32(TexEnvUnitData::kIdentityMatrix);
+        std::memcpy(unit.matrix, kDrawIdentity, sizeof(kDrawIdentity));
+    }
+    const float colors[2][4] = {{0, 0, 0, 0}, {0.25f, 0.0f, 0.5f, 1.0f}};
+    const float primary[4] = {1.0f, 128 / 255.0f, 1.0f, 1.0f};
+    const float texelColor[3] = {128 / 255.0f, 1.0f, 64 / 255.0f};
+
+    // The primary colour from the vertices (v0), then, for a mesh without colours, the device's colour
+    // (c4) while the vertices say black.
+    for (bool hasVertexColor : {true, false})
+    {
+        SCOPED_TRACE(hasVertexColor ? "vertex colours" : "device colour");
+        TextureCombinersHandle combiners =
+            device.CreateTextureCombiners(2, stages, nullptr, hasVertexColor, false);
+        ASSERT_NE(nullptr, combiners);
+        IDirect3DPixelShader9* shader = static_cast<TextureCombinersD3D9*>(combiners)->pixelShader;
+        ASSERT_NE(nullptr, shader);
+        BeginUnlitFrame(device);
+        GpuProgram* none[kShaderTypeCount] = {};
+        device.SetShadersThreadable(none, nullptr);
+        device.SetColor(primary);
+        device.SetTextureCombinersThreadable(combiners, data, colors);
+        const float black[4] = {0, 0, 0, 1};
+        DrawScreenQuad(device, hasVertexColor ? primary : black, 0.5f);
+        device.EndFrame();
+        EXPECT_TRUE(D3D9ColorNear(
+            ReadD3D9BackBufferPixel(kDrawCentreX, kDrawCentreY), texelColor[0] * primary[0] + colors[1][0],
+            texelColor[1] * primary[1] + colors[1][1], texelColor[2] * primary[2] + colors[1][2]));
+        IDirect3DPixelShader9* bound = nullptr;
+        GetD3DDevice()->GetPixelShader(&bound);
+        EXPECT_EQ(shader, bound);
+        if (bound != nullptr)
+            bound->Release();
+        device.DeleteTextureCombiners(combiners);
+    }
+    device.DeleteTexture(kTexture);
+    texture->Release();
+}
+
+TEST_F(D3D9DeviceDrawingTest, FiveStagesOverAMaximumOfFourAreUnsupported)
+{
+    GfxDeviceD3D9& device = *s_Device;
+    // A card of four blend stages: five stages are too many for its stages and for a ps_1_1 shader.
+    D3D9AdapterRecords records;
+    std::memset(&records, 0, sizeof(records));
+    records.deviceType = D3DDEVTYPE_HAL;
+    ASSERT_EQ(D3D_OK, GetD3DObject()->GetDeviceCaps(0, D3DDEVTYPE_HAL, &records.caps));
+    ASSERT_EQ(D3D_OK, GetD3DObject()->GetAdapterIdentifier(0, 0, &records.identifier));
+    records.videoMemoryMB = 256.0f;
+    records.caps.MaxTextureBlendStages = 4;
+    SetD3D9AdapterRecordsForTests(&records);
+    CaptureD3D9Log([] { EXPECT_TRUE(FillD3D9Caps()); });
+
+    std::vector<TextureBinding> stages(5);
+    for (TextureBinding& stage : stages)
+    {
+        stage.colorCombiner = CombinerWord(1, 1, 1, 0);
+        stage.alphaCombiner = CombinerWord(1, 5, 1, 4);
+    }
+    EXPECT_EQ(nullptr, device.CreateTextureCombiners(5, stages.data(), nullptr, true, false));
+    TextureCombinersHandle four = device.CreateTextureCombiners(4, stages.data(), nullptr, true, false);
+    ASSERT_NE(nullptr, four);
+    EXPECT_NE(nullptr, static_cast<TextureCombinersD3D9*>(four)->pixelShader);
+    device.DeleteTextureCombiners(four);
+
+    // Wine's eight stages take the five as stage states.
+    SetD3D9AdapterRecordsForTests(nullptr);
+    CaptureD3D9Log([] { EXPECT_TRUE(FillD3D9Caps()); });
+    TextureCombinersHandle fiveStages = device.CreateTextureCombiners(5, stages.data(), nullptr, true, false);
+    ASSERT_NE(nullptr, fiveStages);
+    EXPECT_EQ(nullptr, static_cast<TextureCombinersD3D9*>(fiveStages)->pixelShader);
+    EXPECT_EQ(5, static_cast<TextureCombinersD3D9*>(fiveStages)->stagesUsed);
+    device.DeleteTextureCombiners(fiveStages);
+}
+
+TEST_F(D3D9DeviceDrawingTest, FogModesThroughPatchedShaderModel3Programs)
+{
+    GfxDeviceD3D9& device = *s_Device;
+    // A pass-through position and a constant colour; the patched programs fog it by clip-space depth.
+    GpuProgram* programs[kShaderTypeCount] = {};
+    D3D9VertexShader vertex("vs_3_0\ndcl_position v0\ndcl_position o0\nmov o0, v0\n");
+    D3D9PixelShader pixel("ps_3_0\ndef c0, 1, 0.5, 0.25, 1\nmov oC0, c0\n");
+    ASSERT_TRUE(vertex.IsSupported() && pixel.IsSupported());
+    programs[kShaderVertex] = &vertex;
+    programs[kShaderFragment] = &pixel;
+    const float depth = 0.6f, own[3] = {1.0f, 0.5f, 0.25f}, white[4] = {1, 1, 1, 1};
+    struct FogCase
+    {
+        FogMode mode;
+        float start, end, density;
+        float factor; // of the program's own colour; the rest is the fog's blue
+    };
+    const FogCase kCases[] = {{kFogLinear, 0.2f, 1.2f, 1.0f, (1.2f - depth) / 1.0f},
+                              {kFogExp, 0.0f, 1.0f, 1.0f, std::exp(-depth)},
+                              {kFogExp2, 0.0f, 1.0f, 2.0f, std::exp(-(2.0f * depth) * (2.0f * depth))}};
+    for (const FogCase& entry : kCases)
+    {
+        BeginUnlitFrame(device);
+        // The pass sets fog first, then its programs: their variants follow the fog.
+        device.SetFog(
+            GfxFogParams{entry.mode, {0.0f, 0.0f, 1.0f, 1.0f}, entry.start, entry.end, entry.density});
+        device.SetShadersThreadable(programs, nullptr);
+        DrawScreenQuad(device, white, depth);
+        device.EndFrame();
+        const float f = entry.factor;
+        EXPECT_TRUE(D3D9ColorNear(ReadD3D9BackBufferPixel(kDrawCentreX, kDrawCentreY), own[0] * f, own[1] * f,
+                                  own[2] * f + (1.0f - f), 2))
+            << "fog mode " << entry.mode;
+        EXPECT_EQ(1, pixel.GetFogRegister(entry.mode)); // after the program's own c0
+    }
+
+    // A vertex program whose fog line does not assemble draws without fog, its pixel program unpatched.
+    D3D9VertexShader swizzled("vs_3_0\ndcl_position v0\ndcl_position o0\nmov o0, v0.xyzw\n");
+    ASSERT_TRUE(swizzled.IsSupported());
+    programs[kShaderVertex] = &swizzled;
+    LogListenerCapture listener;
+    BeginUnlitFrame(device);
+    device.SetFog(GfxFogParams{kFogLinear, {0.0f, 0.0f, 1.0f, 1.0f}, 0.2f, 1.2f, 1.0f});
+    device.SetShadersThreadable(programs, nullptr);
+    EXPECT_EQ(0, device.GetFogMode());
+    DrawScreenQuad(device, white, depth);
+    device.EndFrame();
+    EXPECT_TRUE(listener.Contains("D3D shader assembly failed with: "));
+    EXPECT_TRUE(
+        D3D9ColorNear(ReadD3D9BackBufferPixel(kDrawCentreX, kDrawCentreY), own[0], own[1], own[2], 2));
+
+    GpuProgram* none[kShaderTypeCount] = {};
+    device.SetShadersThreadable(none, nullptr);
+    device.DisableFog();
+}
+
+// One frame through whatever device is given, read back: a clear, a vertex-coloured immediate triangle
+// through a combiner pixel shader, and a lit quad from a vertex buffer through the generated vertex
+// shader; then presented.
+void DrawClientFrame(GfxDevice& device, Image& image)
+{
+    const float clearColor[4] = {0.1f, 0.2f, 0.3f, 1};
+    BeginUnlitFrame(device, clearColor);
+    ShaderProgram* none[kShaderTypeCount] = {};
+    device.SetShaders(none, nullptr);
+    TextureBinding stage;
+    stage.colorCombiner = CombinerWord(1, 3, 0, 3);
+    stage.alphaCombiner = CombinerWord(1, 7, 0, 7);
+    TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &stage, nullptr, true, false);
+    device.SetTextureCombiners(combiners, nullptr);
+
+    device.ImmediateBegin(kPrimitiveTriangles);
+    device.ImmediateColor(1, 0.5f, 0, 1);
+    device.ImmediateVertex(-1, -1, 0.5f);
+    device.ImmediateColor(0, 1, 0.5f, 1);
+    device.ImmediateVertex(0, -1, 0.5f);
+    device.ImmediateColor(0.5f, 0, 1, 1);
+    device.ImmediateVertex(-0.5f, 1, 0.5f);
+    device.ImmediateEnd();
+
+    GfxVertexLight light = {};
+    light.type = kLightDirectional;
+    light.color[0] = light.color[1] = light.color[2] = 0.8f;
+    light.color[3] = 1.0f;
+    light.position[0] = 0.6f;
+    light.position[2] = -0.8f;
+    light.range = 10.0f;
+    light.spotAngle = -1.0f;
+    device.SetLight(0, light);
+    device.DisableLights(1);
+    const float zero[4] = {0, 0, 0, 0}, diffuse[4] = {0.5f, 0.25f, 1.0f, 1.0f},
+                ambient[4] = {0.1f, 0.1f, 0.1f, 1};
+    device.SetMaterial(diffuse, diffuse, zero, zero, 0.0f);
+    device.SetAmbient(ambient);
+    device.SetFFLighting(true, false, 0);
+    D3D9RightHalfLitQuad quad;
+    VBO* mesh = device.CreateVBO();
+    mesh->UpdateVertexData(quad.data);
+    mesh->UpdateIndexData(IndexBufferData{quad.indices, 4, 1u << kPrimitiveQuads});
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+    mesh->DrawVBO(channels, 0, 4, kPrimitiveQuads, 0, 4);
+    device.EndFrame();
+
+    image.SetImage(kD3D9TestWidth, kD3D9TestHeight, kTexFormatARGB32, true);
+    EXPECT_TRUE(device.ReadbackImage(image, 0, 0, kD3D9TestWidth, kD3D9TestHeight, 0, 0));
+    device.PresentFrame();
+    device.DeleteVBO(mesh);
+    device.DeleteTextureCombiners(combiners);
+}
+} // namespace
+
+// Last of the suite: it replaces the suite's device with one behind the client, which the client takes
+// down with it.
+TEST_F(D3D9DeviceDrawingTest, AFrameDrawnDirectlyAndBehindTheThreadedClientReadsBackTheSamePixels)
+{
+    Image direct, threaded;
+    DrawClientFrame(*s_Device, direct);
+    ENGINE_DELETE(s_Device, kMemGfxDevice);
+
+    // The client's worker thread owns the device, replays the frame and destroys the device with it.
+    GfxDeviceD3D9* device = MakeD3D9DeviceInPlaceOfShared();
+    ASSERT_NE(nullptr, device);
+    GfxDeviceClient* client = CreateClientGfxDeviceForRealDevice(device, kGfxRendererD3D9, true);
+    ASSERT_NE(nullptr, client);
+    DrawClientFrame(*client, threaded);
+    ENGINE_DELETE(client, kMemGfxDevice);
+    EXPECT_EQ(nullptr, GetD3DDevice());
+
+    ASSERT_TRUE(direct.IsValidImage() && threaded.IsValidImage());
+    const size_t bytes = size_t(kD3D9TestWidth) * kD3D9TestHeight * 4;
+    EXPECT_TRUE(std::equal(direct.GetImageData(), direct.GetImageData() + bytes, threaded.GetImageData()));
+    // The frame holds both draws, not only the clear: the triangle's centre and the lit quad's differ
+    // from the left edge and from each other.
+    const UInt8* corner = direct.GetRowPtr(kD3D9TestHeight / 2) + 2 * 4;
+    const UInt8* triangle = direct.GetRowPtr(kD3D9TestHeight / 3) + (kD3D9TestWidth / 4) * 4;
+    const UInt8* lit = direct.GetRowPtr(kD3D9TestHeight / 2) + (kD3D9TestWidth * 3 / 4) * 4;
+    EXPECT_NE(0, std::memcmp(corner, triangle, 4));
+    EXPECT_NE(0, std::memcmp(corner, lit, 4));
+    EXPECT_NE(0, std::memcmp(triangle, lit, 4));
+}
