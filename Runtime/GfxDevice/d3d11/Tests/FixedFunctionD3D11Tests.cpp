@@ -341,14 +341,19 @@ private:
 // Every state of the table: both shaders and the input layout at 11.0, then on a context forced to 10.0.
 TEST(D3D11FixedFunction, EveryStateOfTheTableMakesItsPairAt11And10)
 {
-    const std::vector<FixedFunctionStateD3D11> states = MakeFixedFunctionStateTable();
-    std::vector<std::unique_ptr<FixedFunctionProgramD3D11>> pairs;
-    for (const FixedFunctionStateD3D11& state : states)
+    // Each state as generated, and as the device draws it: a mesh brings two coordinate sets, so the
+    // device maps every set nibble to set 0 or 1 and the input layout is made for that pair.
+    std::vector<std::unique_ptr<FixedFunctionProgramD3D11>> pairs, drawnPairs;
+    for (const FixedFunctionStateD3D11& state : MakeFixedFunctionStateTable())
     {
+        FixedFunctionStateD3D11 drawn = state;
+        for (int stage = 0; stage < state.stageCount; ++stage)
+            if (state.GetTexGen(stage) < 8)
+                drawn.SetTexGen(stage, state.GetTexGen(stage) & 1);
         pairs.push_back(std::make_unique<FixedFunctionProgramD3D11>(state));
-        ASSERT_TRUE(pairs.back()->IsValid()) << "state " << pairs.size() - 1;
+        drawnPairs.push_back(std::make_unique<FixedFunctionProgramD3D11>(drawn));
+        ASSERT_TRUE(pairs.back()->IsValid() && drawnPairs.back()->IsValid()) << "state " << pairs.size() - 1;
     }
-    int layoutsMade = 0;
     auto createAll = [&](D3D_FEATURE_LEVEL level)
     {
         ASSERT_EQ(level, GetD3D11Device()->GetFeatureLevel());
@@ -364,18 +369,10 @@ TEST(D3D11FixedFunction, EveryStateOfTheTableMakesItsPairAt11And10)
             EXPECT_TRUE(SUCCEEDED(GetD3D11Device()->CreatePixelShader(
                 pair.pixelCode.data(), pair.pixelCode.size(), nullptr, &pixelShader)))
                 << "state " << i << " level " << std::hex << level;
-            // A mesh brings two coordinate sets: the device maps every set nibble to 0 or 1 before drawing.
-            bool meshSets = true;
-            for (int stage = 0; stage < states[i].stageCount; ++stage)
-                meshSets = meshSets && (states[i].GetTexGen(stage) < 2 || states[i].GetTexGen(stage) > 7);
-            if (meshSets)
-            {
-                ++layoutsMade;
-                EXPECT_NE(nullptr, layouts.GetInputLayout(
-                                       kChannels, layouts.GetInputSignatureID(pair.vertexCode.data(),
-                                                                              pair.vertexCode.size())))
-                    << "state " << i << " level " << std::hex << level;
-            }
+            const dynamic_array<UInt8>& drawnCode = drawnPairs[i]->vertexCode;
+            EXPECT_NE(nullptr, layouts.GetInputLayout(kChannels, layouts.GetInputSignatureID(
+                                                                     drawnCode.data(), drawnCode.size())))
+                << "state " << i << " level " << std::hex << level;
             if (vertexShader != nullptr)
                 vertexShader->Release();
             if (pixelShader != nullptr)
@@ -392,7 +389,6 @@ TEST(D3D11FixedFunction, EveryStateOfTheTableMakesItsPairAt11And10)
         ADD_FAILURE() << "no device at 10.0";
     ShutdownD3D11();
     SetD3D11TestArguments({});
-    EXPECT_GE(layoutsMade, 8);
 }
 
 // ---------------------------------------------------------------------------------------------------
