@@ -5,12 +5,16 @@
 
 #include <benchmark/benchmark.h>
 
+// LevelLoadingBenchmarks.cpp: the benchmarks that must run after all others.
+void RegisterLevelLoadingBenchmarks();
+
 int main(int argc, char** argv)
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     InitializeMemory();
     CallInitializeCallbacks();
 
+    RegisterLevelLoadingBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

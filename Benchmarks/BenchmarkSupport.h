@@ -61,9 +61,11 @@ struct BenchmarkFrameManagers
 
     QualitySetting& Level() { return quality->GetLevels()[size_t(quality->GetCurrentIndex())]; }
 
-    // Other benchmarks of the run put managers of their own in the context.
+    // Other benchmarks of the run put managers of their own in the context and make devices of their
+    // own current (or none).
     void Use()
     {
+        SetGfxDevice(GetBenchmarkGLDevice());
         SetManagerPtrInContext(ManagerContext::kRenderManager, renderManager);
         SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
         SetManagerPtrInContext(ManagerContext::kScriptMapper, &environment->GetMapper());

@@ -81,6 +81,8 @@ void BM_GUIPassAgainstDrawGUITextureQuads(benchmark::State& state)
         state.SkipWithError("the script runtime, the OpenGL device or the built-in resources are missing");
         return;
     }
+    // Other benchmarks of the run make devices of their own current, or none.
+    SetGfxDevice(GetBenchmarkGLDevice());
     MonoScript* script = Object::Produce<MonoScript>();
     script->SetNames("GUIBenchmark", "TestGame", kTestGameAssembly);
     script->AwakeFromLoad(kDefaultAwakeFromLoad);

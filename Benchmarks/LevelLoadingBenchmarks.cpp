@@ -10,10 +10,11 @@
 // The level file is written once to a temporary folder; each iteration replaces the level loaded by
 // the previous one.
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/Misc/GlobalManagers.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/Tests/LoadingFixtures.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
@@ -64,12 +65,31 @@ struct LevelBenchmarkSetup
             level.Write(levelPath);
         }
         manager = std::make_unique<TestPersistentManager>();
-        // The global managers, made as the player's start-up makes them (with default settings, as
-        // there is no "mainData" here): otherwise the first level switch would produce them, opening
-        // the audio device among others, and the switch time would include start-up work.
-        const std::string error = PlayerLoadGlobalManagers(folder.File("mainData").c_str());
-        if (!error.empty())
-            std::fprintf(stderr, "%s", error.c_str());
+        MakeMissingGlobalManagers();
+    }
+
+    // The global managers made before the first load: otherwise the first level switch would produce
+    // them, opening the audio device among others, and the switch time would include start-up work.
+    // Run alone, every slot is empty and this is the player's start-up without a "mainData". In a full
+    // run, earlier benchmarks already put managers of their own in the context (the script benchmarks
+    // a MonoManager with the test game's assemblies): those are kept. A second manager of the same
+    // class would make the context's slot ambiguous, the level switch would keep either one and unload
+    // the other, and a second MonoManager reloads the assemblies on waking, with none of the test
+    // game's (its classes stay empty, and a later script benchmark's binding crashed on them).
+    static void MakeMissingGlobalManagers()
+    {
+        ManagerContext& context = GetManagerContext();
+        for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+        {
+            const int classID = context.m_ManagerClassIDs[slot];
+            if (classID == -1 || GetManagerPtrFromContext(slot) != nullptr)
+                continue;
+            Object* made = Object::Produce(classID);
+            made->Reset();
+            made->AwakeFromLoad(kDefaultAwakeFromLoad);
+            SetManagerPtrInContext(slot, made);
+        }
+        GetPersistentManager().DoneLoadingManagers();
     }
 };
 
@@ -118,7 +138,6 @@ void BM_LoadLevelSynchronously(benchmark::State& state)
     SetGfxDevice(nullptr);
     state.counters["objects"] = 2 * kGameObjectCount;
 }
-BENCHMARK(BM_LoadLevelSynchronously)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LoadLevelInBackgroundLongestStall(benchmark::State& state)
 {
@@ -155,5 +174,19 @@ void BM_LoadLevelInBackgroundLongestStall(benchmark::State& state)
     state.counters["longest_other_stall_ms"] = longestOther;
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LoadLevelInBackgroundLongestStall)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
+
+// A level switch takes over the whole process, as it does in the player: the non-additive load destroys
+// the scene other benchmarks left, the unloading that follows deletes every object nothing references
+// (other benchmarks' managers and assets among them) and the context's managers are chosen again from
+// those in memory. So these run after every other benchmark (registered from main, after the ones the
+// BENCHMARK macro registers while the program starts).
+void RegisterLevelLoadingBenchmarks()
+{
+    benchmark::RegisterBenchmark("BM_LoadLevelSynchronously", BM_LoadLevelSynchronously)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("BM_LoadLevelInBackgroundLongestStall", BM_LoadLevelInBackgroundLongestStall)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+}

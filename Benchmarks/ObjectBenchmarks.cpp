@@ -18,7 +18,6 @@ const int kLiveObjects = 100000;
 
 struct LiveObjects
 {
-    std::vector<Object*> objects;
     std::vector<int> lookupOrder; // every live ID once, shuffled
     std::unordered_map<int, Object*> unorderedMap;
 
@@ -29,16 +28,18 @@ struct LiveObjects
         for (int i = 0; i < kLiveObjects; ++i)
         {
             Object* object = Object::Produce(ClassID(TextAsset));
-            objects.push_back(object);
             lookupOrder.push_back(object->GetInstanceID());
             unorderedMap.insert(std::make_pair(object->GetInstanceID(), object));
         }
         std::shuffle(lookupOrder.begin(), lookupOrder.end(), std::mt19937(12345));
     }
+    // Only those still alive: the level-loading benchmarks, last in a full run, unload every object
+    // nothing references, these among them.
     ~LiveObjects()
     {
-        for (Object* object : objects)
-            DeleteObjectInternal(object);
+        for (const std::pair<const int, Object*>& entry : unorderedMap)
+            if (Object::IDToPointer(entry.first) == entry.second)
+                DeleteObjectInternal(entry.second);
     }
 };
 

@@ -3,14 +3,12 @@
 // under their root: the device's draw calls per frame and the processor time per frame of each, in one
 // run. Each frame waits for the device to finish, so the time covers the driver's work too.
 #include "BenchmarkSupport.h"
-#include "Platform/Window/Window.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
-#include "Runtime/GfxDevice/opengl/GLContextSwitching.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Misc/Tests/LoadingFixtures.h"
 #include "Runtime/Mono/ManagedDomain.h"
@@ -24,9 +22,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <unistd.h>
 
 namespace
 {
@@ -37,29 +33,6 @@ const int kFramesTimed = 10;
 const int kRockLayer = 11;
 
 const char* const kRockShader = R"(Shader "Benchmark/Rock" { SubShader { Pass { Color (0.5, 0.4, 0.3, 1) } } })";
-
-GfxDeviceGL* CreateHeadlessGLDevice()
-{
-    unsetenv("DISPLAY");
-    RegisterPlatformWindowClass("StaticBatchingBenchmark", DefaultWindowProcedure, 0);
-    WindowHandle window =
-        CreatePlatformWindow("StaticBatchingBenchmark", "", kWindowStyleNone, 64, 64, nullptr);
-    // The device's identity block would interleave with the benchmark table.
-    std::fflush(stdout);
-    const int savedOut = dup(1);
-    std::freopen("/dev/null", "w", stdout);
-    GfxDevice* created = window != nullptr ? CreateGLGfxDevice() : nullptr;
-    std::fflush(stdout);
-    dup2(savedOut, 1);
-    close(savedOut);
-    if (created == nullptr)
-        return nullptr;
-    SetGfxDevice(created);
-    if (!SetupGLContextForWindow(window, 64, 64, 0))
-        return nullptr;
-    created->SetViewport(0, 0, 64, 64);
-    return static_cast<GfxDeviceGL*>(created);
-}
 
 // Draw calls of the last frame and processor seconds per frame over kFramesTimed frames.
 struct FrameCost
@@ -98,12 +71,15 @@ void BM_StaticBatchingAgainstRocksDrawnOneByOne(benchmark::State& state)
         return;
     }
     InitializeEngineForTests();
-    GfxDeviceGL* device = CreateHeadlessGLDevice();
+    // The benchmarks' one OpenGL device: a device of its own would replace the window context the others
+    // draw into (the player has one device).
+    GfxDeviceGL* device = GetBenchmarkGLDevice();
     if (device == nullptr)
     {
         state.SkipWithError("no OpenGL device");
         return;
     }
+    SetGfxDevice(device);
     RenderManager* renderManager = static_cast<RenderManager*>(Object::Produce(ClassID(RenderManager)));
     SetManagerPtrInContext(ManagerContext::kRenderManager, renderManager);
     renderManager->SetWindowRect(Rectf(0, 0, 64, 64));

@@ -45,5 +45,5 @@ function(engine_winelib_device library program)
              COMMAND ${winelib_folder}/RunUnderWine.sh ${ENGINE_WINE64} ${ENGINE_WINESERVER} ${ENGINE_XVFB}
                      ${PROJECT_BINARY_DIR}/wineprefix $<TARGET_FILE:${program}>
                      --gtest_output=xml:${ENGINE_TEST_RESULTS_FOLDER}/${program}.xml)
-    set_tests_properties(${program} PROPERTIES TIMEOUT 120 RESOURCE_LOCK wineprefix)
+    set_tests_properties(${program} PROPERTIES TIMEOUT 300 RESOURCE_LOCK wineprefix)
 endfunction()

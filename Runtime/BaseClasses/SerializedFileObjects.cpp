@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -27,6 +28,27 @@ void ReportReadSizeMismatch(Object& object, UInt32 bytesRead, SInt32 bytesExpect
             object.GetClassName().c_str(), int(bytesRead), int(bytesExpected)));
 }
 } // namespace
+
+// Here rather than with the rest of the reading, so that it is inlined into ReadObject: it runs once
+// for every object of a file whose layout is current.
+__attribute__((always_inline)) inline UInt32 SerializedFile::ReadObjectPlain(Object& object, const SerializedObjectInfo& info, int options)
+{
+    const UInt32 position = m_ReadOffset + UInt32(info.byteStart);
+    if (m_BigEndian)
+    {
+        StreamedBinaryRead<true> transfer;
+        CachedReader& reader = transfer.Init(options);
+        reader.InitRead(m_BlockLease, position, UInt32(info.byteSize));
+        object.VirtualRedirectTransfer(transfer);
+        return reader.End() - position;
+    }
+    StreamedBinaryRead<false> transfer;
+    CachedReader& reader = transfer.Init(options);
+    reader.InitRead(m_BlockLease, position, UInt32(info.byteSize));
+    reader.InitResourceImages(m_ResourceImageGroup);
+    object.VirtualRedirectTransfer(transfer);
+    return reader.End() - position;
+}
 
 void SerializedFile::ReadObject(SInt32 pathID, SInt32 instanceID, ObjectCreationMode mode, bool isPersistent,
                                 TypeTree** oldTypeTree, bool* didChangeTypeTree, Object** object)

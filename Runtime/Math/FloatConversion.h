@@ -93,9 +93,14 @@ inline UInt32 NormalizedToWord(float x)
     return static_cast<UInt32>(clamped * 65535.0f + 0.5f);
 }
 
+// Truncated toward zero, one less for a negative value that was not whole: without SSE4.1, std::floor is
+// a long sequence. The same result as converting std::floor(f) for every float, the int range's ends
+// included (beyond them either conversion is undefined; on x86 both give the lowest int).
 inline int FloorfToInt(float f)
 {
-    return static_cast<int>(std::floor(f));
+    const int truncated = static_cast<int>(f);
+    return static_cast<float>(truncated) > f && truncated != std::numeric_limits<int>::min() ? truncated - 1
+                                                                                             : truncated;
 }
 
 inline int CeilfToInt(float f)

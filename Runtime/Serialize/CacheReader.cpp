@@ -61,7 +61,7 @@ void CachedReader::InitRead(CacheReaderBase& cacher, UInt32 position, UInt32 siz
     PlaceInLockedBlock(position);
 }
 
-void CachedReader::InitRead(CachedBlockLease& lease, UInt32 position, UInt32 size)
+void CachedReader::InitReadSlow(CachedBlockLease& lease, UInt32 position, UInt32 size)
 {
     BeginRange(*lease.m_Cacher, lease.m_CacheSize, lease.m_FileLength, position, size);
     m_Lease = &lease;
@@ -81,7 +81,7 @@ void CachedReader::InitRead(CachedBlockLease& lease, UInt32 position, UInt32 siz
     PlaceInLockedBlock(position);
 }
 
-UInt32 CachedReader::End()
+UInt32 CachedReader::EndSlow()
 {
     const UInt32 position = GetPosition();
     // A read that stayed in its range (the usual case) needs no call to the reporting check.

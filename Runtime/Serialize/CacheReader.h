@@ -71,10 +71,51 @@ public:
     // Readable range [position, position + size); locks the block holding `position`.
     void InitRead(CacheReaderBase& cacher, UInt32 position, UInt32 size);
     // The same over the lease's cacher, starting in the lease's block when it holds `position`. The
-    // lease must outlive the read.
-    void InitRead(CachedBlockLease& lease, UInt32 position, UInt32 size);
+    // lease must outlive the read. Objects read one after another start in the lease's block: that
+    // case is inline, the others (another block, a range reaching past 4 GiB) take InitReadSlow.
+    __attribute__((always_inline)) void InitRead(CachedBlockLease& lease, UInt32 position, UInt32 size)
+    {
+        const UInt32 blockStart = UInt32(lease.m_Block) * lease.m_CacheSize;
+        const UInt32 blockBytes = UInt32(lease.m_End - lease.m_Begin);
+        const UInt32 offset = position - blockStart;
+        if (lease.m_Block == -1 || position < blockStart || offset >= blockBytes || size > UINT32_MAX - position)
+        {
+            InitReadSlow(lease, position, size);
+            return;
+        }
+        m_Cacher = lease.m_Cacher;
+        m_CacheSize = lease.m_CacheSize;
+        m_FileLength = lease.m_FileLength;
+        m_MinimumPosition = position;
+        m_MaximumPosition = position + size;
+        m_OutOfBoundsReported = false;
+        m_Lease = &lease;
+        // The lease's lock becomes this reader's; the readable part of the block ends at the range end.
+        m_Block = lease.m_Block;
+        lease.m_Block = -1;
+        m_CacheStart = lease.m_Begin;
+        m_BlockEnd = lease.m_End;
+        m_CachePosition = m_CacheStart + offset;
+        m_CacheEnd = m_CachePosition + (size < blockBytes - offset ? size : blockBytes - offset);
+    }
     // Checks the position, unlocks the block (or hands it to the lease) and answers the final position.
-    UInt32 End();
+    // A read that stayed in its range and hands its block back to an empty lease (the usual case of
+    // objects read one after another) is inline; everything else takes EndSlow.
+    __attribute__((always_inline)) UInt32 End()
+    {
+        const UInt32 position = GetPosition();
+        CachedBlockLease* lease = m_Lease;
+        if (m_OutOfBoundsReported || position < m_MinimumPosition || position > m_MaximumPosition ||
+            position > m_FileLength || m_Block == -1 || lease == nullptr || lease->m_Block != -1)
+            return EndSlow();
+        lease->m_Block = m_Block;
+        lease->m_Begin = m_CacheStart;
+        lease->m_End = m_BlockEnd;
+        m_Lease = nullptr;
+        m_Block = -1;
+        m_CacheStart = m_CacheEnd = m_BlockEnd = m_CachePosition = nullptr;
+        return position;
+    }
 
     // The hot path: inside the locked block a read is one copy. Always inlined, so that a value's copy
     // of a known size is a plain move rather than a call to memcpy.
@@ -82,7 +123,10 @@ public:
     {
         if (size <= UInt32(m_CacheEnd - m_CachePosition))
         {
-            std::memcpy(data, m_CachePosition, size);
+            if (__builtin_constant_p(size))
+                std::memcpy(data, m_CachePosition, size);
+            else
+                CopyBytes(data, m_CachePosition, size);
             m_CachePosition += size;
         }
         else
@@ -142,6 +186,32 @@ public:
     void SetAbsoluteMemoryPosition(UInt8* position) { m_CachePosition = position; }
 
 private:
+    // A copy whose size is known only at run time (an array's elements, a string's characters): the
+    // short ones, the most common, are two overlapping moves instead of a call to memcpy.
+    __attribute__((always_inline)) static void CopyBytes(void* data, const UInt8* source, UInt32 size)
+    {
+        UInt8* destination = static_cast<UInt8*>(data);
+        if (size >= 8 && size <= 16)
+        {
+            UInt64 head, tail;
+            std::memcpy(&head, source, 8);
+            std::memcpy(&tail, source + size - 8, 8);
+            std::memcpy(destination, &head, 8);
+            std::memcpy(destination + size - 8, &tail, 8);
+        }
+        else if (size >= 4 && size < 8)
+        {
+            UInt32 head, tail;
+            std::memcpy(&head, source, 4);
+            std::memcpy(&tail, source + size - 4, 4);
+            std::memcpy(destination, &head, 4);
+            std::memcpy(destination + size - 4, &tail, 4);
+        }
+        else
+            std::memcpy(destination, source, size);
+    }
+    void InitReadSlow(CachedBlockLease& lease, UInt32 position, UInt32 size);
+    UInt32 EndSlow();
     void ReadSlow(void* data, UInt32 size);
     // One piece of at most one block: through the block holding the position.
     void UpdateReadCache(void* data, UInt32 size);

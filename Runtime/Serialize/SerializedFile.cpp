@@ -473,25 +473,6 @@ SerializedFile::Type& SerializedFile::PrepareTypeSlow(SInt32 typeID, Object& obj
     return type;
 }
 
-UInt32 SerializedFile::ReadObjectPlain(Object& object, const SerializedObjectInfo& info, int options)
-{
-    const UInt32 position = m_ReadOffset + UInt32(info.byteStart);
-    if (m_BigEndian)
-    {
-        StreamedBinaryRead<true> transfer;
-        CachedReader& reader = transfer.Init(options);
-        reader.InitRead(m_BlockLease, position, UInt32(info.byteSize));
-        object.VirtualRedirectTransfer(transfer);
-        return reader.End() - position;
-    }
-    StreamedBinaryRead<false> transfer;
-    CachedReader& reader = transfer.Init(options);
-    reader.InitRead(m_BlockLease, position, UInt32(info.byteSize));
-    reader.InitResourceImages(m_ResourceImageGroup);
-    object.VirtualRedirectTransfer(transfer);
-    return reader.End() - position;
-}
-
 UInt32 SerializedFile::ReadObjectSafe(Object& object, const SerializedObjectInfo& info,
                                       const TypeTree& oldType, int options)
 {

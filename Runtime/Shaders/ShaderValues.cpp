@@ -12,22 +12,20 @@ FastPropertyName PropertyNameOf(int nameID)
 }
 } // namespace
 
-float ShaderFloatValue::Evaluate(const ShaderPropertySheet* properties) const
+float ShaderFloatValue::EvaluateProperty(const ShaderPropertySheet* properties) const
 {
-    if (nameID == -1)
-        return val;
     return FindFloatProperty(properties, PropertyNameOf(nameID)).values[0];
 }
 
-void ShaderVectorValue::Evaluate(const ShaderPropertySheet* properties, float out[4]) const
+void ShaderVectorValue::EvaluateProperty(const ShaderPropertySheet* properties, float out[4]) const
 {
-    if (nameID != -1)
+    if (nameID == -1)
     {
-        const float* found = FindVectorProperty(properties, PropertyNameOf(nameID)).values;
         for (int i = 0; i < 4; ++i)
-            out[i] = found[i];
+            out[i] = components[i].Evaluate(properties);
         return;
     }
+    const float* found = FindVectorProperty(properties, PropertyNameOf(nameID)).values;
     for (int i = 0; i < 4; ++i)
-        out[i] = components[i].Evaluate(properties);
+        out[i] = found[i];
 }

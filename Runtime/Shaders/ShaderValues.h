@@ -10,8 +10,15 @@ struct ShaderFloatValue
     float val = 0.0f;
     int nameID = -1; // FastPropertyName index; -1: the value is a literal
 
-    // The literal, or the property's value (built-in, sheet, global sheet, else 0).
-    float Evaluate(const ShaderPropertySheet* properties) const;
+    // The literal, or the property's value (built-in, sheet, global sheet, else 0). Inline: every pass
+    // applied evaluates a dozen of these, most of them literals.
+    float Evaluate(const ShaderPropertySheet* properties) const
+    {
+        return nameID == -1 ? val : EvaluateProperty(properties);
+    }
+
+private:
+    float EvaluateProperty(const ShaderPropertySheet* properties) const;
 };
 
 struct ShaderVectorValue
@@ -19,6 +26,20 @@ struct ShaderVectorValue
     ShaderFloatValue components[4];
     int nameID = -1; // property bound to the whole vector; -1: none
 
-    // The whole-vector property's value when one is bound, else each component evaluated.
-    void Evaluate(const ShaderPropertySheet* properties, float out[4]) const;
+    // The whole-vector property's value when one is bound, else each component evaluated. Literals
+    // (-1 has every bit set, so the ids' AND is -1 only when all are) are copied in place.
+    void Evaluate(const ShaderPropertySheet* properties, float out[4]) const
+    {
+        if ((nameID & components[0].nameID & components[1].nameID & components[2].nameID &
+             components[3].nameID) == -1)
+        {
+            for (int i = 0; i < 4; ++i)
+                out[i] = components[i].val;
+            return;
+        }
+        EvaluateProperty(properties, out);
+    }
+
+private:
+    void EvaluateProperty(const ShaderPropertySheet* properties, float out[4]) const;
 };

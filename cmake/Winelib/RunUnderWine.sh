@@ -41,8 +41,9 @@ timeout 90 flock "$prefix.lock" bash -c '[ -f "$WINEPREFIX/system.reg" ] || "$0"
 
 # The program's output goes through a file: Wine's own processes that it starts (the desktop, the
 # services) outlive it, and would keep CTest waiting on any pipe of its that they inherited.
-# Within CTest's 120 s, with time for the messages below.
-limit=$((110 - SECONDS))
+# Within CTest's 300 s (a loaded two-core machine runs the Direct3D 11 program for minutes), with time for
+# the messages below.
+limit=$((290 - SECONDS))
 status=0
 timeout -k 5 $limit "$wine" "$program" "$@" </dev/null >"$log" 2>&1 &
 winePid=$!

@@ -7,11 +7,11 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/ColorSpace.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace
@@ -73,9 +73,9 @@ void SetLightPositionAndMatrix(const Light& light)
         const Vector3f& p = light.GetWorldPosition();
         SetVector(position, p.x, p.y, p.z, 1.0f);
     }
-    Matrix4x4f matrix(GetLightMatrixParam());
-    light.GetLightMatrix(light.GetWorldToLocalMatrix(), matrix);
-    std::memcpy(GetLightMatrixParam(), matrix.GetPtr(), sizeof(float) * 16);
+    // A directional light without a cookie has no light matrix: the parameter keeps its value.
+    if (const Matrix4x4f* matrix = light.GetCachedLightMatrix())
+        std::memcpy(GetLightMatrixParam(), matrix->GetPtr(), sizeof(float) * 16);
     light.SetLightKeyword();
 }
 } // namespace
@@ -142,10 +142,10 @@ void SetOrDisableScissor(bool enable, const float rect[4])
         return;
     }
     // Whole pixels by rounding both edges, so that neighbouring rectangles share their edge pixels.
-    const int x = int(std::floor(rect[0] + 0.5f));
-    const int y = int(std::floor(rect[1] + 0.5f));
-    const int right = int(std::floor(rect[0] + rect[2] + 0.5f));
-    const int top = int(std::floor(rect[1] + rect[3] + 0.5f));
+    const int x = RoundfToInt(rect[0]);
+    const int y = RoundfToInt(rect[1]);
+    const int right = RoundfToInt(rect[0] + rect[2]);
+    const int top = RoundfToInt(rect[1] + rect[3]);
     device.SetScissorRect(x, y, right - x, top - y);
 }
 

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(Light, &Light::InitializeClass, nullptr, &Light::CleanupClass)
 
@@ -472,6 +473,29 @@ void Light::GetLightMatrix(const Matrix4x4f& worldToLight, Matrix4x4f& out) cons
     default:
         break;
     }
+}
+
+const Matrix4x4f* Light::GetCachedLightMatrix() const
+{
+    if (m_TextureMatrixKind == kLightMatrixDirectional)
+        return nullptr;
+    LightMatrixCache& cache = m_LightMatrixCache;
+    // Compared bit for bit: a NaN input remakes the matrix rather than keeping one made from another.
+    const bool same =
+        cache.kind == m_TextureMatrixKind && std::memcmp(&cache.range, &m_Range, sizeof(float)) == 0 &&
+        std::memcmp(&cache.cotanHalfSpotAngle, &m_CotanHalfSpotAngle, sizeof(float)) == 0 &&
+        std::memcmp(&cache.cookieSize, &m_CookieSize, sizeof(float)) == 0 &&
+        std::memcmp(cache.worldToLight.GetPtr(), m_WorldToLocalMatrix.GetPtr(), sizeof(float) * 16) == 0;
+    if (!same)
+    {
+        GetLightMatrix(m_WorldToLocalMatrix, cache.matrix);
+        cache.worldToLight = m_WorldToLocalMatrix;
+        cache.range = m_Range;
+        cache.cotanHalfSpotAngle = m_CotanHalfSpotAngle;
+        cache.cookieSize = m_CookieSize;
+        cache.kind = m_TextureMatrixKind;
+    }
+    return &cache.matrix;
 }
 
 void Light::SetLightKeyword() const

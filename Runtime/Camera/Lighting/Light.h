@@ -148,6 +148,10 @@ public:
     // The texture projection "_LightMatrix0" from a world-to-light matrix; out untouched for a
     // directional light without cookie.
     void GetLightMatrix(const Matrix4x4f& worldToLight, Matrix4x4f& out) const;
+    // GetLightMatrix of the cached world-to-light matrix, or null for a directional light without cookie.
+    // Every pass the light lights sets it: it is remade only when the matrix, range, spot cotangent,
+    // cookie size or kind it was made from differ (main thread: it is kept in the light).
+    const Matrix4x4f* GetCachedLightMatrix() const;
     // Keyword bits 0..4 of the global set cleared, the light's own set.
     void SetLightKeyword() const;
     // "_LightColor0" = final colour x scale; the light texture bound as "_LightTexture0".
@@ -220,4 +224,13 @@ private:
     float m_ScreenRect[4];
     int m_HaloHandle = 0;   // in the scene's halo manager; 0 for none
     int m_FlareHandle = -1; // in the flare manager; -1 for none
+    // GetCachedLightMatrix's result and what it was made from; kind -1: not made yet.
+    struct LightMatrixCache
+    {
+        Matrix4x4f worldToLight;
+        float range, cotanHalfSpotAngle, cookieSize;
+        int kind = -1;
+        Matrix4x4f matrix;
+    };
+    mutable LightMatrixCache m_LightMatrixCache;
 };

@@ -35,7 +35,9 @@ struct LightingParamIndices
     int vectors[kLightingVectorCount];
     int lightMatrix;
     int worldToShadow[4];
-    LightingParamIndices()
+    // Out of line: inlined into Indices() it made every look-up (dozens per object drawn) save and restore
+    // the registers its loops use.
+    __attribute__((noinline)) LightingParamIndices()
     {
         for (int i = 0; i < kLightingVectorCount; ++i)
             GetBuiltinVectorParamIndex(kLightingVectorNames[i], vectors[i]);
@@ -57,6 +59,14 @@ const LightingParamIndices& Indices()
 float* GetLightingVector(LightingVector which, int offset)
 {
     return GetGfxDevice().GetBuiltinParamValues().GetVectorParam(Indices().vectors[which] + offset);
+}
+
+void GetLightingVectors(LightingVector first, int count, float* out[])
+{
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    const LightingParamIndices& indices = Indices();
+    for (int i = 0; i < count; ++i)
+        out[i] = values.GetVectorParam(indices.vectors[first + i]);
 }
 
 float* GetLightMatrixParam()

@@ -34,6 +34,8 @@ enum LightingVector
 // The vector's storage among the device's built-in values; offset picks a later vector of a run
 // ("zelta_LightColor0" + 2 is "zelta_LightColor2").
 float* GetLightingVector(LightingVector which, int offset = 0);
+// The storage of `count` lighting vectors in enum order from `first`, the device looked up once for all.
+void GetLightingVectors(LightingVector first, int count, float* out[]);
 // "_LightMatrix0".
 float* GetLightMatrixParam();
 // "_World2Shadow" for cascade 0, "_World2Shadow1" to "_World2Shadow3" for the others.

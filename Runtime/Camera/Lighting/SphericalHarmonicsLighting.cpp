@@ -75,20 +75,22 @@ void SetSHConstants(const float sh[27])
     const float c1 = std::sqrt(3.0f) / (3.0f * kSqrtPi);
     const float c2 = std::sqrt(15.0f) / (8.0f * kSqrtPi);
     const float c3 = std::sqrt(5.0f) / (16.0f * kSqrtPi);
+    float* vectors[7]; // SHAr, SHAg, SHAb, SHBr, SHBg, SHBb, SHC
+    GetLightingVectors(kLightingSHAr, 7, vectors);
     for (int c = 0; c < 3; ++c)
     {
-        float* a = GetLightingVector(LightingVector(kLightingSHAr + c));
+        float* a = vectors[c];
         a[0] = -c1 * sh[3 * 3 + c];
         a[1] = -c1 * sh[3 * 1 + c];
         a[2] = c1 * sh[3 * 2 + c];
         a[3] = c0 * sh[c] - c3 * sh[3 * 6 + c];
-        float* b = GetLightingVector(LightingVector(kLightingSHBr + c));
+        float* b = vectors[3 + c];
         b[0] = c2 * sh[3 * 4 + c];
         b[1] = -c2 * sh[3 * 5 + c];
         b[2] = 3.0f * c3 * sh[3 * 6 + c];
         b[3] = -c2 * sh[3 * 7 + c];
     }
-    float* shc = GetLightingVector(kLightingSHC);
+    float* shc = vectors[6];
     for (int c = 0; c < 3; ++c)
         shc[c] = 0.5f * c2 * sh[3 * 8 + c];
     shc[3] = 1.0f;

@@ -19,7 +19,8 @@ public:
             word = 0;
     }
 
-    void Put(UInt64 value, int bits)
+    // Always inlined: with the places constant, each field is one shift and OR.
+    __attribute__((always_inline)) void Put(UInt64 value, int bits)
     {
         const int word = m_Bit / 64;
         const int room = 64 - m_Bit % 64;
@@ -34,11 +35,11 @@ public:
     }
 
     // Signed values ascending.
-    void PutSigned16(int value) { Put(UInt16(value) ^ 0x8000u, 16); }
-    void PutSigned32(SInt32 value) { Put(UInt32(value) ^ 0x80000000u, 32); }
+    __attribute__((always_inline)) void PutSigned16(int value) { Put(UInt16(value) ^ 0x8000u, 16); }
+    __attribute__((always_inline)) void PutSigned32(SInt32 value) { Put(UInt32(value) ^ 0x80000000u, 32); }
 
     // Floats ascending; both zeros are equal, as the comparison operators have them.
-    void PutFloat(float value)
+    __attribute__((always_inline)) void PutFloat(float value)
     {
         const UInt32 bits = std::bit_cast<UInt32>(value == 0.0f ? 0.0f : value);
         Put((bits & 0x80000000u) ? ~bits : (bits | 0x80000000u), 32);
@@ -55,7 +56,8 @@ int ForwardSortInstanceID(const Object* object)
 }
 
 // The keys both orders share after their leading keys.
-void PutForwardStateKeys(ForwardSortKeyWriter& key, const ForwardPassEntry& entry, const RenderObjectData& data)
+__attribute__((always_inline)) inline void
+PutForwardStateKeys(ForwardSortKeyWriter& key, const ForwardPassEntry& entry, const RenderObjectData& data)
 {
     key.Put(entry.IsFirst() ? 0 : 1, 1);
     key.Put(data.lightmapIndex, 16);
@@ -67,19 +69,27 @@ void PutForwardStateKeys(ForwardSortKeyWriter& key, const ForwardPassEntry& entr
 }
 
 // The two orders differ only in where the distance decides: first after the queue, far to near, for
-// transparent objects; last before the object index, near to far, for opaque ones.
-void MakeForwardSortKey(const ForwardPassEntry& entry, const RenderObjectData& data, bool opaque,
-                        ForwardPassSortKey& out)
+// transparent objects; last before the object index, near to far, for opaque ones. The order is a
+// template argument so that every field's place in the words is a constant: chosen per key at run time,
+// the writer's position was tracked and tested field by field.
+template <bool Opaque>
+void MakeForwardSortKeys(const ForwardPassEntries& entries, const RenderObjects& objects,
+                         ForwardPassSortKey* out)
 {
-    out.entry = entry;
-    ForwardSortKeyWriter key(out.words);
-    key.PutSigned16(data.queue);
-    if (!opaque)
-        key.PutFloat(data.sortKey);
-    PutForwardStateKeys(key, entry, data);
-    if (opaque)
-        key.PutFloat(-data.sortKey);
-    key.Put(UInt32(entry.objectIndex), 32);
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const ForwardPassEntry& entry = entries[i];
+        const RenderObjectData& data = objects[entry.objectIndex];
+        out[i].entry = entry;
+        ForwardSortKeyWriter key(out[i].words);
+        key.PutSigned16(data.queue);
+        if (!Opaque)
+            key.PutFloat(data.sortKey);
+        PutForwardStateKeys(key, entry, data);
+        if (Opaque)
+            key.PutFloat(-data.sortKey);
+        key.Put(UInt32(entry.objectIndex), 32);
+    }
 }
 
 // The byte of a key at a place, places counted from the most significant byte of the first word.
@@ -126,8 +136,10 @@ void SortForwardPassEntries(ForwardPassEntries& entries, const RenderObjects& ob
     // The keys in the first half, the radix passes' other buffer in the second.
     const size_t count = entries.size();
     scratch.resize_uninitialized(count * 2);
-    for (size_t i = 0; i < count; ++i)
-        MakeForwardSortKey(entries[i], objects[entries[i].objectIndex], opaque, scratch[i]);
+    if (opaque)
+        MakeForwardSortKeys<true>(entries, objects, scratch.data());
+    else
+        MakeForwardSortKeys<false>(entries, objects, scratch.data());
     const ForwardPassSortKey* sorted = RadixSortForwardKeys(scratch.data(), scratch.data() + count, count);
     for (size_t i = 0; i < count; ++i)
         entries[i] = sorted[i].entry;

@@ -335,9 +335,11 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
                                          object.lightmapIndex,
                                          staticallyBatched ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST()};
         const bool castsMainShadow = m_MainShadowLight != nullptr && renderer.GetCastShadows();
-        const bool newRun =
-            !hasPrevious || ForwardEntryBreaksBatch(entry, staticallyBatched, false, castsMainShadow,
-                                                    ForwardBatchStatesEqual(state, previous));
+        // The states are compared only when nothing else breaks the run: most entries (objects with two
+        // or more passes, additive passes) break it anyway.
+        const bool newRun = !hasPrevious ||
+                            ForwardEntryBreaksBatch(entry, staticallyBatched, false, castsMainShadow, true) ||
+                            !ForwardBatchStatesEqual(state, previous);
         previous = state;
         hasPrevious = true;
         if (newRun)

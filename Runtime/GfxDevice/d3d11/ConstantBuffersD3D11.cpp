@@ -25,7 +25,7 @@ bool SameBytes(const UInt8* destination, const UInt8* source, int size)
 
 ConstantBuffersD3D11::ConstantBuffersD3D11()
 {
-    std::memset(m_BoundBuffers, 0, sizeof(m_BoundBuffers));
+    ForgetContextBindings();
 }
 
 ConstantBuffersD3D11::~ConstantBuffersD3D11()
@@ -178,9 +178,14 @@ void ConstantBuffersD3D11::UpdateAndBind()
     }
 }
 
-void ConstantBuffersD3D11::Clear()
+void ConstantBuffersD3D11::ForgetContextBindings()
 {
     std::memset(m_BoundBuffers, 0, sizeof(m_BoundBuffers));
+}
+
+void ConstantBuffersD3D11::Clear()
+{
+    ForgetContextBindings();
     for (ConstantBufferD3D11& buffer : m_Buffers)
     {
         if (buffer.buffer != nullptr)

@@ -56,6 +56,9 @@ public:
     // context does not hold it yet. Called last before each draw.
     void UpdateAndBind();
 
+    // Forgets which buffer the context holds at each slot (the device's InvalidateState: something else
+    // may have bound other buffers since), so that the next UpdateAndBind binds every used buffer again.
+    void ForgetContextBindings();
     // Forgets every binding and releases every buffer.
     void Clear();
 

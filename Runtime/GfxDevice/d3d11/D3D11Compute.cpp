@@ -349,16 +349,22 @@ void D3D11Compute::SetStageComputeBuffer(ShaderType stage, int unit, ComputeBuff
     if (!InRange(unit, D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT))
         return;
     const D3D11ComputeBuffer* entry = FindComputeBuffer(buffer);
-    ID3D11ShaderResourceView* view = entry != nullptr ? entry->shaderResourceView : nullptr;
+    if (SetStageShaderResourceD3D11(stage, unit, entry != nullptr ? entry->shaderResourceView : nullptr))
+        m_Host.ForgetStageTexture(stage, unit);
+}
+
+bool SetStageShaderResourceD3D11(ShaderType stage, int unit, ID3D11ShaderResourceView* view)
+{
     ID3D11DeviceContext* context = GetD3D11Context();
+    if (context == nullptr)
+        return false;
     switch (stage)
     {
-    case kShaderVertex: context->VSSetShaderResources(UINT(unit), 1, &view); break;
-    case kShaderFragment: context->PSSetShaderResources(UINT(unit), 1, &view); break;
-    case kShaderGeometry: context->GSSetShaderResources(UINT(unit), 1, &view); break;
-    case kShaderHull: context->HSSetShaderResources(UINT(unit), 1, &view); break;
-    case kShaderDomain: context->DSSetShaderResources(UINT(unit), 1, &view); break;
-    default: return;
+    case kShaderVertex: context->VSSetShaderResources(UINT(unit), 1, &view); return true;
+    case kShaderFragment: context->PSSetShaderResources(UINT(unit), 1, &view); return true;
+    case kShaderGeometry: context->GSSetShaderResources(UINT(unit), 1, &view); return true;
+    case kShaderHull: context->HSSetShaderResources(UINT(unit), 1, &view); return true;
+    case kShaderDomain: context->DSSetShaderResources(UINT(unit), 1, &view); return true;
+    default: return false;
     }
-    m_Host.ForgetStageTexture(stage, unit);
 }

@@ -45,6 +45,10 @@ public:
     virtual void ForgetStageTexture(ShaderType stage, int unit) = 0;
 };
 
+// Sets one shader-resource view on a graphics stage (1-5) at a unit; false for another stage or without
+// a context.
+bool SetStageShaderResourceD3D11(ShaderType stage, int unit, ID3D11ShaderResourceView* view);
+
 class D3D11Compute
 {
 public:

@@ -38,15 +38,6 @@ D3D11ContextState& Context()
     return s_Context;
 }
 
-template <typename T> void ReleaseAndClear(T*& object)
-{
-    if (object != nullptr)
-    {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 void ReleaseDeviceObjects()
 {
     D3D11ContextState& state = Context();

@@ -109,6 +109,14 @@ void PresentD3D11SwapChain();
 void SetDebugObjectName(ID3D11DeviceChild* object, const char* name);
 void SetDebugObjectName(IDXGIObject* object, const char* name);
 
+// Releases the object's reference (nothing for null) and clears the pointer.
+template <typename T> void ReleaseAndClear(T*& object)
+{
+    if (object != nullptr)
+        object->Release();
+    object = nullptr;
+}
+
 // ===================================================================================================
 // [Seams]
 

@@ -152,10 +152,11 @@ bool D3D11Readback::ReadCurrentTarget(bool screenshot, int left, int bottom, int
                       desc.Format == DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
     const bool bgra = screenshot && desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM;
     // The box is measured from the top: the engine's bottom-up rectangle must lie inside the target.
-    const int targetHeight = m_Host.GetCurrentTargetHeight();
-    const int top = targetHeight - bottom - height;
-    const bool inside = left >= 0 && bottom >= 0 && top >= 0 && UINT(left + width) <= desc.Width &&
-                        UINT(targetHeight - bottom) <= desc.Height;
+    // The rectangle comes from script arguments: the sums are taken in 64 bits so that none can wrap.
+    const SInt64 targetHeight = m_Host.GetCurrentTargetHeight();
+    const SInt64 top = targetHeight - bottom - height;
+    const bool inside = left >= 0 && bottom >= 0 && top >= 0 && SInt64(left) + width <= SInt64(desc.Width) &&
+                        targetHeight - bottom <= SInt64(desc.Height);
     if ((!rgba && !bgra) || !inside)
     {
         texture->Release();

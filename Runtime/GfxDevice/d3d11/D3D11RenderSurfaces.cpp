@@ -150,13 +150,6 @@ void NameObject(ID3D11DeviceChild* object, const char* format, int a, int b, int
     SetDebugObjectName(object, name);
 }
 
-template <typename T> void ReleaseObject(T*& object)
-{
-    if (object != nullptr)
-        object->Release();
-    object = nullptr;
-}
-
 int FullMipCount(int width, int height, int depth)
 {
     int size = std::max(width, std::max(height, depth));
@@ -494,14 +487,14 @@ void DestroyRenderSurface(RenderSurfaceHandle& handle, RenderSurfaceTableD3D11& 
     }
     for (int i = 0; i < 6; ++i)
     {
-        ReleaseObject(surface->targetViews[i]);
-        ReleaseObject(surface->altTargetViews[i]);
+        ReleaseAndClear(surface->targetViews[i]);
+        ReleaseAndClear(surface->altTargetViews[i]);
     }
-    ReleaseObject(surface->depthView);
-    ReleaseObject(surface->texture);
-    ReleaseObject(surface->shaderView);
-    ReleaseObject(surface->mipShaderView);
-    ReleaseObject(surface->randomWriteView);
+    ReleaseAndClear(surface->depthView);
+    ReleaseAndClear(surface->texture);
+    ReleaseAndClear(surface->shaderView);
+    ReleaseAndClear(surface->mipShaderView);
+    ReleaseAndClear(surface->randomWriteView);
     ENGINE_DELETE(surface, kMemGfxDevice);
 }
 

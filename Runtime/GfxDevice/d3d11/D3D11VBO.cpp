@@ -33,13 +33,6 @@ ChannelInfo s_ScratchChannels[kShaderChannelCount];
 // Converted indices (strip to list, quads to triangles) on their way to the custom buffer.
 std::vector<UInt16> s_ConvertedIndices;
 
-template <typename T> void SafeRelease(T*& object)
-{
-    if (object != nullptr)
-        object->Release();
-    object = nullptr;
-}
-
 bool IsTessellationActive()
 {
     return s_Client != nullptr &&
@@ -210,7 +203,7 @@ void* ReserveCustomIndices(UInt32 count, UInt32& outBytes)
     const UInt32 needed = std::max<UInt32>(bytes, kD3D11MinCustomIndexBufferBytes);
     if (s_CustomIndexBufferSize < needed || s_CustomIndexBuffer == nullptr)
     {
-        SafeRelease(s_CustomIndexBuffer);
+        ReleaseAndClear(s_CustomIndexBuffer);
         s_CustomIndexBufferSize = 0;
         s_CustomIndexWriteOffset = 0;
         HRESULT result = CreateBuffer(needed, D3D11_USAGE_DYNAMIC, D3D11_BIND_INDEX_BUFFER,
@@ -304,10 +297,10 @@ ID3D11Buffer* GetDefaultColorBufferD3D11()
 
 void ReleaseSharedIndexBuffers()
 {
-    SafeRelease(s_CustomIndexBuffer);
+    ReleaseAndClear(s_CustomIndexBuffer);
     s_CustomIndexBufferSize = 0;
     s_CustomIndexWriteOffset = 0;
-    SafeRelease(s_DefaultColorBuffer);
+    ReleaseAndClear(s_DefaultColorBuffer);
 }
 
 void GetDefaultChannelLayout(UInt32 channelMask, ChannelInfo outChannels[kShaderChannelCount])
@@ -372,13 +365,13 @@ D3D11VBO::~D3D11VBO()
 {
     for (unsigned stream = 0; stream < kMaxVertexStreams; ++stream)
         ReleaseStream(stream);
-    SafeRelease(m_IndexBuffer);
+    ReleaseAndClear(m_IndexBuffer);
 }
 
 void D3D11VBO::ReleaseStream(unsigned stream)
 {
-    SafeRelease(m_VertexBuffers[stream]);
-    SafeRelease(m_StagingBuffers[stream]);
+    ReleaseAndClear(m_VertexBuffers[stream]);
+    ReleaseAndClear(m_StagingBuffers[stream]);
 }
 
 void D3D11VBO::UpdateVertexData(const VertexBufferData& buffer)
@@ -438,7 +431,7 @@ void D3D11VBO::UpdateIndexData(const IndexBufferData& buffer)
 {
     const UInt32 size = buffer.indices != nullptr && buffer.count > 0 ? UInt32(buffer.count) * 2 : 0;
     if (m_IndexBuffer != nullptr && size != m_IndexBufferSize)
-        SafeRelease(m_IndexBuffer);
+        ReleaseAndClear(m_IndexBuffer);
     m_CPUIndices.clear();
     if (size == 0)
     {
@@ -663,9 +656,9 @@ DynamicD3D11VBO::DynamicD3D11VBO(UInt32 vertexCapacity, UInt32 indexCapacity)
 
 DynamicD3D11VBO::~DynamicD3D11VBO()
 {
-    SafeRelease(m_VertexBuffer);
-    SafeRelease(m_IndexBuffer);
-    SafeRelease(m_QuadIndexBuffer);
+    ReleaseAndClear(m_VertexBuffer);
+    ReleaseAndClear(m_IndexBuffer);
+    ReleaseAndClear(m_QuadIndexBuffer);
 }
 
 bool DynamicD3D11VBO::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt32 maxIndices,
@@ -688,11 +681,22 @@ bool DynamicD3D11VBO::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UIn
         return false;
     };
 
-    const UInt32 vertexBytes = maxVertices * stride;
+    // The counts come from callers sizing geometry at run time: a chunk whose bytes (or the doubled
+    // capacity made for it) do not fit 32 bits would wrap to a small buffer that the caller then
+    // writes past, so it is refused.
+    const UInt64 wantedVertexBytes = UInt64(maxVertices) * stride;
+    const UInt64 wantedIndexBytes = IsIndexed(renderMode) ? UInt64(maxIndices) * 2 : 0;
+    if (wantedVertexBytes > 0x7FFFFFFFu || wantedIndexBytes > 0x7FFFFFFFu)
+    {
+        ConsolePrintf("d3d11: dynamic chunk of %u vertices and %u indices is too large\n", unsigned(maxVertices),
+                      unsigned(maxIndices));
+        return fail();
+    }
+    const UInt32 vertexBytes = UInt32(wantedVertexBytes);
     if (m_VertexCapacity < vertexBytes)
     {
         m_VertexCapacity = vertexBytes * 2;
-        SafeRelease(m_VertexBuffer);
+        ReleaseAndClear(m_VertexBuffer);
     }
     if (m_VertexBuffer == nullptr)
     {
@@ -709,7 +713,7 @@ bool DynamicD3D11VBO::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UIn
     }
     if (stride != 0 && m_VertexWriteOffset % stride != 0)
         m_VertexWriteOffset += stride - m_VertexWriteOffset % stride;
-    const bool vertexDiscard = m_VertexWriteOffset + vertexBytes > m_VertexCapacity;
+    const bool vertexDiscard = UInt64(m_VertexWriteOffset) + vertexBytes > m_VertexCapacity;
     void* vertices = nullptr;
     HRESULT result = MapBuffer(
         m_VertexBuffer, vertexDiscard ? D3D11_MAP_WRITE_DISCARD : D3D11_MAP_WRITE_NO_OVERWRITE, &vertices);
@@ -729,8 +733,8 @@ bool DynamicD3D11VBO::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UIn
         const UInt32 indexBytes = maxIndices * 2;
         if (m_IndexCapacity < indexBytes)
         {
-            m_IndexCapacity = maxIndices * 4;
-            SafeRelease(m_IndexBuffer);
+            m_IndexCapacity = indexBytes * 2;
+            ReleaseAndClear(m_IndexBuffer);
         }
         if (m_IndexBuffer == nullptr)
         {
@@ -746,7 +750,7 @@ bool DynamicD3D11VBO::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UIn
             NameBuffer(m_IndexBuffer, "IndexBufferDynamic-%d", m_IndexCapacity);
             m_IndexWriteOffset = 0;
         }
-        const bool indexDiscard = m_IndexWriteOffset + indexBytes > m_IndexCapacity;
+        const bool indexDiscard = UInt64(m_IndexWriteOffset) + indexBytes > m_IndexCapacity;
         void* indices = nullptr;
         result = MapBuffer(m_IndexBuffer,
                            indexDiscard ? D3D11_MAP_WRITE_DISCARD : D3D11_MAP_WRITE_NO_OVERWRITE, &indices);
@@ -869,7 +873,7 @@ void DynamicD3D11VBO::DrawChunk(const ChannelAssigns& channels)
 
 void D3D11ImmediateBuffer::Release()
 {
-    SafeRelease(buffer);
+    ReleaseAndClear(buffer);
     writeOffset = 0;
     firstVertex = 0;
 }

@@ -143,7 +143,6 @@ ID3D11InputLayout* InputLayoutCacheD3D11::GetImmediateInputLayout(const void* in
 
 void InputLayoutCacheD3D11::ClearInputLayouts()
 {
-    m_LastLayout = nullptr;
     for (auto& entry : m_Layouts)
         if (entry.second != nullptr)
             entry.second->Release();

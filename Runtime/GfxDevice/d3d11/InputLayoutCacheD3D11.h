@@ -61,16 +61,14 @@ public:
                                       const void* inputSignature);
     // The layout of the 124-byte immediate-mode vertex against the signature.
     ID3D11InputLayout* GetImmediateInputLayout(const void* inputSignature);
-    // Forgets the layout set last and releases every layout.
+    // Releases every layout.
     void ClearInputLayouts();
 
     // The input signature of the program applied last (vertex program or fixed-function pair).
     void SetCurrentInputSignature(const void* signature) { m_CurrentInputSignature = signature; }
     const void* GetCurrentInputSignature() const { return m_CurrentInputSignature; }
-    // The layout the device set on the context last (the caller skips setting the same one again);
-    // forgotten by the device's InvalidateState.
-    ID3D11InputLayout* GetLastLayout() const { return m_LastLayout; }
-    void SetLastLayout(ID3D11InputLayout* layout) { m_LastLayout = layout; }
+    // The layout set on the context last is cached beside the topology by SetInputLayoutD3D11
+    // (D3D11VBO.h), which every draw goes through.
 
 private:
     struct SignatureLess
@@ -85,5 +83,4 @@ private:
     std::map<ChannelLayoutKey, ID3D11InputLayout*> m_Layouts;
     std::map<const void*, ID3D11InputLayout*> m_ImmediateLayouts;
     const void* m_CurrentInputSignature = nullptr;
-    ID3D11InputLayout* m_LastLayout = nullptr;
 };

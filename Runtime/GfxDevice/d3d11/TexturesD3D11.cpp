@@ -32,13 +32,6 @@ int HalveTextureSize(int size)
     return size > 1 ? size / 2 : 1;
 }
 
-template <typename T> void ReleaseTableObject(T*& object)
-{
-    if (object != nullptr)
-        object->Release();
-    object = nullptr;
-}
-
 // The engine format whose memory layout a stored 8-bit colour format has (the blit writes it), -1 for
 // formats whose data goes up as it is.
 int ConvertedLayout(DXGI_FORMAT format)
@@ -289,25 +282,9 @@ void TextureTableD3D11::DeleteTexture(TextureID id)
     TextureEntryD3D11* entry = FindTexture(id);
     if (entry == nullptr)
         return;
-    ReleaseTableObject(entry->texture);
-    ReleaseTableObject(entry->shaderView);
+    ReleaseAndClear(entry->texture);
+    ReleaseAndClear(entry->shaderView);
     m_Textures.erase(id);
-}
-
-ComputeBufferD3D11* TextureTableD3D11::FindComputeBuffer(ComputeBufferID id) const
-{
-    auto found = m_ComputeBuffers.find(id);
-    return found != m_ComputeBuffers.end() ? found->second : nullptr;
-}
-
-void TextureTableD3D11::AddComputeBuffer(ComputeBufferID id, ComputeBufferD3D11* record)
-{
-    m_ComputeBuffers[id] = record;
-}
-
-void TextureTableD3D11::RemoveComputeBuffer(ComputeBufferID id)
-{
-    m_ComputeBuffers.erase(id);
 }
 
 void TextureTableD3D11::SetTextureParams(TextureID id, int filter, int wrap, int anisoLevel, bool hasMipMaps)
@@ -374,13 +351,12 @@ void TextureTableD3D11::ClearBoundSamplers()
 void TextureTableD3D11::ClearTextureTable()
 {
     for (auto& sampler : m_Samplers)
-        ReleaseTableObject(sampler.second);
+        ReleaseAndClear(sampler.second);
     m_Samplers.clear();
     for (auto& staging : m_Staging)
-        ReleaseTableObject(staging.second);
+        ReleaseAndClear(staging.second);
     m_Staging.clear();
     m_Textures.clear();
-    m_ComputeBuffers.clear();
     ClearBoundSamplers();
 }
 

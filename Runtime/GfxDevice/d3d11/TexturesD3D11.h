@@ -2,7 +2,8 @@
 // The Direct3D 11 device's texture table: every texture the device owns by texture identifier (device
 // texture, shader view, unordered-access view and sampling parameters), the sampler-state objects shared
 // by equal parameters, the staging textures 2D and cube levels go up through, and the uploads of 2D,
-// cube, 3D and sub-rectangle data. Render surfaces and compute buffers register their views here too.
+// cube, 3D and sub-rectangle data. Render surfaces register their views here too; compute buffers are
+// kept by the compute side alone (D3D11Compute).
 // Every upload checks the levels it reads against the data size it was given: short data is refused
 // with an error, never read past.
 //
@@ -19,9 +20,6 @@
 #include <cstring>
 #include <map>
 #include <vector>
-
-// A compute buffer's device record; the compute side owns it, the table only finds it by identifier.
-struct ComputeBufferD3D11;
 
 // ===================================================================================================
 // [Keys]
@@ -102,10 +100,6 @@ public:
     // Releases the texture and its shader view and forgets the entry.
     void DeleteTexture(TextureID id);
 
-    ComputeBufferD3D11* FindComputeBuffer(ComputeBufferID id) const;
-    void AddComputeBuffer(ComputeBufferID id, ComputeBufferD3D11* record);
-    void RemoveComputeBuffer(ComputeBufferID id);
-
     // Writes the entry's sampler key; the bias stays.
     void SetTextureParams(TextureID id, int filter, int wrap, int anisoLevel, bool hasMipMaps);
     // Binds the texture's view at textureUnit and its sampler at samplerUnit (when not negative) of a
@@ -160,7 +154,6 @@ private:
     TextureMap m_Textures;
     ID3D11SamplerState* m_BoundSamplers[kShaderTypeCount][16];
     std::map<UInt64, ID3D11Texture2D*> m_Staging;
-    std::map<ComputeBufferID, ComputeBufferD3D11*> m_ComputeBuffers;
     CurrentColorTargetQuery m_CurrentColorTarget = nullptr;
     std::vector<UInt8> m_Scratch;
     std::vector<UInt8> m_ConvertScratch;

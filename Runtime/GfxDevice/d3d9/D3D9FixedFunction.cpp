@@ -14,14 +14,6 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
-const float kFFIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-// Direct3D's view transform for fixed-function draws: the world transform already holds the engine's
-// view, and this z flip cancels the one in the projection sent to Direct3D.
-const float kFFFlipZ[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
-
-// out = a x b, column-major (out may be a or b).
 void MultiplyFF(const float a[16], const float b[16], float out[16])
 {
     Matrix4x4f ma, mb, result;
@@ -30,6 +22,13 @@ void MultiplyFF(const float a[16], const float b[16], float out[16])
     MultiplyMatrices4x4(&ma, &mb, &result);
     std::memcpy(out, result.GetPtr(), sizeof(float) * 16);
 }
+
+namespace
+{
+const float kFFIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+// Direct3D's view transform for fixed-function draws: the world transform already holds the engine's
+// view, and this z flip cancels the one in the projection sent to Direct3D.
+const float kFFFlipZ[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
 
 void TransformDirection(const float m[16], const float v[3], float out[4])
 {

@@ -14,6 +14,9 @@ class ChannelAssigns;
 class TexturesD3D9;
 struct TextureCombinersD3D9;
 
+// out = a x b of column-major matrices (out may be a or b).
+void MultiplyFF(const float a[16], const float b[16], float out[16]);
+
 // What the texture-transform rules take from the graphics caps.
 struct FixedFunctionCapsD3D9
 {
@@ -56,6 +59,7 @@ public:
 
     // ---- Key ----
     void SetNormalization(int normalization);
+    int GetNormalization() const { return m_Normalization; }
     void SetFFLighting(bool on, bool separateSpecular, int colorMaterialMode);
     // Raises the texture-coordinate count for units below 8.
     void NoteTextureUnitUsed(int unit);
@@ -67,6 +71,8 @@ public:
     FixedFunctionStateKey GetKey() const { return m_Key; }
     UInt32 GetProjectedMask() const { return m_ProjectedMask; }
     UInt32 GetSoftwareFlags() const { return m_SoftwareFlags; }
+    // Texture unit's matrix as last set (column-major).
+    const float* GetTextureMatrix(int unit) const { return m_TextureMatrices[unit]; }
     void SetVertexShaderNeedsSoftware(bool needs);
 
     // ---- Lights and material ----

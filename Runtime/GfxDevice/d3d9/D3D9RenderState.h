@@ -15,6 +15,9 @@ public:
 
     // alphaRef 0 to 1.
     void SetBlendState(const DeviceBlendState* state, float alphaRef);
+    // The next SetBlendState applies its state even when it is the current one (the colour write mask
+    // depends on the bound target).
+    void ForgetBlendState() { m_BlendState = nullptr; }
     void SetRasterState(const DeviceRasterState* state);
     void SetDepthState(const DeviceDepthState* state);
     void SetStencilState(const DeviceStencilState* state, int stencilRef);

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/d3d9/GfxDeviceD3D9.h"
 
+#include "PlatformDependent/Linux/NativePlugins.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -9,11 +10,14 @@
 #include "Runtime/GfxDevice/d3d9/D3D9Readback.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Threads.h"
 #include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
+#include "Runtime/Graphics/GfxResourceReload.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/TexEnv.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 // ===================================================================================================
@@ -116,6 +120,8 @@ GfxDeviceD3D9::GfxDeviceD3D9() : m_RenderState(*this)
 
 GfxDeviceD3D9::~GfxDeviceD3D9()
 {
+    // Native plug-ins let go of the Direct3D device while it still exists.
+    PluginsSetGraphicsDevice(GetD3DDevice(), kGfxRendererD3D9, kGfxDeviceEventShutdown);
     // The chunk buffer, the frame queries and the shared index buffer go as before a reset.
     GfxDeviceD3D9::ResetDynamicResources();
     m_FixedFunctionShaders.Release([](IDirect3DVertexShader9* shader) { shader->Release(); });
@@ -139,10 +145,13 @@ void GfxDeviceD3D9::InvalidateState()
     std::fill(m_FogParams.color, m_FogParams.color + 4, -1.0f);
     m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
     m_RenderState.Invalidate();
-    for (TextureID& slot : m_BoundTextures)
-        slot = TextureID(-1);
+    m_TextureBindings.Invalidate();
     for (GpuProgram*& program : m_BoundPrograms)
         program = nullptr;
+    for (int type = 0; type < kShaderTypeCount; ++type)
+        SetBuiltinParamIndices(type, nullptr);
+    // The render-state reset turns software vertex processing off on mixed devices.
+    m_SoftwareVertexProcessing = false;
     // The render-state reset unbinds both shaders on the device.
     m_PixelShader = nullptr;
     m_BoundCombinerId = 0;
@@ -230,19 +239,18 @@ void GfxDeviceD3D9::SetColor(const float color[4])
 }
 
 void GfxDeviceD3D9::SetTexture(int shaderType, int unit, int /*samplerUnit*/, TextureID texture,
-                               int /*dimension*/, float /*mipBias*/)
+                               int /*dimension*/, float mipBias)
 {
-    const int slot = shaderType == kShaderVertex ? kVertexSamplerBase + unit : unit;
-    if (slot < 0 || slot >= kSamplerSlots)
-        return;
-    if (m_Textures.ApplyTexture(shaderType == kShaderVertex ? 1 : 0, unit, texture))
-        m_BoundTextures[slot] = texture;
+    m_TextureBindings.SetTexture(GetD3DDevice(), m_Textures, shaderType, unit, texture, mipBias,
+                                 GetGraphicsCaps().hasMipLevelBias);
 }
 
 void GfxDeviceD3D9::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode,
                                      int anisoLevel, bool hasMipMaps, int colorSpace)
 {
     m_Textures.SetTextureParams(texture, dimension, filterMode, wrapMode, anisoLevel, hasMipMaps, colorSpace);
+    // The sampler states go with the next binding, even of the texture bound now.
+    m_TextureBindings.Forget(texture);
 }
 
 GpuProgram* GfxDeviceD3D9::CreateGpuProgram(ShaderProgram* owner, const std::string& source,
@@ -292,6 +300,8 @@ void GfxDeviceD3D9::DestroySubProgram(GpuProgram* subprogram)
             m_PixelShader = nullptr;
         }
         m_BoundPrograms[type] = nullptr;
+        // The built-in table lives in the program's owner, which goes with it.
+        SetBuiltinParamIndices(type, nullptr);
     }
     delete subprogram;
 }
@@ -326,6 +336,18 @@ void GfxDeviceD3D9::SetShadersThreadable(GpuProgram* const programs[kShaderTypeC
     const UInt8* vertexValues = paramsBuffer != nullptr ? paramsBuffer[kShaderVertex] : nullptr;
     const UInt8* fragmentValues = paramsBuffer != nullptr ? paramsBuffer[kShaderFragment] : nullptr;
 
+    if (vertex != nullptr && m_BoundPrograms[kShaderVertex] == nullptr)
+    {
+        // Coming from fixed-function vertex processing: texture stages read their own coordinates
+        // untransformed (shader-model 1 pixel shaders still honour the transform flags), and the
+        // fixed-function state is sent whole again on its next draw.
+        for (DWORD unit = 0; unit < FixedFunctionStateD3D9::kMaxTextureUnits; ++unit)
+        {
+            device->SetTextureStageState(unit, D3DTSS_TEXCOORDINDEX, unit);
+            device->SetTextureStageState(unit, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        }
+        m_FixedFunction.Reset();
+    }
     if (vertex != nullptr)
     {
         bool fogFailed = false;
@@ -357,6 +379,13 @@ void GfxDeviceD3D9::SetShadersThreadable(GpuProgram* const programs[kShaderTypeC
     }
     m_BoundPrograms[kShaderVertex] = vertex;
     m_BoundPrograms[kShaderFragment] = fragment;
+    // Per-object matrices go where these programs read them (BeforeDrawCall); none without a program.
+    SetBuiltinParamIndices(kShaderVertex,
+                           vertex != nullptr ? &vertex->GetParameters().GetBuiltinParams() : nullptr);
+    SetBuiltinParamIndices(kShaderFragment,
+                           fragment != nullptr ? &fragment->GetParameters().GetBuiltinParams() : nullptr);
+    // Mixed devices run a vertex program in software where the hardware cannot.
+    m_FixedFunction.SetVertexShaderNeedsSoftware(vertex != nullptr);
     if (vertex != nullptr)
         vertex->ApplyGpuProgram(PreparedParameters(*vertex, vertexValues), vertexValues);
     if (fragment != nullptr)
@@ -417,14 +446,32 @@ void GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colorHandle
     count = std::clamp(count, 0, int(kDeviceMaxColorTargets));
     for (int i = 0; i < count; ++i)
         colors[i] = AsD3D9Surface(colorHandles[i]);
-    int width = currentTargetWidth, height = currentTargetHeight;
+    int width = GetD3D9BackBufferColor().width, height = GetD3D9BackBufferColor().height;
     bool isBackBuffer = false;
     if (SetD3D9RenderTargets(count, colors, AsD3D9Surface(depthHandle), cubeFace, width, height,
                              isBackBuffer))
     {
         currentTargetWidth = width;
         currentTargetHeight = height;
+        // Whether the new target takes colour decides the write mask of the same blend state.
+        m_RenderState.ForgetBlendState();
     }
+}
+
+void GfxDeviceD3D9::ResolveColorSurface(RenderSurfaceHandle /*colorHandle*/, RenderSurfaceHandle depthHandle)
+{
+    IDirect3DDevice9* device = GetD3DDevice();
+    const RenderSurfaceD3D9* depth = AsD3D9Surface(depthHandle);
+    if (device == nullptr || depth == nullptr || depth->textureID == 0)
+        return;
+    // Drivers with the resolve code copy the depth buffer into the texture of sampler 0 when the point
+    // size receives it; the point drawn first makes sure the texture is on the sampler.
+    device->SetRenderState(D3DRS_POINTSIZE, 0);
+    SetTexture(kShaderFragment, 0, 0, depth->textureID, kTexDim2D, 0.0f);
+    const float point[3] = {0.0f, 0.0f, 0.0f};
+    device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, point, sizeof(point));
+    const DWORD kResolveDepthCode = 0x7FA05000;
+    device->SetRenderState(D3DRS_POINTSIZE, kResolveDepthCode);
 }
 
 RenderSurfaceHandle GfxDeviceD3D9::GetActiveRenderColorSurface(int index)
@@ -540,6 +587,9 @@ bool GfxDeviceD3D9::HandleInvalidState()
 {
     if (!deviceLost)
         return true;
+    // Render textures live in the default pool, which must be empty for the reset: their surfaces go
+    // first, and are made again when next used.
+    ReloadGfxResources(kReleaseRenderTextures);
     if (!HandleD3DDeviceLost())
         return false;
     InvalidateState();
@@ -585,8 +635,173 @@ void GfxDeviceD3D9::BeforeDrawCall(bool immediateMode)
             &m_VertexConstants);
     else if (device != nullptr)
         m_FixedFunction.Apply(device, vertexShaderActive, false);
+    ApplyBuiltinMatrices();
+    ApplySoftwareVertexProcessing(device);
+    ApplyPendingProperties();
     m_VertexConstants.CommitVertexConstants(device);
     m_PixelConstants.CommitPixelConstants(device);
+    // A renderer's own values belong to its draw alone.
+    m_PendingProperties.Clear();
+}
+
+namespace
+{
+// Register k receives row k of the column-major matrix (the transpose of what is stored).
+void SetMatrixByRows(ShaderConstantCacheD3D9& cache, int reg, const float* matrix)
+{
+    float rows[16];
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            rows[row * 4 + column] = matrix[column * 4 + row];
+    cache.SetValues(reg, rows, 4);
+}
+
+void ScaleUpperLeft3x3(float* matrix, float scale)
+{
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            matrix[column * 4 + row] *= scale;
+}
+} // namespace
+
+void GfxDeviceD3D9::ApplyBuiltinMatrices()
+{
+    const BuiltinShaderParamIndices& vertex = GetBuiltinParamIndices(kShaderVertex);
+    const BuiltinShaderParamIndices& fragment = GetBuiltinParamIndices(kShaderFragment);
+    auto wanted = [&](int index)
+    { return vertex.mat[index].gpuIndex >= 0 || fragment.mat[index].gpuIndex >= 0; };
+    // Computed once, written to each program that reads it.
+    auto send = [&](int index, const float* matrix, bool byRows)
+    {
+        const std::pair<const BuiltinShaderParamIndices*, ShaderConstantCacheD3D9*> targets[] = {
+            {&vertex, &m_VertexConstants}, {&fragment, &m_PixelConstants}};
+        for (const auto& [table, cache] : targets)
+        {
+            const int reg = table->mat[index].gpuIndex;
+            if (reg < 0)
+                continue;
+            if (byRows)
+                SetMatrixByRows(*cache, reg, matrix);
+            else
+                cache->SetValues(reg, matrix, 4);
+        }
+    };
+
+    const float* world = m_FixedFunction.GetWorldMatrix();
+    const float* modelView = m_FixedFunction.GetWorldViewMatrix();
+    const bool uniformScale = m_FixedFunction.GetNormalization() == 1;
+    const float* instanceScale = GetBuiltinParamValues().instanceScale;
+    if (wanted(kShaderInstanceMatMVP))
+    {
+        float mvp[16];
+        MultiplyFF(m_FixedFunction.GetDeviceProjectionMatrix(), modelView, mvp);
+        send(kShaderInstanceMatMVP, mvp, true);
+    }
+    if (wanted(kShaderInstanceMatMV))
+        send(kShaderInstanceMatMV, modelView, true);
+    if (wanted(kShaderInstanceMatTransMV))
+        send(kShaderInstanceMatTransMV, modelView, false);
+    if (wanted(kShaderInstanceMatInvTransMV))
+    {
+        float inverse[16];
+        std::memcpy(inverse, modelView, sizeof(inverse));
+        InvertMatrix4x4(modelView, inverse);
+        // Normals of a uniformly scaled object come pre-scaled: the scale goes back in.
+        if (uniformScale)
+            ScaleUpperLeft3x3(inverse,
+                              std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]));
+        send(kShaderInstanceMatInvTransMV, inverse, false);
+    }
+    if (wanted(kShaderInstanceMatM))
+        send(kShaderInstanceMatM, world, true);
+    if (wanted(kShaderInstanceMatInvM))
+    {
+        float scaled[16], inverse[16];
+        std::memcpy(scaled, world, sizeof(scaled));
+        if (uniformScale)
+            ScaleUpperLeft3x3(scaled, instanceScale[3]);
+        InvertAffineMatrix4x4(scaled, inverse);
+        send(kShaderInstanceMatInvM, inverse, true);
+    }
+    const int vertexScale = vertex.vec[kShaderInstanceVecScale].gpuIndex;
+    const int fragmentScale = fragment.vec[kShaderInstanceVecScale].gpuIndex;
+    if (vertexScale >= 0)
+        m_VertexConstants.SetValues(vertexScale, instanceScale, 1);
+    if (fragmentScale >= 0)
+        m_PixelConstants.SetValues(fragmentScale, instanceScale, 1);
+    for (int unit = 0; unit < FixedFunctionStateD3D9::kMaxTextureUnits; ++unit)
+    {
+        const int reg = vertex.mat[kShaderInstanceMatTexture0 + unit].gpuIndex;
+        if (reg >= 0)
+            SetMatrixByRows(m_VertexConstants, reg, m_FixedFunction.GetTextureMatrix(unit));
+    }
+}
+
+void GfxDeviceD3D9::ApplySoftwareVertexProcessing(IDirect3DDevice9* device)
+{
+    if (device == nullptr || !GetD3D9MixedVertexProcessing())
+        return;
+    const bool needed = m_FixedFunction.GetSoftwareFlags() != 0;
+    if (needed == m_SoftwareVertexProcessing)
+        return;
+    device->SetSoftwareVertexProcessing(needed ? TRUE : FALSE);
+    m_SoftwareVertexProcessing = needed;
+}
+
+GpuProgramParameters* GfxDeviceD3D9::GetBoundParameters(int shaderType) const
+{
+    // The parameters belong to the program's owner; the lookup only readies its index.
+    const GpuProgram* program = m_BoundPrograms[shaderType];
+    if (program == nullptr)
+        return nullptr;
+    if (shaderType == kShaderVertex)
+        return &const_cast<GpuProgramParameters&>(
+            static_cast<const D3D9VertexShader*>(program)->GetParameters());
+    if (shaderType == kShaderFragment)
+        return &const_cast<GpuProgramParameters&>(
+            static_cast<const D3D9PixelShader*>(program)->GetParameters());
+    return nullptr;
+}
+
+void GfxDeviceD3D9::ApplyPendingProperties()
+{
+    const PropertyBlockArray<MaterialPropertyBlockEntry>& entries = m_PendingProperties.GetProperties();
+    if (entries.size() == 0)
+        return;
+    const float* values = m_PendingProperties.GetBuffer().data();
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const MaterialPropertyBlockEntry& entry = entries[i];
+        const float* value = values + entry.firstFloat;
+        // An entry is read only as far as it holds values (a matrix needs 16, a vector 4 or its first).
+        const long long held = (long long)entry.rows * entry.cols * std::max(entry.arraySize, SInt32(0));
+        const int needed = entry.rows == 4 ? 16 : entry.cols == 4 ? 4 : 1;
+        if ((entry.rows != 1 && entry.rows != 4) || held < needed)
+            continue;
+        for (int type = kShaderVertex; type < kShaderTypeCount; ++type)
+        {
+            GpuProgramParameters* params = GetBoundParameters(type);
+            const GpuProgramParameters::ValueParameter* param =
+                params != nullptr ? params->FindParam(entry.name) : nullptr;
+            if (param == nullptr)
+                continue;
+            ShaderConstantCacheD3D9& cache = type == kShaderVertex ? m_VertexConstants : m_PixelConstants;
+            if (entry.rows == 1)
+            {
+                const float vector[4] = {value[0], entry.cols == 4 ? value[1] : 0.0f,
+                                         entry.cols == 4 ? value[2] : 0.0f,
+                                         entry.cols == 4 ? value[3] : 0.0f};
+                cache.SetValues(param->m_Index, vector, 1);
+            }
+            else if (entry.rows == 4)
+                SetMatrixByRows(cache, param->m_Index, value);
+        }
+    }
+}
+
+void GfxDeviceD3D9::SetMaterialProperties(const MaterialPropertyBlock& block)
+{
+    m_PendingProperties.CopyFrom(block);
 }
 
 void GfxDeviceD3D9::UpdateFFKeyForChannels(const ChannelAssigns& channels)
@@ -659,7 +874,8 @@ void GfxDeviceD3D9::SetTextureCombinersThreadable(TextureCombinersHandle texture
     if (combiners == nullptr || device == nullptr)
         return;
     const int stages = std::min(combiners->stageCount, int(kCombinerMaxStagesD3D9));
-    const int units = std::clamp(GetGraphicsCaps().maxTextureUnits, 0, int(kVertexSamplerBase));
+    const int units =
+        std::clamp(GetGraphicsCaps().maxTextureUnits, 0, int(TextureBindingsD3D9::kFragmentSlots));
     for (int unit = 0; unit < units; ++unit)
     {
         if (unit < stages)
@@ -674,11 +890,7 @@ void GfxDeviceD3D9::SetTextureCombinersThreadable(TextureCombinersHandle texture
         // Units past the pass's stages: no coordinates generated for them, no texture left bound.
         if (unit < kCombinerMaxStagesD3D9)
             m_FixedFunction.LimitTextureUnits(unit);
-        if (m_BoundTextures[unit] != 0)
-        {
-            device->SetTexture(DWORD(unit), nullptr);
-            m_BoundTextures[unit] = 0;
-        }
+        m_TextureBindings.UnbindFragmentStage(device, unit);
     }
     if (combiners->pixelShader == nullptr)
     {
@@ -753,6 +965,16 @@ void GfxDeviceD3D9::SetCurrentTargetSize(int width, int height)
     currentTargetHeight = height;
 }
 
+void GfxDeviceD3D9::SetBackBufferSize(int width, int height)
+{
+    SetCurrentTargetSize(width, height);
+    for (D3D9RenderSurface* record : {&GetD3D9BackBufferColor(), &GetD3D9BackBufferDepth()})
+    {
+        record->width = width;
+        record->height = height;
+    }
+}
+
 void* GfxDeviceD3D9::GetNativeTexturePointer(TextureID texture)
 {
     const TexturesD3D9::Entry* entry = m_Textures.FindTexture(texture);
@@ -782,27 +1004,19 @@ void GfxDeviceD3D9::ApplyPixelTexture(int unit, int samplerUnit, const TexEnvUni
 void GfxDeviceD3D9::RegisterTexture(TextureID id, IDirect3DBaseTexture9* texture)
 {
     m_Textures.AddTexture(id, texture);
+    // A new object under an ID that may be bound still: the next binding sends it.
+    m_TextureBindings.Forget(id);
 }
 
 void GfxDeviceD3D9::UnregisterTexture(TextureID id)
 {
     m_Textures.DeleteTexture(id);
+    m_TextureBindings.Forget(id);
 }
 
 void GfxDeviceD3D9::UnbindTexture(TextureID id)
 {
-    IDirect3DDevice9* device = GetD3DDevice();
-    for (int slot = 0; slot < kSamplerSlots; ++slot)
-    {
-        if (m_BoundTextures[slot] != id)
-            continue;
-        if (device != nullptr)
-            device->SetTexture(slot < kVertexSamplerBase
-                                   ? DWORD(slot)
-                                   : D3DVERTEXTEXTURESAMPLER0 + DWORD(slot - kVertexSamplerBase),
-                               nullptr);
-        m_BoundTextures[slot] = 0;
-    }
+    m_TextureBindings.UnbindEverywhere(GetD3DDevice(), id);
 }
 
 void GfxDeviceD3D9::CountRenderTargetChange()

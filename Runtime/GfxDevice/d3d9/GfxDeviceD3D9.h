@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/d3d9/D3D9Textures.h"
 #include "Runtime/GfxDevice/d3d9/D3D9VBO.h"
 #include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
+#include "Runtime/Renderer/MaterialPropertyBlock.h"
 
 #include <deque>
 #include <map>
@@ -139,7 +140,8 @@ public:
                           bool hasMipMaps, int colorSpace) override;
     void SetTextureTransform(int unit, int dimension, int texGenMode, bool identity,
                              const float matrix[16]) override;
-    void SetMaterialProperties(const MaterialPropertyBlock& /*block*/) override {}
+    // The renderer's own values for its next draw; BeforeDrawCall writes them and forgets them.
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override;
     void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners,
                                        const TexEnvUnitData* texUnitData, const float colors[][4]) override;
     // Vertex and pixel program text ("vs_*", "ps_*") becomes D3D9VertexShader and D3D9PixelShader.
@@ -165,6 +167,9 @@ public:
     void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
     void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
                           int cubeFace) override;
+    // Depth resolve: the bound (multisampled) depth buffer goes into the depth surface's texture through
+    // the driver's point-size resolve code; the colour surface is not used.
+    void ResolveColorSurface(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() override;
     void GetRenderSurfaceSize(RenderSurfaceHandle surface, int* outWidth, int* outHeight) override;
@@ -221,6 +226,8 @@ public:
     int GetCurrentTargetWidth() const override { return currentTargetWidth; }
     int GetCurrentTargetHeight() const override { return currentTargetHeight; }
     void SetCurrentTargetSize(int width, int height) override;
+    // A new back-buffer size (the screen manager's resolution change): the current target's too.
+    void SetBackBufferSize(int width, int height) override;
     void* GetNativeGfxDevice() override { return GetD3DDevice(); }
     void* GetNativeTexturePointer(TextureID texture) override;
 
@@ -253,12 +260,13 @@ public:
     ShaderConstantCacheD3D9& GetPixelConstantCache() { return m_PixelConstants; }
 
 private:
-    enum
-    {
-        kSamplerSlots = 20, // 16 fragment samplers, then the 4 vertex-texture samplers
-        kVertexSamplerBase = 16
-    };
     void ReleaseFrameQueries();
+    // BeforeDrawCall's parts: the per-object matrices the bound programs read, the software vertex
+    // processing switch of mixed devices, and the pending per-draw property block.
+    void ApplyBuiltinMatrices();
+    void ApplySoftwareVertexProcessing(IDirect3DDevice9* device);
+    void ApplyPendingProperties();
+    GpuProgramParameters* GetBoundParameters(int shaderType) const;
 
     D3D9RenderState m_RenderState;
     TexturesD3D9 m_Textures;
@@ -275,8 +283,11 @@ private:
     int m_BoundCombinerId = 0;
     IDirect3DVertexShader9* m_ProgramVertexShader = nullptr;
     bool m_FixedFunctionShaderPath = false;
+    bool m_SoftwareVertexProcessing = false; // SetSoftwareVertexProcessing(TRUE) in force
+    MaterialPropertyBlock m_PendingProperties;
     ImmediateModeD3D9 m_Immediate;
-    TextureID m_BoundTextures[kSamplerSlots] = {};
+    // What each sampler holds (and its mip bias), so that setting the same texture again costs nothing.
+    TextureBindingsD3D9 m_TextureBindings;
     GpuProgram* m_BoundPrograms[kShaderTypeCount] = {};
     DynamicVBOD3D9* m_DynamicVBO = nullptr;
     std::deque<IDirect3DQuery9*> m_FrameQueries;

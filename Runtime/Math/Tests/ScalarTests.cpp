@@ -51,13 +51,23 @@ TEST(RoundHalfUp, AddsHalfInSinglePrecisionThenTruncatesTowardZero)
 
 TEST(ScalarRounding, RoundFloorAndCeilToInt)
 {
+    const int kLowest = std::numeric_limits<int>::min();
     struct Case
     {
         float input;
         int round, floor, ceil;
     };
     const Case cases[] = {
-        {2.5f, 3, 2, 3}, {-0.5f, 0, -1, 0}, {-1.5f, -1, -2, -1}, {-0.1f, 0, -1, 0}, {7.0f, 7, 7, 7},
+        {2.5f, 3, 2, 3},
+        {-0.5f, 0, -1, 0},
+        {-1.5f, -1, -2, -1},
+        {-0.1f, 0, -1, 0},
+        {7.0f, 7, 7, 7},
+        {-3.0f, -3, -3, -3},
+        {-0.0f, 0, 0, 0},
+        {-8388607.5f, -8388607, -8388608, -8388607},
+        {16777216.0f, 16777216, 16777216, 16777216},
+        {-2147483648.0f, kLowest, kLowest, kLowest},
     };
     for (const Case& c : cases)
     {

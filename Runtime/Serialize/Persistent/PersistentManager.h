@@ -26,6 +26,7 @@
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Utilities/BaseTypes.h"
 #include "Runtime/Utilities/DenseHashMap.h"
 #include "Runtime/Utilities/HashFunctions.h"
@@ -283,6 +284,9 @@ protected:
     void AddStreamSlot();
 
 private:
+    // Under the integration mutex, after objects left the activation queue: wakes AllowIntegrationAndWait
+    // when none is left.
+    void SignalIfActivationQueueEmptied();
     // One per path index.
     struct StreamNameSpace
     {
@@ -351,6 +355,10 @@ private:
     Mutex m_LoadingMutex;
     Mutex m_IntegrationMutex;
     Mutex m_MemoryPathMutex;
+
+    // Signalled by the main thread when it takes the last object out of the activation queue, so that
+    // AllowIntegrationAndWait goes on at once instead of at the end of its 0.1 s sleep.
+    Semaphore m_ActivationQueueEmptied;
 
     // ---- guarded by the integration mutex ----
     bool m_AllowIntegration = false;

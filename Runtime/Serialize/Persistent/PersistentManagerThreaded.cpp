@@ -231,8 +231,10 @@ void PersistentManager::AllowIntegrationAndWait()
         Mutex::AutoLock lock(m_IntegrationMutex);
         m_AllowIntegration = true;
     }
+    // The main thread wakes this thread when it empties the queue; the queue is looked at again after
+    // at most 0.1 s all the same.
     while (HasThreadedObjectsToIntegrate())
-        Thread::Sleep(0.1);
+        m_ActivationQueueEmptied.WaitForSignal(0.1);
     Mutex::AutoLock lock(m_IntegrationMutex);
     m_AllowIntegration = false;
 }
@@ -255,6 +257,7 @@ Object* PersistentManager::TakeThreadedObject(int instanceID, bool& queued)
     }
     Object* object = found->object;
     m_ActivationQueue->erase(found);
+    SignalIfActivationQueueEmptied();
     if (object != nullptr)
         Object::RegisterInstanceID(object);
     return object;
@@ -290,6 +293,7 @@ void PersistentManager::IntegrateThreadedObjects(float timeBudget)
         }
         Object* object = front.object;
         m_ActivationQueue->pop_front();
+        SignalIfActivationQueueEmptied();
         if (object != nullptr)
             Object::RegisterInstanceID(object);
         // The awake may load further objects: no persistent-manager lock is held while it runs.
@@ -310,6 +314,7 @@ void PersistentManager::CopyActivationQueue(AwakeFromLoadQueue& awakeQueue)
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
     awakeQueue.Reserve(int(m_ActivationQueue->size()));
+    bool moved = false;
     for (auto i = m_ActivationQueue->begin(); i != m_ActivationQueue->end();)
     {
         // An entry still being read belongs to its reading thread until completed: it stays queued.
@@ -321,7 +326,16 @@ void PersistentManager::CopyActivationQueue(AwakeFromLoadQueue& awakeQueue)
         if (i->object != nullptr)
             awakeQueue.Add(*i->object);
         i = m_ActivationQueue->erase(i);
+        moved = true;
     }
+    if (moved)
+        SignalIfActivationQueueEmptied();
+}
+
+void PersistentManager::SignalIfActivationQueueEmptied()
+{
+    if (m_ActivationQueue->empty())
+        m_ActivationQueueEmptied.Signal();
 }
 
 void PersistentManager::AwakeQueueObjects(AwakeFromLoadQueue& awakeQueue)

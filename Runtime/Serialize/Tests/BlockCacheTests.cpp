@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -512,4 +513,36 @@ TEST(ResourceImages, MissingFileIsNotLoadedCompletely)
     ResourceImage image("/nonexistent/file.resS", false);
     EXPECT_EQ(image.GetData(), nullptr);
     EXPECT_TRUE(log.Contains("Resource image couldn't be loaded completely"));
+}
+
+TEST(CachedBlockLease, ReadsOfEveryShortLengthCopyTheirBytesAndAReaderStopsAtItsRangeEnd)
+{
+    // One block of 64 bytes, kept by the lease after a first read.
+    const std::vector<UInt8> bytes = Pattern(64);
+    BlockList list(bytes, bytes.size());
+    CountingCacher cacher(list.blocks, UInt32(bytes.size()), int(bytes.size()));
+    CachedBlockLease lease;
+    lease.Attach(cacher);
+    ASSERT_EQ(ReadThroughLease(lease, 0, 4), bytes[0]);
+    for (UInt32 start : {1u, 7u})
+        for (UInt32 size = 0; size <= 20; ++size)
+        {
+            SCOPED_TRACE(testing::Message() << "start " << start << ", size " << size);
+            CachedReader reader;
+            reader.InitRead(lease, start, size);
+            std::vector<UInt8> copied(size + 1, 0xEE);
+            reader.Read(copied.data(), size);
+            EXPECT_TRUE(std::equal(copied.begin(), copied.begin() + size, bytes.begin() + start));
+            EXPECT_EQ(copied[size], 0xEE) << "nothing written past the bytes read";
+            {
+                // One byte more leaves the range even though the block goes on.
+                ScopedLogCatcher log;
+                UInt8 extra = 1;
+                reader.Read(&extra, 1);
+                EXPECT_EQ(extra, 0);
+                EXPECT_TRUE(log.Contains("Position out of bounds!"));
+            }
+            reader.End();
+        }
+    EXPECT_EQ(cacher.locksTaken, 1) << "every reader started in the lease's block";
 }

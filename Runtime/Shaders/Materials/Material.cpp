@@ -466,6 +466,10 @@ const ChannelAssigns* Material::ApplyWithMaterialKeywords(ShaderPass* pass)
 
 const ChannelAssigns* Material::SetPassWithShader(int pass, Shader* shader, int subShaderIndex)
 {
+    // The render loops pass the shader they resolved from this material: the handle's id says it is the
+    // material's own without the look-up in the object table that resolving the handle costs per pass.
+    if (shader && m_Shader.GetInstanceID() == shader->GetInstanceID())
+        return SetOwnShaderPass(*shader, pass, subShaderIndex, true);
     Shader* own = GetShader();
     if (!shader || shader == own)
         return SetOwnShaderPass(*own, pass, subShaderIndex, true);

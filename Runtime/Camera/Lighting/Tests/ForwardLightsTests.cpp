@@ -267,6 +267,11 @@ TEST_F(ForwardLightsTest, AdditivePassSetsTheLightsPositionMatrixKeywordAndSciss
     const Matrix4x4f matrix(GetLightMatrixParam());
     const Vector3f atEdge = matrix.MultiplyPoint3(Vector3f(11, 0, -10));
     EXPECT_NEAR(atEdge.x, 1.0f, 1e-5f);
+    // Its range and place changed after that matrix was made: the next pass has the new ones.
+    point.SetRange(20.0f);
+    point.GetGameObject().GetComponent<Transform>().SetPosition(Vector3f(2, 0, -10));
+    SetupForwardAddLight(point, 0.5f);
+    EXPECT_NEAR(Matrix4x4f(GetLightMatrixParam()).MultiplyPoint3(Vector3f(22, 0, -10)).x, 1.0f, 1e-5f);
     g_ShaderKeywords = 0;
 
     m_Device.ClearLog();

@@ -80,7 +80,7 @@ TEST(D3D11ShaderObjects, TextsDecodeAcrossLineBreaksAndBadTextsReportTheirSource
         EXPECT_EQ(text.compare(0, 6, "vs_5_0") == 0 ? 5 : 4, Shader(program)->GetProgramLevel());
         EXPECT_EQ(std::vector<UInt8>(bytecode.begin(), bytecode.end()),
                   std::vector<UInt8>(Shader(program)->GetBytecode().begin(), Shader(program)->GetBytecode().end()));
-        EXPECT_EQ("VS-" + std::to_string(text.size()), GetTestDebugName(Shader(program)->GetFogVariantEntry(0)));
+        EXPECT_EQ("VS-" + std::to_string(text.size()), GetD3D11DebugName(Shader(program)->GetFogVariantEntry(0)));
     }
 
     // A line break between the two letters of a pair is that pair's second letter: the container breaks.
@@ -112,7 +112,7 @@ TEST(D3D11ShaderObjects, EachClassNamesItsShaderAndVertexProgramsInternTheirSign
     EXPECT_EQ(kShaderFragment, Shader(ps)->GetStage());
     EXPECT_TRUE(ps->IsSupported());
     EXPECT_EQ("PS-" + std::to_string(MakeD3D11ProgramText("ps_4_0", pixel).size()),
-              GetTestDebugName(Shader(ps)->GetFogVariantEntry(0)));
+              GetD3D11DebugName(Shader(ps)->GetFogVariantEntry(0)));
 
     // Geometry texts are taken at any level; the object is made even when the device refuses the program.
     std::unique_ptr<GpuProgram> gs;
@@ -272,7 +272,7 @@ TEST(D3D11ShaderObjects, FogVariantsDrawTheThreeModesWithinTwoLevelsOfTheCPU)
         dynamic_array<UInt8> patched = pixel;
         ASSERT_TRUE(PatchPixelProgramFog(patched, c.mode));
         EXPECT_EQ("PS-" + std::to_string(patched.size()) + "-fog-" + std::to_string(c.mode),
-                  GetTestDebugName(fogPixel));
+                  GetD3D11DebugName(fogPixel));
 
         const bool linear = c.mode == kFogLinear;
         const float constants[8] = {fogColour[0], fogColour[1], fogColour[2], fogColour[3],

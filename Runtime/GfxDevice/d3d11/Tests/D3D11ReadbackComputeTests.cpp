@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -252,6 +253,9 @@ TEST(D3D11Readback, ScreenshotOfBGRATargetIsRGBABottomRowFirst)
     // A rectangle reaching past the target, or no active colour surface, reads nothing.
     EXPECT_FALSE(readback.CaptureScreenshot(3, 0, 3, 2, out.data()));
     EXPECT_FALSE(readback.CaptureScreenshot(0, 3, 1, 2, out.data()));
+    // Script-sized rectangles whose edges do not fit an int.
+    EXPECT_FALSE(readback.CaptureScreenshot(INT_MAX, 0, INT_MAX, 2, out.data()));
+    EXPECT_FALSE(readback.CaptureScreenshot(0, INT_MAX, 1, INT_MAX, out.data()));
     host.colorFormat = -1;
     EXPECT_FALSE(readback.CaptureScreenshot(0, 0, 1, 1, out.data()));
 }

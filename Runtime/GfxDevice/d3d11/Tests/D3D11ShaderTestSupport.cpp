@@ -195,11 +195,3 @@ UInt32 DrawTestQuad(ID3D11VertexShader* vertexShader, ID3D11PixelShader* pixelSh
     return pixel;
 }
 
-std::string GetTestDebugName(ID3D11DeviceChild* object)
-{
-    char name[128] = {};
-    UINT size = sizeof(name) - 1;
-    if (object == nullptr || FAILED(object->GetPrivateData(WKPDID_D3DDebugObjectName, &size, name)))
-        return "";
-    return std::string(name, size);
-}

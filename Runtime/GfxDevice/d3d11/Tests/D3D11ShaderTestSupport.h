@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/d3d11/D3D11GpuProgram.h"
 #include "Runtime/GfxDevice/d3d11/InputLayoutCacheD3D11.h"
+#include "Runtime/GfxDevice/d3d11/Tests/D3D11TestSupport.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <functional>
@@ -72,9 +73,6 @@ UInt32 DrawTestQuad(ID3D11VertexShader* vertexShader, ID3D11PixelShader* pixelSh
 
 // A constant buffer of size bytes holding data (one reference for the caller).
 ID3D11Buffer* CreateTestConstantBuffer(const void* data, UINT size);
-
-// The debug name of an object ("" without one).
-std::string GetTestDebugName(ID3D11DeviceChild* object);
 
 inline int Red(UInt32 pixel) { return int(pixel & 0xFF); }
 inline int Green(UInt32 pixel) { return int((pixel >> 8) & 0xFF); }

@@ -19,15 +19,6 @@ const UInt32 kRed = 0xFF0000FF;   // R8G8B8A8 bytes read as a little-endian word
 const UInt32 kClear = 0xFF000000; // opaque black
 const UInt32 kWhite = 0xFFFFFFFF;
 
-std::string DebugName(ID3D11DeviceChild* object)
-{
-    char name[128] = {};
-    UINT size = sizeof(name) - 1;
-    if (object == nullptr || FAILED(object->GetPrivateData(WKPDID_D3DDebugObjectName, &size, name)))
-        return "";
-    return std::string(name, size);
-}
-
 UINT BufferSize(ID3D11Buffer* buffer)
 {
     D3D11_BUFFER_DESC desc = {};
@@ -374,7 +365,7 @@ TEST_F(D3D11VBOTest, ChunksOfEachModeDrawTheirPixels)
     EXPECT_EQ(client.draws, 1);
     EXPECT_EQ(Pixel(4, 16), kRed);
     EXPECT_EQ(Pixel(28, 16), kClear);
-    EXPECT_EQ(DebugName(chunks.GetQuadIndexBuffer()), "IndexBufferQuads");
+    EXPECT_EQ(GetD3D11DebugName(chunks.GetQuadIndexBuffer()), "IndexBufferQuads");
     EXPECT_EQ(BufferSize(chunks.GetQuadIndexBuffer()), 196560u);
     const std::vector<UInt8> quadBytes = ReadBuffer(chunks.GetQuadIndexBuffer());
     const UInt16* quad = reinterpret_cast<const UInt16*>(quadBytes.data());
@@ -405,8 +396,8 @@ TEST_F(D3D11VBOTest, ChunksOfEachModeDrawTheirPixels)
     chunks.DrawChunk(positionAndColor);
     EXPECT_EQ(Pixel(16, 28), kRed); // bottom half
     EXPECT_EQ(Pixel(16, 4), kClear);
-    EXPECT_EQ(DebugName(chunks.GetVertexBuffer()), "VertexBufferDynamic-1048576");
-    EXPECT_EQ(DebugName(chunks.GetIndexBuffer()), "IndexBufferDynamic-65536");
+    EXPECT_EQ(GetD3D11DebugName(chunks.GetVertexBuffer()), "VertexBufferDynamic-1048576");
+    EXPECT_EQ(GetD3D11DebugName(chunks.GetIndexBuffer()), "IndexBufferDynamic-65536");
 }
 
 TEST_F(D3D11VBOTest, EmptyChunksDrawNothingAndCapacitiesGrowAndWrap)
@@ -442,6 +433,18 @@ TEST_F(D3D11VBOTest, EmptyChunksDrawNothingAndCapacitiesGrowAndWrap)
     EXPECT_EQ(chunks.GetChunkFirstVertex(), 0u);
     chunks.ReleaseChunk(8, 0);
     EXPECT_EQ(chunks.GetVertexCapacity(), 256u);
+
+    // Counts whose bytes do not fit 32 bits are refused, not wrapped to a few bytes (16 × 0x10000001
+    // would be 16 bytes, 2 × 0x80000004 eight).
+    ASSERT_FALSE(chunks.GetChunk(kColorMask, 0x10000001u, 0, DynamicVBO::kDrawTriangleStrip, &vertices, &indices));
+    EXPECT_EQ(vertices, nullptr);
+    chunks.ReleaseChunk(0, 0);
+    ASSERT_FALSE(
+        chunks.GetChunk(kColorMask, 4, 0x80000004u, DynamicVBO::kDrawIndexedTriangles, &vertices, &indices));
+    EXPECT_EQ(indices, nullptr);
+    chunks.ReleaseChunk(0, 0);
+    EXPECT_EQ(chunks.GetVertexCapacity(), 256u);
+    EXPECT_EQ(chunks.GetIndexCapacity(), 24u);
 }
 
 // ---- Mesh buffers -----------------------------------------------------------------------------------
@@ -456,14 +459,14 @@ TEST_F(D3D11VBOTest, MeshStreamsUploadThroughStagingAndSameSizeUpdatesReuseThem)
     ASSERT_NE(vbo.GetVertexBuffer(0), nullptr);
     ASSERT_NE(vbo.GetVertexBuffer(1), nullptr);
     EXPECT_EQ(vbo.GetVertexBuffer(2), nullptr);
-    EXPECT_EQ(DebugName(vbo.GetVertexBuffer(0)), "VertexBuffer-48");
-    EXPECT_EQ(DebugName(vbo.GetStagingBuffer(1)), "StagingVertexBuffer-16");
+    EXPECT_EQ(GetD3D11DebugName(vbo.GetVertexBuffer(0)), "VertexBuffer-48");
+    EXPECT_EQ(GetD3D11DebugName(vbo.GetStagingBuffer(1)), "StagingVertexBuffer-16");
     EXPECT_EQ(ReadBuffer(vbo.GetVertexBuffer(0)), std::vector<UInt8>(storage.begin(), storage.begin() + 48));
     EXPECT_FALSE(vbo.IsVertexBufferLost());
 
     const UInt16 indices[6] = {0, 1, 2, 0, 2, 3};
     vbo.UpdateIndexData({indices, 6, 1u << kPrimitiveTriangles});
-    EXPECT_EQ(DebugName(vbo.GetIndexBuffer()), "IndexBuffer-12");
+    EXPECT_EQ(GetD3D11DebugName(vbo.GetIndexBuffer()), "IndexBuffer-12");
     EXPECT_TRUE(vbo.GetCPUIndices().empty()); // triangles need no CPU copy
     EXPECT_EQ(vbo.GetRuntimeMemorySize(), 48 + 16 + 12);
 
@@ -496,7 +499,7 @@ TEST_F(D3D11VBOTest, MeshStreamsUploadThroughStagingAndSameSizeUpdatesReuseThem)
     // Another size makes new buffers; no colours releases stream 1.
     const std::vector<float> six = {-1, -1, 0, -1, 1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0};
     vbo.UpdateVertexData(MeshData(six, nullptr, storage));
-    EXPECT_EQ(DebugName(vbo.GetVertexBuffer(0)), "VertexBuffer-72");
+    EXPECT_EQ(GetD3D11DebugName(vbo.GetVertexBuffer(0)), "VertexBuffer-72");
     EXPECT_EQ(vbo.GetVertexBuffer(1), nullptr);
     EXPECT_EQ(vbo.GetStagingBuffer(1), nullptr);
 
@@ -553,7 +556,7 @@ TEST_F(D3D11VBOTest, QuadMeshesAndCustomIndicesGoThroughTheCustomBuffer)
     EXPECT_EQ(Pixel(28, 16), kClear);
     EXPECT_EQ(GetCustomIndexWriteOffset(), 12u);
     EXPECT_EQ(GetCustomIndexBufferSize(), 32768u);
-    EXPECT_EQ(DebugName(GetCustomIndexBuffer()), "IndexBufferCustomDynamic-32768");
+    EXPECT_EQ(GetD3D11DebugName(GetCustomIndexBuffer()), "IndexBufferCustomDynamic-32768");
     EXPECT_EQ(client.stats.triangleCount, 2);
 
     // Caller-supplied triangles append behind the quad's.
@@ -691,7 +694,7 @@ TEST_F(D3D11VBOTest, ImmediateVerticesAppendAndRestartPastTheBuffer)
     client.state.SetTexGen(3, 1);
     client.state.SetTexGen(4, 9); // object-space position: generated
     ASSERT_TRUE(UploadImmediateVertices(immediate, vertices.data(), 8000, false));
-    EXPECT_EQ(DebugName(immediate.buffer), "VertexBufferImmediate");
+    EXPECT_EQ(GetD3D11DebugName(immediate.buffer), "VertexBufferImmediate");
     EXPECT_EQ(BufferSize(immediate.buffer), 1015808u);
     EXPECT_EQ(immediate.firstVertex, 0u);
     EXPECT_EQ(client.immediateDraws, 1);

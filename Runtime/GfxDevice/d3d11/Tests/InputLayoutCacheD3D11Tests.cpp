@@ -54,7 +54,7 @@ TEST(InputLayoutCacheD3D11, IdenticalSignaturesShareAnIdentifierAndLayouts)
     const InputLayoutChannel positionOnly[kInputLayoutChannelCount] = {{0, 0, kInputLayoutFloat, 3}};
     ID3D11InputLayout* layout = cache.GetInputLayout(withColour, signature);
     ASSERT_NE(nullptr, layout);
-    EXPECT_EQ("InputLayout-6", GetTestDebugName(layout));
+    EXPECT_EQ("InputLayout-6", GetD3D11DebugName(layout));
     EXPECT_EQ(layout, cache.GetInputLayout(withColour, cache.GetInputSignatureID(second.data(), second.size())));
     ID3D11InputLayout* other = cache.GetInputLayout(positionOnly, signature);
     EXPECT_NE(nullptr, other);
@@ -63,7 +63,7 @@ TEST(InputLayoutCacheD3D11, IdenticalSignaturesShareAnIdentifierAndLayouts)
 
     ID3D11InputLayout* immediate = cache.GetImmediateInputLayout(signature);
     ASSERT_NE(nullptr, immediate);
-    EXPECT_EQ("InputLayoutImmediate", GetTestDebugName(immediate));
+    EXPECT_EQ("InputLayoutImmediate", GetD3D11DebugName(immediate));
     EXPECT_EQ(immediate, cache.GetImmediateInputLayout(signature));
     EXPECT_NE(immediate, cache.GetImmediateInputLayout(normalSignature));
 
@@ -73,10 +73,8 @@ TEST(InputLayoutCacheD3D11, IdenticalSignaturesShareAnIdentifierAndLayouts)
     EXPECT_EQ(nullptr, cache.GetInputLayout(withColour, nullptr));
     EXPECT_EQ(nullptr, cache.GetImmediateInputLayout(nullptr));
 
-    cache.SetLastLayout(layout);
     layout->AddRef();
     cache.ClearInputLayouts();
-    EXPECT_EQ(nullptr, cache.GetLastLayout());
     EXPECT_EQ(0u, layout->Release()) << "the cache released its reference";
 }
 

@@ -115,15 +115,6 @@ std::vector<UInt8> ToRGBA(const UInt8* data, int format, int width, int height)
     return rgba;
 }
 
-std::string TextureDebugName(ID3D11DeviceChild* object)
-{
-    char name[128] = {};
-    UINT size = sizeof(name) - 1;
-    if (object == nullptr || FAILED(object->GetPrivateData(WKPDID_D3DDebugObjectName, &size, name)))
-        return "";
-    return std::string(name, size);
-}
-
 D3D11_TEXTURE2D_DESC Describe2D(ID3D11Resource* resource)
 {
     D3D11_TEXTURE2D_DESC description = {};
@@ -175,9 +166,9 @@ TEST_F(TexturesD3D11, PlainFormatsReadBackAsSentOrAsTheirRGBAConversion)
         EXPECT_EQ(c.stored, description.Format) << c.format;
         EXPECT_EQ(UINT(levels), description.MipLevels);
         EXPECT_EQ(std::string(Format("Texture2D-%d-16x8", int(id)).c_str()),
-                  TextureDebugName(entry->texture));
+                  GetD3D11DebugName(entry->texture));
         EXPECT_EQ(std::string(Format("Texture2D-SRV-%d-16x8", int(id)).c_str()),
-                  TextureDebugName(entry->shaderView));
+                  GetD3D11DebugName(entry->shaderView));
         const UInt8* level = data.data();
         for (int i = 0, w = width, h = height; i < levels;
              ++i, w = std::max(w / 2, 1), h = std::max(h / 2, 1))
@@ -247,7 +238,7 @@ TEST_F(TexturesD3D11, DXTLevelsGoUpAsBlocksThroughStagingTexturesOfBlockSize)
             EXPECT_EQ(s == 2 ? 2u : 3u, stagingDescription.MipLevels);
             EXPECT_EQ(D3D11_USAGE_STAGING, stagingDescription.Usage);
             EXPECT_EQ(std::string(Format("Staging-Texture2D-4x4-fmt%d", int(stored)).c_str()),
-                      TextureDebugName(staging));
+                      GetD3D11DebugName(staging));
         }
         ++id;
     }
@@ -386,9 +377,9 @@ TEST_F(TexturesD3D11, CubeFacesReadBackPerFaceAndLevel)
         EXPECT_EQ(6u, description.ArraySize);
         EXPECT_EQ(UINT(D3D11_RESOURCE_MISC_TEXTURECUBE), description.MiscFlags);
         EXPECT_EQ(std::string(Format("TextureCube-%d-8x8", int(id)).c_str()),
-                  TextureDebugName(entry->texture));
+                  GetD3D11DebugName(entry->texture));
         EXPECT_EQ(std::string(Format("TextureCube-SRV-%d-8", int(id)).c_str()),
-                  TextureDebugName(entry->shaderView));
+                  GetD3D11DebugName(entry->shaderView));
         const bool converted = format == kTexFormatARGB32;
         for (int face = 0; face < 6; ++face)
         {
@@ -422,9 +413,9 @@ TEST_F(TexturesD3D11, VolumeLevelsReadBackSliceBySlice)
         const TextureEntryD3D11* entry = table.FindTexture(TextureID(format));
         ASSERT_NE(nullptr, entry) << format;
         EXPECT_EQ(std::string(Format("Texture3D-%d-4x4x4", format).c_str()),
-                  TextureDebugName(entry->texture));
+                  GetD3D11DebugName(entry->texture));
         EXPECT_EQ(std::string(Format("Texture3D-SRV-%d-4x4x4", format).c_str()),
-                  TextureDebugName(entry->shaderView));
+                  GetD3D11DebugName(entry->shaderView));
         const UInt8* level = data.data();
         for (int i = 0, s = width; i < levels; ++i, s = std::max(s / 2, 1))
         {
@@ -535,7 +526,7 @@ TEST_F(TexturesD3D11, SamplerDescriptionsFollowTheirKeys)
         EXPECT_EQ(-FLT_MAX, description.MinLOD);
         EXPECT_EQ(FLT_MAX, description.MaxLOD);
         EXPECT_EQ(std::string(Format("SamplerState-%d-%d", c.filter, c.wrap).c_str()),
-                  TextureDebugName(sampler));
+                  GetD3D11DebugName(sampler));
         // What the object was made from; the device reports neither for filters that do not use them.
         const D3D11_SAMPLER_DESC made = BuildSamplerDescD3D11(key, D3D_FEATURE_LEVEL_11_0);
         EXPECT_EQ(c.expected, made.Filter);

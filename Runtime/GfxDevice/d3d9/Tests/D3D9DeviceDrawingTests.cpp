@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Renderer/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
@@ -229,6 +231,191 @@ TEST_F(D3D9DeviceDrawingTest, FogModesThroughPatchedShaderModel3Programs)
     GpuProgram* none[kShaderTypeCount] = {};
     device.SetShadersThreadable(none, nullptr);
     device.DisableFog();
+}
+
+TEST_F(D3D9DeviceDrawingTest, BuiltinMatricesAndPerDrawPropertiesReachThePrograms)
+{
+    GfxDeviceD3D9& device = *s_Device;
+    // The vertex program places the quad by the model-view-projection matrix and passes the per-draw
+    // "_Tint" on; the pixel program adds the per-draw "_Color". Unused registers hold further built-ins.
+    ShaderErrorList errors;
+    ShaderProgram vertexOwner("", errors), pixelOwner("", errors);
+    GpuProgramParameters& vertexParams = vertexOwner.GetParams();
+    vertexParams.AddMatrixParam(0, "glstate_matrix_mvp", 4, 4, -1);
+    vertexParams.AddVectorParam(4, 1, "_Tint", -1);
+    vertexParams.AddMatrixParam(8, "_World2Object", 4, 4, -1);
+    vertexParams.AddMatrixParam(12, "glstate_matrix_invtrans_modelview0", 4, 4, -1);
+    GpuProgramParameters& pixelParams = pixelOwner.GetParams();
+    pixelParams.AddVectorParam(0, 4, "_Color", -1);
+    pixelParams.AddMatrixParam(4, "_Object2World", 4, 4, -1);
+    D3D9VertexShader vertex("vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_texcoord0 o1\n"
+                            "dp4 o0.x, v0, c0\ndp4 o0.y, v0, c1\ndp4 o0.z, v0, c2\ndp4 o0.w, v0, c3\n"
+                            "mov o1, c4\n",
+                            &vertexOwner);
+    D3D9PixelShader pixel("ps_3_0\ndcl_texcoord0 v0\nadd oC0, v0, c0\n", &pixelOwner);
+    ASSERT_TRUE(vertex.IsSupported() && pixel.IsSupported());
+    GpuProgram* programs[kShaderTypeCount] = {};
+    programs[kShaderVertex] = &vertex;
+    programs[kShaderFragment] = &pixel;
+
+    BeginUnlitFrame(device);
+    // Half size, moved right by half the screen: the full-screen quad covers x 0..1, y -0.5..0.5.
+    const float world[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
+    device.SetWorldMatrix(world);
+    device.SetShadersThreadable(programs, nullptr);
+    MaterialPropertyBlock block;
+    FastPropertyName tint, color;
+    tint.SetName("_Tint");
+    color.SetName("_Color");
+    block.AddFloat(tint, 0.5f);
+    const float colorValue[4] = {0.0f, 0.25f, 0.75f, 1.0f};
+    block.AddVector(color, colorValue);
+    device.SetMaterialProperties(block);
+    const float white[4] = {1, 1, 1, 1};
+    DrawScreenQuad(device, white, 0.5f);
+    device.EndFrame();
+
+    EXPECT_TRUE(
+        D3D9ColorNear(ReadD3D9BackBufferPixel(kD3D9TestWidth * 3 / 4, kDrawCentreY), 0.5f, 0.25f, 0.75f));
+    EXPECT_TRUE(D3D9ColorNear(ReadD3D9BackBufferPixel(kD3D9TestWidth / 4, kDrawCentreY), 0, 0, 0));
+    EXPECT_TRUE(D3D9ColorNear(ReadD3D9BackBufferPixel(kD3D9TestWidth * 3 / 4, kD3D9TestHeight / 8), 0, 0, 0));
+
+    // The matrices as the CPU computes them: the object's inverse by rows, the inverse model-view by
+    // columns, the world matrix by rows to the pixel program; a 1x1 property as (value, 0, 0, 0).
+    auto registerOf = [](ShaderConstantCacheD3D9& cache, int reg)
+    { return std::vector<float>(cache.GetValue(reg), cache.GetValue(reg) + 4); };
+    ShaderConstantCacheD3D9& vertexCache = device.GetVertexConstantCache();
+    ShaderConstantCacheD3D9& pixelCache = device.GetPixelConstantCache();
+    EXPECT_EQ((std::vector<float>{0.5f, 0, 0, 0}), registerOf(vertexCache, 4));
+    EXPECT_EQ((std::vector<float>{2, 0, 0, -1}), registerOf(vertexCache, 8));
+    EXPECT_EQ((std::vector<float>{0, 2, 0, 0}), registerOf(vertexCache, 9));
+    EXPECT_EQ((std::vector<float>{2, 0, 0, 0}), registerOf(vertexCache, 12));
+    EXPECT_EQ((std::vector<float>{-1, 0, 0, 1}), registerOf(vertexCache, 15));
+    EXPECT_EQ((std::vector<float>{0.5f, 0, 0, 0.5f}), registerOf(pixelCache, 4));
+    EXPECT_EQ((std::vector<float>{0, 0.25f, 0.75f, 1}), registerOf(pixelCache, 0));
+    EXPECT_EQ(0u, vertexCache.GetPendingRangeCount());
+
+    // The block served one draw: the next draw's property of the same name comes from the next block.
+    const float other[4] = {0.25f, 0.5f, 0.0f, 1.0f};
+    MaterialPropertyBlock next;
+    next.AddVector(color, other);
+    device.BeginFrame();
+    device.SetMaterialProperties(next);
+    DrawScreenQuad(device, white, 0.5f);
+    device.EndFrame();
+    EXPECT_EQ((std::vector<float>{0.25f, 0.5f, 0, 1}), registerOf(pixelCache, 0));
+    DrawScreenQuad(device, white, 0.5f);
+    EXPECT_EQ((std::vector<float>{0.25f, 0.5f, 0, 1}), registerOf(pixelCache, 0));
+
+    // A vertex program after fixed-function draws that transformed coordinates: the stages read their
+    // own coordinates untransformed again.
+    GpuProgram* none[kShaderTypeCount] = {};
+    device.SetShadersThreadable(none, nullptr);
+    device.SetWorldMatrix(kDrawIdentity);
+    const float scaleUV[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device.SetTextureTransform(0, kTexDim2D, 0, false, scaleUV);
+    device.BeginFrame();
+    DrawScreenQuad(device, white, 0.5f);
+    device.EndFrame();
+    DWORD flags = 0;
+    GetD3DDevice()->GetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, &flags);
+    ASSERT_NE(DWORD(D3DTTFF_DISABLE), flags);
+    device.SetShadersThreadable(programs, nullptr);
+    GetD3DDevice()->GetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, &flags);
+    EXPECT_EQ(DWORD(D3DTTFF_DISABLE), flags);
+    device.SetShadersThreadable(none, nullptr);
+    device.SetTextureTransform(0, kTexDim2D, 0, true, kDrawIdentity);
+}
+
+// Each fragment unit gets its own sampler; its mip bias goes with it, and new sampler parameters of the
+// bound texture reach the sampler on its next binding.
+TEST_F(D3D9DeviceDrawingTest, TexturesBindToTheirOwnSamplersWithBiasAndParameters)
+{
+    GfxDeviceD3D9& device = *s_Device;
+    IDirect3DDevice9* d3d = GetD3DDevice();
+    const TextureID kFirst = 9201, kSecond = 9202;
+    IDirect3DTexture9* textures[2] = {};
+    for (IDirect3DTexture9*& texture : textures)
+        ASSERT_EQ(D3D_OK,
+                  d3d->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+    device.RegisterTexture(kFirst, textures[0]);
+    device.RegisterTexture(kSecond, textures[1]);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool hadBias = caps.hasMipLevelBias;
+    caps.hasMipLevelBias = true;
+
+    device.SetTexture(kShaderFragment, 0, 0, kFirst, kTexDim2D, 0.0f);
+    device.SetTexture(kShaderFragment, 1, 1, kSecond, kTexDim2D, 0.5f);
+    IDirect3DBaseTexture9* bound[2] = {};
+    d3d->GetTexture(0, &bound[0]);
+    d3d->GetTexture(1, &bound[1]);
+    EXPECT_EQ(textures[0], bound[0]);
+    EXPECT_EQ(textures[1], bound[1]);
+    for (IDirect3DBaseTexture9* texture : bound)
+        if (texture != nullptr)
+            texture->Release();
+    DWORD bias = 0;
+    d3d->GetSamplerState(1, D3DSAMP_MIPMAPLODBIAS, &bias);
+    float biasValue = 0;
+    std::memcpy(&biasValue, &bias, sizeof(biasValue));
+    EXPECT_EQ(0.5f, biasValue);
+
+    // Wrap mode 1 clamps; the texture bound on unit 0 takes it when set again.
+    device.SetTextureParams(kFirst, kTexDim2D, 1, 1, 1, false, 0);
+    device.SetTexture(kShaderFragment, 0, 0, kFirst, kTexDim2D, 0.0f);
+    DWORD address = 0;
+    d3d->GetSamplerState(0, D3DSAMP_ADDRESSU, &address);
+    EXPECT_EQ(DWORD(D3DTADDRESS_CLAMP), address);
+
+    caps.hasMipLevelBias = hadBias;
+    device.DeleteTexture(kFirst);
+    device.DeleteTexture(kSecond);
+    for (IDirect3DTexture9* texture : textures)
+        texture->Release();
+}
+
+// The back buffer's depth resolved into an INTZ depth texture through the driver's resolve code, read
+// back by a program sampling it; and a new back-buffer size is the size of the back buffer as a target.
+TEST_F(D3D9DeviceDrawingTest, DepthResolveAndBackBufferSize)
+{
+    GfxDeviceD3D9& device = *s_Device;
+    ASSERT_TRUE(GetGraphicsCaps().hasINTZ);
+    const TextureID kDepthTexture = 9101;
+    RenderSurfaceHandle depth =
+        device.CreateRenderDepthSurface(kDepthTexture, kD3D9TestWidth, kD3D9TestHeight, kTexDim2D, 2, 0);
+    ASSERT_NE(nullptr, depth);
+    D3D9VertexShader vertex("vs_2_0\ndcl_position v0\ndcl_texcoord0 v1\nmov oPos, v0\nmov oT0, v1\n");
+    D3D9PixelShader pixel("ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n");
+    ASSERT_TRUE(vertex.IsSupported() && pixel.IsSupported());
+    GpuProgram* programs[kShaderTypeCount] = {};
+    programs[kShaderVertex] = &vertex;
+    programs[kShaderFragment] = &pixel;
+
+    BeginUnlitFrame(device);
+    const float black[4] = {0, 0, 0, 1};
+    device.Clear(kGfxClearDepth, black, 0.4f, 0);
+    device.ResolveColorSurface(nullptr, depth);
+    device.SetShadersThreadable(programs, nullptr);
+    TexEnvUnitData sampled = {};
+    sampled.textureID = kDepthTexture;
+    sampled.flags = UInt32(kTexDim2D);
+    device.ApplyPixelTexture(0, 0, sampled);
+    const float white[4] = {1, 1, 1, 1};
+    DrawScreenQuad(device, white, 0.5f);
+    device.EndFrame();
+    EXPECT_TRUE(D3D9ColorNear(ReadD3D9BackBufferPixel(kDrawCentreX, kDrawCentreY), 0.4f, 0.4f, 0.4f));
+    GpuProgram* none[kShaderTypeCount] = {};
+    device.SetShadersThreadable(none, nullptr);
+    device.DestroyRenderSurface(depth);
+
+    device.SetBackBufferSize(200, 100);
+    EXPECT_EQ(200, device.GetCurrentTargetWidth());
+    RenderSurfaceHandle backBuffer = nullptr;
+    device.SetCurrentTargetSize(16, 16);
+    device.SetRenderTargets(1, &backBuffer, nullptr, 0);
+    EXPECT_EQ(200, device.GetCurrentTargetWidth());
+    EXPECT_EQ(100, device.GetCurrentTargetHeight());
+    device.SetBackBufferSize(kD3D9TestWidth, kD3D9TestHeight);
 }
 
 // One frame through whatever device is given, read back: a clear, a vertex-coloured immediate triangle
