@@ -3,8 +3,10 @@
 // the fixed-function formulas computed here predict (lights, specular, colour material, texgen,
 // combiners, alpha test, fog). The constant buffers are filled through the device's constant-buffer set
 // the way the draw preparation fills them: each recorded vector binding from the built-in values, then
-// each bound built-in matrix.
+// each bound built-in matrix; one lit, fogged quad also goes through the device object's own setters and
+// draw preparation.
 #include "Runtime/GfxDevice/d3d11/ConstantBuffersD3D11.h"
+#include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/GfxDevice/d3d11/InputLayoutCacheD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FixedFunctionD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Portable/Tests/FixedFunctionStateTableD3D11.h"
@@ -885,5 +887,92 @@ TEST_F(D3D11FixedFunctionPixels, FogModesBlendTowardsTheFogColourByEyeDistance)
         const float expected[4] = {c.factor, 0, 1 - c.factor, 1};
         EXPECT_TRUE(PixelNear(Draw(), expected, 2)) << "fog mode " << c.mode;
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Through the device object
+
+// The device's setters fill the built-in values and its draw preparation the pair's two buffers: a lit,
+// fogged immediate quad at (0, 0, -3) in eye space, under a point light two units in front of it.
+TEST(D3D11FixedFunctionDevice, LitFoggedImmediateQuadGivesTheCPUColour)
+{
+    ShutdownD3D11();
+    SetD3D11TestArguments({});
+    GfxDeviceD3D11* device = CreateD3D11GfxDevice();
+    ASSERT_NE(nullptr, device);
+    D3D11ScreenModeResult result;
+    EXPECT_TRUE(SetD3D11ScreenMode(*device, GetD3D11TestWindow(), kD3D11TestWidth, kD3D11TestHeight, 60,
+                                   false, 0, 0, result));
+    device->SetBackBufferSize(kD3D11TestWidth, kD3D11TestHeight);
+    RenderSurfaceHandle backBuffer = nullptr;
+    device->SetRenderTargets(1, &backBuffer, nullptr, 0);
+    device->SetViewport(0, 0, kD3D11TestWidth, kD3D11TestHeight);
+    device->SetBlendState(device->CreateBlendState(GfxBlendState()), 0.0f);
+    GfxDepthState depth;
+    depth.depthWrite = false;
+    depth.depthFunc = kFuncAlways;
+    device->SetDepthState(device->CreateDepthState(depth));
+    GfxRasterState raster;
+    raster.cullMode = kCullOff;
+    device->SetRasterState(device->CreateRasterState(raster));
+
+    // The world matrix collapses the quad onto (0, 0, -3); the projection spreads it over the screen.
+    float world[16], projection[16], identity[16];
+    SetIdentity(world);
+    SetIdentity(projection);
+    SetIdentity(identity);
+    world[0] = world[5] = kTiny;
+    world[14] = -3;
+    projection[0] = projection[5] = 1 / kTiny;
+    projection[10] = 0;
+    device->SetViewMatrix(identity); // a new view resets the world matrix
+    device->SetWorldMatrix(world);
+    device->SetProjectionMatrix(projection);
+
+    const float ambient[4] = {0.2f, 0.3f, 0.4f, 1}, diffuse[4] = {0.8f, 0.6f, 0.4f, 1},
+                black[4] = {0, 0, 0, 1}, emission[4] = {0.05f, 0.1f, 0, 1},
+                modelAmbient[4] = {0.25f, 0.25f, 0.25f, 1};
+    device->SetMaterial(ambient, diffuse, black, emission, 0);
+    device->SetAmbient(modelAmbient);
+    GfxVertexLight light = {};
+    light.position[2] = -1;
+    light.position[3] = 1;
+    light.color[0] = light.color[1] = light.color[2] = light.color[3] = 0.6f;
+    light.range = 3;
+    light.quadAtten = 0.25f;
+    light.spotAngle = -1;
+    light.type = 2;
+    device->SetLight(0, light);
+    device->DisableLights(1);
+    device->SetFFLighting(true, false, 0);
+    const float density = 0.3f, distance = 3;
+    GfxFogParams fog = {kFogExp2, {0, 0, 1, 1}, 0, 1, density};
+    device->SetFog(fog);
+
+    device->Clear(1, black, 1.0f, 0);
+    device->ImmediateBegin(kPrimitiveQuads);
+    const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    for (const float(&corner)[2] : corners)
+    {
+        device->ImmediateNormal(0, 0, 1);
+        device->ImmediateVertex(corner[0], corner[1], 0);
+    }
+    device->ImmediateEnd();
+    UInt8 pixel[4] = {};
+    EXPECT_TRUE(device->CaptureScreenshot(kD3D11TestWidth / 2, kD3D11TestHeight / 2, 1, 1, pixel));
+    ENGINE_DELETE(device, kMemGfxDevice);
+
+    // N.L = 1 at a squared distance of 4 (inside the squared range 9): half the light's colour.
+    const float f = std::exp(-(density * distance) * (density * distance));
+    float expected[4];
+    for (int c = 0; c < 3; ++c)
+    {
+        const float lit = Saturate(ambient[c] * modelAmbient[c] + emission[c] + diffuse[c] * 0.6f * 0.5f);
+        expected[c] = lit * f + fog.color[c] * (1 - f);
+    }
+    expected[3] = 1;
+    UInt32 packed = 0;
+    std::memcpy(&packed, pixel, 4);
+    EXPECT_TRUE(PixelNear(packed, expected, 3));
 }
 } // namespace d3d11_ff_tests
