@@ -333,10 +333,11 @@ bool EmitTextureCombiner(FFShaderEmitter& e, int stage, UInt32 combiner, int cha
     static const int kChannelMasks[3] = {kXYZW, kXYZ, kW};
     const int mask = kChannelMasks[channel];
 
-    // Resolve the sources first: a texture source moves the scratch temporaries past the sample in r1.
+    // Scratch temporaries start past the stage's sample in r1, which the other channel's combiner may
+    // still read when this one does not.
     Arg sources[3];
     int factor9[3];
-    int scratch = 1;
+    int scratch = 2;
     bool constantUsed = false;
     for (int s = 0; s < 3; ++s)
     {
@@ -349,7 +350,6 @@ bool EmitTextureCombiner(FFShaderEmitter& e, int stage, UInt32 combiner, int cha
         else if (kind == 1)
         {
             sources[s] = R(1);
-            scratch = 2;
             factor9[s] = kXXXX;
         }
         else if (kind == 2)
@@ -365,8 +365,9 @@ bool EmitTextureCombiner(FFShaderEmitter& e, int stage, UInt32 combiner, int cha
         const int operand = c.operands[s];
         if (operand == 2 || operand == 3)
         {
+            // One minus alpha is read from .w, so w is written even when the stage writes only rgb.
             const int t = scratch++;
-            Emit(e, kDXBCOpAdd, R(t, mask), {Neg(sources[s]), Imm(1.0f)});
+            Emit(e, kDXBCOpAdd, R(t, operand == 3 ? mask | kW : mask), {Neg(sources[s]), Imm(1.0f)});
             sources[s] = R(t);
         }
         if (operand == 1 || operand == 3)
@@ -815,6 +816,13 @@ UInt8* GenerateFixedFunctionPixelShader(const FixedFunctionStateD3D11& state,
         {
             constantUsed = EmitTextureCombiner(e, i, state.colorCombiners[i], 1);
             constantUsed |= EmitTextureCombiner(e, i, state.alphaCombiners[i], 2);
+            // A dot3 alpha combiner writes nothing: the alpha stays the previous one, which at stage 0
+            // is the vertex colour's (r0.w would be unwritten), unless a dot3 colour wrote it already.
+            const int colorOperation = DecodeTextureCombiner(state.colorCombiners[i]).operation;
+            const int alphaOperation = DecodeTextureCombiner(state.alphaCombiners[i]).operation;
+            if (i == 0 && (alphaOperation == 6 || alphaOperation == 7) && colorOperation != 6 &&
+                colorOperation != 7)
+                Emit(e, kDXBCOpMov, R(0, kW), {Swizzled(V(0), kWWWW)});
         }
         if (constantUsed)
             Bind(params, kShaderVecFFTextureEnvColor0 + i, 16 * i);

@@ -1,9 +1,11 @@
 // Fixed-function shader generation: golden listings of the smallest programs (through a small
-// shader-model-4 disassembler kept here), the constant-buffer layout, the cache key, and a sampled
-// state matrix whose containers vkd3d-compiler accepts (checksum and program translation).
+// shader-model-4 disassembler kept here), the constant-buffer layout, the cache key, and the state table
+// with a random sample of the state matrix, whose containers vkd3d-compiler accepts (checksum and program
+// translation).
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCBuilder.h"
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCContainer.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FixedFunctionD3D11.h"
+#include "Runtime/GfxDevice/d3d11/Portable/Tests/FixedFunctionStateTableD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Portable/Tests/Vkd3dCompilerFolder.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -192,19 +194,7 @@ bool HasLine(const std::string& listing, const std::string& line)
     return ("\n" + listing).find("\n" + line + "\n") != std::string::npos;
 }
 
-// Combiner words: operation code, sources (kind | operand << 2), scale.
-UInt32 Combiner(int operation, int source0, int source1, int scale = 1)
-{
-    return UInt32(scale) << 24 | UInt32(source0) << 16 | UInt32(operation) << 8 | UInt32(source1);
-}
-// Three-source form: operation index into [5, 8, 10, 9], source 2 kind and operand selector.
-UInt32 Combiner3(int operationIndex, int source0, int source1, int kind2, int selector2, int scale = 1)
-{
-    return UInt32(scale) << 24 | UInt32(source0) << 16 | 0x8000 | UInt32(operationIndex) << 13 |
-           UInt32(selector2) << 11 | UInt32(kind2) << 8 | UInt32(source1);
-}
-constexpr int kPrevious = 0, kTexture = 1, kConstant = 2, kPrimary = 3;
-constexpr int kAlpha = 1 << 2, kOneMinusColor = 2 << 2, kOneMinusAlpha = 3 << 2;
+using namespace ff_state_table;
 
 const char* const kPosition = "mul r0.xyzw, v0.yyyy, cb0[1].xyzw\n"
                               "mad r0.xyzw, cb0[0].xyzw, v0.xxxx, r0.xyzw\n"
@@ -509,7 +499,10 @@ TEST(FixedFunctionD3D11Tests, CombinerStages)
               "mov r0.w, r1.wwww\n"
               "mov r0.w, r1.xyzw\n"
               "mov o0.xyzw, r0.xyzw\nret\n");
+    // At stage 0 the alpha it leaves is the vertex colour's; at a later stage the previous stage's.
     EXPECT_EQ(StageListing(Combiner(0, kTexture, 0), Combiner(7, kTexture, kPrimary)),
+              "mov r0.xyz, r1.xyzw\nmov r0.w, v0.wwww\nmov o0.xyzw, r0.xyzw\nret\n");
+    EXPECT_EQ(StageListing(Combiner(0, kTexture, 0), Combiner(7, kTexture, kPrimary), 1),
               "mov r0.xyz, r1.xyzw\nmov o0.xyzw, r0.xyzw\nret\n");
     // One minus alpha of the constant colour, lerp by the texture's alpha, scale 4.
     EXPECT_EQ(StageListing(Combiner3(0, kConstant | kOneMinusAlpha, kPrevious, kTexture, 0, 4),
@@ -519,6 +512,14 @@ TEST(FixedFunctionD3D11Tests, CombinerStages)
               "mad r0.xyzw, r3.xyzw, r1.wwww, v0.xyzw\n"
               "mul r0.xyzw, r0.xyzw, l(4,4,4,4)\n"
               "mov o0.xyzw, r0.xyzw\nret\n");
+    // A colour-only stage reading one minus alpha writes the w it reads, past the sample in r1 that the
+    // alpha combiner reads next.
+    EXPECT_EQ(
+        StageListing(Combiner(1, kConstant | kOneMinusAlpha, kPrevious), Combiner(0, kTexture | kAlpha, 0)),
+        "add r2.xyzw, -cb0[0].xyzw, l(1)\n"
+        "mul r0.xyz, r2.wwww, v0.xyzw\n"
+        "mov r0.w, r1.wwww\n"
+        "mov o0.xyzw, r0.xyzw\nret\n");
     // Scale 2 doubles; an unknown operation writes nothing but still scales.
     EXPECT_EQ(StageListing(Combiner(11, kTexture, 0, 2), Combiner(11, kTexture, 0, 2)),
               "add r0.xyzw, r0.xyzw, r0.xyzw\nmov o0.xyzw, r0.xyzw\nret\n");
@@ -597,13 +598,7 @@ FixedFunctionStateD3D11 RandomState(std::mt19937& random)
         state.SetTexGen(i, pick(13));
         state.colorCombiners[i] = combiner();
         state.alphaCombiners[i] = pick(2) ? state.colorCombiners[i] : combiner();
-        const int kind = pick(4); // 2D, cube, 3D, projected
-        if (kind == 1)
-            state.cubeStageMask |= 1u << i;
-        else if (kind == 2)
-            state.volumeStageMask |= 1u << i;
-        else if (kind == 3)
-            state.projectedStageMask |= 1u << i;
+        SetStageSampling(state, i, pick(4));
     }
     return state;
 }
@@ -614,8 +609,8 @@ TEST(FixedFunctionD3D11Tests, Vkd3dCompilerAcceptsSampledStateMatrix)
     Vkd3dCompilerFolder folder;
     ASSERT_TRUE(folder.IsReady());
 
-    // The corners of the matrix first (each field at its extremes), then random states.
-    std::vector<FixedFunctionStateD3D11> states;
+    // The state table, the corners of the matrix (each field at its extremes), then random states.
+    std::vector<FixedFunctionStateD3D11> states = MakeFixedFunctionStateTable();
     for (int lights = 0; lights <= 8; lights += 8)
         for (int stages = 0; stages <= 8; stages += 4)
         {
@@ -633,7 +628,7 @@ TEST(FixedFunctionD3D11Tests, Vkd3dCompilerAcceptsSampledStateMatrix)
             states.push_back(state);
         }
     std::mt19937 random(64);
-    while (states.size() < 100)
+    while (states.size() < 118)
         states.push_back(RandomState(random));
 
     int written = 0;
