@@ -60,6 +60,24 @@ int GetDefaultVertexStride(UInt32 channelMask)
     return stride;
 }
 
+bool DynamicVBO::ComputeChunkBytes(const char* logPrefix, UInt32 maxVertices, UInt32 stride, UInt32 maxIndices,
+                                   RenderMode renderMode, UInt32& outVertexBytes, UInt32& outIndexBytes)
+{
+    const UInt64 vertexBytes = UInt64(maxVertices) * stride;
+    const UInt64 indexBytes = IsIndexed(renderMode) ? UInt64(maxIndices) * 2 : 0;
+    outVertexBytes = 0;
+    outIndexBytes = 0;
+    if (vertexBytes > 0x7FFFFFFFu || indexBytes > 0x7FFFFFFFu)
+    {
+        ConsolePrintf("%s: dynamic chunk of %u vertices and %u indices is too large\n", logPrefix,
+                      unsigned(maxVertices), unsigned(maxIndices));
+        return false;
+    }
+    outVertexBytes = UInt32(vertexBytes);
+    outIndexBytes = UInt32(indexBytes);
+    return true;
+}
+
 bool DynamicVBO::RecordReleasedChunk(UInt32 actualVertices, UInt32 actualIndices,
                                      UInt32 outChannelOffsets[kShaderChannelCount])
 {

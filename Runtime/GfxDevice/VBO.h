@@ -276,6 +276,14 @@ public:
     bool IsChunkLent() const { return m_LendedChunk; }
 
 protected:
+    // The byte sizes of a chunk of maxVertices vertices of stride bytes and, when the mode is indexed,
+    // maxIndices 16-bit indices. The counts come from callers sizing geometry at run time: a chunk
+    // whose bytes (or the doubled capacity a device makes for it) do not fit 31 bits would wrap to a
+    // small buffer that the caller then writes past, so it is refused with a log line starting with
+    // logPrefix, and false.
+    static bool ComputeChunkBytes(const char* logPrefix, UInt32 maxVertices, UInt32 stride, UInt32 maxIndices,
+                                  RenderMode renderMode, UInt32& outVertexBytes, UInt32& outIndexBytes);
+
     // The common part of ReleaseChunk: ends the loan and keeps the counts; a chunk with nothing to draw
     // (no vertices, or indexed without indices) gets mask 0 and false. Otherwise outChannelOffsets
     // receives where each channel lies inside a vertex of the default layout (0 for absent ones).

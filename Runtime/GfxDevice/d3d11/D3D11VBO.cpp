@@ -681,18 +681,10 @@ bool DynamicD3D11VBO::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UIn
         return false;
     };
 
-    // The counts come from callers sizing geometry at run time: a chunk whose bytes (or the doubled
-    // capacity made for it) do not fit 32 bits would wrap to a small buffer that the caller then
-    // writes past, so it is refused.
-    const UInt64 wantedVertexBytes = UInt64(maxVertices) * stride;
-    const UInt64 wantedIndexBytes = IsIndexed(renderMode) ? UInt64(maxIndices) * 2 : 0;
-    if (wantedVertexBytes > 0x7FFFFFFFu || wantedIndexBytes > 0x7FFFFFFFu)
-    {
-        ConsolePrintf("d3d11: dynamic chunk of %u vertices and %u indices is too large\n", unsigned(maxVertices),
-                      unsigned(maxIndices));
+    UInt32 vertexBytes = 0;
+    UInt32 indexBytes = 0;
+    if (!ComputeChunkBytes("d3d11", maxVertices, stride, maxIndices, renderMode, vertexBytes, indexBytes))
         return fail();
-    }
-    const UInt32 vertexBytes = UInt32(wantedVertexBytes);
     if (m_VertexCapacity < vertexBytes)
     {
         m_VertexCapacity = vertexBytes * 2;
@@ -730,7 +722,6 @@ bool DynamicD3D11VBO::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UIn
 
     if (IsIndexed(renderMode) && maxIndices > 0)
     {
-        const UInt32 indexBytes = maxIndices * 2;
         if (m_IndexCapacity < indexBytes)
         {
             m_IndexCapacity = indexBytes * 2;

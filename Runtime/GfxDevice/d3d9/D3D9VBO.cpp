@@ -91,7 +91,7 @@ template <typename Buffer>
 bool LockForAppend(Buffer* buffer, UInt32& used, UInt32 bytes, UInt32 size, UInt32 discardBytes, void** out,
                    const char* discardName, const char* appendName)
 {
-    if (used + bytes > size)
+    if (UInt64(used) + bytes > size) // in 64 bits: a large used + bytes must not wrap to a small sum
     {
         HRESULT result = buffer->Lock(0, discardBytes, out, D3DLOCK_DISCARD);
         if (FAILED(result))
@@ -716,7 +716,13 @@ bool DynamicVBOD3D9::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt
     m_LastChunkShaderChannelMask = shaderChannelMask;
     m_LastChunkStride = stride;
 
-    const UInt32 vertexBytes = maxVertices * stride;
+    UInt32 vertexBytes = 0;
+    UInt32 indexBytes = 0;
+    if (!ComputeChunkBytes("d3d", maxVertices, stride, maxIndices, renderMode, vertexBytes, indexBytes))
+    {
+        m_LendedChunk = false;
+        return false;
+    }
     if (m_VertexBufferSize < vertexBytes)
     {
         m_VertexBufferSize = vertexBytes * 2;
@@ -754,10 +760,9 @@ bool DynamicVBOD3D9::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt
 
     if (IsIndexed(renderMode) && maxIndices != 0)
     {
-        const UInt32 indexBytes = maxIndices * 2;
         if (m_IndexBufferSize < indexBytes)
         {
-            m_IndexBufferSize = maxIndices * 4;
+            m_IndexBufferSize = indexBytes * 2;
             ReleaseRegisteredBuffer(m_IndexBuffer);
         }
         if (m_IndexBuffer == nullptr)

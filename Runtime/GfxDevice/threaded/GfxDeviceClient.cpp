@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
+#include "Runtime/Graphics/GfxResourceReload.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PropertyLookup.h"
@@ -1310,8 +1311,10 @@ bool GfxDeviceClient::HandleInvalidState()
 {
     if (IsValidState())
         return true;
-    // Render-texture surfaces are released by the render-texture code, which this build does not have.
     UnloadAllDynamicVBOBuffers();
+    // Render textures' surfaces live in the default pool, which must be empty for the reset: they go
+    // first (through this client, so the worker destroys them in order) and are made again when next used.
+    ReloadGfxResources(kReleaseRenderTextures);
     const bool wasInsideFrame = m_InsideFrame;
     if (wasInsideFrame)
         EndFrame();

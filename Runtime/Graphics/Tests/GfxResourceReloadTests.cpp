@@ -1,6 +1,9 @@
 // After a device change: each bit of ReloadGfxResources reaches its own resources only (textures upload
-// again, shaders parse again, render textures give up their surfaces); and a texture made a global
-// shader property.
+// again, shaders parse again, render textures give up their surfaces); a client device recovering a lost
+// device releases render textures first; and a texture made a global shader property.
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/GfxResourceReload.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
@@ -11,8 +14,11 @@
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -36,6 +42,29 @@ protected:
 
     std::unique_ptr<ShaderTestEnvironment> m_Environment;
 };
+
+// A recording device that can be lost, as a Direct3D 9 device is: its reset needs the default pool empty.
+class LosableDevice : public RecordingGfxDevice
+{
+public:
+    bool IsValidState() override { return !lost; }
+    bool HandleInvalidState() override
+    {
+        Log("HandleInvalidState()");
+        lost = false;
+        return true;
+    }
+
+    std::atomic<bool> lost{false};
+};
+
+// Where the first line starting with prefix stands in log (log.size() when none does).
+size_t FirstLine(const std::vector<std::string>& log, const std::string& prefix)
+{
+    return size_t(std::find_if(log.begin(), log.end(),
+                               [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }) -
+                  log.begin());
+}
 } // namespace
 
 TEST_F(GfxResourceReloadTests, EachBitReloadsItsOwnResources)
@@ -93,4 +122,43 @@ TEST_F(GfxResourceReloadTests, ATextureBecomesAGlobalShaderPropertyWithAnIdentit
     EXPECT_EQ(texEnv->effectiveTextureID, texture->GetTextureID());
     EXPECT_TRUE(texEnv->identityMatrix);
     EXPECT_EQ(texEnv->GetTextureMatrix()[0], 1.0f);
+}
+
+TEST_F(GfxResourceReloadTests, AClientRecoveringALostDeviceReleasesRenderTexturesBeforeTheReset)
+{
+    for (bool threaded : {false, true})
+    {
+        LosableDevice* device = ENGINE_NEW(LosableDevice, kMemGfxThread)(); // the client destroys it
+        GfxDeviceClient* client = CreateClientGfxDeviceForRealDevice(device, kGfxRendererNull, threaded);
+        SetGfxDevice(client);
+        {
+            ScopedTexture<RenderTexture> renderTexture;
+            renderTexture->SetWidth(16);
+            renderTexture->SetHeight(16);
+            ASSERT_TRUE(renderTexture->Create());
+
+            // A valid device: nothing to recover, nothing released.
+            EXPECT_TRUE(client->HandleInvalidState());
+            EXPECT_TRUE(renderTexture->IsCreated()) << threaded;
+
+            client->BeginFrame();
+            device->lost = true;
+            client->FinishRendering();
+            device->ClearLog();
+            EXPECT_TRUE(client->HandleInvalidState());
+            EXPECT_FALSE(renderTexture->IsCreated()) << threaded;
+            client->FinishRendering();
+            const std::vector<std::string> log = device->GetLog();
+            // The surfaces are gone before the reset, and the open frame is closed around it and reopened.
+            const size_t destroyed = FirstLine(log, "DestroyRenderSurface(");
+            const size_t reset = FirstLine(log, "HandleInvalidState()");
+            ASSERT_LT(reset, log.size()) << threaded;
+            EXPECT_LT(destroyed, reset) << threaded;
+            EXPECT_LT(FirstLine(log, "EndFrame()"), reset) << threaded;
+            EXPECT_LT(reset, FirstLine(log, "BeginFrame()")) << threaded;
+            client->EndFrame();
+        }
+        SetGfxDevice(&m_Device);
+        ENGINE_DELETE(client, kMemGfxDevice);
+    }
 }

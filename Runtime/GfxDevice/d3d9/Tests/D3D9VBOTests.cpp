@@ -184,6 +184,22 @@ TEST_F(D3D9VBOTest, ChunkBufferRestartsWithDiscardAndGrowsToTwiceTheRequest)
     EXPECT_EQ(4u, chunks.GetChunkFirstVertex());
     EXPECT_EQ(6u, chunks.GetChunkFirstIndex());
     chunks.ReleaseChunk(0, 0);
+
+    // Counts whose bytes do not fit 31 bits are refused, not wrapped to a few bytes (16 × 0x10000001
+    // would be 16 bytes, 2 × 0x80000004 eight); the buffers stay as they were.
+    const UInt32 colorMask = mask | (1u << kShaderChannelColor); // 16-byte vertices
+    ASSERT_FALSE(chunks.GetChunk(colorMask, 0x10000001u, 0, DynamicVBO::kDrawTriangleStrip, &vertices, &indices));
+    EXPECT_EQ(nullptr, vertices);
+    EXPECT_FALSE(chunks.IsChunkLent());
+    chunks.ReleaseChunk(0, 0);
+    ASSERT_FALSE(
+        chunks.GetChunk(mask, 4, 0x80000004u, DynamicVBO::kDrawIndexedTriangles, &vertices, &indices));
+    EXPECT_EQ(nullptr, indices);
+    chunks.ReleaseChunk(0, 0);
+    EXPECT_EQ(3u * 1024u * 1024u, chunks.GetVertexBufferSize());
+    EXPECT_EQ(160000u, chunks.GetIndexBufferSize());
+    ASSERT_TRUE(chunks.GetChunk(mask, 4, 6, DynamicVBO::kDrawIndexedTriangles, &vertices, &indices));
+    chunks.ReleaseChunk(0, 0);
 }
 
 TEST_F(D3D9VBOTest, MeshChunkAndCustomIndexedDrawsCoverTheirPixels)
