@@ -59,10 +59,9 @@ TEST(SampleGameSceneD3D9, Level0IsDrawnByTheForcedDevice)
 }
 
 // Close to the OpenGL frame on average, the lit quad as the CPU lights it. Not met yet, so it runs only
-// with --gtest_also_run_disabled_tests: the terrain's shaders carry OpenGL programs only and no pass
-// the device can draw ("Unsupported: Hidden/TerrainEngine/..."), so the ground is black, and the lit
-// quads' fixed-function pass comes out as their texture doubled, as if the primary colour were white
-// (the quad's centre (255, 255, 200) where the CPU computes (233, 162, 109)): a mean difference of 85.
+// with --gtest_also_run_disabled_tests: the sample's terrain and tree shaders carry OpenGL programs only,
+// so the ground is black and the tree in the error colour: a mean difference of 83.4. The lit quad's
+// centre is within 3 of the CPU's value.
 TEST(SampleGameSceneD3D9, DISABLED_Level0MatchesTheOpenGLFrame)
 {
     SceneComparison comparison;
