@@ -33,12 +33,14 @@ function(engine_winelib_device library program)
     engine_winelib_program(${program} SOURCES ${test_sources} DEPENDS ${library})
 endfunction()
 
-# engine_winelib_program(PROGRAM SOURCES file... DEPENDS lib... [FIXTURES_REQUIRED name...]): a Winelib
-# test program PROGRAM.exe.so of the given sources (compiled with wineg++), linked with the libraries
-# (compiled with the engine's compiler or with wineg++), run by CTest under wine64 like the devices'
-# programs: the same script, the same prefix, one program at a time.
+# engine_winelib_program(PROGRAM SOURCES file... DEPENDS lib... [FIXTURES_REQUIRED name...] [RUNS suite...]):
+# a Winelib test program PROGRAM.exe.so of the given sources (compiled with wineg++), linked with the
+# libraries (compiled with the engine's compiler or with wineg++), run by CTest under wine64 like the
+# devices' programs: the same script, the same prefix, one program at a time. With RUNS, each named test
+# suite runs in a process of its own, as a CTest test of the suite's name (for programs whose cases need a
+# fresh process each, such as one engine start per device set-up); without, one test runs them all.
 function(engine_winelib_program program)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS;FIXTURES_REQUIRED")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS;FIXTURES_REQUIRED;RUNS")
     set(winelib_folder ${PROJECT_SOURCE_DIR}/cmake/Winelib)
     set(launcher ${winelib_folder}/WinelibCompiler.sh ${ENGINE_WINEGXX})
 
@@ -64,12 +66,22 @@ function(engine_winelib_program program)
 
     # The prefix's wineserver outlives each program briefly for the next one. The programs take turns:
     # one prefix has one desktop, on the X server of the program that started it.
-    add_test(NAME ${program}
-             COMMAND ${winelib_folder}/RunUnderWine.sh ${ENGINE_WINE64} ${ENGINE_WINESERVER} ${ENGINE_XVFB}
-                     ${PROJECT_BINARY_DIR}/wineprefix $<TARGET_FILE:${program}>
-                     --gtest_output=xml:${ENGINE_TEST_RESULTS_FOLDER}/${program}.xml)
-    set_tests_properties(${program} PROPERTIES TIMEOUT 300 RESOURCE_LOCK wineprefix)
-    if(arg_FIXTURES_REQUIRED)
-        set_tests_properties(${program} PROPERTIES FIXTURES_REQUIRED "${arg_FIXTURES_REQUIRED}")
+    set(runs ${program})
+    if(arg_RUNS)
+        set(runs ${arg_RUNS})
     endif()
+    foreach(run ${runs})
+        set(filter "")
+        if(arg_RUNS)
+            set(filter --gtest_filter=${run}.*)
+        endif()
+        add_test(NAME ${run}
+                 COMMAND ${winelib_folder}/RunUnderWine.sh ${ENGINE_WINE64} ${ENGINE_WINESERVER} ${ENGINE_XVFB}
+                         ${PROJECT_BINARY_DIR}/wineprefix $<TARGET_FILE:${program}>
+                         --gtest_output=xml:${ENGINE_TEST_RESULTS_FOLDER}/${run}.xml ${filter})
+        set_tests_properties(${run} PROPERTIES TIMEOUT 300 RESOURCE_LOCK wineprefix)
+        if(arg_FIXTURES_REQUIRED)
+            set_tests_properties(${run} PROPERTIES FIXTURES_REQUIRED "${arg_FIXTURES_REQUIRED}")
+        endif()
+    endforeach()
 endfunction()

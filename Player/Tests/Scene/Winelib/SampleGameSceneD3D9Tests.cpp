@@ -2,10 +2,9 @@
 // ("-force-d3d9"), against the OpenGL player's frame of the same moment (written by the Linux test
 // SampleGameSceneOpenGLTests). The Linux player registers no Direct3D 9 creator; this program registers
 // the device's own. The level is loaded and drawn once, by the first case that needs it.
-#include "Player/Tests/Scene/SampleGameScene.h"
+#include "Player/Tests/Scene/Winelib/SampleGameSceneDraw.h"
 #include "Runtime/GfxDevice/d3d9/GfxDeviceD3D9.h"
 #include "Runtime/Math/FloatConversion.h"
-#include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 // After windows.h, which the device's header brings.
 #include "Runtime/GfxDevice/Tests/WinelibTestWindow.h"
@@ -21,40 +20,17 @@ GfxDevice* CreateSceneD3D9Device(UInt32 realFlags)
     return CreateD3D9GfxDevice((realFlags & 1) != 0, s_Window, kSceneWidth, kSceneHeight);
 }
 
-struct DrawnScene
-{
-    bool rendered = false;
-    std::string log;
-    SceneFrame frame;
-    bool frameRead = false;
-};
-
 const DrawnScene& DrawLevel0()
 {
-    static DrawnScene s_Scene;
-    static bool s_Drawn = false;
-    if (s_Drawn)
-        return s_Scene;
-    s_Drawn = true;
-    SceneRun run;
-    run.dataFolder = SAMPLE_GAME_DATA_FOLDER;
-    // Direct: the device's own calls, without the client in front of it.
-    run.arguments = {"-force-d3d9", "-force-gfx-direct"};
-    run.prepareWindow = []
-    {
-        s_Window = CreateWinelibTestWindow("ZeltaSceneD3D9", "Sample game on Direct3D 9", kSceneWidth, kSceneHeight);
-        RegisterRealGfxDeviceCreator(kGfxRendererD3D9, CreateSceneD3D9Device);
-    };
-    run.sizeScreen = SetSceneScreenSize;
-    run.framePath = SAMPLE_GAME_SCENE_FOLDER "/level0-d3d9.png";
-    {
-        StdoutCapture capture;
-        s_Scene.rendered = RenderSampleGameLevel0(run);
-        s_Scene.log = capture.Stop();
-    }
-    std::fputs(s_Scene.log.c_str(), stdout);
-    s_Scene.frameRead = s_Scene.rendered && ReadSceneFrame(run.framePath, s_Scene.frame);
-    return s_Scene;
+    return DrawSampleGameScene(
+        {"-force-d3d9"},
+        []
+        {
+            s_Window = CreateWinelibTestWindow("ZeltaSceneD3D9", "Sample game on Direct3D 9", kSceneWidth,
+                                               kSceneHeight);
+            RegisterRealGfxDeviceCreator(kGfxRendererD3D9, CreateSceneD3D9Device);
+        },
+        SAMPLE_GAME_SCENE_FOLDER "/level0-d3d9.png");
 }
 
 // The engine is not shut down: its quit path unloads the managed domain, whose finalizer thread (a
@@ -83,19 +59,13 @@ TEST(SampleGameSceneD3D9, Level0IsDrawnByTheForcedDevice)
 }
 
 // Close to the OpenGL frame on average, the lit quad as the CPU lights it. Not met yet, so it runs only
-// with --gtest_also_run_disabled_tests: the terrain's shaders carry OpenGL programs only and no pass
-// the device can draw ("Unsupported: Hidden/TerrainEngine/..."), so the ground is black, and the lit
-// quads' fixed-function pass comes out as their texture doubled, as if the primary colour were white
-// (the quad's centre (255, 255, 200) where the CPU computes (233, 162, 109)): a mean difference of 85.
+// with --gtest_also_run_disabled_tests: the sample's terrain and tree shaders carry OpenGL programs only,
+// so the ground is black and the tree in the error colour: a mean difference of 83.4. The lit quad's
+// centre is within 3 of the CPU's value.
 TEST(SampleGameSceneD3D9, DISABLED_Level0MatchesTheOpenGLFrame)
 {
-    const DrawnScene& scene = DrawLevel0();
-    ASSERT_TRUE(scene.frameRead);
-    SceneFrame openGL;
-    ASSERT_TRUE(ReadSceneFrame(SAMPLE_GAME_SCENE_FOLDER "/level0-opengl.png", openGL))
-        << "no OpenGL frame: SampleGameSceneOpenGLTests writes it";
     SceneComparison comparison;
-    ASSERT_TRUE(CompareSceneFrame(scene.frame, &openGL, SAMPLE_GAME_CLAY_PNG, comparison));
+    ASSERT_NO_FATAL_FAILURE(CompareWithOpenGLFrame(DrawLevel0(), comparison));
     EXPECT_LE(comparison.meanDifference, 2.0);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(comparison.quadExpected[c], comparison.quadCentre[c], 3.0) << c;

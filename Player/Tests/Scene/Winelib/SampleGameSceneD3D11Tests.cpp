@@ -1,0 +1,130 @@
+// The sample game's level 0 drawn by the Direct3D 11 device under Wine, chosen as the player chooses it
+// ("-force-d3d11"), against the OpenGL player's frame of the same moment (written by the Linux test
+// SampleGameSceneOpenGLTests): at the best level (11_0 on Wine) and at the level forced with
+// "-force-feature-level-10-0". The Linux player registers no Direct3D 11 creator; this program registers
+// the device's own. The player starts its engine once per process: each suite runs in a process of its
+// own (CMake's RUNS), and its level is loaded and drawn once, by the first case that needs it.
+#include "Player/Tests/Scene/Winelib/SampleGameSceneDraw.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
+#include "Runtime/GfxDevice/d3d11/Portable/FeatureLevelsD3D11.h"
+
+// After windows.h, which the device's header brings.
+#include "Runtime/GfxDevice/Tests/WinelibTestWindow.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+HWND s_Window = nullptr;
+
+// The device on the program's window with a windowed swap chain of the scene's size, as the screen
+// manager sets its mode once the device exists.
+GfxDevice* CreateSceneD3D11Device(UInt32)
+{
+    GfxDeviceD3D11* device = CreateD3D11GfxDevice();
+    if (device == nullptr)
+        return nullptr;
+    D3D11ScreenModeResult result;
+    if (!SetD3D11ScreenMode(*device, s_Window, kSceneWidth, kSceneHeight, 60, false, 0, 0, result))
+    {
+        ENGINE_DELETE(device, kMemGfxDevice);
+        return nullptr;
+    }
+    device->SetBackBufferSize(kSceneWidth, kSceneHeight);
+    return device;
+}
+
+int s_FeatureLevelIndex = -1;
+
+// Level 0 drawn with "-force-d3d11" and the given options; once per process.
+const DrawnScene& DrawLevel0(const std::vector<std::string>& options, const char* framePath)
+{
+    std::vector<std::string> deviceOptions = {"-force-d3d11"};
+    deviceOptions.insert(deviceOptions.end(), options.begin(), options.end());
+    const DrawnScene& scene = DrawSampleGameScene(
+        deviceOptions,
+        []
+        {
+            s_Window = CreateWinelibTestWindow("ZeltaSceneD3D11", "Sample game on Direct3D 11", kSceneWidth,
+                                               kSceneHeight);
+            RegisterRealGfxDeviceCreator(kGfxRendererD3D11, CreateSceneD3D11Device);
+        },
+        framePath);
+    if (scene.rendered && s_FeatureLevelIndex < 0)
+        s_FeatureLevelIndex = GetGraphicsCaps().featureLevelIndex;
+    return scene;
+}
+
+const DrawnScene& DrawAtBestLevel()
+{
+    return DrawLevel0({}, SAMPLE_GAME_SCENE_FOLDER "/level0-d3d11.png");
+}
+
+const DrawnScene& DrawAtLevel10()
+{
+    return DrawLevel0({"-force-feature-level-10-0"}, SAMPLE_GAME_SCENE_FOLDER "/level0-d3d11-level10.png");
+}
+
+// The forced device is made at the expected level (no fall-back to another device) and draws the
+// level's frame; every shader the level uses was created; the camera's background is the clear colour
+// and the lit quad is lit as the CPU lights it.
+void ExpectDrawnByTheForcedDevice(const DrawnScene& scene, int featureLevelIndex)
+{
+    ASSERT_TRUE(scene.rendered);
+    EXPECT_NE(std::string::npos, scene.log.find("Forcing GfxDevice: 2\n")) << scene.log;
+    EXPECT_EQ(std::string::npos, scene.log.find("initialization failed")) << scene.log;
+    EXPECT_EQ(std::string::npos, scene.log.find("D3D shader create error")) << scene.log;
+    EXPECT_EQ(std::string::npos, scene.log.find("Failed to create fixed function shader pair")) << scene.log;
+    EXPECT_EQ(kGfxRendererD3D11, GetRealGfxDevice().GetRenderer());
+    EXPECT_EQ(featureLevelIndex, s_FeatureLevelIndex);
+    ASSERT_TRUE(scene.frameRead);
+    EXPECT_EQ(kSceneWidth, scene.frame.width);
+    EXPECT_EQ(kSceneHeight, scene.frame.height);
+    SceneComparison comparison;
+    ASSERT_TRUE(CompareSceneFrame(scene.frame, nullptr, SAMPLE_GAME_CLAY_PNG, comparison));
+    // The clear takes the colour as floats, which the target's format rounds as OpenGL's does.
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(comparison.backgroundExpected[c], comparison.background[c]) << c;
+    // The lit quad's fixed-function pass: its texture lit by the level's ambient and directional light.
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(comparison.quadExpected[c], comparison.quadCentre[c], 3.0) << c;
+}
+
+// Close to the OpenGL frame on average.
+void ExpectTheOpenGLFrame(const DrawnScene& scene)
+{
+    SceneComparison comparison;
+    ASSERT_NO_FATAL_FAILURE(CompareWithOpenGLFrame(scene, comparison));
+    EXPECT_LE(comparison.meanDifference, 2.0);
+}
+
+// The engine is not shut down: its quit path unloads the managed domain, whose finalizer thread (a
+// thread of the managed runtime, not one Wine started) would release device objects through Direct3D.
+// The program leaves directly once its cases are done (cmake/Winelib/RunUnderWine.sh).
+} // namespace
+
+TEST(SampleGameSceneD3D11, Level0IsDrawnByTheForcedDevice)
+{
+    ExpectDrawnByTheForcedDevice(DrawAtBestLevel(), kD3D11LevelIndex11_0);
+}
+
+// Not met yet at either level, so these run only with --gtest_also_run_disabled_tests: the sample's
+// terrain and tree shaders carry OpenGL programs only. The ground draws black (41% of the frame, 97% of
+// the difference) and the tree in the error colour: a mean difference of 81.2 at both levels, whose
+// frames are the same; 4.5 over the pixels outside the ground.
+TEST(SampleGameSceneD3D11, DISABLED_Level0MatchesTheOpenGLFrame)
+{
+    ExpectTheOpenGLFrame(DrawAtBestLevel());
+}
+
+TEST(SampleGameSceneD3D11Level10, Level0IsDrawnByTheForcedDevice)
+{
+    ExpectDrawnByTheForcedDevice(DrawAtLevel10(), kD3D11LevelIndex10_0);
+}
+
+TEST(SampleGameSceneD3D11Level10, DISABLED_Level0MatchesTheOpenGLFrame)
+{
+    ExpectTheOpenGLFrame(DrawAtLevel10());
+}
