@@ -82,11 +82,24 @@ TEST(SampleGameSceneD3D9, Level0IsDrawnByTheForcedDevice)
         EXPECT_EQ(NormalizedToByte(background[c]), comparison.background[c]) << c;
 }
 
-// Close to the OpenGL frame on average, the lit quad as the CPU lights it. Not met yet, so it runs only
-// with --gtest_also_run_disabled_tests: the terrain's shaders carry OpenGL programs only and no pass
-// the device can draw ("Unsupported: Hidden/TerrainEngine/..."), so the ground is black, and the lit
-// quads' fixed-function pass comes out as their texture doubled, as if the primary colour were white
-// (the quad's centre (255, 255, 200) where the CPU computes (233, 162, 109)): a mean difference of 85.
+// The lit quad's fixed-function pass ("Diffuse": texture times the lit primary colour, doubled) as the
+// CPU lights it.
+TEST(SampleGameSceneD3D9, Level0LitQuadIsLitAsTheCpuLightsIt)
+{
+    const DrawnScene& scene = DrawLevel0();
+    ASSERT_TRUE(scene.frameRead);
+    SceneComparison comparison;
+    ASSERT_TRUE(CompareSceneFrame(scene.frame, nullptr, SAMPLE_GAME_CLAY_PNG, comparison));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(comparison.quadExpected[c], comparison.quadCentre[c], 3.0) << c;
+}
+
+// Close to the OpenGL frame on average. Not met yet, so it runs only with
+// --gtest_also_run_disabled_tests (a mean difference of 83): the terrain's shaders carry OpenGL programs
+// only. The splat shaders fall back to "Diffuse", whose fixed-function pass reads _Color, which the splat
+// materials lack (a fallback brings no properties), so the ground draws black; the detail and tree
+// shaders have no fallback ("Unsupported: Hidden/TerrainEngine/..."), so the trees draw with the error
+// shader. The ground needs Direct3D 9 programs in the terrain shaders.
 TEST(SampleGameSceneD3D9, DISABLED_Level0MatchesTheOpenGLFrame)
 {
     const DrawnScene& scene = DrawLevel0();
@@ -97,6 +110,4 @@ TEST(SampleGameSceneD3D9, DISABLED_Level0MatchesTheOpenGLFrame)
     SceneComparison comparison;
     ASSERT_TRUE(CompareSceneFrame(scene.frame, &openGL, SAMPLE_GAME_CLAY_PNG, comparison));
     EXPECT_LE(comparison.meanDifference, 2.0);
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(comparison.quadExpected[c], comparison.quadCentre[c], 3.0) << c;
 }
