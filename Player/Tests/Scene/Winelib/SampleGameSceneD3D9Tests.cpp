@@ -95,11 +95,11 @@ TEST(SampleGameSceneD3D9, Level0LitQuadIsLitAsTheCpuLightsIt)
 }
 
 // Close to the OpenGL frame on average. Not met yet, so it runs only with
-// --gtest_also_run_disabled_tests (a mean difference of 83): the terrain's shaders carry OpenGL programs
-// only. The splat shaders fall back to "Diffuse", whose fixed-function pass reads _Color, which the splat
-// materials lack (a fallback brings no properties), so the ground draws black; the detail and tree
-// shaders have no fallback ("Unsupported: Hidden/TerrainEngine/..."), so the trees draw with the error
-// shader. The ground needs Direct3D 9 programs in the terrain shaders.
+// --gtest_also_run_disabled_tests (a mean difference of 9): the terrain's shaders carry OpenGL programs
+// only. The splat shader falls back to "Diffuse", so the ground is its base map lit per vertex, without
+// the splats' detail and the received shadows; the detail and tree shaders have no fallback
+// ("Unsupported: Hidden/TerrainEngine/..."), so the grass is missing and the tree draws with the error
+// shader. Meeting it needs Direct3D 9 programs in the terrain shaders.
 TEST(SampleGameSceneD3D9, DISABLED_Level0MatchesTheOpenGLFrame)
 {
     const DrawnScene& scene = DrawLevel0();
