@@ -196,15 +196,22 @@ void SplatDatabase::SetSplatPrototypes(const std::vector<SplatPrototype>& splats
 
 void SplatDatabase::AwakeFromLoad(AwakeFromLoadMode mode)
 {
-    if ((mode & 2) != 0)
-        return;
+    // Bit 2: the loading thread already blended the base map. Alpha textures the data was saved without
+    // (a terrain written without an alphamap) are still made here, on the main thread, and the base map,
+    // which the loading thread blended without any weights (black), is then blended again.
+    const bool threaded = (mode & 2) != 0;
     const size_t needed = (m_Splats.size() + 3) / 4;
     if (m_AlphaTextures.size() < needed)
         m_AlphaTextures.resize(needed);
+    bool made = false;
     for (size_t i = 0; i < needed; ++i)
         if (m_AlphaTextures[i].Get() == nullptr)
+        {
             m_AlphaTextures[i] = CreateAlphaTexture(i == 0 ? kFirstSplat : kNoSplat);
-    m_BaseMapDirty = true;
+            made = true;
+        }
+    if (!threaded || made)
+        m_BaseMapDirty = true;
 }
 
 bool SplatDatabase::RecalculateBasemapIfDirty()

@@ -32,8 +32,9 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     m_TreeDatabase.RefreshPrototypes();
     UpdateUsers(kDataReloaded);
     m_Heightmap.AwakeFromLoad();
-    // Bit 2: read on the loading thread, where the base map was computed.
-    if ((mode & 2) != 0)
+    // Bit 2: read on the loading thread, where the base map was computed (unless alpha textures were
+    // made since, which dirtied it).
+    if ((mode & 2) != 0 && !m_SplatDatabase.IsBasemapDirty())
         m_SplatDatabase.UploadBasemap();
     else
         m_SplatDatabase.RecalculateBasemapIfDirty();

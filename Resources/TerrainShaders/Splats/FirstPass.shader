@@ -11,6 +11,9 @@ Properties {
     _Splat0 ("Layer 0 (R)", 2D) = "white" {}
     // The base map, which the terrain sets on every pass material that has it.
     _MainTex ("BaseMap (RGB)", 2D) = "white" {}
+    // Read only by the "Diffuse" fallback's fixed-function pass (devices without these programs): a
+    // fallback brings none of its own properties, and without it the ground would be lit black.
+    _Color ("Main Color", Color) = (1,1,1,1)
 }
 
 SubShader {

@@ -209,4 +209,31 @@ TEST_F(SplatDatabaseTest, TheLoadingThreadComputesTheBasemapAndTheMainThreadUplo
     EXPECT_EQ(13, basemap->GetHideFlags());
     EXPECT_FALSE(data.GetSplatDatabase().IsBasemapDirty());
 }
+// A terrain saved without its alpha textures (written without an alphamap) and read on the loading
+// thread: the main thread makes them, the first splat everywhere, and blends the base map again, which
+// the loading thread could only blend without weights.
+TEST_F(SplatDatabaseTest, ALoadingThreadTerrainWithoutAlphaTexturesGetsThemAndItsBasemap)
+{
+    Texture2D& white = Pixel(ColorRGBA32(255, 255, 255, 255));
+    Splats().SetSplatPrototypes(SplatsOf({&white}));
+    dynamic_array<UInt8> bytes(kMemDynamicArray);
+    WriteObjectToVector(*m_Data, &bytes);
+    Splats().SetSplatPrototypes({}); // the saved alpha texture no longer resolves
+    ScopedObject loaded(Object::Produce(ClassID(TerrainData)));
+    ReadObjectFromVector(loaded.get(), bytes);
+    TerrainData& data = static_cast<TerrainData&>(*loaded);
+    {
+        ScopedLogCatcher log;
+        data.AwakeFromLoadThreaded();
+        EXPECT_TRUE(log.Contains("splatdatabase alphamap 0 is null"));
+    }
+    data.AwakeFromLoad(kDidLoadThreaded);
+    SplatDatabase& splats = data.GetSplatDatabase();
+    ASSERT_NE(nullptr, splats.GetAlphaTexture(0));
+    EXPECT_FALSE(splats.IsBasemapDirty());
+    std::vector<ColorRGBA32> pixels(16 * 16);
+    ASSERT_TRUE(splats.GetBasemap()->GetPixels32(0, pixels.data()));
+    EXPECT_EQ(ColorRGBA32(254, 254, 254, 0).AsUInt32(), pixels[17].AsUInt32());
+    splats.SetSplatPrototypes({}); // destroys the alpha texture made here
+}
 } // namespace

@@ -58,15 +58,27 @@ TEST(SampleGameSceneD3D9, Level0IsDrawnByTheForcedDevice)
         EXPECT_EQ(NormalizedToByte(background[c]), comparison.background[c]) << c;
 }
 
-// Close to the OpenGL frame on average, the lit quad as the CPU lights it. Not met yet, so it runs only
-// with --gtest_also_run_disabled_tests: the sample's terrain and tree shaders carry OpenGL programs only,
-// so the ground is black and the tree in the error colour: a mean difference of 83.4. The lit quad's
-// centre is within 3 of the CPU's value.
+// The lit quad's fixed-function pass ("Diffuse": texture times the lit primary colour, doubled) as the
+// CPU lights it.
+TEST(SampleGameSceneD3D9, Level0LitQuadIsLitAsTheCpuLightsIt)
+{
+    const DrawnScene& scene = DrawLevel0();
+    ASSERT_TRUE(scene.frameRead);
+    SceneComparison comparison;
+    ASSERT_TRUE(CompareSceneFrame(scene.frame, nullptr, SAMPLE_GAME_CLAY_PNG, comparison));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(comparison.quadExpected[c], comparison.quadCentre[c], 3.0) << c;
+}
+
+// Close to the OpenGL frame on average. Not met yet, so it runs only with
+// --gtest_also_run_disabled_tests (a mean difference of 9): the terrain's shaders carry OpenGL programs
+// only. The splat shader falls back to "Diffuse", so the ground is its base map lit per vertex, without
+// the splats' detail and the received shadows; the detail and tree shaders have no fallback
+// ("Unsupported: Hidden/TerrainEngine/..."), so the grass is missing and the tree draws with the error
+// shader. Meeting it needs Direct3D 9 programs in the terrain shaders.
 TEST(SampleGameSceneD3D9, DISABLED_Level0MatchesTheOpenGLFrame)
 {
     SceneComparison comparison;
     ASSERT_NO_FATAL_FAILURE(CompareWithOpenGLFrame(DrawLevel0(), comparison));
     EXPECT_LE(comparison.meanDifference, 2.0);
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(comparison.quadExpected[c], comparison.quadCentre[c], 3.0) << c;
 }
