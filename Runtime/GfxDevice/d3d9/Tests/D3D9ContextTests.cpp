@@ -2,6 +2,7 @@
 // lookups every other part of the device uses.
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Caps.h"
+#include "Runtime/GfxDevice/d3d9/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
 
 #include <cstring>
@@ -48,6 +49,37 @@ TEST(D3D9Load, AdapterOutsideTheAdaptersUsesTheFirst)
         EXPECT_EQ(nullptr, GetD3DObject());
     }
     SetD3D9AdapterIndex(0);
+}
+
+// Caps or an identifier the adapter cannot give fail the device's creation, and Direct3D is unloaded
+// again rather than left half set up.
+TEST(D3D9Load, UnreadableCapsOrIdentifierFailDeviceCreation)
+{
+    ASSERT_EQ(nullptr, GetD3DDevice());
+    const struct
+    {
+        HRESULT capsResult, identifierResult;
+        const char* message;
+    } kCases[] = {{D3DERR_INVALIDCALL, D3D_OK, "d3d: failed to get device caps [invalid call]\n"},
+                  {D3D_OK, E_FAIL, "d3d: failed to get adapter identifier [E_FAIL]\n"}};
+    for (const auto& c : kCases)
+    {
+        D3D9AdapterRecords records;
+        std::memset(&records, 0, sizeof(records));
+        records.deviceType = D3DDEVTYPE_HAL;
+        records.capsResult = c.capsResult;
+        records.identifierResult = c.identifierResult;
+        records.videoMemoryMB = 256.0f;
+        SetD3D9AdapterRecordsForTests(&records);
+        GfxDeviceD3D9* device = nullptr;
+        const std::string log = CaptureD3D9Log(
+            [&] { device = CreateD3D9GfxDevice(false, GetD3D9TestWindow(), kD3D9TestWidth, kD3D9TestHeight); });
+        SetD3D9AdapterRecordsForTests(nullptr);
+        EXPECT_EQ(nullptr, device) << c.message;
+        EXPECT_NE(std::string::npos, log.find(c.message)) << log;
+        EXPECT_EQ(nullptr, GetD3DDevice());
+        EXPECT_EQ(nullptr, GetD3DObject());
+    }
 }
 
 // ---- The device ----------------------------------------------------------------------------------
