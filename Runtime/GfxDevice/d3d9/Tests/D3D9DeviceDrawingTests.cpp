@@ -419,61 +419,6 @@ TEST_F(D3D9DeviceDrawingTest, DepthResolveAndBackBufferSize)
     device.SetBackBufferSize(kD3D9TestWidth, kD3D9TestHeight);
 }
 
-// One frame through whatever device is given, read back: a clear, a vertex-coloured immediate triangle
-// through a combiner pixel shader, and a lit quad from a vertex buffer through the generated vertex
-// shader; then presented.
-void DrawClientFrame(GfxDevice& device, Image& image)
-{
-    const float clearColor[4] = {0.1f, 0.2f, 0.3f, 1};
-    BeginUnlitFrame(device, clearColor);
-    ShaderProgram* none[kShaderTypeCount] = {};
-    device.SetShaders(none, nullptr);
-    TextureBinding stage;
-    stage.colorCombiner = CombinerWord(1, 3, 0, 3);
-    stage.alphaCombiner = CombinerWord(1, 7, 0, 7);
-    TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &stage, nullptr, true, false);
-    device.SetTextureCombiners(combiners, nullptr);
-
-    device.ImmediateBegin(kPrimitiveTriangles);
-    device.ImmediateColor(1, 0.5f, 0, 1);
-    device.ImmediateVertex(-1, -1, 0.5f);
-    device.ImmediateColor(0, 1, 0.5f, 1);
-    device.ImmediateVertex(0, -1, 0.5f);
-    device.ImmediateColor(0.5f, 0, 1, 1);
-    device.ImmediateVertex(-0.5f, 1, 0.5f);
-    device.ImmediateEnd();
-
-    GfxVertexLight light = {};
-    light.type = kLightDirectional;
-    light.color[0] = light.color[1] = light.color[2] = 0.8f;
-    light.color[3] = 1.0f;
-    light.position[0] = 0.6f;
-    light.position[2] = -0.8f;
-    light.range = 10.0f;
-    light.spotAngle = -1.0f;
-    device.SetLight(0, light);
-    device.DisableLights(1);
-    const float zero[4] = {0, 0, 0, 0}, diffuse[4] = {0.5f, 0.25f, 1.0f, 1.0f},
-                ambient[4] = {0.1f, 0.1f, 0.1f, 1};
-    device.SetMaterial(diffuse, diffuse, zero, zero, 0.0f);
-    device.SetAmbient(ambient);
-    device.SetFFLighting(true, false, 0);
-    D3D9RightHalfLitQuad quad;
-    VBO* mesh = device.CreateVBO();
-    mesh->UpdateVertexData(quad.data);
-    mesh->UpdateIndexData(IndexBufferData{quad.indices, 4, 1u << kPrimitiveQuads});
-    ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
-    channels.Bind(kShaderChannelNormal, kVertexCompNormal);
-    mesh->DrawVBO(channels, 0, 4, kPrimitiveQuads, 0, 4);
-    device.EndFrame();
-
-    image.SetImage(kD3D9TestWidth, kD3D9TestHeight, kTexFormatARGB32, true);
-    EXPECT_TRUE(device.ReadbackImage(image, 0, 0, kD3D9TestWidth, kD3D9TestHeight, 0, 0));
-    device.PresentFrame();
-    device.DeleteVBO(mesh);
-    device.DeleteTextureCombiners(combiners);
-}
 } // namespace
 
 // Last of the suite: it replaces the suite's device with one behind the client, which the client takes
