@@ -28,6 +28,7 @@ struct D3D11ContextState
     IDXGISwapChain* swapChain = nullptr;
     int syncInterval = 0;
     int sampleCount = 1;
+    bool failNextBackBufferView = false;
     D3D11RenderSurface backBufferColor;
     D3D11RenderSurface backBufferDepth;
 };
@@ -353,7 +354,9 @@ bool CreateBackBufferObjects(int width, int height, D3D11DeviceObjectState& devi
     D3D11_RENDER_TARGET_VIEW_DESC view = {};
     view.Format = BackBufferFormat(sRGB);
     view.ViewDimension = multisampled ? D3D11_RTV_DIMENSION_TEXTURE2DMS : D3D11_RTV_DIMENSION_TEXTURE2D;
-    if (FAILED(state.device->CreateRenderTargetView(color.texture, &view, &color.renderTargetView)))
+    const bool failView = state.failNextBackBufferView;
+    state.failNextBackBufferView = false;
+    if (failView || FAILED(state.device->CreateRenderTargetView(color.texture, &view, &color.renderTargetView)))
     {
         color.renderTargetView = nullptr;
         ConsolePrintf("d3d11: failed to create back buffer view of %dx%d\n", width, height);
@@ -422,4 +425,9 @@ void SetDebugObjectName(IDXGIObject* object, const char* name)
 void SetD3D11LibraryNameForTests(const char* name)
 {
     Context().libraryName = name != nullptr ? name : kDefaultLibraryName;
+}
+
+void FailNextD3D11BackBufferViewForTests()
+{
+    Context().failNextBackBufferView = true;
 }

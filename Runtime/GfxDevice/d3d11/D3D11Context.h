@@ -122,3 +122,6 @@ template <typename T> void ReleaseAndClear(T*& object)
 
 // The library InitializeD3D11 loads ("d3d11.dll"); tests name a missing one. Null restores it.
 void SetD3D11LibraryNameForTests(const char* name);
+
+// The next back-buffer view is taken as refused: Wine's Direct3D makes every view the player asks for.
+void FailNextD3D11BackBufferViewForTests();

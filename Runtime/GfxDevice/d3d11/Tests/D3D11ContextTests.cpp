@@ -342,6 +342,21 @@ TEST(D3D11SwapChain, FailedChainFailsTheMode)
     EXPECT_NE(nullptr, GetD3D11BackBufferColor().renderTargetView);
 }
 
+// A back-buffer view that cannot be made fails the mode the same way, and the next mode works again.
+TEST(D3D11SwapChain, FailedBackBufferViewFailsTheMode)
+{
+    EnsureD3D11TestContext();
+    FailNextD3D11BackBufferViewForTests();
+    bool set = true;
+    const std::string log =
+        CaptureD3D11Log([&] { set = SetMode(kD3D11TestWidth, kD3D11TestHeight, 0); });
+    EXPECT_FALSE(set);
+    EXPECT_EQ("d3d11: failed to create back buffer view of 320x240\n", log);
+    EXPECT_EQ(nullptr, GetD3D11BackBufferColor().renderTargetView);
+    EXPECT_TRUE(SetMode(kD3D11TestWidth, kD3D11TestHeight, 0));
+    EXPECT_NE(nullptr, GetD3D11BackBufferColor().renderTargetView);
+}
+
 // The pixel at the window's centre on the X server's screen, once it is the expected one or after two
 // seconds: Wine presents on a thread of its own, after Present has returned.
 COLORREF WaitForScreenPixel(COLORREF expected)
