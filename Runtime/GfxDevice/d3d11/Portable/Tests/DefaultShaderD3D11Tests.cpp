@@ -1,7 +1,9 @@
 // The Direct3D 11 programs of the built-in Default shader are DXBC containers in letter form: the text
-// compiled into the player must stay what the builder makes of the programs below.
+// compiled into the player must stay what the builder makes of the programs below, and vkd3d-compiler
+// must take what the text decodes to (checksum and program), as it takes every other container we make.
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCBuilder.h"
 #include "Runtime/GfxDevice/d3d11/Portable/ShaderTextD3D11.h"
+#include "Runtime/GfxDevice/d3d11/Portable/Tests/Vkd3dCompilerFolder.h"
 #include "Runtime/Shaders/Asset/DefaultShaderSource.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +124,9 @@ std::string FindProgramText(const std::string& source, const char* program, cons
 TEST(DefaultShaderD3D11Tests, ProgramTextsAreTheBuildersContainersInLetterForm)
 {
     const std::string source = GetDefaultShaderSource();
+    ASSERT_TRUE(Vkd3dCompilerFolder::IsInstalled()) << "vkd3d-compiler is not installed";
+    Vkd3dCompilerFolder folder;
+    ASSERT_TRUE(folder.IsReady());
     const struct
     {
         const char* program;
@@ -146,5 +151,8 @@ TEST(DefaultShaderD3D11Tests, ProgramTextsAreTheBuildersContainersInLetterForm)
             << c.subProgram << c.program << ": the source should carry\n\"" << c.profile << ToLetters(c.container)
             << "\"";
         EXPECT_EQ(std::string(c.profile) + ToLetters(c.container), text) << "laid out as 64 letters a line";
+        folder.Write(std::string(c.subProgram[5] == '_' ? "level9-" : "") + c.program,
+                     std::vector<unsigned char>(decoded.begin(), decoded.end()));
     }
+    EXPECT_EQ(folder.Rejected(), "");
 }
