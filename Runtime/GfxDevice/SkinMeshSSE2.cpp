@@ -22,6 +22,7 @@ const int kGroupSize = 4;
 // Up to this many bones the pose rows live on the stack (16 KB); a larger skeleton's take a heap block.
 const int kStackPoseBones = 256;
 const int kRowSlotFloats = 16;
+const int kPrefetchGroups = 8;
 
 // One three-component quantity of the four vertices of a group, a register per component.
 struct Lanes
@@ -282,6 +283,14 @@ void SkinSSE2(const UInt8* in, UInt8* out, int groups, const float* rows, const 
     const int influenceSize = Bones == 1 ? 4 : Bones == 2 ? 16 : 32;
     for (int g = 0; g < groups; ++g)
     {
+        // Source and influences are asked for eight groups ahead: from memory, the stream otherwise waited
+        // on them (a prefetch past the end does not fault).
+        const UInt8* nextIn = in + kPrefetchGroups * kGroupSize * inStride;
+        const UInt8* nextInfluence = influence + kPrefetchGroups * kGroupSize * influenceSize;
+        for (int line = 0; line < kGroupSize * kMaxPackedStride; line += 64)
+            _mm_prefetch(reinterpret_cast<const char*>(nextIn + line), _MM_HINT_NTA);
+        for (int line = 0; line < kGroupSize * influenceSize; line += 64)
+            _mm_prefetch(reinterpret_cast<const char*>(nextInfluence + line), _MM_HINT_NTA);
         const PoseLanes m = BlendGroupPoses<Bones>(rows, influence);
         GroupAttributes a = LoadGroup<Normals, Tangents>(in, inStride);
         a.position = SkinPoints(m, a.position);
