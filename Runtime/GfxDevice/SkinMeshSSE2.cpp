@@ -19,8 +19,10 @@ const int kPackedNormalOffset = 12;
 const int kPackedTangentOffset = 24;
 const int kMaxPackedStride = 48;
 const int kGroupSize = 4;
-// Up to this many bones the pose rows live on the stack (12 KB); a larger skeleton's take a heap block.
+// Up to this many bones the pose rows live on the stack (16 KB); a larger skeleton's take a heap block.
 const int kStackPoseBones = 256;
+const int kRowSlotFloats = 16;
+const int kPrefetchGroups = 8;
 
 // One three-component quantity of the four vertices of a group, a register per component.
 struct Lanes
@@ -39,8 +41,16 @@ template <int Lane> inline __m128 Splat(__m128 v)
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
 }
 
-// Rows 0 to 2 of each bone's pose, three registers a bone: what skinning uses of it, laid out so that
-// blending takes twelve products rather than sixteen.
+// pshufd copies while it shuffles: a splat that leaves its source for the next one takes one instruction,
+// not a register copy and a shufps.
+template <int Lane> inline __m128 SplatCopy(__m128 v)
+{
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(Lane, Lane, Lane, Lane)));
+}
+
+// Rows 0 to 2 of each bone's pose, what skinning uses of it (so blending takes twelve products rather
+// than sixteen), in a 64-byte slot: a bone's rows share one cache line and its offset is its index
+// shifted, one instruction where a 48-byte slot took four.
 void PoseRows(const Matrix4x4f* poses, int boneCount, float* rows)
 {
     for (int b = 0; b < boneCount; ++b)
@@ -48,9 +58,9 @@ void PoseRows(const Matrix4x4f* poses, int boneCount, float* rows)
         const float* p = poses[b].m_Data;
         __m128 c0 = _mm_load_ps(p), c1 = _mm_load_ps(p + 4), c2 = _mm_load_ps(p + 8), c3 = _mm_load_ps(p + 12);
         _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-        _mm_store_ps(rows + 12 * b, c0);
-        _mm_store_ps(rows + 12 * b + 4, c1);
-        _mm_store_ps(rows + 12 * b + 8, c2);
+        _mm_store_ps(rows + kRowSlotFloats * b, c0);
+        _mm_store_ps(rows + kRowSlotFloats * b + 4, c1);
+        _mm_store_ps(rows + kRowSlotFloats * b + 8, c2);
     }
 }
 
@@ -64,31 +74,38 @@ inline __m128 WeightedRow(const float* boneRows, int row, __m128 weight)
     return _mm_mul_ps(_mm_load_ps(boneRows + 4 * row), weight);
 }
 
+// A bone's rows by the index in the influence record. Indices are never negative (the renderer refuses
+// such a skin), so the zero-extending load serves and no sign extension is spent.
+inline const float* BoneRows(const float* rows, const UInt8* index)
+{
+    UInt32 bone;
+    std::memcpy(&bone, index, sizeof(bone));
+    return rows + size_t(bone) * kRowSlotFloats;
+}
+
 // The vertex's pose rows, its bones' rows blended by weight in registers. The weights are splatted from
 // one load of the record and the products summed pairwise, so no row waits on a chain of four adds.
 template <int Bones> inline BlendedRows BlendRows(const float* rows, const UInt8* influence)
 {
-    SInt32 bones[Bones];
     if (Bones == 1)
     {
-        std::memcpy(bones, influence, sizeof(bones));
-        const float* p = rows + 12 * bones[0];
+        const float* p = BoneRows(rows, influence);
         return {_mm_load_ps(p), _mm_load_ps(p + 4), _mm_load_ps(p + 8)};
     }
-    std::memcpy(bones, influence + Bones * sizeof(float), sizeof(bones));
+    const UInt8* indices = influence + Bones * sizeof(float);
     // Two bones: the 16-byte record is two weights, then two indices, which this load ignores.
     const __m128 weights = _mm_loadu_ps(reinterpret_cast<const float*>(influence));
-    const float* p0 = rows + 12 * bones[0];
-    const float* p1 = rows + 12 * bones[1];
-    const __m128 w0 = Splat<0>(weights), w1 = Splat<1>(weights);
+    const float* p0 = BoneRows(rows, indices);
+    const float* p1 = BoneRows(rows, indices + 4);
+    const __m128 w0 = SplatCopy<0>(weights), w1 = SplatCopy<1>(weights);
     BlendedRows out = {_mm_add_ps(WeightedRow(p0, 0, w0), WeightedRow(p1, 0, w1)),
                        _mm_add_ps(WeightedRow(p0, 1, w0), WeightedRow(p1, 1, w1)),
                        _mm_add_ps(WeightedRow(p0, 2, w0), WeightedRow(p1, 2, w1))};
     if (Bones == 4)
     {
-        const float* p2 = rows + 12 * bones[2];
-        const float* p3 = rows + 12 * bones[3];
-        const __m128 w2 = Splat<2>(weights), w3 = Splat<3>(weights);
+        const float* p2 = BoneRows(rows, indices + 8);
+        const float* p3 = BoneRows(rows, indices + 12);
+        const __m128 w2 = SplatCopy<2>(weights), w3 = SplatCopy<3>(weights);
         out.r0 = _mm_add_ps(out.r0, _mm_add_ps(WeightedRow(p2, 0, w2), WeightedRow(p3, 0, w3)));
         out.r1 = _mm_add_ps(out.r1, _mm_add_ps(WeightedRow(p2, 1, w2), WeightedRow(p3, 1, w3)));
         out.r2 = _mm_add_ps(out.r2, _mm_add_ps(WeightedRow(p2, 2, w2), WeightedRow(p3, 2, w3)));
@@ -97,7 +114,9 @@ template <int Bones> inline BlendedRows BlendRows(const float* rows, const UInt8
 }
 
 // The four vertices' blended rows, turned: row r of vertex i becomes lane i of the columns' registers.
-template <int Bones> inline PoseLanes BlendGroupPoses(const float* rows, const UInt8* influence)
+// Kept inline: as a call its twelve registers go back through the stack.
+template <int Bones>
+inline __attribute__((always_inline)) PoseLanes BlendGroupPoses(const float* rows, const UInt8* influence)
 {
     const int influenceSize = Bones == 1 ? 4 : Bones == 2 ? 16 : 32;
     const BlendedRows m0 = BlendRows<Bones>(rows, influence);
@@ -264,6 +283,14 @@ void SkinSSE2(const UInt8* in, UInt8* out, int groups, const float* rows, const 
     const int influenceSize = Bones == 1 ? 4 : Bones == 2 ? 16 : 32;
     for (int g = 0; g < groups; ++g)
     {
+        // Source and influences are asked for eight groups ahead: from memory, the stream otherwise waited
+        // on them (a prefetch past the end does not fault).
+        const UInt8* nextIn = in + kPrefetchGroups * kGroupSize * inStride;
+        const UInt8* nextInfluence = influence + kPrefetchGroups * kGroupSize * influenceSize;
+        for (int line = 0; line < kGroupSize * kMaxPackedStride; line += 64)
+            _mm_prefetch(reinterpret_cast<const char*>(nextIn + line), _MM_HINT_NTA);
+        for (int line = 0; line < kGroupSize * influenceSize; line += 64)
+            _mm_prefetch(reinterpret_cast<const char*>(nextInfluence + line), _MM_HINT_NTA);
         const PoseLanes m = BlendGroupPoses<Bones>(rows, influence);
         GroupAttributes a = LoadGroup<Normals, Tangents>(in, inStride);
         a.position = SkinPoints(m, a.position);
@@ -341,11 +368,12 @@ bool SkinMeshOptimizedSSE2(SkinMeshInfo& info)
     const int n = info.vertexCount;
     if (n <= 0)
         return true;
-    alignas(16) float stackRows[12 * kStackPoseBones];
+    alignas(64) float stackRows[kRowSlotFloats * kStackPoseBones];
     float* rows = stackRows;
     if (info.boneCount > kStackPoseBones)
     {
-        rows = static_cast<float*>(ENGINE_MALLOC_NULL(kMemSkinning, 48 * size_t(info.boneCount)));
+        rows = static_cast<float*>(
+            ENGINE_MALLOC_NULL(kMemSkinning, sizeof(float) * kRowSlotFloats * size_t(info.boneCount)));
         if (rows == nullptr)
             return false;
     }
