@@ -8,6 +8,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FeatureLevelsD3D11.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/IntShader.h"
 
 // After windows.h, which the device's header brings.
 #include "Runtime/GfxDevice/Tests/WinelibTestWindow.h"
@@ -68,8 +70,8 @@ const DrawnScene& DrawAtLevel10()
 }
 
 // The forced device is made at the expected level (no fall-back to another device) and draws the
-// level's frame; every shader the level uses was created; the camera's background is the clear colour
-// and the lit quad is lit as the CPU lights it.
+// level's frame; every shader the level uses was created, and the built-in clear shader loaded; the
+// camera's background is the clear colour and the lit quad is lit as the CPU lights it.
 void ExpectDrawnByTheForcedDevice(const DrawnScene& scene, int featureLevelIndex)
 {
     ASSERT_TRUE(scene.rendered);
@@ -78,6 +80,12 @@ void ExpectDrawnByTheForcedDevice(const DrawnScene& scene, int featureLevelIndex
     EXPECT_EQ(std::string::npos, scene.log.find("D3D shader create error")) << scene.log;
     EXPECT_EQ(std::string::npos, scene.log.find("Failed to create fixed function shader pair")) << scene.log;
     EXPECT_EQ(kGfxRendererD3D11, GetRealGfxDevice().GetRenderer());
+    // The device clears a partial viewport by drawing with the built-in clear shader, which this device
+    // alone loads at start: one pass for each combination of the colour and depth bits.
+    EXPECT_EQ(std::string::npos, scene.log.find("could not be loaded from the resource file")) << scene.log;
+    Shader* clearShader = GetClearShader();
+    ASSERT_NE(nullptr, clearShader);
+    EXPECT_EQ(4, clearShader->GetParsedForm()->GetActiveSubShader().GetPassCount());
     EXPECT_EQ(featureLevelIndex, s_FeatureLevelIndex);
     ASSERT_TRUE(scene.frameRead);
     EXPECT_EQ(kSceneWidth, scene.frame.width);
@@ -108,6 +116,30 @@ void ExpectTheOpenGLFrame(const DrawnScene& scene)
 TEST(SampleGameSceneD3D11, Level0IsDrawnByTheForcedDevice)
 {
     ExpectDrawnByTheForcedDevice(DrawAtBestLevel(), kD3D11LevelIndex11_0);
+}
+
+// After the level's frame, a clear of the left half of the view draws the clear shader's quad there
+// and leaves the right half as the full clear before it left it.
+TEST(SampleGameSceneD3D11, PartialViewportClearDrawsOnlyInsideTheViewport)
+{
+    ASSERT_TRUE(DrawAtBestLevel().rendered);
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceHandle backBuffer = nullptr;
+    device.SetRenderTargets(1, &backBuffer, nullptr, 0);
+    device.DisableScissor();
+    device.SetViewport(0, 0, kSceneWidth, kSceneHeight);
+    const float black[4] = {0, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    device.Clear(kGfxClearAll, black, 1.0f, 0);
+    device.SetViewport(0, 0, kSceneWidth / 2, kSceneHeight);
+    device.Clear(kGfxClearColor, green, 1.0f, 0);
+    device.SetViewport(0, 0, kSceneWidth, kSceneHeight);
+    UInt8 inside[4] = {}, outside[4] = {};
+    ASSERT_TRUE(device.CaptureScreenshot(kSceneWidth / 4, kSceneHeight / 2, 1, 1, inside));
+    ASSERT_TRUE(device.CaptureScreenshot(kSceneWidth * 3 / 4, kSceneHeight / 2, 1, 1, outside));
+    EXPECT_EQ(0, inside[0]);
+    EXPECT_EQ(255, inside[1]);
+    EXPECT_EQ(0, outside[0]);
+    EXPECT_EQ(0, outside[1]);
 }
 
 // Not met yet at either level, so these run only with --gtest_also_run_disabled_tests: the sample's
