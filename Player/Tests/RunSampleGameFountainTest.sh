@@ -1,8 +1,9 @@
 #!/bin/sh
 # End to end: the sample game's fountain, line and trail drawn by the real OpenGL device under Xvfb.
 # Two F12 screenshots half a second apart must differ inside the fountain's projected box (its particles
-# move) and show the fountain's two colours there; the first must show the line's colours along its
-# projected path, and both the windmill's trail, moved between them.
+# move), and with a third half a second later they must show the fountain's two colours there; the first
+# must show the line's colours along its projected path, and the first two the windmill's trail, moved
+# between them.
 #
 # usage: RunSampleGameFountainTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
 set -u
@@ -24,11 +25,13 @@ else
     take_shot first.png
     sleep 0.5
     take_shot second.png
+    sleep 0.5
+    take_shot third.png
 fi
 stop_sample_game_and_xvfb
 
 if [ $failures -eq 0 ]; then
-    "$PYTHON" "$HERE/SampleGameFountain.py" "$WORK/first.png" "$WORK/second.png" || failures=1
+    "$PYTHON" "$HERE/SampleGameFountain.py" "$WORK/first.png" "$WORK/second.png" "$WORK/third.png" || failures=1
     "$PYTHON" "$HERE/SampleGameLineTrail.py" "$WORK/first.png" "$WORK/second.png" || failures=1
 fi
 if [ $failures -eq 0 ]; then

@@ -1,6 +1,8 @@
-"""Checks two screenshots of the sample game, half a second apart, for its fountain: pixels that changed
-between them in the fountain's projected box, and pixels pulled towards each of the fountain's two colours
-(orange and blue) where its particles fly against the sky.
+"""Checks three screenshots of the sample game, half a second apart, for its fountain: pixels that changed
+between the first two in the fountain's projected box, and pixels pulled towards each of the fountain's two
+colours (orange and blue) where its particles fly against the sky, counted over all three. Each particle's
+colour is random and few fly against the sky at once, so one pair of shots can show only a handful of the
+rarer colour's pixels.
 
 The camera stands at (0, 1, -10), looking down +z with a vertical field of view of 60 degrees on a
 640 x 480 window. The fountain leaves (-1, 0.2, 2) upwards at 5 m/s in a cone of 12 degrees and falls
@@ -37,11 +39,11 @@ def leaning(pixel, sky):
     return None
 
 
-def main(first_path, second_path):
-    images = load_screenshots(first_path, second_path)
+def main(first_path, second_path, third_path):
+    images = load_screenshots(first_path, second_path, third_path)
     if images is None:
         return 1
-    first, second = images
+    first, second, _ = images
     left, top, right, bottom, horizon = fountain_box()
     # The sky's own colour: the commonest in the band above the horizon.
     band = [first.getpixel((x, y)) for y in range(top, horizon) for x in range(left, right)]
@@ -54,8 +56,8 @@ def main(first_path, second_path):
             if sum(abs(p - q) for p, q in zip(a, b)) > 30:
                 changed += 1
             if y < horizon:
-                colours[leaning(a, sky)] += 1
-                colours[leaning(b, sky)] += 1
+                for image in images:
+                    colours[leaning(image.getpixel((x, y)), sky)] += 1
     orange, blue = colours["orange"], colours["blue"]
     print(f"fountain box ({left}, {top})-({right}, {bottom}), sky above {horizon}: {changed} changed, "
           f"{orange} orange, {blue} blue")
@@ -70,4 +72,4 @@ def main(first_path, second_path):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3]))
