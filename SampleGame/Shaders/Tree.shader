@@ -45,6 +45,65 @@ void main ()
 #endif
 "
             }
+            // Direct3D 9: the same as the OpenGL program, in shader model 3 assembly.
+            SubProgram "d3d9 " {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Matrix 0 [glstate_matrix_mvp]
+                Matrix 4 [_TerrainEngineBendTree]
+                Vector 8 [_Scale]
+                Vector 9 [_SquashPlaneNormal]
+                Float 10 [_SquashAmount]
+                Vector 11 [_Color]
+                Vector 12 [_TerrainTreeLightDirections0]
+                Vector 13 [_TerrainTreeLightColors0]
+                "vs_3_0
+def c14, 0.5, 0, 1, 0.35
+dcl_position v0
+dcl_normal v1
+dcl_position o0
+dcl_color o1
+mul r0.xyz, v0, c8
+mov r0.w, c14.z
+mul r1.x, r0.y, c14.x
+max r1.x, r1.x, c14.y
+min r1.x, r1.x, c14.z
+dp3 r2.x, c4, r0
+dp3 r2.y, c5, r0
+dp3 r2.z, c6, r0
+lrp r3.xyz, r1.x, r2, r0
+dp3 r4.x, c4, v1
+dp3 r4.y, c5, v1
+dp3 r4.z, c6, v1
+nrm r5.xyz, r4
+dp3 r6.x, c9, r3
+mad r6.xyz, -c9, r6.x, r3
+lrp r0.xyz, c10.x, r3, r6
+dp4 o0.x, r0, c0
+dp4 o0.y, r0, c1
+dp4 o0.z, r0, c2
+dp4 o0.w, r0, c3
+dp3 r7.x, r5, c12
+max r7.x, r7.x, c14.y
+mad r7.xyz, c13, r7.x, c14.w
+mul r7.xyz, r7, c11
+mov r7.w, c14.z
+mov o1, r7
+"
+            }
+        }
+        Program "fp" {
+            // OpenGL draws the whole pass with the program above; the empty text binds no fragment
+            // program of its own.
+            SubProgram "opengl " {
+                "!!GLSL"
+            }
+            SubProgram "d3d9 " {
+                "ps_3_0
+dcl_color v0
+mov oC0, v0
+"
+            }
         }
     }
 }

@@ -28,6 +28,43 @@ void main ()
 #endif
 "
             }
+            // Direct3D 9: the same as the OpenGL program, in shader model 3 assembly.
+            SubProgram "d3d9 " {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Matrix 0 [glstate_matrix_mvp]
+                Vector 4 [_Color]
+                "vs_3_0
+def c5, 0.6, 0.4, 0, 1
+dcl_position v0
+dcl_normal v1
+dcl_position o0
+dcl_color o1
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+nrm r0.xyz, v1
+max r0.x, r0.y, c5.z
+mad r0.x, r0.x, c5.y, c5.x
+mul r1.xyz, c4, r0.x
+mov r1.w, c5.w
+mov o1, r1
+"
+            }
+        }
+        Program "fp" {
+            // OpenGL draws the whole pass with the program above; the empty text binds no fragment
+            // program of its own.
+            SubProgram "opengl " {
+                "!!GLSL"
+            }
+            SubProgram "d3d9 " {
+                "ps_3_0
+dcl_color v0
+mov oC0, v0
+"
+            }
         }
     }
 }

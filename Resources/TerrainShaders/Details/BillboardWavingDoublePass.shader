@@ -73,6 +73,113 @@ void main ()
 #endif
 "
             }
+            // Direct3D 9: the same as the OpenGL program, in shader model 3 assembly.
+            SubProgram "d3d9 " {
+                Keywords { "DIRECTIONAL" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "color" Color
+                Bind "texcoord" TexCoord0
+                Bind "tangent" TexCoord2
+                Matrix 0 [glstate_matrix_mvp]
+                Vector 4 [_WaveAndDistance]
+                Vector 5 [_WavingTint]
+                Vector 6 [_CameraPosition]
+                Vector 7 [_CameraRight]
+                Vector 8 [_CameraUp]
+                "vs_3_0
+def c9, 125.7, 0.7, 5, 0.05
+def c10, 0.5, 2, 1, 0
+def c11, 0.159154943, 0.5, 6.28318531, -3.14159265
+dcl_position v0
+dcl_normal v1
+dcl_color v2
+dcl_texcoord0 v3
+dcl_tangent v4
+dcl_position o0
+dcl_texcoord0 o1
+dcl_color o2
+dcl_texcoord1 o3
+mov r0, v0
+mad r0.xyz, c7, v4.x, r0
+mad r0.xyz, c8, v4.y, r0
+mad r1.x, r0.z, c9.y, r0.x
+mad r1.y, c4.y, c9.z, c10.z
+mul r1.x, r1.x, r1.y
+mad r1.x, c4.x, c9.x, r1.x
+mad r1.x, r1.x, c11.x, c11.y
+frc r1.x, r1.x
+mad r1.x, r1.x, c11.z, c11.w
+sincos r2.xy, r1.x
+mul r1.z, r2.y, c4.z
+mul r1.z, r1.z, c9.w
+mul r1.z, r1.z, v2.w
+add r0.x, r0.x, r1.z
+mad r0.z, r1.z, c10.x, r0.z
+mad r1.w, r2.y, c10.x, c10.x
+mul r1.w, r1.w, c5.w
+mul r1.w, r1.w, v2.w
+mul r3.xyz, v2, c5
+mul r3.xyz, r3, c10.y
+lrp r4.xyz, r1.w, r3, v2
+add r5.xyz, r0, -c6
+dp3 r5.x, r5, r5
+mad r5.x, -r5.x, c6.w, c10.z
+mul r5.x, r5.x, c10.y
+max r5.x, r5.x, c10.w
+min r4.w, r5.x, c10.z
+mov o2, r4
+dp4 o0.x, r0, c0
+dp4 o0.y, r0, c1
+dp4 o0.z, r0, c2
+dp4 o0.w, r0, c3
+mov o1.xy, v3
+mov o3.xyz, v1
+"
+            }
+        }
+        Program "fp" {
+            // OpenGL draws the whole pass with the program above; the empty text binds no fragment
+            // program of its own.
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL" }
+                "!!GLSL"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "DIRECTIONAL" }
+                Vector 0 [_LightColor0]
+                Float 1 [_Cutoff]
+                Vector 2 [_WorldSpaceLightPos0]
+                Vector 3 [zelta_SHAr]
+                Vector 4 [zelta_SHAg]
+                Vector 5 [zelta_SHAb]
+                SetTexture 0 [_MainTex] 2D
+                "ps_3_0
+def c6, 0, 2, 1, 0
+dcl_texcoord0 v0.xy
+dcl_color v1
+dcl_texcoord1 v2.xyz
+dcl_2d s0
+texld r0, v0, s0
+mul r1.x, r0.w, v1.w
+add r1, r1.x, -c1.x
+texkill r1
+nrm r2.xyz, v2
+mov r3.xyz, c2
+nrm r4.xyz, r3
+dp3 r2.x, r2, r4
+max r2.x, r2.x, c6.x
+mul r2.x, r2.x, c6.y
+mov r3.x, c3.w
+mov r3.y, c4.w
+mov r3.z, c5.w
+mad r3.xyz, c0, r2.x, r3
+mul r0.xyz, r0, v1
+mul r0.xyz, r0, r3
+mov r0.w, c6.z
+mov oC0, r0
+"
+            }
         }
     }
 }

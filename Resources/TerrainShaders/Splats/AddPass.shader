@@ -135,6 +135,202 @@ void main ()
 #endif
 "
             }
+            // Direct3D 9: the same as the OpenGL programs, in shader model 3 assembly.
+            SubProgram "d3d9 " {
+                Keywords { "DIRECTIONAL" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                Matrix 0 [glstate_matrix_mvp]
+                Matrix 4 [_World2Object]
+                Vector 8 [_Control_ST]
+                Vector 9 [_Splat0_ST]
+                Vector 10 [_Splat1_ST]
+                Vector 11 [_Splat2_ST]
+                Vector 12 [_Splat3_ST]
+                "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+dcl_texcoord3 o4
+
+dp4 r0.x, v0, c0
+dp4 r0.y, v0, c1
+dp4 r0.z, v0, c2
+dp4 r0.w, v0, c3
+mov o0, r0
+mad o1.xy, v2, c8, c8.zwzw
+mad o2.xy, v2, c9, c9.zwzw
+mad o2.zw, v2.xyxy, c10.xyxy, c10
+mad o3.xy, v2, c11, c11.zwzw
+mad o3.zw, v2.xyxy, c12.xyxy, c12
+mul r1.xyz, c4, v1.x
+mad r1.xyz, c5, v1.y, r1
+mad r1.xyz, c6, v1.z, r1
+nrm r2.xyz, r1
+mov o4.xyz, r2
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                Matrix 0 [glstate_matrix_mvp]
+                Matrix 4 [_World2Object]
+                Vector 8 [_Control_ST]
+                Vector 9 [_Splat0_ST]
+                Vector 10 [_Splat1_ST]
+                Vector 11 [_Splat2_ST]
+                Vector 12 [_Splat3_ST]
+                "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+dcl_texcoord3 o4
+dcl_texcoord4 o5
+dp4 r0.x, v0, c0
+dp4 r0.y, v0, c1
+dp4 r0.z, v0, c2
+dp4 r0.w, v0, c3
+mov o0, r0
+mad o1.xy, v2, c8, c8.zwzw
+mad o2.xy, v2, c9, c9.zwzw
+mad o2.zw, v2.xyxy, c10.xyxy, c10
+mad o3.xy, v2, c11, c11.zwzw
+mad o3.zw, v2.xyxy, c12.xyxy, c12
+mul r1.xyz, c4, v1.x
+mad r1.xyz, c5, v1.y, r1
+mad r1.xyz, c6, v1.z, r1
+nrm r2.xyz, r1
+mov o4.xyz, r2
+mov o5, r0
+"
+            }
+        }
+        Program "fp" {
+            // OpenGL draws the whole pass with the program above; the empty text binds no fragment
+            // program of its own.
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL" }
+                "!!GLSL"
+            }
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+                "!!GLSL"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "DIRECTIONAL" }
+                Vector 0 [_LightColor0]
+                Vector 1 [_WorldSpaceLightPos0]
+                Vector 2 [zelta_SHAr]
+                Vector 3 [zelta_SHAg]
+                Vector 4 [zelta_SHAb]
+                SetTexture 0 [_Control] 2D
+                SetTexture 1 [_Splat0] 2D
+                SetTexture 2 [_Splat1] 2D
+                SetTexture 3 [_Splat2] 2D
+                SetTexture 4 [_Splat3] 2D
+                "ps_3_0
+def c6, 0, 2, 1, 0.5
+def c7, 0.5, -0.5, 0, 0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1
+dcl_texcoord2 v2
+dcl_texcoord3 v3.xyz
+dcl_2d s0
+dcl_2d s1
+dcl_2d s2
+dcl_2d s3
+dcl_2d s4
+texld r0, v0, s0
+texld r1, v1, s1
+mul r2.xyz, r0.x, r1
+texld r1, v1.zwzw, s2
+mad r2.xyz, r0.y, r1, r2
+texld r1, v2, s3
+mad r2.xyz, r0.z, r1, r2
+texld r1, v2.zwzw, s4
+mad r2.xyz, r0.w, r1, r2
+nrm r3.xyz, v3
+mov r4.xyz, c1
+nrm r5.xyz, r4
+dp3 r3.x, r3, r5
+max r3.x, r3.x, c6.x
+mul r3.x, r3.x, c6.y
+mov r4.x, c2.w
+mov r4.y, c3.w
+mov r4.z, c4.w
+mad r4.xyz, c0, r3.x, r4
+mul r2.xyz, r2, r4
+mov r2.w, c6.x
+mov oC0, r2
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+                Vector 0 [_LightColor0]
+                Vector 1 [_WorldSpaceLightPos0]
+                Vector 2 [zelta_SHAr]
+                Vector 3 [zelta_SHAg]
+                Vector 4 [zelta_SHAb]
+                SetTexture 0 [_Control] 2D
+                SetTexture 1 [_Splat0] 2D
+                SetTexture 2 [_Splat1] 2D
+                SetTexture 3 [_Splat2] 2D
+                SetTexture 4 [_Splat3] 2D
+                SetTexture 5 [_ShadowMapTexture] 2D
+                "ps_3_0
+def c6, 0, 2, 1, 0.5
+def c7, 0.5, -0.5, 0, 0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1
+dcl_texcoord2 v2
+dcl_texcoord3 v3.xyz
+dcl_texcoord4 v4
+dcl_2d s0
+dcl_2d s1
+dcl_2d s2
+dcl_2d s3
+dcl_2d s4
+dcl_2d s5
+texld r0, v0, s0
+texld r1, v1, s1
+mul r2.xyz, r0.x, r1
+texld r1, v1.zwzw, s2
+mad r2.xyz, r0.y, r1, r2
+texld r1, v2, s3
+mad r2.xyz, r0.z, r1, r2
+texld r1, v2.zwzw, s4
+mad r2.xyz, r0.w, r1, r2
+nrm r3.xyz, v3
+mov r4.xyz, c1
+nrm r5.xyz, r4
+dp3 r3.x, r3, r5
+max r3.x, r3.x, c6.x
+mul r3.x, r3.x, c6.y
+rcp r6.x, v4.w
+mul r6.xy, v4, r6.x
+mad r6.xy, r6, c7, c7.x
+texld r6, r6, s5
+mul r3.x, r3.x, r6.x
+mov r4.x, c2.w
+mov r4.y, c3.w
+mov r4.z, c4.w
+mad r4.xyz, c0, r3.x, r4
+mul r2.xyz, r2, r4
+mov r2.w, c6.x
+mov oC0, r2
+"
+            }
         }
     }
 }

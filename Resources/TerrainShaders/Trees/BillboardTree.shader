@@ -43,6 +43,59 @@ void main ()
 #endif
 "
             }
+            // Direct3D 9: the same as the OpenGL program, in shader model 3 assembly.
+            SubProgram "d3d9 " {
+                Bind "vertex" Vertex
+                Bind "color" Color
+                Bind "texcoord" TexCoord0
+                Bind "texcoord1" TexCoord1
+                Matrix 0 [glstate_matrix_mvp]
+                Vector 4 [_TreeBillboardCameraRight]
+                Vector 5 [_TreeBillboardCameraUp]
+                "vs_3_0
+def c6, 0, 1, 0, 0
+dcl_position v0
+dcl_color v1
+dcl_texcoord0 v2
+dcl_texcoord1 v3
+dcl_position o0
+dcl_texcoord0 o1
+dcl_color o2
+mov r0, v0
+mad r0.xyz, c4, v3.x, r0
+mad r0.xyz, c5, v3.y, r0
+dp4 o0.x, r0, c0
+dp4 o0.y, r0, c1
+dp4 o0.z, r0, c2
+dp4 o0.w, r0, c3
+slt r1.y, c6.x, v2.y
+mov r1.x, v2.x
+mov o1.xy, r1
+mov o2, v1
+"
+            }
+        }
+        Program "fp" {
+            // OpenGL draws the whole pass with the program above; the empty text binds no fragment
+            // program of its own.
+            SubProgram "opengl " {
+                "!!GLSL"
+            }
+            SubProgram "d3d9 " {
+                SetTexture 0 [_MainTex] 2D
+                "ps_3_0
+def c0, -0.5, 1, 0, 0
+dcl_texcoord0 v0.xy
+dcl_color v1
+dcl_2d s0
+texld r0, v0, s0
+add r1, r0.w, c0.x
+texkill r1
+mul r0.xyz, r0, v1
+mov r0.w, c0.y
+mov oC0, r0
+"
+            }
         }
     }
 }
