@@ -5,6 +5,10 @@
 #include "Player/Tests/Scene/Winelib/SampleGameSceneDraw.h"
 #include "Runtime/GfxDevice/d3d9/GfxDeviceD3D9.h"
 #include "Runtime/Math/FloatConversion.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/ShaderPass.h"
 
 // After windows.h, which the device's header brings.
 #include "Runtime/GfxDevice/Tests/WinelibTestWindow.h"
@@ -70,12 +74,60 @@ TEST(SampleGameSceneD3D9, Level0LitQuadIsLitAsTheCpuLightsIt)
         EXPECT_NEAR(comparison.quadExpected[c], comparison.quadCentre[c], 3.0) << c;
 }
 
+// The terrain's shaders and the sample's tree shaders draw with their own Direct3D 9 programs: none
+// falls back (the splats to "Diffuse"'s fixed-function pass, the others to the error shader), every
+// pass has a vertex and a pixel program, and no program of the level failed to assemble.
+TEST(SampleGameSceneD3D9, Level0TerrainAndTreeShadersDrawWithTheirOwnPrograms)
+{
+    const DrawnScene& scene = DrawLevel0();
+    ASSERT_TRUE(scene.rendered);
+    EXPECT_EQ(std::string::npos, scene.log.find("D3D shader assembly failed")) << scene.log;
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    ASSERT_NE(nullptr, mapper);
+    const char* const kShaders[] = {"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass",
+                                    "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
+                                    "Hidden/TerrainEngine/Details/WavingDoublePass",
+                                    "Hidden/TerrainEngine/Details/Vertexlit",
+                                    "Hidden/TerrainEngine/Details/BillboardWavingDoublePass",
+                                    "Hidden/TerrainEngine/BillboardTree",
+                                    "Hidden/Game/Tree Imposter",
+                                    "Game/Tree"};
+    for (const char* name : kShaders)
+    {
+        EXPECT_EQ(std::string::npos, scene.log.find(std::string("Unsupported: ") + name + "\n")) << name;
+        // The tree shader is the prototype's material's alone, not among the script mapper's shaders;
+        // without programs of its own it would be unsupported (it has no fallback).
+        if (std::string(name) == "Game/Tree")
+            continue;
+        Shader* shader = mapper->FindShader(name);
+        ASSERT_NE(nullptr, shader) << name;
+        ASSERT_TRUE(shader->IsSupported()) << name;
+        IntShader* parsed = shader->GetParsedForm();
+        ASSERT_NE(nullptr, parsed) << name;
+        const std::vector<ShaderPass*>& passes = parsed->GetActiveSubShader().GetPasses();
+        ASSERT_FALSE(passes.empty()) << name;
+        for (const ShaderPass* pass : passes)
+        {
+            EXPECT_NE(nullptr, pass->programs[kGpuProgramVertex]) << name;
+            EXPECT_NE(nullptr, pass->programs[kGpuProgramFragment]) << name;
+        }
+    }
+}
+
 // Close to the OpenGL frame on average. Not met yet, so it runs only with
-// --gtest_also_run_disabled_tests (a mean difference of 9): the terrain's shaders carry OpenGL programs
-// only. The splat shader falls back to "Diffuse", so the ground is its base map lit per vertex, without
-// the splats' detail and the received shadows; the detail and tree shaders have no fallback
-// ("Unsupported: Hidden/TerrainEngine/..."), so the grass is missing and the tree draws with the error
-// shader. Meeting it needs Direct3D 9 programs in the terrain shaders.
+// --gtest_also_run_disabled_tests (a mean difference of 7.9; the terrain and tree shaders have their own
+// programs now). What is left, by region of the frame:
+// - every edge (2.2 of it): Direct3D 9 rasterizes pixel centres half a pixel off OpenGL's, and only
+//   screen-aligned projections are shifted to make up for it, so every perspective-drawn edge lands half
+//   a pixel right and down; shifting the device's projection by half a pixel brings the whole to 5.7;
+// - the ground (3.8): OpenGL's frame receives the sun's screen-space shadow (with dark rows of
+//   self-shadowing across the plain ground), which this device does not collect (the collector and
+//   depth shaders have OpenGL programs only); and on the right terrain OpenGL's frame shows no trace
+//   of the alphamap's sand and plain-ground channels (its control texture reads black where the
+//   alphamap is blue), while this device shows the grass, the sand and the plain ground it holds;
+// - the probe ball (0.5): "Diffuse" has OpenGL programs only, so its fixed-function pass here lights
+//   it without the light probes' red;
+// - the near tree: its wind bend leans it differently from OpenGL's.
 TEST(SampleGameSceneD3D9, DISABLED_Level0MatchesTheOpenGLFrame)
 {
     SceneComparison comparison;
