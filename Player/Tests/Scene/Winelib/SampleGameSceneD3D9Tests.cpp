@@ -122,9 +122,9 @@ TEST(SampleGameSceneD3D9, Level0TerrainAndTreeShadersDrawWithTheirOwnPrograms)
 //   a pixel right and down; shifting the device's projection by half a pixel brings the whole to 5.7;
 // - the ground (3.8): OpenGL's frame receives the sun's screen-space shadow (with dark rows of
 //   self-shadowing across the plain ground), which this device does not collect (the collector and
-//   depth shaders have OpenGL programs only); and on the right terrain OpenGL's frame shows no trace
-//   of the alphamap's sand and plain-ground channels (its control texture reads black where the
-//   alphamap is blue), while this device shows the grass, the sand and the plain ground it holds;
+//   depth shaders have OpenGL programs only); and on the right terrain OpenGL's splat pass reads its
+//   control texture as (0, 0, 0, 1) everywhere, so it draws the unset fourth splat's white there, while
+//   this device reads the alphamap's grass, sand and plain ground as the level describes them;
 // - the probe ball (0.5): "Diffuse" has OpenGL programs only, so its fixed-function pass here lights
 //   it without the light probes' red;
 // - the near tree: its wind bend leans it differently from OpenGL's.
