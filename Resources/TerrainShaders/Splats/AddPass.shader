@@ -157,7 +157,6 @@ dcl_texcoord0 o1
 dcl_texcoord1 o2
 dcl_texcoord2 o3
 dcl_texcoord3 o4
-
 dp4 r0.x, v0, c0
 dp4 r0.y, v0, c1
 dp4 r0.z, v0, c2
@@ -241,7 +240,6 @@ mov o5, r0
                 SetTexture 4 [_Splat3] 2D
                 "ps_3_0
 def c6, 0, 2, 1, 0.5
-def c7, 0.5, -0.5, 0, 0
 dcl_texcoord0 v0.xy
 dcl_texcoord1 v1
 dcl_texcoord2 v2
@@ -275,6 +273,8 @@ mov r2.w, c6.x
 mov oC0, r2
 "
             }
+            // The collected shadow is read at the pixel's screen position, y flipped: a Direct3D texture's
+            // rows run top down.
             SubProgram "d3d9 " {
                 Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
                 Vector 0 [_LightColor0]
