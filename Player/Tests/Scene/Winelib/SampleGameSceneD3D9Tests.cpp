@@ -127,7 +127,9 @@ TEST(SampleGameSceneD3D9, Level0TerrainAndTreeShadersDrawWithTheirOwnPrograms)
 //   this device reads the alphamap's grass, sand and plain ground as the level describes them;
 // - the probe ball (0.5): "Diffuse" has OpenGL programs only, so its fixed-function pass here lights
 //   it without the light probes' red;
-// - the near tree: its wind bend leans it differently from OpenGL's.
+// - the trees (0.9 with the grass in front of them): the near mesh tree stands taller and leans
+//   otherwise than in OpenGL's frame, and the billboards behind it show beside it; its scale, squash and
+//   bend values reach both devices alike.
 TEST(SampleGameSceneD3D9, DISABLED_Level0MatchesTheOpenGLFrame)
 {
     SceneComparison comparison;
