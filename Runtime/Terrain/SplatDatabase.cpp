@@ -56,7 +56,12 @@ template <class Visit> void SplatDatabase::ForEachAlphaTexture(Visit visit) cons
 {
     for (int i = 0; i < int(m_AlphaTextures.size()); ++i)
     {
-        if (Texture2D* texture = m_AlphaTextures[size_t(i)])
+        // The base map reads these on the loading thread too, where an ordinary dereference would wake
+        // (and so upload) the texture there, outside the graphics device's thread: the thread-safe lookup
+        // leaves the wake to the main thread's integration.
+        Texture2D* texture =
+            dynamic_pptr_cast<Texture2D>(InstanceIDToObjectThreadSafe(m_AlphaTextures[size_t(i)].GetInstanceID()));
+        if (texture != nullptr)
             visit(*texture, i);
         else
             ErrorStringObject(Format("splatdatabase alphamap %d is null", i), m_Owner.GetInstanceID());

@@ -145,5 +145,11 @@ bool CompareSceneFrame(const SceneFrame& frame, const SceneFrame* other, const s
     for (int c = 0; c < 3; ++c)
         result.backgroundExpected[c] = int(std::nearbyint(background[c] * 255.0f));
     frame.Get(frame.width - 8, 4, result.background); // above the level's quads at this size
+
+    // The right terrain's grass behind the sand, at (4.5, 0.04, -2): 8 m in front of the camera, half a
+    // metre in from the terrain's left edge, where its slope stands 4 cm high.
+    const double grassX = 4.5, grassY = 0.04, grassDepth = 8.0;
+    frame.Get(int((1.0 + grassX / (grassDepth * half * aspect)) * frame.width / 2.0),
+              int((1.0 - (grassY - 1.0) / (grassDepth * half)) * frame.height / 2.0), result.rightTerrainGrass);
     return true;
 }

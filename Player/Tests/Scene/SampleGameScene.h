@@ -62,6 +62,7 @@ struct SceneComparison
     double quadExpected[3] = {};// its colour as the CPU computes it (the "Diffuse" lighting of the level)
     int background[3] = {};     // a pixel of the camera's background
     int backgroundExpected[3] = {};
+    int rightTerrainGrass[3] = {};// a pixel of the right terrain's grass (its alphamap's red channel)
 };
 // The lit quad's texture is the one colour of clayPNG (the sample game's Clay.png). The mean difference
 // is against `other` when given.

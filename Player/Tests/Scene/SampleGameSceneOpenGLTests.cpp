@@ -1,5 +1,5 @@
-// The OpenGL player's frame of the sample game's level 0 on Xvfb: the lit quad as the CPU lights it and
-// the background exact. The frame file it leaves is the one the Direct3D devices' Winelib programs
+// The OpenGL player's frame of the sample game's level 0 on Xvfb: the lit quad as the CPU lights it, the
+// background exact and the right terrain's grass green. The frame file it leaves is the one the Direct3D devices' Winelib programs
 // compare their frames with.
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
@@ -42,6 +42,11 @@ TEST(SampleGameScene, OpenGLDrawsLevel0AndLeavesItsFrame)
         EXPECT_NEAR(comparison.quadExpected[c], comparison.quadCentre[c], 3.0) << c;
         EXPECT_EQ(comparison.backgroundExpected[c], comparison.background[c]) << c;
     }
+    // The splat pass reads the alphamap the level was built with: green grass there, not the white of
+    // the unset fourth splat that an empty control texture (read as (0, 0, 0, 1)) would weigh in.
+    const int* grass = comparison.rightTerrainGrass;
+    EXPECT_GT(grass[1], grass[0] + 30) << grass[0] << " " << grass[1] << " " << grass[2];
+    EXPECT_GT(grass[1], grass[2] + 30) << grass[0] << " " << grass[1] << " " << grass[2];
     StopSampleGameScene();
     unsetenv("DISPLAY");
 }

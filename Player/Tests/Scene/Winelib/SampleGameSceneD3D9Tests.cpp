@@ -115,16 +115,14 @@ TEST(SampleGameSceneD3D9, Level0TerrainAndTreeShadersDrawWithTheirOwnPrograms)
 }
 
 // Close to the OpenGL frame on average. Not met yet, so it runs only with
-// --gtest_also_run_disabled_tests (a mean difference of 7.9; the terrain and tree shaders have their own
+// --gtest_also_run_disabled_tests (a mean difference of 7.1; the terrain and tree shaders have their own
 // programs now). What is left, by region of the frame:
 // - every edge (2.2 of it): Direct3D 9 rasterizes pixel centres half a pixel off OpenGL's, and only
 //   screen-aligned projections are shifted to make up for it, so every perspective-drawn edge lands half
 //   a pixel right and down; shifting the device's projection by half a pixel brings the whole to 5.7;
 // - the ground (3.8): OpenGL's frame receives the sun's screen-space shadow (with dark rows of
 //   self-shadowing across the plain ground), which this device does not collect (the collector and
-//   depth shaders have OpenGL programs only); and on the right terrain OpenGL's splat pass reads its
-//   control texture as (0, 0, 0, 1) everywhere, so it draws the unset fourth splat's white there, while
-//   this device reads the alphamap's grass, sand and plain ground as the level describes them;
+//   depth shaders have OpenGL programs only);
 // - the probe ball (0.5): "Diffuse" has OpenGL programs only, so its fixed-function pass here lights
 //   it without the light probes' red;
 // - the trees (0.9 with the grass in front of them): the near mesh tree stands taller and leans
