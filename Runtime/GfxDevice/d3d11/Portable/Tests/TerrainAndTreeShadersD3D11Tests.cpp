@@ -35,6 +35,15 @@ void TransformPosition(ProgramWriter& w, const char* vertex, const char* tempora
         w.Op(kDXBCOpAdd, r.c_str(), {"cb1[3]", r.c_str()});
 }
 
+// dst.xyz = normalize(src.xyz), through one component of a temporary (scratch: "r1.w").
+void Normalize(ProgramWriter& w, const std::string& dst, const std::string& src, const std::string& scratch)
+{
+    const std::string replicated = scratch + std::string(3, scratch.back());
+    w.Op(kDXBCOpDp3, scratch.c_str(), {(src + ".xyzx").c_str(), (src + ".xyzx").c_str()});
+    w.Op(kDXBCOpRsq, scratch.c_str(), {replicated.c_str()});
+    w.Op(kDXBCOpMul, (dst + ".xyz").c_str(), {(src + ".xyzx").c_str(), replicated.c_str()});
+}
+
 // Splat passes (first and add pass alike), the "DIRECTIONAL" variant. Vertex constants: c0 _Control_ST,
 // c1..c4 _Splat0_ST.._Splat3_ST; cb1[16] _World2Object. Outputs: control UV, splat UVs 0/1 and 2/3, world
 // normal.
@@ -62,9 +71,7 @@ std::string BuildSplatVertexProgram()
     w.Op(kDXBCOpDp3, "r1.x", {"v1.xyzx", "cb1[16].xyzx"});
     w.Op(kDXBCOpDp3, "r1.y", {"v1.xyzx", "cb1[17].xyzx"});
     w.Op(kDXBCOpDp3, "r1.z", {"v1.xyzx", "cb1[18].xyzx"});
-    w.Op(kDXBCOpDp3, "r1.w", {"r1.xyzx", "r1.xyzx"});
-    w.Op(kDXBCOpRsq, "r1.w", {"r1.wwww"});
-    w.Op(kDXBCOpMul, "o3.xyz", {"r1.xyzx", "r1.wwww"});
+    Normalize(w, "o3", "r1", "r1.w");
     w.WritePosition(4, 0);
     return w.Finish();
 }
@@ -94,12 +101,8 @@ std::string BuildSplatPixelProgram()
     w.Sample("r2", "v2.zwzz", 4);
     w.Op(kDXBCOpMad, "r1.xyz", {"r2.xyzx", "r0.wwww", "r1.xyzx"});
     // max(0, dot(normalize(normal), normalize(light direction))).
-    w.Op(kDXBCOpDp3, "r3.w", {"v3.xyzx", "v3.xyzx"});
-    w.Op(kDXBCOpRsq, "r3.w", {"r3.wwww"});
-    w.Op(kDXBCOpMul, "r3.xyz", {"v3.xyzx", "r3.wwww"});
-    w.Op(kDXBCOpDp3, "r4.w", {"c1.xyzx", "c1.xyzx"});
-    w.Op(kDXBCOpRsq, "r4.w", {"r4.wwww"});
-    w.Op(kDXBCOpMul, "r4.xyz", {"c1.xyzx", "r4.wwww"});
+    Normalize(w, "r3", "v3", "r3.w");
+    Normalize(w, "r4", "c1", "r4.w");
     w.Op(kDXBCOpDp3, "r3.x", {"r3.xyzx", "r4.xyzx"});
     w.Op(kDXBCOpMax, "r3.x", {"r3.xxxx", Literal(0.0f)});
     w.Op(kDXBCOpAdd, "r3.x", {"r3.xxxx", "r3.xxxx"});
@@ -112,19 +115,25 @@ std::string BuildSplatPixelProgram()
     return w.Finish();
 }
 
+// Both tree shaders' vertex programs: position and normal in, colour and position out; "$Globals" of the
+// given size and glstate_matrix_mvp in buffer 1.
+void DeclareTreeVertexProgram(DXBCBuilder& b, int globalsVectors)
+{
+    b.DeclareConstantBuffer(0, globalsVectors);
+    b.DeclareConstantBuffer(1, 4);
+    b.DeclareInput("POSITION", 0, 0, 4);
+    b.DeclareInput("NORMAL", 0, 1, 3);
+    b.DeclareOutput("COLOR", 0, 0, 4);
+    b.DeclareOutput("SV_POSITION", 0, 1, 4);
+}
+
 // The sample's tree. Constants: c0 _TerrainEngineBendTree, c4 _Scale, c5 _SquashPlaneNormal,
 // c6.x _SquashAmount, c7 _Color, c8 _TerrainTreeLightDirections0, c9 _TerrainTreeLightColors0. Outputs:
 // the colour, the position.
 std::string BuildTreeVertexProgram()
 {
     ProgramWriter w(kDXBCVertexProgram);
-    DXBCBuilder& b = w.Builder();
-    b.DeclareConstantBuffer(0, 10);
-    b.DeclareConstantBuffer(1, 4);
-    b.DeclareInput("POSITION", 0, 0, 4);
-    b.DeclareInput("NORMAL", 0, 1, 3);
-    b.DeclareOutput("COLOR", 0, 0, 4);
-    b.DeclareOutput("SV_POSITION", 0, 1, 4);
+    DeclareTreeVertexProgram(w.Builder(), 10);
     w.Op(kDXBCOpMul, "r0.xyz", {"v0.xyzx", "c4.xyzx"});
     // The higher a point, the more the wind bends it: p + (bend matrix * (p, 0) - p) * saturate(p.y / 2).
     w.Op(kDXBCOpMul, "r0.w", {"r0.yyyy", Literal(0.5f)}, true);
@@ -137,9 +146,7 @@ std::string BuildTreeVertexProgram()
     w.Op(kDXBCOpMul, "r1.xyz", {"c1.xyzx", "v1.yyyy"});
     w.Op(kDXBCOpMad, "r1.xyz", {"c0.xyzx", "v1.xxxx", "r1.xyzx"});
     w.Op(kDXBCOpMad, "r1.xyz", {"c2.xyzx", "v1.zzzz", "r1.xyzx"});
-    w.Op(kDXBCOpDp3, "r1.w", {"r1.xyzx", "r1.xyzx"});
-    w.Op(kDXBCOpRsq, "r1.w", {"r1.wwww"});
-    w.Op(kDXBCOpMul, "r1.xyz", {"r1.xyzx", "r1.wwww"});
+    Normalize(w, "r1", "r1", "r1.w");
     // Squashed toward the plane: p - plane * dot(plane, p) * (1 - amount).
     w.Op(kDXBCOpDp3, "r2.x", {"c5.xyzx", "r0.xyzx"});
     w.Op(kDXBCOpMad, "r2.x", {"r2.xxxx", "c6.xxxx", "-r2.xxxx"});
@@ -159,13 +166,7 @@ std::string BuildTreeVertexProgram()
 std::string BuildTreeImposterVertexProgram()
 {
     ProgramWriter w(kDXBCVertexProgram);
-    DXBCBuilder& b = w.Builder();
-    b.DeclareConstantBuffer(0, 1);
-    b.DeclareConstantBuffer(1, 4);
-    b.DeclareInput("POSITION", 0, 0, 4);
-    b.DeclareInput("NORMAL", 0, 1, 3);
-    b.DeclareOutput("COLOR", 0, 0, 4);
-    b.DeclareOutput("SV_POSITION", 0, 1, 4);
+    DeclareTreeVertexProgram(w.Builder(), 1);
     TransformPosition(w, "v0", "r0");
     // Lit from above: colour * (0.6 + 0.4 * max(0, normalize(normal).y)), opaque.
     w.Op(kDXBCOpDp3, "r1.x", {"v1.xyzx", "v1.xyzx"});
