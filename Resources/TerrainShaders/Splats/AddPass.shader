@@ -201,6 +201,9 @@ void main ()
 "
             }
         }
+        // The Direct3D 11 programs are DXBC containers in letter form, made and kept equal by
+        // Runtime/GfxDevice/d3d11/Portable/Tests/TerrainAndTreeShadersD3D11Tests.cpp. OpenGL's program text
+        // holds both stages: its empty entry here keeps the pass supported there.
         Program "fp" {
             SubProgram "d3d11 " {
                 Keywords { "DIRECTIONAL" }
