@@ -56,18 +56,23 @@ const int kFirstD3D11FullFeatureLevelRank = 3;
 
 } // namespace
 
-// No Direct3D 11 device is part of this program, so no feature level is ever chosen.
-int GetCurrentD3D11FeatureLevelRank()
-{
-    return 0;
-}
-
 namespace
 {
 GfxDeviceRenderer GetCurrentRenderer()
 {
     return IsGfxDevice() ? GetRealGfxDevice().GetRenderer() : kGfxRendererNull;
 }
+} // namespace
+
+// The level the Direct3D 11 device was created at (its capability record holds it); 0 on any other
+// device. Shader parsing and program selection take the full-level programs from 10.0 on.
+int GetCurrentD3D11FeatureLevelRank()
+{
+    return GetCurrentRenderer() == kGfxRendererD3D11 ? GetGraphicsCaps().featureLevelIndex : 0;
+}
+
+namespace
+{
 
 void LogATIfsUnsupported()
 {

@@ -87,7 +87,8 @@ enum GpuProgramSourceKind
     kProgramSourceOtherPlatform      // consoles and the web player: never made here
 };
 
-// The Direct3D 11 feature level rank of the current device (0 to 2: the 9.x levels).
+// The feature-level index of the current Direct3D 11 device (0 to 2: the 9.x levels, 3 on: 10.0 and
+// above, as GraphicsCaps::featureLevelIndex); 0 on any other device.
 int GetCurrentD3D11FeatureLevelRank();
 
 // The kind of the text's first matching prefix, and the length of that prefix.

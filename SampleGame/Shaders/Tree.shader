@@ -11,6 +11,82 @@ SubShader {
     Tags { "Queue" = "Geometry" "RenderType" = "TreeOpaque" }
     Pass {
         Program "vp" {
+            SubProgram "d3d11 " {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                ConstBuffer "$Globals" 160
+                Matrix 0 [_TerrainEngineBendTree] 4
+                Vector 64 [_Scale]
+                Vector 80 [_SquashPlaneNormal]
+                Float 96 [_SquashAmount]
+                Vector 112 [_Color]
+                Vector 128 [_TerrainTreeLightDirections0]
+                Vector 144 [_TerrainTreeLightColors0]
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefiecednlcfkadkbpaeockgjcmbjliadhdmoikcabaaaaaafmahaaaaaeaaaaaa
+                daaaaaaaiaaaaaaaneaaaaaanaaeaaaaejfdeheoeiaaaaaaacaaaaaaaiaaaaaa
+                diaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaaebaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaafaepfdejfeejepeoaaeoepfcenebemaa
+                epfdeheoemaaaaaaacaaaaaaaiaaaaaadiaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                aaaaaaaaapaaaaaadoaaaaaaaaaaaaaaabaaaaaaadaaaaaaabaaaaaaapaaaaaa
+                edepemepfcaafdfgfpfaepfdejfeejepeoaaklklfdeieefcpeadaaaaeaaaabaa
+                pnaaaaaafjaaaaaeaciacaaaaaaaaaaaakaaaaaafjaaaaaeaciacaaaabaaaaaa
+                aeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaadhcbabaaaabaaaaaagfaaaaad
+                pccabaaaaaaaaaaaghaaaaaepccabaaaabaaaaaaabaaaaaagiaaaaacaeaaaaaa
+                diaaaaaihcaabaaaaaaaaaaaegbcbaaaaaaaaaaaegiccaaaaaaaaaaaaeaaaaaa
+                dicaaaakicaabaaaaaaaaaaafgafbaaaaaaaaaaaaceaaaaaaaaaaadpaaaaaadp
+                aaaaaadpaaaaaadpdiaaaaaihcaabaaaabaaaaaaegiccaaaaaaaaaaaabaaaaaa
+                fgafbaaaaaaaaaaadcaaaaakhcaabaaaabaaaaaaegiccaaaaaaaaaaaaaaaaaaa
+                agaabaaaaaaaaaaaegacbaaaabaaaaaadcaaaaakhcaabaaaabaaaaaaegiccaaa
+                aaaaaaaaacaaaaaakgakbaaaaaaaaaaaegacbaaaabaaaaaaaaaaaaaihcaabaaa
+                abaaaaaaegacbaaaabaaaaaaegacbaiaebaaaaaaaaaaaaaadcaaaaajhcaabaaa
+                aaaaaaaaegacbaaaabaaaaaapgapbaaaaaaaaaaaegacbaaaaaaaaaaadiaaaaai
+                hcaabaaaabaaaaaaegiccaaaaaaaaaaaabaaaaaafgbfbaaaabaaaaaadcaaaaak
+                hcaabaaaabaaaaaaegiccaaaaaaaaaaaaaaaaaaaagbabaaaabaaaaaaegacbaaa
+                abaaaaaadcaaaaakhcaabaaaabaaaaaaegiccaaaaaaaaaaaacaaaaaakgbkbaaa
+                abaaaaaaegacbaaaabaaaaaabaaaaaahicaabaaaabaaaaaaegacbaaaabaaaaaa
+                egacbaaaabaaaaaaeeaaaaaficaabaaaabaaaaaapgapbaaaabaaaaaadiaaaaah
+                hcaabaaaabaaaaaaegacbaaaabaaaaaapgapbaaaabaaaaaabaaaaaaibcaabaaa
+                acaaaaaaegiccaaaaaaaaaaaafaaaaaaegacbaaaaaaaaaaadcaaaaalbcaabaaa
+                acaaaaaaagaabaaaacaaaaaaagiacaaaaaaaaaaaagaaaaaaagaabaiaebaaaaaa
+                acaaaaaadcaaaaakhcaabaaaaaaaaaaaegiccaaaaaaaaaaaafaaaaaaagaabaaa
+                acaaaaaaegacbaaaaaaaaaaadiaaaaaipcaabaaaadaaaaaafgafbaaaaaaaaaaa
+                egiocaaaabaaaaaaabaaaaaadcaaaaakpcaabaaaadaaaaaaegiocaaaabaaaaaa
+                aaaaaaaaagaabaaaaaaaaaaaegaobaaaadaaaaaadcaaaaakpcaabaaaadaaaaaa
+                egiocaaaabaaaaaaacaaaaaakgakbaaaaaaaaaaaegaobaaaadaaaaaaaaaaaaai
+                pcaabaaaadaaaaaaegiocaaaabaaaaaaadaaaaaaegaobaaaadaaaaaabaaaaaai
+                icaabaaaabaaaaaaegacbaaaabaaaaaaegiccaaaaaaaaaaaaiaaaaaadeaaaaak
+                icaabaaaabaaaaaapgapbaaaabaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+                aaaaaaaadcaaaaanhcaabaaaabaaaaaaegiccaaaaaaaaaaaajaaaaaapgapbaaa
+                abaaaaaaaceaaaaaddddlddoddddlddoddddlddoddddlddodiaaaaaihccabaaa
+                aaaaaaaaegacbaaaabaaaaaaegiccaaaaaaaaaaaahaaaaaadgaaaaaiiccabaaa
+                aaaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpdgaaaaafpccabaaa
+                abaaaaaaegaobaaaadaaaaaadoaaaaabebgpgodjieacaaaaieacaaaaaaacpopp
+                faacaaaadeaaaaaaabaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaaaaaaaaaa
+                dpaaaaaaaaaaaaaaaaaaeaaaabacpoppfbaaaaafebaaapkaaaaaaadpaaaaaadp
+                aaaaaadpaaaaaadpfbaaaaafecaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+                fbaaaaafedaaapkaddddlddoddddlddoddddlddoddddlddofbaaaaafeeaaapka
+                aaaaiadpaaaaiadpaaaaiadpaaaaiadpbpaaaaacafaaaaiaaaaaapjabpaaaaac
+                afaaabiaabaaahjaafaaaaadaaaaahiaaaaacejaaeaacekaafaaaaadaaaabiia
+                aaaaffiaebaaoekaafaaaaadabaaahiaabaacekaaaaaffiaaeaaaaaeabaaahia
+                aaaacekaaaaaaaiaabaaceiaaeaaaaaeabaaahiaacaacekaaaaakkiaabaaceia
+                acaaaaadabaaahiaabaaceiaaaaaceibaeaaaaaeaaaaahiaabaaceiaaaaappia
+                aaaaceiaafaaaaadabaaahiaabaacekaabaaffjaaeaaaaaeabaaahiaaaaaceka
+                abaaaajaabaaceiaaeaaaaaeabaaahiaacaacekaabaakkjaabaaceiaaiaaaaad
+                abaaaiiaabaaceiaabaaceiaahaaaaacabaaaiiaabaappiaafaaaaadabaaahia
+                abaaceiaabaappiaaiaaaaadacaaabiaafaacekaaaaaceiaaeaaaaaeacaaabia
+                acaaaaiaagaaaakaacaaaaibaeaaaaaeaaaaahiaafaacekaacaaaaiaaaaaceia
+                afaaaaadadaaapiaaaaaffiaabaaoekaaeaaaaaeadaaapiaaaaaoekaaaaaaaia
+                adaaoeiaaeaaaaaeadaaapiaacaaoekaaaaakkiaadaaoeiaacaaaaadadaaapia
+                adaaoekaadaaoeiaaiaaaaadabaaaiiaabaaceiaaiaacekaalaaaaadabaaaiia
+                abaappiaecaaoekaaeaaaaaeabaaahiaajaacekaabaappiaedaaoekaafaaaaad
+                aaaaahoaabaaceiaahaacekaabaaaaacaaaaaioaeeaaoekaaeaaaaaeaaaaadma
+                adaappiaeaaaoekaadaaoeiaabaaaaacaaaaammaadaaoeiappppaaaa"
+            }
             SubProgram "opengl " {
                 "!!GLSL
 #ifdef VERTEX
@@ -103,6 +179,27 @@ mov o1, r7
 dcl_color v0
 mov oC0, v0
 "
+            }
+        }
+        // The Direct3D 11 programs are DXBC containers in letter form, made and kept equal by
+        // Runtime/GfxDevice/d3d11/Portable/Tests/TerrainAndTreeShadersD3D11Tests.cpp. OpenGL's program text
+        // holds both stages: its empty entry here keeps the pass supported there.
+        Program "fp" {
+            SubProgram "d3d11 " {
+                "ps_4_0
+                eefiecedpdmjaejpcgglnedpkipbjdhjbenedpgcabaaaaaacmabaaaaaeaaaaaa
+                daaaaaaagaaaaaaajeaaaaaaneaaaaaaejfdeheociaaaaaaabaaaaaaaiaaaaaa
+                caaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaaedepemepfcaaklkl
+                epfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                aaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcdiaaaaaaeaaaaaaa
+                aoaaaaaagcbaaaadpcbabaaaaaaaaaaagfaaaaadpccabaaaaaaaaaaadgaaaaaf
+                pccabaaaaaaaaaaaegbobaaaaaaaaaaadoaaaaabebgpgodjfaaaaaaafaaaaaaa
+                aaacppppcaaaaaaadaaaaaaaabaaceaaaaaadaaaaaaadaaaaaaaceaaaaaadaaa
+                aaaaaaaaakaaaaaaaaaaaaaaabacppppbpaaaaacaaaaaaiaaaaaaplaabaaaaac
+                aaaiapiaaaaaoelappppaaaa"
+            }
+            SubProgram "opengl " {
+                "!!GLSL"
             }
         }
     }

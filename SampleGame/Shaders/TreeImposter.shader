@@ -7,6 +7,53 @@ Properties {
 SubShader {
     Pass {
         Program "vp" {
+            SubProgram "d3d11 " {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                ConstBuffer "$Globals" 16
+                Vector 0 [_Color]
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefiecedgbkhnmndbeeiopdpkhhdkfmaifmjggjkabaaaaaaheaeaaaaaeaaaaaa
+                daaaaaaaiaaaaaaaneaaaaaaoaacaaaaejfdeheoeiaaaaaaacaaaaaaaiaaaaaa
+                diaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaaebaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaafaepfdejfeejepeoaaeoepfcenebemaa
+                epfdeheoemaaaaaaacaaaaaaaiaaaaaadiaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                aaaaaaaaapaaaaaadoaaaaaaaaaaaaaaabaaaaaaadaaaaaaabaaaaaaapaaaaaa
+                edepemepfcaafdfgfpfaepfdejfeejepeoaaklklfdeieefcaeacaaaaeaaaabaa
+                ibaaaaaafjaaaaaeaciacaaaaaaaaaaaabaaaaaafjaaaaaeaciacaaaabaaaaaa
+                aeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaadhcbabaaaabaaaaaagfaaaaad
+                pccabaaaaaaaaaaaghaaaaaepccabaaaabaaaaaaabaaaaaagiaaaaacacaaaaaa
+                diaaaaaipcaabaaaaaaaaaaafgbfbaaaaaaaaaaaegiocaaaabaaaaaaabaaaaaa
+                dcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaaaaaaaaaagbabaaaaaaaaaaa
+                egaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaacaaaaaa
+                kgbkbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaa
+                abaaaaaaadaaaaaapgbpbaaaaaaaaaaaegaobaaaaaaaaaaabaaaaaahbcaabaaa
+                abaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaaeeaaaaafbcaabaaaabaaaaaa
+                agaabaaaabaaaaaadiaaaaahbcaabaaaabaaaaaaagaabaaaabaaaaaafgbfbaaa
+                abaaaaaadeaaaaakbcaabaaaabaaaaaaagaabaaaabaaaaaaaceaaaaaaaaaaaaa
+                aaaaaaaaaaaaaaaaaaaaaaaadcaaaaapbcaabaaaabaaaaaaagaabaaaabaaaaaa
+                aceaaaaamnmmmmdomnmmmmdomnmmmmdomnmmmmdoaceaaaaajkjjbjdpjkjjbjdp
+                jkjjbjdpjkjjbjdpdiaaaaaihccabaaaaaaaaaaaagaabaaaabaaaaaaegiccaaa
+                aaaaaaaaaaaaaaaadgaaaaaiiccabaaaaaaaaaaaaceaaaaaaaaaiadpaaaaiadp
+                aaaaiadpaaaaiadpdgaaaaafpccabaaaabaaaaaaegaobaaaaaaaaaaadoaaaaab
+                ebgpgodjimabaaaaimabaaaaaaacpoppfiabaaaadeaaaaaaabaaceaaaaaadeaa
+                aaaadeaaaaaaceaaabaadaaaaaaaaaaadpaaaaaaaaaaaaaaaaaaeaaaabacpopp
+                fbaaaaafebaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaafbaaaaafecaaapka
+                mnmmmmdomnmmmmdomnmmmmdomnmmmmdofbaaaaafedaaapkajkjjbjdpjkjjbjdp
+                jkjjbjdpjkjjbjdpfbaaaaafeeaaapkaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
+                bpaaaaacafaaaaiaaaaaapjabpaaaaacafaaabiaabaaahjaafaaaaadaaaaapia
+                aaaaffjaabaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaajaaaaaoeiaaeaaaaae
+                aaaaapiaacaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapiaadaaoekaaaaappja
+                aaaaoeiaaiaaaaadabaaabiaabaacejaabaacejaahaaaaacabaaabiaabaaaaia
+                afaaaaadabaaabiaabaaaaiaabaaffjaalaaaaadabaaabiaabaaaaiaebaaoeka
+                aeaaaaaeabaaabiaabaaaaiaecaaoekaedaaoekaafaaaaadaaaaahoaabaaaaia
+                aaaacekaabaaaaacaaaaaioaeeaaoekaaeaaaaaeaaaaadmaaaaappiaeaaaoeka
+                aaaaoeiaabaaaaacaaaaammaaaaaoeiappppaaaa"
+            }
             SubProgram "opengl " {
                 "!!GLSL
 #ifdef VERTEX
@@ -64,6 +111,27 @@ mov o1, r1
 dcl_color v0
 mov oC0, v0
 "
+            }
+        }
+        // The Direct3D 11 programs are DXBC containers in letter form, made and kept equal by
+        // Runtime/GfxDevice/d3d11/Portable/Tests/TerrainAndTreeShadersD3D11Tests.cpp. OpenGL's program text
+        // holds both stages: its empty entry here keeps the pass supported there.
+        Program "fp" {
+            SubProgram "d3d11 " {
+                "ps_4_0
+                eefiecedpdmjaejpcgglnedpkipbjdhjbenedpgcabaaaaaacmabaaaaaeaaaaaa
+                daaaaaaagaaaaaaajeaaaaaaneaaaaaaejfdeheociaaaaaaabaaaaaaaiaaaaaa
+                caaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaaedepemepfcaaklkl
+                epfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                aaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcdiaaaaaaeaaaaaaa
+                aoaaaaaagcbaaaadpcbabaaaaaaaaaaagfaaaaadpccabaaaaaaaaaaadgaaaaaf
+                pccabaaaaaaaaaaaegbobaaaaaaaaaaadoaaaaabebgpgodjfaaaaaaafaaaaaaa
+                aaacppppcaaaaaaadaaaaaaaabaaceaaaaaadaaaaaaadaaaaaaaceaaaaaadaaa
+                aaaaaaaaakaaaaaaaaaaaaaaabacppppbpaaaaacaaaaaaiaaaaaaplaabaaaaac
+                aaaiapiaaaaaoelappppaaaa"
+            }
+            SubProgram "opengl " {
+                "!!GLSL"
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
@@ -166,4 +168,31 @@ TEST(GpuProgramParameters, ParameterOfAMissingConstantBufferIsRefused)
     EXPECT_TRUE(log.Contains("constant buffer 3"));
     EXPECT_EQ(0, params.GetValuesSize());
     EXPECT_EQ(nullptr, params.FindParam(MakeFastPropertyName("_Color")));
+}
+
+// Shader parsing and program selection read the level of the Direct3D 11 device actually made: at 10.0
+// and above its full-level programs, below only its 9.x ones; other devices have none.
+TEST(GpuProgramKinds, CurrentFeatureLevelIsTheDirect3D11DevicesOwn)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const int savedIndex = caps.featureLevelIndex;
+    const struct
+    {
+        GfxDeviceRenderer renderer;
+        int featureLevelIndex;
+        int rank;
+        bool fullProgramsUsable;
+    } cases[] = {{kD3D11, 5, 5, true}, {kD3D11, 3, 3, true}, {kD3D11, 2, 2, false}, {kD3D9, 5, 0, false}};
+    for (const auto& c : cases)
+    {
+        RecordingGfxDevice device(c.renderer);
+        SetGfxDevice(&device);
+        caps.featureLevelIndex = c.featureLevelIndex;
+        EXPECT_EQ(c.rank, GetCurrentD3D11FeatureLevelRank()) << c.renderer << " " << c.featureLevelIndex;
+        EXPECT_EQ(c.fullProgramsUsable, IsGpuProgramUsable("vs_4_0\nabcd")) << c.featureLevelIndex;
+        EXPECT_EQ(c.renderer == kD3D11 && !c.fullProgramsUsable, IsGpuProgramUsable("vs_4_0_level_9_1\nabcd"))
+            << c.featureLevelIndex;
+        SetGfxDevice(nullptr);
+    }
+    caps.featureLevelIndex = savedIndex;
 }

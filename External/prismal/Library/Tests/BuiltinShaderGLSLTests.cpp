@@ -11,6 +11,7 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace
@@ -76,12 +77,19 @@ TEST(BuiltinShaderGLSL, EveryOpenGLSubProgramCompilesAndLinksOnMesa)
         std::unique_ptr<ParserShader> shader = parser.TakeShader();
         for (const auto& subShader : shader->subShaders)
             for (const auto& pass : subShader->passes)
-                for (const auto& program : pass->programs)
-                    for (size_t i = 0; program && i < program->subPrograms.size(); ++i)
+                for (size_t slot = 0; slot < std::size(pass->programs); ++slot)
+                    for (size_t i = 0; pass->programs[slot] && i < pass->programs[slot]->subPrograms.size(); ++i)
                     {
-                        const std::string& programText = program->subPrograms[i]->text;
+                        const std::string& programText = pass->programs[slot]->subPrograms[i]->text;
                         if (programText.compare(0, 6, "!!GLSL") != 0)
                             continue;
+                        // An empty fragment program stands in the "fp" block that other devices' programs
+                        // need: the vertex program's text holds both stages.
+                        if (programText == "!!GLSL")
+                        {
+                            EXPECT_EQ(1u, slot) << file;
+                            continue;
+                        }
                         EXPECT_EQ("", CompileAndLink(programText)) << file;
                         ++compiled;
                     }

@@ -142,10 +142,11 @@ TEST(SampleGameSceneD3D11, PartialViewportClearDrawsOnlyInsideTheViewport)
     EXPECT_EQ(0, outside[1]);
 }
 
-// Not met yet at either level, so these run only with --gtest_also_run_disabled_tests: the sample's
-// terrain and tree shaders carry OpenGL programs only. The ground draws black (41% of the frame, 97% of
-// the difference) and the tree in the error colour: a mean difference of 81.2 at both levels, whose
-// frames are the same; 4.5 over the pixels outside the ground.
+// Not met yet at either level, so these run only with --gtest_also_run_disabled_tests: a mean difference
+// of 4.61 at both levels, whose frames are the same. The terrain and the tree draw through their own
+// programs, but this device receives no shadows: the shadow-caster and collector passes and the
+// collector shader have OpenGL programs only. The ground pixels the OpenGL frame shows in full shadow
+// (2,637 of them, in whole rows) make 3.88 of the mean; everything else makes 0.73.
 TEST(SampleGameSceneD3D11, DISABLED_Level0MatchesTheOpenGLFrame)
 {
     ExpectTheOpenGLFrame(DrawAtBestLevel());

@@ -1,0 +1,206 @@
+#pragma once
+// Writing the Direct3D 11 programs that shader sources carry: each instruction goes through the builder
+// in both models at once, operands written as text ("r0.xyz", "-c4.wwww", "v1.xy", "cb1[16].xyzx"; "c<n>"
+// is element n of constant buffer 0, a single component is replicated, fewer than four repeat the last),
+// and the finished container is laid out in the letter form of the sources. Level 9 has one constant
+// register file: element n of any buffer is its c<n> there. The tests that keep the sources' texts equal to
+// the builder's output share this.
+#include "Runtime/GfxDevice/d3d11/Portable/DXBCBuilder.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+namespace d3d11programs
+{
+inline UInt32 FloatBits(float value)
+{
+    UInt32 bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+// A register operand, or four immediate floats (level 9 reads them from a defined constant).
+struct ProgramOperand
+{
+    char letter = 'r';
+    int index = 0;
+    const char* components = "xyzw";
+    bool negate = false;
+    bool immediate = false;
+    float values[4] = {};
+
+    ProgramOperand(const char* text)
+    {
+        if (*text == '-')
+        {
+            negate = true;
+            ++text;
+        }
+        letter = *text++;
+        if (letter == 'c' && *text == 'b')
+        {
+            // cb<slot>[<element>]
+            const int slot = int(std::strtol(text + 1, const_cast<char**>(&text), 10));
+            index = slot << 16 | int(std::strtol(text + 1, const_cast<char**>(&text), 10));
+            ++text;
+        }
+        else
+            index = int(std::strtol(text, const_cast<char**>(&text), 10));
+        if (*text == '.')
+            components = text + 1;
+    }
+    ProgramOperand(float x, float y, float z, float w) : immediate(true), values{x, y, z, w} {}
+
+    static int ComponentIndex(char c) { return c == 'x' ? 0 : c == 'y' ? 1 : c == 'z' ? 2 : 3; }
+    int Swizzle() const
+    {
+        const size_t count = std::strlen(components);
+        int swizzle = 0;
+        for (size_t i = 0; i < 4; ++i)
+            swizzle |= ComponentIndex(components[i < count ? i : count - 1]) << (2 * i);
+        return swizzle;
+    }
+    int Mask() const
+    {
+        int mask = 0;
+        for (const char* c = components; *c != 0; ++c)
+            mask |= 1 << ComponentIndex(*c);
+        return mask;
+    }
+};
+
+// Immediate values.
+inline ProgramOperand Literal(float x, float y, float z, float w)
+{
+    return ProgramOperand(x, y, z, w);
+}
+inline ProgramOperand Literal(float v)
+{
+    return ProgramOperand(v, v, v, v);
+}
+
+class ProgramWriter
+{
+public:
+    explicit ProgramWriter(int programType) : m_Builder(CreateDXBCBuilder(4, 0, programType)) {}
+    ~ProgramWriter() { DestroyDXBCBuilder(m_Builder); }
+    ProgramWriter(const ProgramWriter&) = delete;
+    ProgramWriter& operator=(const ProgramWriter&) = delete;
+
+    DXBCBuilder& Builder() { return *m_Builder; }
+
+    void Op(int opcode, const ProgramOperand& dst, std::initializer_list<ProgramOperand> sources, bool saturate = false)
+    {
+        DXBCCodeEmitter& code = m_Builder->GetCodeEmitter();
+        code.EmitOp(opcode, saturate);
+        code.EmitDst(dst.letter, dst.index, dst.Mask());
+        for (const ProgramOperand& source : sources)
+            EmitSource(source);
+        m_Builder->EmitOp9(GetLevel9Opcode(opcode), saturate);
+        m_Builder->EmitDst9(dst.letter, dst.index, dst.Mask());
+        for (const ProgramOperand& source : sources)
+            EmitSource9(source);
+    }
+
+    // dst = texture unit's sample at the coordinate (its sampler has the unit's number).
+    void Sample(const ProgramOperand& dst, const ProgramOperand& coordinate, int unit)
+    {
+        DXBCCodeEmitter& code = m_Builder->GetCodeEmitter();
+        code.EmitOp(kDXBCOpSample, false);
+        code.EmitDst(dst.letter, dst.index, dst.Mask());
+        EmitSource(coordinate);
+        code.EmitSrc('t', unit, kDXBCSwizzleXYZW, false);
+        code.EmitDst('s', unit, 0);
+        m_Builder->EmitOp9(GetLevel9Opcode(kDXBCOpSample), false);
+        m_Builder->EmitDst9(dst.letter, dst.index, dst.Mask());
+        EmitSource9(coordinate);
+        m_Builder->EmitSrc9('t', unit, kDXBCSwizzleXYZW, false);
+        m_Builder->EmitDst9('s', unit, 0);
+    }
+
+    // Writes the clip-space position held in a temporary to its output; level 9 applies the runtime's
+    // half-pixel position adjustment to x and y and passes depth as computed.
+    void WritePosition(int output, int temporary)
+    {
+        DXBCCodeEmitter& code = m_Builder->GetCodeEmitter();
+        code.EmitOp(kDXBCOpMov, false);
+        code.EmitDst('o', output, 15);
+        code.EmitSrc('r', temporary, kDXBCSwizzleXYZW, false);
+        m_Builder->EmitOp9(GetLevel9Opcode(kDXBCOpMad), false);
+        m_Builder->EmitDst9('o', output, 3);
+        m_Builder->EmitSrc9('r', temporary, 0xFF, false);
+        m_Builder->EmitSrc9('c', m_Builder->GetLevel9PositionAdjustRegister(), kDXBCSwizzleXYZW, false);
+        m_Builder->EmitSrc9('r', temporary, kDXBCSwizzleXYZW, false);
+        m_Builder->EmitOp9(GetLevel9Opcode(kDXBCOpMov), false);
+        m_Builder->EmitDst9('o', output, 12);
+        m_Builder->EmitSrc9('r', temporary, kDXBCSwizzleXYZW, false);
+    }
+
+    // The complete container: ret, the level-9 end token, then the builder's output.
+    std::string Finish()
+    {
+        m_Builder->GetCodeEmitter().EmitOp(kDXBCOpRet, false);
+        m_Builder->EmitOp9(kLevel9EndToken, false);
+        size_t size = 0;
+        UInt8* container = m_Builder->Finish(size);
+        std::string bytes(reinterpret_cast<const char*>(container), size);
+        std::free(container);
+        return bytes;
+    }
+
+private:
+    void EmitSource(const ProgramOperand& source)
+    {
+        DXBCCodeEmitter& code = m_Builder->GetCodeEmitter();
+        if (source.immediate)
+            code.EmitImm4(FloatBits(source.values[0]), FloatBits(source.values[1]), FloatBits(source.values[2]),
+                          FloatBits(source.values[3]));
+        else
+            code.EmitSrc(source.letter, source.index, source.Swizzle(), source.negate);
+    }
+    void EmitSource9(const ProgramOperand& source)
+    {
+        if (source.immediate)
+            m_Builder->EmitSrc9('c',
+                                m_Builder->DefineConstant9(source.values[0], source.values[1], source.values[2],
+                                                           source.values[3]),
+                                kDXBCSwizzleXYZW, false);
+        else
+            m_Builder->EmitSrc9(source.letter, source.index, source.Swizzle(), source.negate);
+    }
+
+    DXBCBuilder* m_Builder;
+};
+
+// The letter form the shader sources carry: 64 letters a line, each line indented as in the sources.
+inline std::string ToLetters(const std::string& bytes)
+{
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        if (i % 32 == 0)
+            text += "\n                ";
+        const UInt8 byte = UInt8(bytes[i]);
+        text += char('a' + (byte >> 4));
+        text += char('a' + (byte & 15));
+    }
+    return text;
+}
+
+// The quoted program text of the nth (from 0) SubProgram "<name>" after the first Program block of the
+// given type ("vp" or "fp") at or after the position 'from'; empty when there is none.
+inline std::string FindProgramText(const std::string& source, const char* program, const char* subProgram,
+                                   int nth = 0, size_t from = 0)
+{
+    size_t at = source.find(std::string("Program \"") + program + "\"", from);
+    for (int i = 0; i <= nth && at != std::string::npos; ++i)
+        at = source.find(std::string("SubProgram \"") + subProgram + "\"", i == 0 ? at : at + 1);
+    at = at == std::string::npos ? at : source.find(program[0] == 'v' ? "\"vs_" : "\"ps_", at);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t end = source.find('"', at + 1);
+    return source.substr(at + 1, end - at - 1);
+}
+} // namespace d3d11programs

@@ -1,0 +1,254 @@
+// The Direct3D 11 programs of the terrain's splat shaders and the sample game's tree shaders are DXBC
+// containers in letter form, written into the .shader files: each must stay what the builder makes of the
+// programs below (each computes what the file's GLSL program computes), and vkd3d-compiler must take it.
+// Constant buffer 0 of each program is "$Globals", with the layout the file's ConstBuffer items give; the
+// per-draw matrices the device writes are in buffer 1, "ZeltaPerDraw" (glstate_matrix_mvp at element 0,
+// _World2Object at 16), whose size is the same in every program: the device finds a built-in's buffer by
+// its name alone.
+#include "Runtime/GfxDevice/d3d11/Portable/ShaderTextD3D11.h"
+#include "Runtime/GfxDevice/d3d11/Portable/Tests/ShaderProgramWriterD3D11.h"
+#include "Runtime/GfxDevice/d3d11/Portable/Tests/Vkd3dCompilerFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace d3d11programs;
+
+// position = glstate_matrix_mvp (cb1[0..3], column-major) * v(vertex), into r(temporary); v.w taken as 1
+// unless the vertex is an input, whose w the input assembler sets to 1.
+void TransformPosition(ProgramWriter& w, const char* vertex, const char* temporary)
+{
+    const std::string v(vertex), r(temporary);
+    w.Op(kDXBCOpMul, r.c_str(), {(v + ".yyyy").c_str(), "cb1[1]"});
+    w.Op(kDXBCOpMad, r.c_str(), {"cb1[0]", (v + ".xxxx").c_str(), r.c_str()});
+    w.Op(kDXBCOpMad, r.c_str(), {"cb1[2]", (v + ".zzzz").c_str(), r.c_str()});
+    if (v[0] == 'v')
+        w.Op(kDXBCOpMad, r.c_str(), {"cb1[3]", (v + ".wwww").c_str(), r.c_str()});
+    else
+        w.Op(kDXBCOpAdd, r.c_str(), {"cb1[3]", r.c_str()});
+}
+
+// dst.xyz = normalize(src.xyz), through one component of a temporary (scratch: "r1.w").
+void Normalize(ProgramWriter& w, const std::string& dst, const std::string& src, const std::string& scratch)
+{
+    const std::string replicated = scratch + std::string(3, scratch.back());
+    w.Op(kDXBCOpDp3, scratch.c_str(), {(src + ".xyzx").c_str(), (src + ".xyzx").c_str()});
+    w.Op(kDXBCOpRsq, scratch.c_str(), {replicated.c_str()});
+    w.Op(kDXBCOpMul, (dst + ".xyz").c_str(), {(src + ".xyzx").c_str(), replicated.c_str()});
+}
+
+// Splat passes (first and add pass alike), the "DIRECTIONAL" variant. Vertex constants: c0 _Control_ST,
+// c1..c4 _Splat0_ST.._Splat3_ST; cb1[16] _World2Object. Outputs: control UV, splat UVs 0/1 and 2/3, world
+// normal.
+std::string BuildSplatVertexProgram()
+{
+    ProgramWriter w(kDXBCVertexProgram);
+    DXBCBuilder& b = w.Builder();
+    b.DeclareConstantBuffer(0, 5);
+    b.DeclareConstantBuffer(1, 20);
+    b.DeclareInput("POSITION", 0, 0, 4);
+    b.DeclareInput("NORMAL", 0, 1, 3);
+    b.DeclareInput("TEXCOORD", 0, 2, 2);
+    b.DeclareOutput("TEXCOORD", 0, 0, 2);
+    b.DeclareOutput("TEXCOORD", 1, 1, 4);
+    b.DeclareOutput("TEXCOORD", 2, 2, 4);
+    b.DeclareOutput("TEXCOORD", 3, 3, 3);
+    b.DeclareOutput("SV_POSITION", 0, 4, 4);
+    TransformPosition(w, "v0", "r0");
+    w.Op(kDXBCOpMad, "o0.xy", {"v2.xyxx", "c0.xyxx", "c0.zwzz"});
+    w.Op(kDXBCOpMad, "o1.xy", {"v2.xyxx", "c1.xyxx", "c1.zwzz"});
+    w.Op(kDXBCOpMad, "o1.zw", {"v2.xxxy", "c2.xxxy", "c2.xxzw"});
+    w.Op(kDXBCOpMad, "o2.xy", {"v2.xyxx", "c3.xyxx", "c3.zwzz"});
+    w.Op(kDXBCOpMad, "o2.zw", {"v2.xxxy", "c4.xxxy", "c4.xxzw"});
+    // (normal, 0) * _World2Object: component j is the normal's dot product with column j.
+    w.Op(kDXBCOpDp3, "r1.x", {"v1.xyzx", "cb1[16].xyzx"});
+    w.Op(kDXBCOpDp3, "r1.y", {"v1.xyzx", "cb1[17].xyzx"});
+    w.Op(kDXBCOpDp3, "r1.z", {"v1.xyzx", "cb1[18].xyzx"});
+    Normalize(w, "o3", "r1", "r1.w");
+    w.WritePosition(4, 0);
+    return w.Finish();
+}
+
+// Pixel constants: c0 _LightColor0, c1 _WorldSpaceLightPos0, c2..c4 zelta_SHAr/g/b. Textures: 0 _Control,
+// 1..4 _Splat0.._Splat3.
+std::string BuildSplatPixelProgram()
+{
+    ProgramWriter w(kDXBCPixelProgram);
+    DXBCBuilder& b = w.Builder();
+    b.DeclareConstantBuffer(0, 5);
+    for (int unit = 0; unit < 5; ++unit)
+        b.DeclareTexture(unit, kDXBCTexture2D);
+    b.DeclareInput("TEXCOORD", 0, 0, 2);
+    b.DeclareInput("TEXCOORD", 1, 1, 4);
+    b.DeclareInput("TEXCOORD", 2, 2, 4);
+    b.DeclareInput("TEXCOORD", 3, 3, 3);
+    b.DeclareOutput("SV_Target", 0, 0, 4);
+    // Each channel of the control texture weighs one splat.
+    w.Sample("r0", "v0.xyxx", 0);
+    w.Sample("r1", "v1.xyxx", 1);
+    w.Op(kDXBCOpMul, "r1.xyz", {"r1.xyzx", "r0.xxxx"});
+    w.Sample("r2", "v1.zwzz", 2);
+    w.Op(kDXBCOpMad, "r1.xyz", {"r2.xyzx", "r0.yyyy", "r1.xyzx"});
+    w.Sample("r2", "v2.xyxx", 3);
+    w.Op(kDXBCOpMad, "r1.xyz", {"r2.xyzx", "r0.zzzz", "r1.xyzx"});
+    w.Sample("r2", "v2.zwzz", 4);
+    w.Op(kDXBCOpMad, "r1.xyz", {"r2.xyzx", "r0.wwww", "r1.xyzx"});
+    // max(0, dot(normalize(normal), normalize(light direction))).
+    Normalize(w, "r3", "v3", "r3.w");
+    Normalize(w, "r4", "c1", "r4.w");
+    w.Op(kDXBCOpDp3, "r3.x", {"r3.xyzx", "r4.xyzx"});
+    w.Op(kDXBCOpMax, "r3.x", {"r3.xxxx", Literal(0.0f)});
+    w.Op(kDXBCOpAdd, "r3.x", {"r3.xxxx", "r3.xxxx"});
+    w.Op(kDXBCOpMov, "r4.x", {"c2.wwww"});
+    w.Op(kDXBCOpMov, "r4.y", {"c3.wwww"});
+    w.Op(kDXBCOpMov, "r4.z", {"c4.wwww"});
+    w.Op(kDXBCOpMad, "r3.xyz", {"c0.xyzx", "r3.xxxx", "r4.xyzx"});
+    w.Op(kDXBCOpMul, "o0.xyz", {"r1.xyzx", "r3.xyzx"});
+    w.Op(kDXBCOpMov, "o0.w", {Literal(0.0f)});
+    return w.Finish();
+}
+
+// Both tree shaders' vertex programs: position and normal in, colour and position out; "$Globals" of the
+// given size and glstate_matrix_mvp in buffer 1.
+void DeclareTreeVertexProgram(DXBCBuilder& b, int globalsVectors)
+{
+    b.DeclareConstantBuffer(0, globalsVectors);
+    b.DeclareConstantBuffer(1, 4);
+    b.DeclareInput("POSITION", 0, 0, 4);
+    b.DeclareInput("NORMAL", 0, 1, 3);
+    b.DeclareOutput("COLOR", 0, 0, 4);
+    b.DeclareOutput("SV_POSITION", 0, 1, 4);
+}
+
+// The sample's tree. Constants: c0 _TerrainEngineBendTree, c4 _Scale, c5 _SquashPlaneNormal,
+// c6.x _SquashAmount, c7 _Color, c8 _TerrainTreeLightDirections0, c9 _TerrainTreeLightColors0. Outputs:
+// the colour, the position.
+std::string BuildTreeVertexProgram()
+{
+    ProgramWriter w(kDXBCVertexProgram);
+    DeclareTreeVertexProgram(w.Builder(), 10);
+    w.Op(kDXBCOpMul, "r0.xyz", {"v0.xyzx", "c4.xyzx"});
+    // The higher a point, the more the wind bends it: p + (bend matrix * (p, 0) - p) * saturate(p.y / 2).
+    w.Op(kDXBCOpMul, "r0.w", {"r0.yyyy", Literal(0.5f)}, true);
+    w.Op(kDXBCOpMul, "r1.xyz", {"c1.xyzx", "r0.yyyy"});
+    w.Op(kDXBCOpMad, "r1.xyz", {"c0.xyzx", "r0.xxxx", "r1.xyzx"});
+    w.Op(kDXBCOpMad, "r1.xyz", {"c2.xyzx", "r0.zzzz", "r1.xyzx"});
+    w.Op(kDXBCOpAdd, "r1.xyz", {"r1.xyzx", "-r0.xyzx"});
+    w.Op(kDXBCOpMad, "r0.xyz", {"r1.xyzx", "r0.wwww", "r0.xyzx"});
+    // The normal, bent by the whole matrix.
+    w.Op(kDXBCOpMul, "r1.xyz", {"c1.xyzx", "v1.yyyy"});
+    w.Op(kDXBCOpMad, "r1.xyz", {"c0.xyzx", "v1.xxxx", "r1.xyzx"});
+    w.Op(kDXBCOpMad, "r1.xyz", {"c2.xyzx", "v1.zzzz", "r1.xyzx"});
+    Normalize(w, "r1", "r1", "r1.w");
+    // Squashed toward the plane: p - plane * dot(plane, p) * (1 - amount).
+    w.Op(kDXBCOpDp3, "r2.x", {"c5.xyzx", "r0.xyzx"});
+    w.Op(kDXBCOpMad, "r2.x", {"r2.xxxx", "c6.xxxx", "-r2.xxxx"});
+    w.Op(kDXBCOpMad, "r0.xyz", {"c5.xyzx", "r2.xxxx", "r0.xyzx"});
+    TransformPosition(w, "r0", "r3");
+    // Colour * (0.35 + light colour * max(0, dot(normal, light direction))), opaque.
+    w.Op(kDXBCOpDp3, "r1.w", {"r1.xyzx", "c8.xyzx"});
+    w.Op(kDXBCOpMax, "r1.w", {"r1.wwww", Literal(0.0f)});
+    w.Op(kDXBCOpMad, "r1.xyz", {"c9.xyzx", "r1.wwww", Literal(0.35f)});
+    w.Op(kDXBCOpMul, "o0.xyz", {"r1.xyzx", "c7.xyzx"});
+    w.Op(kDXBCOpMov, "o0.w", {Literal(1.0f)});
+    w.WritePosition(1, 3);
+    return w.Finish();
+}
+
+// The tree's picture in the imposter texture. Constants: c0 _Color.
+std::string BuildTreeImposterVertexProgram()
+{
+    ProgramWriter w(kDXBCVertexProgram);
+    DeclareTreeVertexProgram(w.Builder(), 1);
+    TransformPosition(w, "v0", "r0");
+    // Lit from above: colour * (0.6 + 0.4 * max(0, normalize(normal).y)), opaque.
+    w.Op(kDXBCOpDp3, "r1.x", {"v1.xyzx", "v1.xyzx"});
+    w.Op(kDXBCOpRsq, "r1.x", {"r1.xxxx"});
+    w.Op(kDXBCOpMul, "r1.x", {"r1.xxxx", "v1.yyyy"});
+    w.Op(kDXBCOpMax, "r1.x", {"r1.xxxx", Literal(0.0f)});
+    w.Op(kDXBCOpMad, "r1.x", {"r1.xxxx", Literal(0.4f), Literal(0.6f)});
+    w.Op(kDXBCOpMul, "o0.xyz", {"r1.xxxx", "c0.xyzx"});
+    w.Op(kDXBCOpMov, "o0.w", {Literal(1.0f)});
+    w.WritePosition(1, 0);
+    return w.Finish();
+}
+
+// Both tree shaders: the interpolated colour.
+std::string BuildColourPixelProgram()
+{
+    ProgramWriter w(kDXBCPixelProgram);
+    w.Builder().DeclareInput("COLOR", 0, 0, 4);
+    w.Builder().DeclareOutput("SV_Target", 0, 0, 4);
+    w.Op(kDXBCOpMov, "o0", {"v0"});
+    return w.Finish();
+}
+
+std::string ReadSource(const char* relativePath)
+{
+    std::ifstream file(std::string(ENGINE_SOURCE_FOLDER "/") + relativePath, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+struct ProgramCase
+{
+    const char* file;
+    const char* program; // "vp" or "fp"
+    int nth;             // which "d3d11 " subprogram of the block
+    const char* profile;
+    std::function<std::string()> build;
+};
+
+// Each text equals its builder's container (a mismatch prints the text the file should carry, between
+// <<< and >>> lines), and vkd3d-compiler takes every one.
+void ExpectProgramTexts(const std::vector<ProgramCase>& cases)
+{
+    ASSERT_TRUE(Vkd3dCompilerFolder::IsInstalled()) << "vkd3d-compiler is not installed";
+    Vkd3dCompilerFolder folder;
+    ASSERT_TRUE(folder.IsReady());
+    int written = 0;
+    for (const ProgramCase& c : cases)
+    {
+        const std::string label = std::string(c.file) + " " + c.program + " " + std::to_string(c.nth);
+        const std::string container = c.build();
+        const std::string expected = std::string(c.profile) + ToLetters(container);
+        const std::string text = FindProgramText(ReadSource(c.file), c.program, "d3d11 ", c.nth);
+        EXPECT_EQ(expected, text) << "<<< " << label << "\n" << expected << "\n>>>";
+        dynamic_array<UInt8> decoded;
+        EXPECT_EQ(4, DecodeShaderText(text.data(), text.size(), false, decoded)) << label;
+        folder.Write("program" + std::to_string(written++) + "-" + c.program,
+                     std::vector<unsigned char>(container.begin(), container.end()));
+    }
+    EXPECT_EQ(folder.Rejected(), "");
+}
+} // namespace
+
+TEST(TerrainAndTreeShadersD3D11Tests, SplatProgramTextsAreTheBuildersContainers)
+{
+    std::vector<ProgramCase> cases;
+    for (const char* file :
+         {"Resources/TerrainShaders/Splats/FirstPass.shader", "Resources/TerrainShaders/Splats/AddPass.shader"})
+    {
+        cases.push_back({file, "vp", 0, "vs_4_0", BuildSplatVertexProgram});
+        cases.push_back({file, "fp", 0, "ps_4_0", BuildSplatPixelProgram});
+    }
+    ExpectProgramTexts(cases);
+}
+
+TEST(TerrainAndTreeShadersD3D11Tests, TreeProgramTextsAreTheBuildersContainers)
+{
+    ExpectProgramTexts({
+        {"SampleGame/Shaders/Tree.shader", "vp", 0, "vs_4_0", BuildTreeVertexProgram},
+        {"SampleGame/Shaders/Tree.shader", "fp", 0, "ps_4_0", BuildColourPixelProgram},
+        {"SampleGame/Shaders/TreeImposter.shader", "vp", 0, "vs_4_0", BuildTreeImposterVertexProgram},
+        {"SampleGame/Shaders/TreeImposter.shader", "fp", 0, "ps_4_0", BuildColourPixelProgram},
+    });
+}
