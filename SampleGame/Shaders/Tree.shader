@@ -168,22 +168,8 @@ mov o1, r7
 "
             }
         }
-        Program "fp" {
-            // OpenGL draws the whole pass with the program above; the empty text binds no fragment
-            // program of its own.
-            SubProgram "opengl " {
-                "!!GLSL"
-            }
-            SubProgram "d3d9 " {
-                "ps_3_0
-dcl_color v0
-mov oC0, v0
-"
-            }
-        }
         // The Direct3D 11 programs are DXBC containers in letter form, made and kept equal by
-        // Runtime/GfxDevice/d3d11/Portable/Tests/TerrainAndTreeShadersD3D11Tests.cpp. OpenGL's program text
-        // holds both stages: its empty entry here keeps the pass supported there.
+        // Runtime/GfxDevice/d3d11/Portable/Tests/TerrainAndTreeShadersD3D11Tests.cpp.
         Program "fp" {
             SubProgram "d3d11 " {
                 "ps_4_0
@@ -198,8 +184,16 @@ mov oC0, v0
                 aaaaaaaaakaaaaaaaaaaaaaaabacppppbpaaaaacaaaaaaiaaaaaaplaabaaaaac
                 aaaiapiaaaaaoelappppaaaa"
             }
+            // OpenGL draws the whole pass with the program above; the empty text binds no fragment
+            // program of its own.
             SubProgram "opengl " {
                 "!!GLSL"
+            }
+            SubProgram "d3d9 " {
+                "ps_3_0
+dcl_color v0
+mov oC0, v0
+"
             }
         }
     }

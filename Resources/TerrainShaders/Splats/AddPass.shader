@@ -280,7 +280,83 @@ mov o5, r0
 "
             }
         }
+        // The Direct3D 11 programs are DXBC containers in letter form, made and kept equal by
+        // Runtime/GfxDevice/d3d11/Portable/Tests/TerrainAndTreeShadersD3D11Tests.cpp.
         Program "fp" {
+            SubProgram "d3d11 " {
+                Keywords { "DIRECTIONAL" }
+                ConstBuffer "$Globals" 80
+                Vector 0 [_LightColor0]
+                Vector 16 [_WorldSpaceLightPos0]
+                Vector 32 [zelta_SHAr]
+                Vector 48 [zelta_SHAg]
+                Vector 64 [zelta_SHAb]
+                BindCB "$Globals" 0
+                SetTexture 0 [_Control] 2D 0
+                SetTexture 1 [_Splat0] 2D 1
+                SetTexture 2 [_Splat1] 2D 2
+                SetTexture 3 [_Splat2] 2D 3
+                SetTexture 4 [_Splat3] 2D 4
+                "ps_4_0
+                eefiecedgaogpofhfdcknidfddobfllbmfcmghdjabaaaaaaciahaaaaaeaaaaaa
+                daaaaaaameaaaaaapiaaaaaaniaeaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
+                giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaapapaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaapapaaaaidaaaaaaadaaaaaaaaaaaaaaadaaaaaaadaaaaaaahahaaaa
+                feeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedep
+                epfceeaaepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcniadaaaa
+                eaaaaaaapgaaaaaafjaaaaaeaciacaaaaaaaaaaaafaaaaaafkaaaaadaagabaaa
+                aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaaabaaaaaa
+                fibiaaaeaahabaaaabaaaaaaffffaaaafkaaaaadaagabaaaacaaaaaafibiaaae
+                aahabaaaacaaaaaaffffaaaafkaaaaadaagabaaaadaaaaaafibiaaaeaahabaaa
+                adaaaaaaffffaaaafkaaaaadaagabaaaaeaaaaaafibiaaaeaahabaaaaeaaaaaa
+                ffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaadpcbabaaaabaaaaaagcbaaaad
+                pcbabaaaacaaaaaagcbaaaadhcbabaaaadaaaaaagfaaaaadpccabaaaaaaaaaaa
+                giaaaaacafaaaaaaefaaaaajpcaabaaaaaaaaaaaegbabaaaaaaaaaaaeghobaaa
+                aaaaaaaaaagabaaaaaaaaaaaefaaaaajpcaabaaaabaaaaaaegbabaaaabaaaaaa
+                eghobaaaabaaaaaaaagabaaaabaaaaaadiaaaaahhcaabaaaabaaaaaaegacbaaa
+                abaaaaaaagaabaaaaaaaaaaaefaaaaajpcaabaaaacaaaaaaogbkbaaaabaaaaaa
+                eghobaaaacaaaaaaaagabaaaacaaaaaadcaaaaajhcaabaaaabaaaaaaegacbaaa
+                acaaaaaafgafbaaaaaaaaaaaegacbaaaabaaaaaaefaaaaajpcaabaaaacaaaaaa
+                egbabaaaacaaaaaaeghobaaaadaaaaaaaagabaaaadaaaaaadcaaaaajhcaabaaa
+                abaaaaaaegacbaaaacaaaaaakgakbaaaaaaaaaaaegacbaaaabaaaaaaefaaaaaj
+                pcaabaaaacaaaaaaogbkbaaaacaaaaaaeghobaaaaeaaaaaaaagabaaaaeaaaaaa
+                dcaaaaajhcaabaaaabaaaaaaegacbaaaacaaaaaapgapbaaaaaaaaaaaegacbaaa
+                abaaaaaabaaaaaahicaabaaaadaaaaaaegbcbaaaadaaaaaaegbcbaaaadaaaaaa
+                eeaaaaaficaabaaaadaaaaaapgapbaaaadaaaaaadiaaaaahhcaabaaaadaaaaaa
+                egbcbaaaadaaaaaapgapbaaaadaaaaaabaaaaaajicaabaaaaeaaaaaaegiccaaa
+                aaaaaaaaabaaaaaaegiccaaaaaaaaaaaabaaaaaaeeaaaaaficaabaaaaeaaaaaa
+                pgapbaaaaeaaaaaadiaaaaaihcaabaaaaeaaaaaaegiccaaaaaaaaaaaabaaaaaa
+                pgapbaaaaeaaaaaabaaaaaahbcaabaaaadaaaaaaegacbaaaadaaaaaaegacbaaa
+                aeaaaaaadeaaaaakbcaabaaaadaaaaaaagaabaaaadaaaaaaaceaaaaaaaaaaaaa
+                aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaahbcaabaaaadaaaaaaagaabaaaadaaaaaa
+                agaabaaaadaaaaaadgaaaaagbcaabaaaaeaaaaaapgipcaaaaaaaaaaaacaaaaaa
+                dgaaaaagccaabaaaaeaaaaaapgipcaaaaaaaaaaaadaaaaaadgaaaaagecaabaaa
+                aeaaaaaapgipcaaaaaaaaaaaaeaaaaaadcaaaaakhcaabaaaadaaaaaaegiccaaa
+                aaaaaaaaaaaaaaaaagaabaaaadaaaaaaegacbaaaaeaaaaaadiaaaaahhccabaaa
+                aaaaaaaaegacbaaaabaaaaaaegacbaaaadaaaaaadgaaaaaiiccabaaaaaaaaaaa
+                aceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodjeiacaaaa
+                eiacaaaaaaacppppaeacaaaaeeaaaaaaabaadiaaaaaaeeaaaaaaeeaaafaaceaa
+                aaaaeeaaaaaaaaaaabaaabaaacaaacaaadaaadaaaeaaaeaaaaaaaaaaakaaaaaa
+                aaaaaaaaabacppppfbaaaaafakaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+                bpaaaaacaaaaaajaaaaiapkabpaaaaacaaaaaajaabaiapkabpaaaaacaaaaaaja
+                acaiapkabpaaaaacaaaaaajaadaiapkabpaaaaacaaaaaajaaeaiapkabpaaaaac
+                aaaaaaiaaaaaadlabpaaaaacaaaaaaiaabaaaplabpaaaaacaaaaaaiaacaaapla
+                bpaaaaacaaaaaaiaadaaahlaecaaaaadaaaaapiaaaaaaelaaaaioekaecaaaaad
+                abaaapiaabaaaelaabaioekaafaaaaadabaaahiaabaaceiaaaaaaaiaecaaaaad
+                acaaapiaabaakolaacaioekaaeaaaaaeabaaahiaacaaceiaaaaaffiaabaaceia
+                ecaaaaadacaaapiaacaaaelaadaioekaaeaaaaaeabaaahiaacaaceiaaaaakkia
+                abaaceiaecaaaaadacaaapiaacaakolaaeaioekaaeaaaaaeabaaahiaacaaceia
+                aaaappiaabaaceiaaiaaaaadadaaaiiaadaacelaadaacelaahaaaaacadaaaiia
+                adaappiaafaaaaadadaaahiaadaacelaadaappiaaiaaaaadaeaaaiiaabaaceka
+                abaacekaahaaaaacaeaaaiiaaeaappiaafaaaaadaeaaahiaabaacekaaeaappia
+                aiaaaaadadaaabiaadaaceiaaeaaceiaalaaaaadadaaabiaadaaaaiaakaaoeka
+                acaaaaadadaaabiaadaaaaiaadaaaaiaabaaaaacaeaaabiaacaappkaabaaaaac
+                aeaaaciaadaappkaabaaaaacaeaaaeiaaeaappkaaeaaaaaeadaaahiaaaaaceka
+                adaaaaiaaeaaceiaafaaaaadaaaiahiaabaaceiaadaaceiaabaaaaacaaaiaiia
+                akaaoekappppaaaa"
+            }
             // OpenGL draws the whole pass with the program above; the empty text binds no fragment
             // program of its own.
             SubProgram "opengl " {
@@ -395,89 +471,6 @@ mul r2.xyz, r2, r4
 mov r2.w, c6.x
 mov oC0, r2
 "
-            }
-        }
-        // The Direct3D 11 programs are DXBC containers in letter form, made and kept equal by
-        // Runtime/GfxDevice/d3d11/Portable/Tests/TerrainAndTreeShadersD3D11Tests.cpp. OpenGL's program text
-        // holds both stages: its empty entry here keeps the pass supported there.
-        Program "fp" {
-            SubProgram "d3d11 " {
-                Keywords { "DIRECTIONAL" }
-                ConstBuffer "$Globals" 80
-                Vector 0 [_LightColor0]
-                Vector 16 [_WorldSpaceLightPos0]
-                Vector 32 [zelta_SHAr]
-                Vector 48 [zelta_SHAg]
-                Vector 64 [zelta_SHAb]
-                BindCB "$Globals" 0
-                SetTexture 0 [_Control] 2D 0
-                SetTexture 1 [_Splat0] 2D 1
-                SetTexture 2 [_Splat1] 2D 2
-                SetTexture 3 [_Splat2] 2D 3
-                SetTexture 4 [_Splat3] 2D 4
-                "ps_4_0
-                eefiecedgaogpofhfdcknidfddobfllbmfcmghdjabaaaaaaciahaaaaaeaaaaaa
-                daaaaaaameaaaaaapiaaaaaaniaeaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
-                giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
-                aaaaaaaaadaaaaaaabaaaaaaapapaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
-                acaaaaaaapapaaaaidaaaaaaadaaaaaaaaaaaaaaadaaaaaaadaaaaaaahahaaaa
-                feeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedep
-                epfceeaaepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
-                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcniadaaaa
-                eaaaaaaapgaaaaaafjaaaaaeaciacaaaaaaaaaaaafaaaaaafkaaaaadaagabaaa
-                aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaaabaaaaaa
-                fibiaaaeaahabaaaabaaaaaaffffaaaafkaaaaadaagabaaaacaaaaaafibiaaae
-                aahabaaaacaaaaaaffffaaaafkaaaaadaagabaaaadaaaaaafibiaaaeaahabaaa
-                adaaaaaaffffaaaafkaaaaadaagabaaaaeaaaaaafibiaaaeaahabaaaaeaaaaaa
-                ffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaadpcbabaaaabaaaaaagcbaaaad
-                pcbabaaaacaaaaaagcbaaaadhcbabaaaadaaaaaagfaaaaadpccabaaaaaaaaaaa
-                giaaaaacafaaaaaaefaaaaajpcaabaaaaaaaaaaaegbabaaaaaaaaaaaeghobaaa
-                aaaaaaaaaagabaaaaaaaaaaaefaaaaajpcaabaaaabaaaaaaegbabaaaabaaaaaa
-                eghobaaaabaaaaaaaagabaaaabaaaaaadiaaaaahhcaabaaaabaaaaaaegacbaaa
-                abaaaaaaagaabaaaaaaaaaaaefaaaaajpcaabaaaacaaaaaaogbkbaaaabaaaaaa
-                eghobaaaacaaaaaaaagabaaaacaaaaaadcaaaaajhcaabaaaabaaaaaaegacbaaa
-                acaaaaaafgafbaaaaaaaaaaaegacbaaaabaaaaaaefaaaaajpcaabaaaacaaaaaa
-                egbabaaaacaaaaaaeghobaaaadaaaaaaaagabaaaadaaaaaadcaaaaajhcaabaaa
-                abaaaaaaegacbaaaacaaaaaakgakbaaaaaaaaaaaegacbaaaabaaaaaaefaaaaaj
-                pcaabaaaacaaaaaaogbkbaaaacaaaaaaeghobaaaaeaaaaaaaagabaaaaeaaaaaa
-                dcaaaaajhcaabaaaabaaaaaaegacbaaaacaaaaaapgapbaaaaaaaaaaaegacbaaa
-                abaaaaaabaaaaaahicaabaaaadaaaaaaegbcbaaaadaaaaaaegbcbaaaadaaaaaa
-                eeaaaaaficaabaaaadaaaaaapgapbaaaadaaaaaadiaaaaahhcaabaaaadaaaaaa
-                egbcbaaaadaaaaaapgapbaaaadaaaaaabaaaaaajicaabaaaaeaaaaaaegiccaaa
-                aaaaaaaaabaaaaaaegiccaaaaaaaaaaaabaaaaaaeeaaaaaficaabaaaaeaaaaaa
-                pgapbaaaaeaaaaaadiaaaaaihcaabaaaaeaaaaaaegiccaaaaaaaaaaaabaaaaaa
-                pgapbaaaaeaaaaaabaaaaaahbcaabaaaadaaaaaaegacbaaaadaaaaaaegacbaaa
-                aeaaaaaadeaaaaakbcaabaaaadaaaaaaagaabaaaadaaaaaaaceaaaaaaaaaaaaa
-                aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaahbcaabaaaadaaaaaaagaabaaaadaaaaaa
-                agaabaaaadaaaaaadgaaaaagbcaabaaaaeaaaaaapgipcaaaaaaaaaaaacaaaaaa
-                dgaaaaagccaabaaaaeaaaaaapgipcaaaaaaaaaaaadaaaaaadgaaaaagecaabaaa
-                aeaaaaaapgipcaaaaaaaaaaaaeaaaaaadcaaaaakhcaabaaaadaaaaaaegiccaaa
-                aaaaaaaaaaaaaaaaagaabaaaadaaaaaaegacbaaaaeaaaaaadiaaaaahhccabaaa
-                aaaaaaaaegacbaaaabaaaaaaegacbaaaadaaaaaadgaaaaaiiccabaaaaaaaaaaa
-                aceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodjeiacaaaa
-                eiacaaaaaaacppppaeacaaaaeeaaaaaaabaadiaaaaaaeeaaaaaaeeaaafaaceaa
-                aaaaeeaaaaaaaaaaabaaabaaacaaacaaadaaadaaaeaaaeaaaaaaaaaaakaaaaaa
-                aaaaaaaaabacppppfbaaaaafakaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
-                bpaaaaacaaaaaajaaaaiapkabpaaaaacaaaaaajaabaiapkabpaaaaacaaaaaaja
-                acaiapkabpaaaaacaaaaaajaadaiapkabpaaaaacaaaaaajaaeaiapkabpaaaaac
-                aaaaaaiaaaaaadlabpaaaaacaaaaaaiaabaaaplabpaaaaacaaaaaaiaacaaapla
-                bpaaaaacaaaaaaiaadaaahlaecaaaaadaaaaapiaaaaaaelaaaaioekaecaaaaad
-                abaaapiaabaaaelaabaioekaafaaaaadabaaahiaabaaceiaaaaaaaiaecaaaaad
-                acaaapiaabaakolaacaioekaaeaaaaaeabaaahiaacaaceiaaaaaffiaabaaceia
-                ecaaaaadacaaapiaacaaaelaadaioekaaeaaaaaeabaaahiaacaaceiaaaaakkia
-                abaaceiaecaaaaadacaaapiaacaakolaaeaioekaaeaaaaaeabaaahiaacaaceia
-                aaaappiaabaaceiaaiaaaaadadaaaiiaadaacelaadaacelaahaaaaacadaaaiia
-                adaappiaafaaaaadadaaahiaadaacelaadaappiaaiaaaaadaeaaaiiaabaaceka
-                abaacekaahaaaaacaeaaaiiaaeaappiaafaaaaadaeaaahiaabaacekaaeaappia
-                aiaaaaadadaaabiaadaaceiaaeaaceiaalaaaaadadaaabiaadaaaaiaakaaoeka
-                acaaaaadadaaabiaadaaaaiaadaaaaiaabaaaaacaeaaabiaacaappkaabaaaaac
-                aeaaaciaadaappkaabaaaaacaeaaaeiaaeaappkaaeaaaaaeadaaahiaaaaaceka
-                adaaaaiaaeaaceiaafaaaaadaaaiahiaabaaceiaadaaceiaabaaaaacaaaiaiia
-                akaaoekappppaaaa"
-            }
-            SubProgram "opengl " {
-                Keywords { "DIRECTIONAL" }
-                "!!GLSL"
             }
         }
     }
