@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/ShaderValues.h"
 
 #include "Runtime/Shaders/PropertyLookup.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -25,7 +26,22 @@ void ShaderVectorValue::EvaluateProperty(const ShaderPropertySheet* properties, 
             out[i] = components[i].Evaluate(properties);
         return;
     }
-    const float* found = FindVectorProperty(properties, PropertyNameOf(nameID)).values;
+    const float* found = nullptr;
+    if (properties != nullptr && properties == m_FoundSheet && properties->GetSerial() == m_FoundSheetSerial)
+        found = m_FoundValues;
+    else
+    {
+        const FastPropertyName name = PropertyNameOf(nameID);
+        const ValueLookup lookup = FindVectorProperty(properties, name);
+        found = lookup.values;
+        // A built-in name may be answered by the device's values once there is a device.
+        if (lookup.source == kPropertyFromSheet && !name.IsBuiltin())
+        {
+            m_FoundSheet = properties;
+            m_FoundSheetSerial = properties->GetSerial();
+            m_FoundValues = found;
+        }
+    }
     for (int i = 0; i < 4; ++i)
         out[i] = found[i];
 }
