@@ -44,6 +44,8 @@ struct ShaderVectorValue
 
 private:
     void EvaluateProperty(const ShaderPropertySheet* properties, float out[4]) const;
+    const float* FindAndKeep(const ShaderPropertySheet* properties) const;
+    void EvaluateComponents(const ShaderPropertySheet* properties, float out[4]) const;
 
     // The whole-vector property's values in the sheet it was last found in. A sheet only ever adds
     // entries and never moves them, so while the sheet lives the name is found there, at that place,
