@@ -660,16 +660,31 @@ def world(sx, sy):
     distance = 5.0
     return ((2.0 * (sx + 0.5) / width - 1.0) * distance * half * width / height,
             1.0 + (1.0 - 2.0 * (sy + 0.5) / height) * distance * half)
-def near_picture(rows, frame):
+def near_rows(rows, frame):
+    # Per checked screen row of the quad: how many of its pixels are near that picture's colour, of how many.
     x0, y0, x1, y1 = movie_region
-    near = total = 0
+    counts = []
     for sy in range(y0, y1, 2):
+        near = total = 0
         for sx in range(x0, x1, 2):
             x, y = world(sx, sy)
             source = movie.picture_pixel(frame, int((x + 3.0) * movie.SIZE), int((1.7 - y) * movie.SIZE))
             near += max(abs(a - b) for a, b in zip(pixel(rows, sx, sy), source)) <= 40
             total += 1
-    return near / max(total, 1)
+        counts.append((near, total))
+    return counts
+def near_picture(rows, frame):
+    counts = near_rows(rows, frame)
+    return sum(n for n, _ in counts) / max(sum(t for _, t in counts), 1)
+# A screen copied while the window was being drawn holds the new frame's rows above the old one's: the
+# quad's rows above some row near one picture and those below near another.
+def torn_between_pictures(rows):
+    per_frame = [near_rows(rows, frame) for frame in range(movie.FRAMES)]
+    def near(counts):
+        return sum(n for n, _ in counts) >= 0.8 * max(sum(t for _, t in counts), 1)
+    return any(near(above[:split]) and near(below[split:])
+               for split in range(1, len(per_frame[0]))
+               for above in per_frame for below in per_frame)
 # The eight grabs 0.3 s apart from 2 s on count with them where they are near a picture too (a grab
 # copied while the window was being drawn may be torn; the pictures a second apart check the movie's
 # every showing).
@@ -679,7 +694,7 @@ shown = set()
 for second, rows in grabs:
     best = max(range(movie.FRAMES), key=lambda frame: near_picture(rows, frame))
     if near_picture(rows, best) < 0.8:
-        if second is not None:
+        if second is not None and not torn_between_pictures(rows):
             problems.append("the movie at %d s is near none of its pictures (at best %d%% of picture %d)" %
                             (second, 100 * near_picture(rows, best), best))
         continue
