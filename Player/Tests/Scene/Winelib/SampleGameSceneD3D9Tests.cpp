@@ -76,11 +76,20 @@ TEST(SampleGameSceneD3D9, Level0LitQuadIsLitAsTheCpuLightsIt)
 
 // The terrain's shaders and the sample's tree shaders draw with their own Direct3D 9 programs: none
 // falls back (the splats to "Diffuse"'s fixed-function pass, the others to the error shader), every
-// pass has a vertex and a pixel program, and no program of the level failed to assemble.
+// pass has a vertex and a pixel program, and no program of the level failed to assemble; the right
+// terrain's grass and the distant trees' billboards show green.
 TEST(SampleGameSceneD3D9, Level0TerrainAndTreeShadersDrawWithTheirOwnPrograms)
 {
     const DrawnScene& scene = DrawLevel0();
     ASSERT_TRUE(scene.rendered);
+    ASSERT_TRUE(scene.frameRead);
+    SceneComparison comparison;
+    ASSERT_TRUE(CompareSceneFrame(scene.frame, nullptr, SAMPLE_GAME_CLAY_PNG, comparison));
+    for (const int* green : {comparison.rightTerrainGrass, comparison.tallTreeTop})
+    {
+        EXPECT_GT(green[1], green[0] + 30) << green[0] << " " << green[1] << " " << green[2];
+        EXPECT_GT(green[1], green[2] + 30) << green[0] << " " << green[1] << " " << green[2];
+    }
     EXPECT_EQ(std::string::npos, scene.log.find("D3D shader assembly failed")) << scene.log;
     ScriptMapper* mapper = GetScriptMapperPtr();
     ASSERT_NE(nullptr, mapper);
@@ -125,9 +134,8 @@ TEST(SampleGameSceneD3D9, Level0TerrainAndTreeShadersDrawWithTheirOwnPrograms)
 //   depth shaders have OpenGL programs only);
 // - the probe ball (0.5): "Diffuse" has OpenGL programs only, so its fixed-function pass here lights
 //   it without the light probes' red;
-// - the trees (0.9 with the grass in front of them): the near mesh tree stands taller and leans
-//   otherwise than in OpenGL's frame, and the billboards behind it show beside it; its scale, squash and
-//   bend values reach both devices alike.
+// - the trees: both frames draw the same mesh tree and billboards, the billboards here a pixel to the
+//   right of OpenGL's.
 TEST(SampleGameSceneD3D9, DISABLED_Level0MatchesTheOpenGLFrame)
 {
     SceneComparison comparison;
