@@ -1,6 +1,6 @@
-// Diffuse: a lit, textured surface. Forward passes in GLSL (base light with the object's spherical
-// harmonics (ambient and light probes) and, where a shadow
-// was collected, the main light's shadow; each further light added, a point light through its shadow
+// Diffuse: a lit, textured surface. Forward passes in GLSL and in Direct3D 9 assembly (base light with
+// the object's spherical harmonics (ambient and light probes) and, where a shadow was collected, the main
+// light's shadow; each further light added, a point light through its shadow
 // cube where it casts) and the deferred path's passes (world normals, then the material over the light
 // buffer), then a fixed-function vertex-lit subshader for devices without programs. Shadows are cast and
 // collected by the fallback's passes.
@@ -121,6 +121,173 @@ void main ()
 #endif
 "
             }
+            SubProgram "d3d9 " {
+                Keywords { "DIRECTIONAL" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                Matrix 0 [glstate_matrix_mvp]
+                Matrix 4 [_World2Object]
+                Vector 8 [_MainTex_ST]
+                "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dp4 r0.x, v0, c0
+dp4 r0.y, v0, c1
+dp4 r0.z, v0, c2
+dp4 r0.w, v0, c3
+mov o0, r0
+mad o1.xy, v2, c8, c8.zwzw
+mul r1.xyz, c4, v1.x
+mad r1.xyz, c5, v1.y, r1
+mad r1.xyz, c6, v1.z, r1
+nrm r2.xyz, r1
+mov o2.xyz, r2
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                Matrix 0 [glstate_matrix_mvp]
+                Matrix 4 [_World2Object]
+                Vector 8 [_MainTex_ST]
+                "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+dp4 r0.x, v0, c0
+dp4 r0.y, v0, c1
+dp4 r0.z, v0, c2
+dp4 r0.w, v0, c3
+mov o0, r0
+mad o1.xy, v2, c8, c8.zwzw
+mul r1.xyz, c4, v1.x
+mad r1.xyz, c5, v1.y, r1
+mad r1.xyz, c6, v1.z, r1
+nrm r2.xyz, r1
+mov o2.xyz, r2
+mov o3, r0
+"
+            }
+        }
+        Program "fp" {
+            // OpenGL draws the whole pass with the program above; the empty text binds no fragment
+            // program of its own.
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL" }
+                "!!GLSL"
+            }
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+                "!!GLSL"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "DIRECTIONAL" }
+                Vector 0 [_Color]
+                Vector 1 [_LightColor0]
+                Vector 2 [_WorldSpaceLightPos0]
+                Vector 3 [zelta_SHAr]
+                Vector 4 [zelta_SHAg]
+                Vector 5 [zelta_SHAb]
+                Vector 6 [zelta_SHBr]
+                Vector 7 [zelta_SHBg]
+                Vector 8 [zelta_SHBb]
+                Vector 9 [zelta_SHC]
+                SetTexture 0 [_MainTex] 2D
+                "ps_3_0
+def c10, 0, 2, 1, 0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1.xyz
+dcl_2d s0
+texld r0, v0, s0
+mul r0, r0, c0
+nrm r1.xyz, v1
+mov r1.w, c10.z
+dp4 r2.x, c3, r1
+dp4 r2.y, c4, r1
+dp4 r2.z, c5, r1
+mul r3, r1.xyzz, r1.yzzx
+dp4 r4.x, c6, r3
+dp4 r4.y, c7, r3
+dp4 r4.z, c8, r3
+add r2.xyz, r2, r4
+mul r5.x, r1.x, r1.x
+mad r5.x, r1.y, -r1.y, r5.x
+mad r2.xyz, c9, r5.x, r2
+mov r6.xyz, c2
+nrm r7.xyz, r6
+dp3 r5.y, r1, r7
+max r5.y, r5.y, c10.x
+mul r5.y, r5.y, c10.y
+mad r2.xyz, c1, r5.y, r2
+mul r0.xyz, r0, r2
+mov oC0, r0
+"
+            }
+            // The collected shadow is read at the pixel's screen position, y flipped: a Direct3D texture's
+            // rows run top down.
+            SubProgram "d3d9 " {
+                Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+                Vector 0 [_Color]
+                Vector 1 [_LightColor0]
+                Vector 2 [_WorldSpaceLightPos0]
+                Vector 3 [zelta_SHAr]
+                Vector 4 [zelta_SHAg]
+                Vector 5 [zelta_SHAb]
+                Vector 6 [zelta_SHBr]
+                Vector 7 [zelta_SHBg]
+                Vector 8 [zelta_SHBb]
+                Vector 9 [zelta_SHC]
+                SetTexture 0 [_MainTex] 2D
+                SetTexture 1 [_ShadowMapTexture] 2D
+                "ps_3_0
+def c10, 0, 2, 1, 0
+def c11, 0.5, -0.5, 0, 0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1.xyz
+dcl_texcoord2 v2
+dcl_2d s0
+dcl_2d s1
+texld r0, v0, s0
+mul r0, r0, c0
+nrm r1.xyz, v1
+mov r1.w, c10.z
+dp4 r2.x, c3, r1
+dp4 r2.y, c4, r1
+dp4 r2.z, c5, r1
+mul r3, r1.xyzz, r1.yzzx
+dp4 r4.x, c6, r3
+dp4 r4.y, c7, r3
+dp4 r4.z, c8, r3
+add r2.xyz, r2, r4
+mul r5.x, r1.x, r1.x
+mad r5.x, r1.y, -r1.y, r5.x
+mad r2.xyz, c9, r5.x, r2
+mov r6.xyz, c2
+nrm r7.xyz, r6
+dp3 r5.y, r1, r7
+max r5.y, r5.y, c10.x
+mul r5.y, r5.y, c10.y
+rcp r8.x, v2.w
+mul r8.xy, v2, r8.x
+mad r8.xy, r8, c11, c11.x
+texld r8, r8, s1
+mul r5.y, r5.y, r8.x
+mad r2.xyz, c1, r5.y, r2
+mul r0.xyz, r0, r2
+mov oC0, r0
+"
+            }
         }
     }
 
@@ -211,6 +378,158 @@ void main ()
 #endif
 "
             }
+            SubProgram "d3d9 " {
+                Keywords { "POINT" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                Matrix 0 [glstate_matrix_mvp]
+                Matrix 4 [_Object2World]
+                Matrix 8 [_World2Object]
+                Vector 12 [_MainTex_ST]
+                Vector 13 [_WorldSpaceLightPos0]
+                "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+mad o1.xy, v2, c12, c12.zwzw
+mul r1.xyz, c8, v1.x
+mad r1.xyz, c9, v1.y, r1
+mad r1.xyz, c10, v1.z, r1
+nrm r2.xyz, r1
+mov o2.xyz, r2
+dp4 r3.x, v0, c4
+dp4 r3.y, v0, c5
+dp4 r3.z, v0, c6
+mad o3.xyz, -r3, c13.w, c13
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "POINT" "SHADOWS_CUBE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                Matrix 0 [glstate_matrix_mvp]
+                Matrix 4 [_Object2World]
+                Matrix 8 [_World2Object]
+                Vector 12 [_MainTex_ST]
+                Vector 13 [_WorldSpaceLightPos0]
+                "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+mad o1.xy, v2, c12, c12.zwzw
+mul r1.xyz, c8, v1.x
+mad r1.xyz, c9, v1.y, r1
+mad r1.xyz, c10, v1.z, r1
+nrm r2.xyz, r1
+mov o2.xyz, r2
+dp4 r3.x, v0, c4
+dp4 r3.y, v0, c5
+dp4 r3.z, v0, c6
+mad o3.xyz, -r3, c13.w, c13
+"
+            }
+        }
+        Program "fp" {
+            // OpenGL draws the whole pass with the program above; the empty text binds no fragment
+            // program of its own.
+            SubProgram "opengl " {
+                Keywords { "POINT" }
+                "!!GLSL"
+            }
+            SubProgram "opengl " {
+                Keywords { "POINT" "SHADOWS_CUBE" }
+                "!!GLSL"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "POINT" }
+                Vector 0 [_Color]
+                Vector 1 [_LightColor0]
+                SetTexture 0 [_MainTex] 2D
+                "ps_3_0
+def c4, 0, 2, 1, 0.97
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1.xyz
+dcl_texcoord2 v2.xyz
+dcl_2d s0
+texld r0, v0, s0
+mul r0, r0, c0
+dp3 r1.x, v2, v2
+add r1.x, r1.x, c4.z
+rcp r1.x, r1.x
+nrm r2.xyz, v1
+nrm r3.xyz, v2
+dp3 r1.y, r2, r3
+max r1.y, r1.y, c4.x
+mul r1.y, r1.y, r1.x
+mul r1.y, r1.y, c4.y
+mul r0.xyz, r0, c1
+mul r0.xyz, r0, r1.y
+mov r0.w, c4.x
+mov oC0, r0
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "POINT" "SHADOWS_CUBE" }
+                Vector 0 [_Color]
+                Vector 1 [_LightColor0]
+                Vector 2 [_LightPositionRange]
+                Vector 3 [_LightShadowData]
+                SetTexture 0 [_MainTex] 2D
+                SetTexture 1 [_ShadowMapTexture] CUBE
+                "ps_3_0
+def c4, 0, 2, 1, 0.97
+def c5, 1, 0.00392156863, 0.0000153787005, 0.0000000603086294
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1.xyz
+dcl_texcoord2 v2.xyz
+dcl_2d s0
+dcl_cube s1
+texld r0, v0, s0
+mul r0, r0, c0
+dp3 r1.x, v2, v2
+add r1.x, r1.x, c4.z
+rcp r1.x, r1.x
+nrm r2.xyz, v1
+nrm r3.xyz, v2
+dp3 r1.y, r2, r3
+max r1.y, r1.y, c4.x
+mul r1.y, r1.y, r1.x
+mov r5.xyz, -v2
+texld r4, r5, s1
+dp4 r4.x, r4, c5
+dp3 r6.x, v2, v2
+rsq r6.x, r6.x
+rcp r6.x, r6.x
+mul r6.x, r6.x, c2.w
+mul r6.x, r6.x, c4.w
+add r6.x, r4.x, -r6.x
+cmp r6.x, r6.x, c4.z, c3.x
+mul r1.y, r1.y, r6.x
+mul r1.y, r1.y, c4.y
+mul r0.xyz, r0, c1
+mul r0.xyz, r0, r1.y
+mov r0.w, c4.x
+mov oC0, r0
+"
+            }
         }
     }
     Pass {
@@ -237,6 +556,44 @@ void main ()
     gl_FragColor = vec4(normalize(xlv_NORMAL) * 0.5 + 0.5, 0.0);
 }
 #endif
+"
+            }
+            SubProgram "d3d9 " {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Matrix 0 [glstate_matrix_mvp]
+                Matrix 4 [_World2Object]
+                "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_position o0
+dcl_texcoord0 o1
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+mul r1.xyz, c4, v1.x
+mad r1.xyz, c5, v1.y, r1
+mad r1.xyz, c6, v1.z, r1
+nrm r2.xyz, r1
+mov o1.xyz, r2
+"
+            }
+        }
+        Program "fp" {
+            // OpenGL draws the whole pass with the program above; the empty text binds no fragment
+            // program of its own.
+            SubProgram "opengl " {
+                "!!GLSL"
+            }
+            SubProgram "d3d9 " {
+                "ps_3_0
+def c0, 0.5, 0, 0, 0
+dcl_texcoord0 v0.xyz
+nrm r0.xyz, v0
+mad r0.xyz, r0, c0.x, c0.x
+mov r0.w, c0.y
+mov oC0, r0
 "
             }
         }
@@ -311,6 +668,118 @@ void main ()
     gl_FragColor = vec4(albedo.rgb * (ambient + light), albedo.a);
 }
 #endif
+"
+            }
+            SubProgram "d3d9 " {
+                Bind "vertex" Vertex
+                Bind "texcoord" TexCoord0
+                Matrix 0 [glstate_matrix_mvp]
+                Vector 4 [_MainTex_ST]
+                "vs_3_0
+dcl_position v0
+dcl_texcoord0 v1
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dp4 r0.x, v0, c0
+dp4 r0.y, v0, c1
+dp4 r0.z, v0, c2
+dp4 r0.w, v0, c3
+mov o0, r0
+mad o1.xy, v1, c4, c4.zwzw
+mov o2, r0
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "HDR_LIGHT_PREPASS_ON" }
+                Bind "vertex" Vertex
+                Bind "texcoord" TexCoord0
+                Matrix 0 [glstate_matrix_mvp]
+                Vector 4 [_MainTex_ST]
+                "vs_3_0
+dcl_position v0
+dcl_texcoord0 v1
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dp4 r0.x, v0, c0
+dp4 r0.y, v0, c1
+dp4 r0.z, v0, c2
+dp4 r0.w, v0, c3
+mov o0, r0
+mad o1.xy, v1, c4, c4.zwzw
+mov o2, r0
+"
+            }
+        }
+        Program "fp" {
+            // OpenGL draws the whole pass with the program above; the empty text binds no fragment
+            // program of its own.
+            SubProgram "opengl " {
+                "!!GLSL"
+            }
+            SubProgram "opengl " {
+                Keywords { "HDR_LIGHT_PREPASS_ON" }
+                "!!GLSL"
+            }
+            // The light buffer is read at the pixel's screen position, y flipped, as the shadow above.
+            SubProgram "d3d9 " {
+                Vector 0 [_Color]
+                Vector 1 [zelta_SHAr]
+                Vector 2 [zelta_SHAg]
+                Vector 3 [zelta_SHAb]
+                SetTexture 0 [_MainTex] 2D
+                SetTexture 1 [_LightBuffer] 2D
+                "ps_3_0
+def c4, 0.5, -0.5, 0, 0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1
+dcl_2d s0
+dcl_2d s1
+texld r0, v0, s0
+mul r0, r0, c0
+rcp r1.x, v1.w
+mul r1.xy, v1, r1.x
+mad r1.xy, r1, c4, c4.x
+texld r1, r1, s1
+log r2.x, r1.x
+log r2.y, r1.y
+log r2.z, r1.z
+mov r3.x, c1.w
+mov r3.y, c2.w
+mov r3.z, c3.w
+add r3.xyz, r3, -r2
+mul r0.xyz, r0, r3
+mov oC0, r0
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "HDR_LIGHT_PREPASS_ON" }
+                Vector 0 [_Color]
+                Vector 1 [zelta_SHAr]
+                Vector 2 [zelta_SHAg]
+                Vector 3 [zelta_SHAb]
+                SetTexture 0 [_MainTex] 2D
+                SetTexture 1 [_LightBuffer] 2D
+                "ps_3_0
+def c4, 0.5, -0.5, 0, 0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1
+dcl_2d s0
+dcl_2d s1
+texld r0, v0, s0
+mul r0, r0, c0
+rcp r1.x, v1.w
+mul r1.xy, v1, r1.x
+mad r1.xy, r1, c4, c4.x
+texld r1, r1, s1
+mov r2.xyz, r1
+mov r3.x, c1.w
+mov r3.y, c2.w
+mov r3.z, c3.w
+add r3.xyz, r3, r2
+mul r0.xyz, r0, r3
+mov oC0, r0
 "
             }
         }

@@ -151,5 +151,11 @@ bool CompareSceneFrame(const SceneFrame& frame, const SceneFrame* other, const s
     const double grassX = 4.5, grassY = 0.04, grassDepth = 8.0;
     frame.Get(int((1.0 + grassX / (grassDepth * half * aspect)) * frame.width / 2.0),
               int((1.0 - (grassY - 1.0) / (grassDepth * half)) * frame.height / 2.0), result.rightTerrainGrass);
+    // The terrain's second tree, at (6.6, 0.06, -0.9) and 1.2 times the 1.6 m of the tree mesh, stands
+    // beyond the mesh trees' distance: its billboard, 28 cm below its top, is above the sky line of the
+    // near mesh tree in front of it.
+    const double treeX = 6.6, treeY = 0.06 + 1.6 * 1.2 - 0.28, treeDepth = 9.1;
+    frame.Get(int((1.0 + treeX / (treeDepth * half * aspect)) * frame.width / 2.0),
+              int((1.0 - (treeY - 1.0) / (treeDepth * half)) * frame.height / 2.0), result.tallTreeTop);
     return true;
 }

@@ -63,6 +63,7 @@ struct SceneComparison
     int background[3] = {};     // a pixel of the camera's background
     int backgroundExpected[3] = {};
     int rightTerrainGrass[3] = {};// a pixel of the right terrain's grass (its alphamap's red channel)
+    int tallTreeTop[3] = {};      // a pixel just below the top of the tallest tree, a billboard here
 };
 // The lit quad's texture is the one colour of clayPNG (the sample game's Clay.png). The mean difference
 // is against `other` when given.

@@ -1,6 +1,6 @@
 // The OpenGL player's frame of the sample game's level 0 on Xvfb: the lit quad as the CPU lights it, the
-// background exact and the right terrain's grass green. The frame file it leaves is the one the Direct3D devices' Winelib programs
-// compare their frames with.
+// background exact, the right terrain's grass and the distant trees' billboards green. The frame file it
+// leaves is the one the Direct3D devices' Winelib programs compare their frames with.
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Player/ScreenManagerLinux.h"
@@ -47,6 +47,10 @@ TEST(SampleGameScene, OpenGLDrawsLevel0AndLeavesItsFrame)
     const int* grass = comparison.rightTerrainGrass;
     EXPECT_GT(grass[1], grass[0] + 30) << grass[0] << " " << grass[1] << " " << grass[2];
     EXPECT_GT(grass[1], grass[2] + 30) << grass[0] << " " << grass[1] << " " << grass[2];
+    // The distant trees' billboards are drawn (their imposter's texels, not the sky behind them).
+    const int* tree = comparison.tallTreeTop;
+    EXPECT_GT(tree[1], tree[0] + 30) << tree[0] << " " << tree[1] << " " << tree[2];
+    EXPECT_GT(tree[1], tree[2] + 30) << tree[0] << " " << tree[1] << " " << tree[2];
     StopSampleGameScene();
     unsetenv("DISPLAY");
 }

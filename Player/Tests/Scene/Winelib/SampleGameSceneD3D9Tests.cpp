@@ -74,13 +74,22 @@ TEST(SampleGameSceneD3D9, Level0LitQuadIsLitAsTheCpuLightsIt)
         EXPECT_NEAR(comparison.quadExpected[c], comparison.quadCentre[c], 3.0) << c;
 }
 
-// The terrain's shaders and the sample's tree shaders draw with their own Direct3D 9 programs: none
-// falls back (the splats to "Diffuse"'s fixed-function pass, the others to the error shader), every
-// pass has a vertex and a pixel program, and no program of the level failed to assemble.
+// The terrain's shaders, the sample's tree shaders and "Diffuse" draw with their own Direct3D 9
+// programs: none falls back (the splats and "Diffuse" to "Diffuse"'s fixed-function subshader, the
+// others to the error shader), every pass has a vertex and a pixel program, and no program of the level
+// failed to assemble; the right terrain's grass and the distant trees' billboards show green.
 TEST(SampleGameSceneD3D9, Level0TerrainAndTreeShadersDrawWithTheirOwnPrograms)
 {
     const DrawnScene& scene = DrawLevel0();
     ASSERT_TRUE(scene.rendered);
+    ASSERT_TRUE(scene.frameRead);
+    SceneComparison comparison;
+    ASSERT_TRUE(CompareSceneFrame(scene.frame, nullptr, SAMPLE_GAME_CLAY_PNG, comparison));
+    for (const int* green : {comparison.rightTerrainGrass, comparison.tallTreeTop})
+    {
+        EXPECT_GT(green[1], green[0] + 30) << green[0] << " " << green[1] << " " << green[2];
+        EXPECT_GT(green[1], green[2] + 30) << green[0] << " " << green[1] << " " << green[2];
+    }
     EXPECT_EQ(std::string::npos, scene.log.find("D3D shader assembly failed")) << scene.log;
     ScriptMapper* mapper = GetScriptMapperPtr();
     ASSERT_NE(nullptr, mapper);
@@ -91,7 +100,8 @@ TEST(SampleGameSceneD3D9, Level0TerrainAndTreeShadersDrawWithTheirOwnPrograms)
                                     "Hidden/TerrainEngine/Details/BillboardWavingDoublePass",
                                     "Hidden/TerrainEngine/BillboardTree",
                                     "Hidden/Game/Tree Imposter",
-                                    "Game/Tree"};
+                                    "Game/Tree",
+                                    "Diffuse"};
     for (const char* name : kShaders)
     {
         EXPECT_EQ(std::string::npos, scene.log.find(std::string("Unsupported: ") + name + "\n")) << name;
@@ -115,19 +125,16 @@ TEST(SampleGameSceneD3D9, Level0TerrainAndTreeShadersDrawWithTheirOwnPrograms)
 }
 
 // Close to the OpenGL frame on average. Not met yet, so it runs only with
-// --gtest_also_run_disabled_tests (a mean difference of 7.1; the terrain and tree shaders have their own
-// programs now). What is left, by region of the frame:
+// --gtest_also_run_disabled_tests (a mean difference of 7.0; the terrain and tree shaders and "Diffuse"
+// have their own programs now). What is left, by region of the frame:
 // - every edge (2.2 of it): Direct3D 9 rasterizes pixel centres half a pixel off OpenGL's, and only
 //   screen-aligned projections are shifted to make up for it, so every perspective-drawn edge lands half
 //   a pixel right and down; shifting the device's projection by half a pixel brings the whole to 5.7;
-// - the ground (3.8): OpenGL's frame receives the sun's screen-space shadow (with dark rows of
+// - the ground (3.6): OpenGL's frame receives the sun's screen-space shadow (with dark rows of
 //   self-shadowing across the plain ground), which this device does not collect (the collector and
 //   depth shaders have OpenGL programs only);
-// - the probe ball (0.5): "Diffuse" has OpenGL programs only, so its fixed-function pass here lights
-//   it without the light probes' red;
-// - the trees (0.9 with the grass in front of them): the near mesh tree stands taller and leans
-//   otherwise than in OpenGL's frame, and the billboards behind it show beside it; its scale, squash and
-//   bend values reach both devices alike.
+// - the trees: both frames draw the same mesh tree and billboards, the billboards here a pixel to the
+//   right of OpenGL's.
 TEST(SampleGameSceneD3D9, DISABLED_Level0MatchesTheOpenGLFrame)
 {
     SceneComparison comparison;
