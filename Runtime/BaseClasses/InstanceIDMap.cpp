@@ -3,11 +3,13 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 
 #include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/KeptHandle.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/StartupOrder.h"
 
 #include <algorithm>
+#include <atomic>
 
 InstanceIdToObjectPtrHashMap::InstanceIdToObjectPtrHashMap() : DenseHashMap(kMemSTL)
 {
@@ -29,7 +31,15 @@ SInt32 s_LowestInstanceID = -10;
 
 InstanceIdToObjectPtrHashMap* s_IDToPointer = nullptr;
 Object::DestroyedCallbackFunction* s_ObjectDestroyedCallback = nullptr;
+
+// Removals happen under the lock, possibly on the loading thread; kept handles read the count unlocked.
+std::atomic<UInt32> s_TableRemovals{0};
 } // namespace
+
+UInt32 GetInstanceIDTableRemovalCount()
+{
+    return s_TableRemovals.load(std::memory_order_acquire);
+}
 
 void LockObjectCreation()
 {
@@ -62,6 +72,7 @@ void CreateInstanceIDTableIfNeeded()
 
 void DestroyInstanceIDTable()
 {
+    s_TableRemovals.fetch_add(1, std::memory_order_release);
     ENGINE_DELETE(s_IDToPointer, kMemBaseObject);
 }
 
@@ -218,7 +229,10 @@ void Object::UnregisterForDeletion()
         FreeEventList();
     }
     if (s_IDToPointer != nullptr)
+    {
         s_IDToPointer->erase(m_InstanceID);
+        s_TableRemovals.fetch_add(1, std::memory_order_release);
+    }
     if (s_ObjectDestroyedCallback != nullptr)
         s_ObjectDestroyedCallback(m_InstanceID);
     m_InstanceID = 0;

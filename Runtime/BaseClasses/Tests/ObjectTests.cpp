@@ -1,6 +1,7 @@
 // Objects: instance IDs, the instance-ID table and its lookups (also across threads), deletion,
 // handles, events and the flag word.
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/BaseClasses/KeptHandle.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
@@ -211,6 +212,40 @@ TEST_F(ObjectTest, ImmediatePtrResolvesTaggedIDsOnceAndKeepsUnresolvableOnesTagg
     EXPECT_FALSE(missing.IsResolved());
     EXPECT_EQ(missing.GetInstanceID(), 5000);
     DeleteObjectInternal(object);
+}
+
+TEST_F(ObjectTest, KeptHandleAnswersWhatTheHandleWouldAfterDeletionsReloadsAndOtherIDs)
+{
+    FakePersistentManager::Install();
+    Object* first = NewObject();
+    Object* second = NewObject();
+    KeptHandle<Object> kept;
+    EXPECT_EQ(kept.Get(PPtr<Object>(first)), first);
+    EXPECT_EQ(kept.Get(PPtr<Object>(first)), first);
+    EXPECT_EQ(kept.Get(PPtr<Object>(second)), second);
+    EXPECT_EQ(kept.Get(PPtr<Object>()), nullptr);
+
+    // Deleting any object, even another one, makes the kept one be looked up again.
+    const PPtr<Object> firstHandle(first);
+    EXPECT_EQ(kept.Get(firstHandle), first);
+    DeleteObjectInternal(second);
+    EXPECT_EQ(kept.Get(firstHandle), first);
+    DeleteObjectInternal(first);
+    EXPECT_EQ(kept.Get(firstHandle), nullptr);
+
+    // A file's object deleted under a kept handle is read again, as the handle would read it; an
+    // absent one is not kept as null, so it is found once it is in memory.
+    Object* fromFile = Object::Produce(kTestClassID, 24);
+    const PPtr<Object> fileHandle(fromFile);
+    EXPECT_EQ(kept.Get(fileHandle), fromFile);
+    DeleteObjectInternal(fromFile);
+    Object* reloaded = kept.Get(fileHandle);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->GetInstanceID(), 24);
+    EXPECT_EQ(FakePersistentManager::reads, 1);
+    EXPECT_EQ(kept.Get(fileHandle), reloaded);
+    EXPECT_EQ(FakePersistentManager::reads, 1);
+    DeleteObjectInternal(reloaded);
 }
 
 TEST_F(ObjectTest, DeletingAPersistentObjectMarksItDestroyedInItsFile)

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
+#include "Runtime/BaseClasses/KeptHandle.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
@@ -19,6 +20,13 @@ void ReleaseToTemporaryPool(RenderTexture* texture)
     RenderTexturePool* pool = GetRenderTexturePoolPtr();
     if (texture && pool)
         pool->ReleaseTemporary(texture);
+}
+
+// Material::GetShader through a kept handle.
+Shader* MaterialShader(const Material& material, KeptHandle<Shader>& kept)
+{
+    Shader* shader = kept.Get(material.GetShaderPPtr());
+    return shader ? shader : GetDefaultShader();
 }
 } // namespace
 
@@ -76,6 +84,10 @@ void RenderLoop::BuildRenderObjects(const VisibleNodes& nodes, Shader* replaceme
                                     const std::string& replacementTag)
 {
     const int tagID = ReplacementTagID(replacementTag);
+    // Most renderers share a few materials and those a few shaders: the last handle of each kind is kept
+    // resolved while no object has left the table.
+    KeptHandle<Material> keptMaterial;
+    KeptHandle<Shader> keptShader;
     for (const VisibleNode& node : nodes)
     {
         if (!IsFinite(node.invScale))
@@ -89,7 +101,9 @@ void RenderLoop::BuildRenderObjects(const VisibleNodes& nodes, Shader* replaceme
         const int slotCount = renderer.GetMaterialCount();
         for (int i = 0; i < slotCount; ++i)
         {
-            Material* material = ResolveRenderMaterial(renderer, i);
+            Material* material = keptMaterial.Get(renderer.GetMaterial(i));
+            if (!material)
+                material = GetDefaultMaterial();
             if (!material)
                 continue;
             const int subShader = replacement ? FindReplacementSubShader(*material, *replacement, tagID) : -1;
@@ -106,7 +120,7 @@ void RenderLoop::BuildRenderObjects(const VisibleNodes& nodes, Shader* replaceme
                                              sortKey,
                                              -viewZ,
                                              &node,
-                                             replacement ? replacement : material->GetShader()};
+                                             replacement ? replacement : MaterialShader(*material, keptShader)};
             (queue <= kQueueOpaqueLast ? m_Opaque : m_Transparent).push_back(object);
         }
     }
