@@ -30,24 +30,38 @@ void ReportReadSizeMismatch(Object& object, UInt32 bytesRead, SInt32 bytesExpect
 } // namespace
 
 // Here rather than with the rest of the reading, so that it is inlined into ReadObject: it runs once
-// for every object of a file whose layout is current.
-__attribute__((always_inline)) inline UInt32 SerializedFile::ReadObjectPlain(Object& object, const SerializedObjectInfo& info, int options)
+// for every object of a file whose layout is current. The file's kept reader is re-pointed at the
+// object; a read nested in another object's (the kept reader busy) sets a reader of its own up on the
+// lease.
+template <bool kSwap>
+__attribute__((always_inline)) inline UInt32 SerializedFile::ReadObjectPlain(StreamedBinaryRead<kSwap>& kept, Object& object,
+                                                                              const SerializedObjectInfo& info, int options)
 {
     const UInt32 position = m_ReadOffset + UInt32(info.byteStart);
-    if (m_BigEndian)
+    if (m_PlainReaderInUse)
     {
-        StreamedBinaryRead<true> transfer;
+        StreamedBinaryRead<kSwap> transfer;
         CachedReader& reader = transfer.Init(options);
         reader.InitRead(m_BlockLease, position, UInt32(info.byteSize));
+        if constexpr (!kSwap)
+            reader.InitResourceImages(m_ResourceImageGroup);
         object.VirtualRedirectTransfer(transfer);
         return reader.End() - position;
     }
-    StreamedBinaryRead<false> transfer;
-    CachedReader& reader = transfer.Init(options);
-    reader.InitRead(m_BlockLease, position, UInt32(info.byteSize));
-    reader.InitResourceImages(m_ResourceImageGroup);
-    object.VirtualRedirectTransfer(transfer);
-    return reader.End() - position;
+    m_PlainReaderInUse = true;
+    CachedReader& reader = kept.Init(options);
+    reader.Repoint(position, UInt32(info.byteSize));
+    object.VirtualRedirectTransfer(kept);
+    const UInt32 end = reader.EndObject();
+    m_PlainReaderInUse = false;
+    return end - position;
+}
+
+__attribute__((always_inline)) inline UInt32 SerializedFile::ReadObjectPlain(Object& object, const SerializedObjectInfo& info, int options)
+{
+    if (m_BigEndian)
+        return ReadObjectPlain(m_SwappedPlainReader, object, info, options);
+    return ReadObjectPlain(m_PlainReader, object, info, options);
 }
 
 void SerializedFile::ReadObject(SInt32 pathID, SInt32 instanceID, ObjectCreationMode mode, bool isPersistent,

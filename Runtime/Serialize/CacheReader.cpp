@@ -81,7 +81,7 @@ void CachedReader::InitReadSlow(CachedBlockLease& lease, UInt32 position, UInt32
     PlaceInLockedBlock(position);
 }
 
-UInt32 CachedReader::EndSlow()
+UInt32 CachedReader::CheckEndPosition()
 {
     const UInt32 position = GetPosition();
     // A read that stayed in its range (the usual case) needs no call to the reporting check.
@@ -89,6 +89,12 @@ UInt32 CachedReader::EndSlow()
                          position <= m_MaximumPosition && position <= m_FileLength;
     if (!inRange)
         OutOfBoundsError(position, 0);
+    return position;
+}
+
+UInt32 CachedReader::EndSlow()
+{
+    const UInt32 position = CheckEndPosition();
     if (m_Block != -1)
     {
         if (m_Lease != nullptr)
@@ -100,6 +106,45 @@ UInt32 CachedReader::EndSlow()
     m_Block = -1;
     m_CacheStart = m_CacheEnd = m_BlockEnd = m_CachePosition = nullptr;
     return position;
+}
+
+// ---- a run of objects ---------------------------------------------------------------------------------
+
+void CachedReader::StartRun(CachedBlockLease& lease)
+{
+    m_Cacher = lease.m_Cacher;
+    m_CacheSize = lease.m_CacheSize;
+    m_FileLength = lease.m_FileLength;
+    m_Lease = &lease;
+    m_Block = -1;
+    m_CacheStart = m_CacheEnd = m_BlockEnd = m_CachePosition = nullptr;
+}
+
+void CachedReader::RepointSlow(UInt32 position, UInt32 size)
+{
+    // The kept block goes to the lease, and the start on the lease keeps it or unlocks it for the
+    // block holding the position.
+    ParkRun();
+    m_ActiveResourceImage = nullptr;
+    InitReadSlow(*m_Lease, position, size);
+}
+
+UInt32 CachedReader::EndObjectSlow()
+{
+    const UInt32 position = CheckEndPosition();
+    if (m_Block != -1)
+        m_Lease->Release();
+    else
+        m_CacheStart = m_CacheEnd = m_BlockEnd = m_CachePosition = nullptr;
+    return position;
+}
+
+void CachedReader::ParkRun()
+{
+    if (m_Block != -1)
+        m_Lease->Keep(m_Block, m_CacheStart, m_BlockEnd);
+    m_Block = -1;
+    m_CacheStart = m_CacheEnd = m_BlockEnd = m_CachePosition = nullptr;
 }
 
 void CachedReader::LockBlock(int block)

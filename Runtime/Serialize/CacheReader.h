@@ -118,6 +118,45 @@ public:
         return position;
     }
 
+    // ---- a run of objects ----
+    // A reader kept for the objects of one stream read one after another: StartRun sets it up once
+    // over the lease's stream, Repoint aims it at each object's range and EndObject finishes the object.
+    // Between objects it keeps its block locked, so an object that starts in that block takes no lock
+    // and copies nothing from the lease; ParkRun hands the block to the lease before another reader
+    // starts on the lease, and before the stream goes.
+    void StartRun(CachedBlockLease& lease);
+    __attribute__((always_inline)) void Repoint(UInt32 position, UInt32 size)
+    {
+        const UInt32 blockStart = UInt32(m_Block) * m_CacheSize;
+        const UInt32 blockBytes = UInt32(m_BlockEnd - m_CacheStart);
+        const UInt32 offset = position - blockStart;
+        if (m_Block == -1 || position < blockStart || offset >= blockBytes || size > UINT32_MAX - position)
+        {
+            RepointSlow(position, size);
+            return;
+        }
+        // Only what belongs to one object is reset: its range, the violation flag, the image.
+        m_MinimumPosition = position;
+        m_MaximumPosition = position + size;
+        m_OutOfBoundsReported = false;
+        m_ActiveResourceImage = nullptr;
+        m_CachePosition = m_CacheStart + offset;
+        m_CacheEnd = m_CachePosition + (size < blockBytes - offset ? size : blockBytes - offset);
+    }
+    // Checks the final position as End does and answers it; the block stays with the reader. Only what
+    // can differ from one object to the next is checked inline: a reported violation, the position
+    // against the range and the stream, and a block the lease took meanwhile (a read nested in the
+    // object's), which EndObjectSlow unlocks, so that no more blocks stay locked than with End.
+    __attribute__((always_inline)) UInt32 EndObject()
+    {
+        const UInt32 position = GetPosition();
+        if (m_OutOfBoundsReported || position < m_MinimumPosition || position > m_MaximumPosition ||
+            position > m_FileLength || m_Lease->m_Block != -1)
+            return EndObjectSlow();
+        return position;
+    }
+    void ParkRun();
+
     // The hot path: inside the locked block a read is one copy. Always inlined, so that a value's copy
     // of a known size is a plain move rather than a call to memcpy. The cursor is stored after the
     // value: the engine builds without strict aliasing, so a store into the value could be a store
@@ -221,6 +260,10 @@ private:
     }
     void InitReadSlow(CachedBlockLease& lease, UInt32 position, UInt32 size);
     UInt32 EndSlow();
+    // The final position, with the corrupted-file message when it left the range or the stream.
+    UInt32 CheckEndPosition();
+    void RepointSlow(UInt32 position, UInt32 size);
+    UInt32 EndObjectSlow();
     void ReadSlow(void* data, UInt32 size);
     // One piece of at most one block: through the block holding the position.
     void UpdateReadCache(void* data, UInt32 size);

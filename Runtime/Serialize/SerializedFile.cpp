@@ -216,6 +216,7 @@ SerializedFile::SerializedFile() = default;
 SerializedFile::~SerializedFile()
 {
     ENGINE_DELETE(m_SafeReader, kMemSerialization);
+    ParkPlainReaders();
     m_BlockLease.Release();
     ENGINE_DELETE(m_Cacher, kMemSerialization);
     for (std::pair<const SInt32, Type>& type : m_Types)
@@ -235,6 +236,7 @@ bool SerializedFile::InitializeRead(const std::string& path, const ResourceImage
     m_BigEndian = (options & kTransferSwapEndian) != 0;
     m_Cacher = ENGINE_NEW(FileCacherRead, kMemSerialization)(path, int(cacheSize), int(cacheCount));
     m_BlockLease.Attach(*m_Cacher);
+    StartPlainReaders();
     return ReadHeader();
 }
 
@@ -251,7 +253,15 @@ bool SerializedFile::InitializeMemory(const std::string& path, UInt8** blocks, U
     std::vector<UInt8*> blockList(blocks, blocks + blockCount);
     m_Cacher = ENGINE_NEW(MemoryCacherRead, kMemSerialization)(blockList, size);
     m_BlockLease.Attach(*m_Cacher);
+    StartPlainReaders();
     return ReadHeader();
+}
+
+void SerializedFile::StartPlainReaders()
+{
+    m_PlainReader.GetCachedReader().StartRun(m_BlockLease);
+    m_PlainReader.GetCachedReader().InitResourceImages(m_ResourceImageGroup);
+    m_SwappedPlainReader.GetCachedReader().StartRun(m_BlockLease);
 }
 
 std::string SerializedFile::GetPathName() const
@@ -477,19 +487,38 @@ SerializedFile::Type& SerializedFile::PrepareTypeSlow(SInt32 typeID, Object& obj
 UInt32 SerializedFile::ReadObjectSafe(Object& object, const SerializedObjectInfo& info,
                                       const TypeTree& oldType, int options)
 {
+    // The block a kept plain reader holds goes to the lease, where this read starts; and again after
+    // it, in case a plain read nested in this one took a block, so that one block stays locked between
+    // reads. Not while the plain reader is busy with an object whose transfer led here: it still
+    // reads its block.
+    const bool parkPlainReaders = !m_PlainReaderInUse;
+    if (parkPlainReaders)
+        ParkPlainReaders();
+    UInt32 bytesRead;
     // The file's reader is reused, since its field stacks allocate when made; a read begun while it is
     // busy (an object whose transfer reads another) gets a reader of its own.
     if (m_SafeReaderInUse)
     {
         SafeBinaryRead transfer;
-        return ReadObjectSafe(transfer, object, info, oldType, options);
+        bytesRead = ReadObjectSafe(transfer, object, info, oldType, options);
     }
-    if (m_SafeReader == nullptr)
-        m_SafeReader = ENGINE_NEW(SafeBinaryRead, kMemSerialization)();
-    m_SafeReaderInUse = true;
-    const UInt32 bytesRead = ReadObjectSafe(*m_SafeReader, object, info, oldType, options);
-    m_SafeReaderInUse = false;
+    else
+    {
+        if (m_SafeReader == nullptr)
+            m_SafeReader = ENGINE_NEW(SafeBinaryRead, kMemSerialization)();
+        m_SafeReaderInUse = true;
+        bytesRead = ReadObjectSafe(*m_SafeReader, object, info, oldType, options);
+        m_SafeReaderInUse = false;
+    }
+    if (parkPlainReaders)
+        ParkPlainReaders();
     return bytesRead;
+}
+
+void SerializedFile::ParkPlainReaders()
+{
+    m_PlainReader.GetCachedReader().ParkRun();
+    m_SwappedPlainReader.GetCachedReader().ParkRun();
 }
 
 UInt32 SerializedFile::ReadObjectSafe(SafeBinaryRead& transfer, Object& object,

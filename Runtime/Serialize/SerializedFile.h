@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/CacheReader.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/dynamic_block_vector.h"
 #include "Runtime/Utilities/EngineGUID.h"
 
@@ -157,6 +158,13 @@ private:
     Type& PrepareTypeSlow(SInt32 typeID, Object& object);
     // The two object reads of ReadObject; both answer the bytes consumed.
     UInt32 ReadObjectPlain(Object& object, const SerializedObjectInfo& info, int options);
+    template <bool kSwap>
+    UInt32 ReadObjectPlain(StreamedBinaryRead<kSwap>& kept, Object& object, const SerializedObjectInfo& info,
+                           int options);
+    // Sets the kept plain readers up over the stream, once it is open.
+    void StartPlainReaders();
+    // Hands the blocks the kept plain readers hold to the lease.
+    void ParkPlainReaders();
     UInt32 ReadObjectSafe(Object& object, const SerializedObjectInfo& info, const TypeTree& oldType,
                           int options);
     UInt32 ReadObjectSafe(SafeBinaryRead& transfer, Object& object, const SerializedObjectInfo& info,
@@ -168,6 +176,12 @@ private:
     CachedBlockLease m_BlockLease;          // the block the last object read ended in, kept locked
     SafeBinaryRead* m_SafeReader = nullptr; // owned; made at the first object read with the safe reader
     bool m_SafeReaderInUse = false;
+    // The plain readers kept for the objects read one after another (the one of the file's byte order
+    // is used): set up once when the file opens and re-pointed at each object. While one is reading,
+    // a read nested in the object's gets a reader of its own.
+    StreamedBinaryRead<false> m_PlainReader;
+    StreamedBinaryRead<true> m_SwappedPlainReader;
+    bool m_PlainReaderInUse = false;
     ResourceImageGroup m_ResourceImageGroup;
     std::string m_PathName;
     const char* m_HeaderRejection = nullptr;

@@ -286,6 +286,61 @@ TEST(CachedBlockLease, ConsecutiveRangesInOneBlockLockItOnceAndTheLeaseFollowsTh
     EXPECT_EQ(cacher.HeldTotal(), 0) << "the lease unlocks its block when it goes";
 }
 
+// A reader kept for a run of objects: re-pointed at each range, it keeps its block between them, a
+// violation in one object is not carried into the next, and no more blocks stay locked than with
+// readers started on the lease one by one.
+TEST(CachedBlockLease, AReaderKeptForARunLocksAsReadersOnTheLeaseDoAndResetsEachObject)
+{
+    const std::vector<UInt8> bytes = Pattern(64);
+    BlockList list(bytes, 16);
+    CountingCacher cacher(list.blocks, 64, 16);
+    CachedBlockLease lease;
+    lease.Attach(cacher);
+    CachedReader kept;
+    kept.StartRun(lease);
+    auto readObject = [&](UInt32 position, UInt32 size)
+    {
+        kept.Repoint(position, size);
+        UInt32 value = 1;
+        kept.Read(value);
+        EXPECT_EQ(kept.EndObject(), position + 4);
+        return UInt8(value & 0xFF);
+    };
+    for (UInt32 position : {0u, 4u, 8u})
+        EXPECT_EQ(readObject(position, 4), bytes[position]);
+    EXPECT_EQ(cacher.locksTaken, 1) << "one lock for three objects of one block";
+    EXPECT_EQ(readObject(14, 4), bytes[14]); // crosses into block 1
+    EXPECT_EQ(readObject(48, 4), bytes[48]); // a far block: the kept one is given back
+    EXPECT_EQ(cacher.HeldTotal(), 1);
+    EXPECT_EQ(cacher.held[3], 1);
+
+    {
+        // An object that reads past its range reports it; the next one reads normally.
+        ScopedLogCatcher log;
+        kept.Repoint(52, 2);
+        UInt32 value = 1;
+        kept.Read(value);
+        EXPECT_EQ(value, 0u);
+        kept.EndObject();
+        EXPECT_TRUE(log.Contains("[Position out of bounds! 56 > 54]"));
+    }
+    EXPECT_EQ(readObject(56, 4), bytes[56]);
+
+    // A reader started on the lease during an object (a nested read) leaves its block with the lease;
+    // the kept reader's end gives it back, so one block stays locked.
+    kept.Repoint(60, 4);
+    EXPECT_EQ(ReadThroughLease(lease, 20, 4), bytes[20]);
+    UInt32 value = 0;
+    kept.Read(value);
+    EXPECT_EQ(kept.EndObject(), 64u);
+    EXPECT_EQ(cacher.HeldTotal(), 1);
+
+    kept.ParkRun(); // the block goes to the lease, which unlocks it when released
+    EXPECT_EQ(cacher.HeldTotal(), 1);
+    lease.Release();
+    EXPECT_EQ(cacher.HeldTotal(), 0);
+}
+
 TEST(CachedBlockLease, RangesAtBlockEndsAndPastTheStreamBehaveAsWithoutTheLease)
 {
     const std::vector<UInt8> bytes = Pattern(64);
