@@ -98,9 +98,9 @@ struct Character
     }
 };
 
-void BM_SkinMeshSSE2Stream(benchmark::State& state)
+// The character's 2,000 vertices through the SSE2 kernel, again and again.
+void SkinCharacterStream(benchmark::State& state, Character& character)
 {
-    Character character(7);
     SkinMeshInfo info = character.Info();
     info.AllocatePoses();
     character.FillPoses(info.cachedPose);
@@ -112,7 +112,25 @@ void BM_SkinMeshSSE2Stream(benchmark::State& state)
     info.FreePoses();
     state.SetBytesProcessed(state.iterations() * kVertices * sizeof(SkinVertex));
 }
+
+void BM_SkinMeshSSE2Stream(benchmark::State& state)
+{
+    Character character(7);
+    SkinCharacterStream(state, character);
+}
 BENCHMARK(BM_SkinMeshSSE2Stream)->Unit(benchmark::kMicrosecond);
+
+// The same stream with four-bone records that weigh only their first bone or first two (a mesh's rigid
+// and two-bone parts at the four-bone quality level).
+void BM_SkinMeshSSE2StreamFewerInfluences(benchmark::State& state)
+{
+    Character character(7);
+    const float weights[2][4] = {{1.0f, 0, 0, 0}, {0.6f, 0.4f, 0, 0}};
+    for (Influence& influence : character.influences)
+        std::memcpy(influence.weight, weights[state.range(0) - 1], sizeof(influence.weight));
+    SkinCharacterStream(state, character);
+}
+BENCHMARK(BM_SkinMeshSSE2StreamFewerInfluences)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same stream copied once.
 void BM_SkinStreamMemcpy(benchmark::State& state)

@@ -1,8 +1,8 @@
 // The SSE2 skinning kernels for the packed skin layout: position at 0, normal at 12, tangent at 24,
 // source and destination strides of at most 48 bytes. Vertices go four at a time: each one's bones' pose
-// rows (laid out once a job) are blended in registers, with no branch on its weights; then the four poses
-// and the four vertices are turned so that a register holds one component of all four (x of four
-// positions, ...).
+// rows (laid out once a job) are blended in registers, with no branch on a vertex's weights (a group of
+// four whose last weights are all zero blends fewer bones); then the four poses and the four vertices
+// are turned so that a register holds one component of all four (x of four positions, ...).
 // Turned, the transform and the normalisation take no shuffle and no lane is wasted. Only the skinned
 // attributes' bytes are read and written; a last group of fewer than four goes through scratch.
 
@@ -85,14 +85,21 @@ inline const float* BoneRows(const float* rows, const UInt8* index)
 
 // The vertex's pose rows, its bones' rows blended by weight in registers. The weights are splatted from
 // one load of the record and the products summed pairwise, so no row waits on a chain of four adds.
-template <int Bones> inline BlendedRows BlendRows(const float* rows, const UInt8* influence)
+// Bones is how many of the record's bones are blended; RecordBones its layout (a four-bone record whose
+// last weights are zero blends fewer).
+template <int Bones, int RecordBones = Bones>
+inline __attribute__((always_inline)) BlendedRows BlendRows(const float* rows, const UInt8* influence)
 {
+    const UInt8* indices = influence + RecordBones * sizeof(float);
     if (Bones == 1)
     {
-        const float* p = BoneRows(rows, influence);
-        return {_mm_load_ps(p), _mm_load_ps(p + 4), _mm_load_ps(p + 8)};
+        const float* p = BoneRows(rows, RecordBones == 1 ? influence : indices);
+        if (RecordBones == 1)
+            return {_mm_load_ps(p), _mm_load_ps(p + 4), _mm_load_ps(p + 8)};
+        // A weighted record keeps its weight: the kernels do not renormalise.
+        const __m128 w0 = _mm_set1_ps(*reinterpret_cast<const float*>(influence));
+        return {WeightedRow(p, 0, w0), WeightedRow(p, 1, w0), WeightedRow(p, 2, w0)};
     }
-    const UInt8* indices = influence + Bones * sizeof(float);
     // Two bones: the 16-byte record is two weights, then two indices, which this load ignores.
     const __m128 weights = _mm_loadu_ps(reinterpret_cast<const float*>(influence));
     const float* p0 = BoneRows(rows, indices);
@@ -114,15 +121,16 @@ template <int Bones> inline BlendedRows BlendRows(const float* rows, const UInt8
 }
 
 // The four vertices' blended rows, turned: row r of vertex i becomes lane i of the columns' registers.
-// Kept inline: as a call its twelve registers go back through the stack.
-template <int Bones>
+// Kept inline (and so is each vertex's blend, which the compiler otherwise calls once a group has three
+// ways to blend): as a call its registers go back through the stack.
+template <int Bones, int RecordBones = Bones>
 inline __attribute__((always_inline)) PoseLanes BlendGroupPoses(const float* rows, const UInt8* influence)
 {
-    const int influenceSize = Bones == 1 ? 4 : Bones == 2 ? 16 : 32;
-    const BlendedRows m0 = BlendRows<Bones>(rows, influence);
-    const BlendedRows m1 = BlendRows<Bones>(rows, influence + influenceSize);
-    const BlendedRows m2 = BlendRows<Bones>(rows, influence + 2 * influenceSize);
-    const BlendedRows m3 = BlendRows<Bones>(rows, influence + 3 * influenceSize);
+    const int influenceSize = RecordBones == 1 ? 4 : RecordBones == 2 ? 16 : 32;
+    const BlendedRows m0 = BlendRows<Bones, RecordBones>(rows, influence);
+    const BlendedRows m1 = BlendRows<Bones, RecordBones>(rows, influence + influenceSize);
+    const BlendedRows m2 = BlendRows<Bones, RecordBones>(rows, influence + 2 * influenceSize);
+    const BlendedRows m3 = BlendRows<Bones, RecordBones>(rows, influence + 3 * influenceSize);
     __m128 x0 = m0.r0, x1 = m1.r0, x2 = m2.r0, x3 = m3.r0;
     _MM_TRANSPOSE4_PS(x0, x1, x2, x3);
     __m128 y0 = m0.r1, y1 = m1.r1, y2 = m2.r1, y3 = m3.r1;
@@ -132,23 +140,47 @@ inline __attribute__((always_inline)) PoseLanes BlendGroupPoses(const float* row
     return {{x0, y0, z0}, {x1, y1, z1}, {x2, y2, z2}, {x3, y3, z3}};
 }
 
+// How many bones a group of four-bone records weighs: 1 when every record's last three weights are zero,
+// 2 when its last two are, else 4. A zero weight's products add nothing, so such a group blends only the
+// bones before it: a mesh's rigid and two-bone parts skip half or more of the blend. The test runs on the
+// weights' bits in the integer units, which the blend leaves idle: or-ed over the four records with the
+// sign bits masked off, a pair of weights is zero exactly when all are ±0 (a NaN or a denormal is not).
+inline UInt64 LoadBits64(const UInt8* p)
+{
+    UInt64 bits;
+    std::memcpy(&bits, p, sizeof(bits));
+    return bits;
+}
+
+inline int GroupBones(const UInt8* influence)
+{
+    const UInt64 magnitude = 0x7FFFFFFF7FFFFFFFull;
+    const UInt64 lastTwo = LoadBits64(influence + 8) | LoadBits64(influence + 40) | LoadBits64(influence + 72) |
+                           LoadBits64(influence + 104);
+    if ((lastTwo & magnitude) != 0)
+        return 4;
+    const UInt64 firstTwo = LoadBits64(influence) | LoadBits64(influence + 32) | LoadBits64(influence + 64) |
+                            LoadBits64(influence + 96);
+    return (firstTwo & (magnitude & ~0xFFFFFFFFull)) == 0 ? 1 : 2;
+}
+
 inline __m128 Row(const Lanes& column, int row)
 {
     return row == 0 ? column.x : row == 1 ? column.y : column.z;
 }
 
-inline __m128 RotateRow(const PoseLanes& m, const Lanes& v, int row)
+inline __attribute__((always_inline)) __m128 RotateRow(const PoseLanes& m, const Lanes& v, int row)
 {
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(Row(m.c0, row), v.x), _mm_mul_ps(Row(m.c1, row), v.y)),
                       _mm_mul_ps(Row(m.c2, row), v.z));
 }
 
-inline Lanes RotateVectors(const PoseLanes& m, const Lanes& v)
+inline __attribute__((always_inline)) Lanes RotateVectors(const PoseLanes& m, const Lanes& v)
 {
     return {RotateRow(m, v, 0), RotateRow(m, v, 1), RotateRow(m, v, 2)};
 }
 
-inline Lanes SkinPoints(const PoseLanes& m, const Lanes& v)
+inline __attribute__((always_inline)) Lanes SkinPoints(const PoseLanes& m, const Lanes& v)
 {
     return {_mm_add_ps(RotateRow(m, v, 0), m.c3.x), _mm_add_ps(RotateRow(m, v, 1), m.c3.y),
             _mm_add_ps(RotateRow(m, v, 2), m.c3.z)};
@@ -156,7 +188,7 @@ inline Lanes SkinPoints(const PoseLanes& m, const Lanes& v)
 
 // Unit length to the reciprocal square root estimate's 12 bits (within 0.04 %); a zero direction (a
 // degenerate triangle's) stays zero rather than becoming NaN.
-inline Lanes NormalizeZeroSafe(const Lanes& v)
+inline __attribute__((always_inline)) Lanes NormalizeZeroSafe(const Lanes& v)
 {
     const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(v.x, v.x), _mm_mul_ps(v.y, v.y)), _mm_mul_ps(v.z, v.z));
     const __m128 scale = _mm_and_ps(_mm_rsqrt_ps(squared), _mm_cmpgt_ps(squared, _mm_setzero_ps()));
@@ -186,7 +218,7 @@ struct GroupAttributes
 };
 
 // Two floats at the same offset of four vertices, turned into two registers.
-inline void LoadTurnedPairs(const UInt8* v, int stride, __m128& first, __m128& second)
+inline __attribute__((always_inline)) void LoadTurnedPairs(const UInt8* v, int stride, __m128& first, __m128& second)
 {
     const __m128 low = _mm_unpacklo_ps(LoadTwo(v), LoadTwo(v + stride));
     const __m128 high = _mm_unpacklo_ps(LoadTwo(v + 2 * stride), LoadTwo(v + 3 * stride));
@@ -194,7 +226,7 @@ inline void LoadTurnedPairs(const UInt8* v, int stride, __m128& first, __m128& s
     second = _mm_movehl_ps(high, low);
 }
 
-inline void StoreTurnedPairs(UInt8* v, int stride, __m128 first, __m128 second)
+inline __attribute__((always_inline)) void StoreTurnedPairs(UInt8* v, int stride, __m128 first, __m128 second)
 {
     const __m128 low = _mm_unpacklo_ps(first, second), high = _mm_unpackhi_ps(first, second);
     StoreLowTwo(v, low);
@@ -210,7 +242,8 @@ inline __m128 LoadWindow(const UInt8* p)
 
 // The attributes sit in the vertex's first 12, 24 or 40 bytes: read as 16-byte windows at 0 and 16 and
 // pairs of floats after them, never past those bytes.
-template <bool Normals, bool Tangents> inline GroupAttributes LoadGroup(const UInt8* v, int stride)
+template <bool Normals, bool Tangents>
+inline __attribute__((always_inline)) GroupAttributes LoadGroup(const UInt8* v, int stride)
 {
     GroupAttributes a;
     if (!Normals)
@@ -244,7 +277,8 @@ template <bool Normals, bool Tangents> inline GroupAttributes LoadGroup(const UI
     return a;
 }
 
-template <bool Normals, bool Tangents> inline void StoreGroup(UInt8* v, int stride, const GroupAttributes& a)
+template <bool Normals, bool Tangents>
+inline __attribute__((always_inline)) void StoreGroup(UInt8* v, int stride, const GroupAttributes& a)
 {
     if (!Normals)
     {
@@ -276,6 +310,24 @@ template <bool Normals, bool Tangents> inline void StoreGroup(UInt8* v, int stri
     StoreTurnedPairs(v + 32, stride, a.tangent.z, a.w);
 }
 
+// One group: its poses (Bones of each RecordBones-bone record blended), transform and normalisation.
+template <int Bones, int RecordBones, bool Normals, bool Tangents>
+inline __attribute__((always_inline)) void SkinGroup(const UInt8* in, UInt8* out, const float* rows,
+                                                     const UInt8* influence, int inStride, int outStride)
+{
+    const PoseLanes m = BlendGroupPoses<Bones, RecordBones>(rows, influence);
+    GroupAttributes a = LoadGroup<Normals, Tangents>(in, inStride);
+    a.position = SkinPoints(m, a.position);
+    if (Normals)
+        a.normal = NormalizeZeroSafe(RotateVectors(m, a.normal));
+    if (Tangents)
+        a.tangent = NormalizeZeroSafe(RotateVectors(m, a.tangent));
+    StoreGroup<Normals, Tangents>(out, outStride, a);
+}
+
+// A four-bone group goes whole down the way for the bones it weighs: with the ways joined after the
+// blend, the compiler passed the poses between them through the stack. Three ways outgrow what it
+// inlines by itself, hence the forced inlining of the group's steps.
 template <int Bones, bool Normals, bool Tangents>
 void SkinSSE2(const UInt8* in, UInt8* out, int groups, const float* rows, const UInt8* influence, int inStride,
               int outStride)
@@ -291,14 +343,15 @@ void SkinSSE2(const UInt8* in, UInt8* out, int groups, const float* rows, const 
             _mm_prefetch(reinterpret_cast<const char*>(nextIn + line), _MM_HINT_NTA);
         for (int line = 0; line < kGroupSize * influenceSize; line += 64)
             _mm_prefetch(reinterpret_cast<const char*>(nextInfluence + line), _MM_HINT_NTA);
-        const PoseLanes m = BlendGroupPoses<Bones>(rows, influence);
-        GroupAttributes a = LoadGroup<Normals, Tangents>(in, inStride);
-        a.position = SkinPoints(m, a.position);
-        if (Normals)
-            a.normal = NormalizeZeroSafe(RotateVectors(m, a.normal));
-        if (Tangents)
-            a.tangent = NormalizeZeroSafe(RotateVectors(m, a.tangent));
-        StoreGroup<Normals, Tangents>(out, outStride, a);
+        if constexpr (Bones != 4)
+            SkinGroup<Bones, Bones, Normals, Tangents>(in, out, rows, influence, inStride, outStride);
+        else
+            switch (GroupBones(influence))
+            {
+            case 1: SkinGroup<1, 4, Normals, Tangents>(in, out, rows, influence, inStride, outStride); break;
+            case 2: SkinGroup<2, 4, Normals, Tangents>(in, out, rows, influence, inStride, outStride); break;
+            default: SkinGroup<4, 4, Normals, Tangents>(in, out, rows, influence, inStride, outStride); break;
+            }
         in += kGroupSize * inStride;
         out += kGroupSize * outStride;
         influence += kGroupSize * influenceSize;

@@ -164,9 +164,37 @@ class SkinKernelTest : public ::testing::TestWithParam<KernelCase>
 {
 };
 
-// Each of the 18 kernels against a double-precision reference: positions within 1e-5 (relative above
-// 1), directions the reference's, unit length within what the family's normalisation promises (the
-// scalar one-step approximation is up to 0.18 % off, the SSE2 estimate about 0.04 %), tangent w kept.
+// The job's output against a double-precision reference: positions within 1e-5 (relative above 1),
+// directions the reference's, unit length within unitTolerance, tangent w kept.
+void ExpectReferenceVertices(const SkinFixture& f, const std::vector<PackedVertex>& out, int bonesPerVertex,
+                             bool normals, bool tangents, float unitTolerance)
+{
+    for (size_t v = 0; v < out.size(); ++v)
+    {
+        SCOPED_TRACE(v);
+        const glm::dmat4 m = f.ReferencePose(int(v), bonesPerVertex);
+        const PackedVertex& s = f.source[v];
+        const glm::dvec4 p = m * glm::dvec4(s.position[0], s.position[1], s.position[2], 1.0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(mathtest::Near(out[v].position[i], float(p[i])));
+        const glm::dmat3 rotation(m);
+        if (normals)
+        {
+            EXPECT_TRUE(NearDirection(out[v].normal,
+                                      rotation * glm::dvec3(s.normal[0], s.normal[1], s.normal[2]), unitTolerance));
+        }
+        if (tangents)
+        {
+            EXPECT_TRUE(NearDirection(out[v].tangent,
+                                      rotation * glm::dvec3(s.tangent[0], s.tangent[1], s.tangent[2]),
+                                      unitTolerance));
+            EXPECT_EQ(out[v].tangent[3], -1.0f);
+        }
+    }
+}
+
+// Each of the 18 kernels against the reference, unit length within what the family's normalisation
+// promises (the scalar one-step approximation is up to 0.18 % off, the SSE2 estimate about 0.04 %).
 TEST_P(SkinKernelTest, MatchesTheDoublePrecisionReference)
 {
     const KernelCase c = GetParam();
@@ -179,29 +207,8 @@ TEST_P(SkinKernelTest, MatchesTheDoublePrecisionReference)
         ASSERT_TRUE(SkinMeshOptimizedSSE2(info));
     else
         SkinMeshScalar(info);
-    const float unitTolerance = c.family == Family::kSSE2 ? 1e-3f : 1.8e-3f;
-    for (size_t v = 0; v < out.size(); ++v)
-    {
-        SCOPED_TRACE(v);
-        const glm::dmat4 m = f.ReferencePose(int(v), c.bonesPerVertex);
-        const PackedVertex& s = f.source[v];
-        const glm::dvec4 p = m * glm::dvec4(s.position[0], s.position[1], s.position[2], 1.0);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_TRUE(mathtest::Near(out[v].position[i], float(p[i])));
-        const glm::dmat3 rotation(m);
-        if (c.normals)
-        {
-            EXPECT_TRUE(NearDirection(out[v].normal,
-                                      rotation * glm::dvec3(s.normal[0], s.normal[1], s.normal[2]), unitTolerance));
-        }
-        if (c.tangents)
-        {
-            EXPECT_TRUE(NearDirection(out[v].tangent,
-                                      rotation * glm::dvec3(s.tangent[0], s.tangent[1], s.tangent[2]),
-                                      unitTolerance));
-            EXPECT_EQ(out[v].tangent[3], -1.0f);
-        }
-    }
+    ExpectReferenceVertices(f, out, c.bonesPerVertex, c.normals, c.tangents,
+                            c.family == Family::kSSE2 ? 1e-3f : 1.8e-3f);
 }
 
 std::vector<KernelCase> AllKernels()
@@ -221,6 +228,38 @@ INSTANTIATE_TEST_SUITE_P(EighteenKernels, SkinKernelTest, ::testing::ValuesIn(Al
                                     std::to_string(c.bonesPerVertex) +
                                     (c.tangents ? "PositionNormalTangent" : c.normals ? "PositionNormal" : "Position");
                          });
+
+// Four-bone records whose groups weigh fewer bones (the SSE2 kernels then blend only those): one bone
+// with its weight kept (0.8, not renormalised), two, a group where one vertex weighs four, -0 weights,
+// and a last group of three through scratch. Each vertex is its four weights' blend.
+TEST(SkinMeshTest, FourBoneSSE2GroupsWeighingFewerBonesMatchTheReference)
+{
+    SkinFixture f(23);
+    auto weigh = [&](int v, float w0, float w1, float w2, float w3) {
+        const float w[4] = {w0, w1, w2, w3};
+        std::memcpy(f.four[size_t(v)].weight, w, sizeof(w));
+    };
+    for (int v = 0; v < 4; ++v)
+        weigh(v, 0.8f, 0, 0, 0);
+    for (int v = 4; v < 12; ++v)
+        weigh(v, 0.7f, 0.2f, 0, 0);
+    weigh(10, 0.4f, 0.3f, 0.2f, 0.1f);
+    weigh(12, 0.5f, 0.5f, -0.0f, -0.0f);
+    for (int v = 13; v < 16; ++v)
+        weigh(v, 1, -0.0f, 0, 0);
+    for (int v = 20; v < 23; ++v)
+        weigh(v, 0.6f, 0.4f * float(v - 20), 0, 0);
+    for (int channels = 0; channels < 3; ++channels)
+    {
+        SCOPED_TRACE(channels);
+        const bool normals = channels >= 1, tangents = channels == 2;
+        std::vector<PackedVertex> out(f.source.size());
+        std::memset(out.data(), 0x7F, out.size() * sizeof(PackedVertex));
+        SkinMeshInfo info = MakeInfo(f, 4, f.source.data(), out.data(), sizeof(PackedVertex), normals, tangents);
+        ASSERT_TRUE(SkinMeshOptimizedSSE2(info));
+        ExpectReferenceVertices(f, out, 4, normals, tangents, 1e-3f);
+    }
+}
 
 // A one-vertex job whose source, destination and influences each end where a guard page begins: the
 // SSE2 windows must stay inside the vertex.
