@@ -150,7 +150,8 @@ UInt32 GetLevel9Opcode(int opcode)
         UInt32 level9;
     } kOpcodes[] = {{kDXBCOpAdd, 2},  {kDXBCOpDiscard, 0x41 /* texkill */},
                     {kDXBCOpDp3, 8},  {kDXBCOpDp4, 9},
-                    {kDXBCOpExp, 14}, {kDXBCOpGe, 13 /* sge */},
+                    {kDXBCOpExp, 14}, {kDXBCOpFrc, 19},
+                    {kDXBCOpGe, 13 /* sge */},
                     {kDXBCOpLog, 15}, {kDXBCOpLt, 12 /* slt */},
                     {kDXBCOpMad, 4},  {kDXBCOpMin, 10},
                     {kDXBCOpMax, 11}, {kDXBCOpMov, 1},
@@ -333,9 +334,9 @@ void DXBCBuilder::DeclareConstantBuffer(int slot, int sizeInVectors)
     m_Declarations.push_back(UInt32(sizeInVectors));
 }
 
-void DXBCBuilder::DeclareTexture(int unit, int dimension)
+void DXBCBuilder::DeclareTexture(int unit, int dimension, bool comparison)
 {
-    m_Declarations.push_back(0x0300005A);
+    m_Declarations.push_back(0x0300005A | (comparison ? 1u << 11 : 0u));
     m_Declarations.push_back(0x00106000);
     m_Declarations.push_back(UInt32(unit));
     m_Declarations.push_back(0x04000058 | (UInt32(dimension) & 0x1F) << 11);

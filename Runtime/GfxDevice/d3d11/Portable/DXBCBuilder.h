@@ -26,6 +26,7 @@ enum DXBCOpcode
     kDXBCOpDp3 = 16,
     kDXBCOpDp4 = 17,
     kDXBCOpExp = 25,
+    kDXBCOpFrc = 26,
     kDXBCOpGe = 29,
     kDXBCOpLog = 47,
     kDXBCOpLt = 49,
@@ -37,6 +38,7 @@ enum DXBCOpcode
     kDXBCOpRet = 62,
     kDXBCOpRsq = 68,
     kDXBCOpSample = 69,
+    kDXBCOpSampleCompareLevelZero = 71, // no level-9 form: level 9 reads the map and compares itself
     kDXBCOpRcp = 129,
 };
 
@@ -103,7 +105,8 @@ public:
     void DeclareInput(const char* name, int semanticIndex, int reg, int componentCount);
     void DeclareOutput(const char* name, int semanticIndex, int reg, int componentCount);
     void DeclareConstantBuffer(int slot, int sizeInVectors);
-    void DeclareTexture(int unit, int dimension);
+    // A comparison sampler (shadow maps) makes its unit's sampler a comparison one in shader model 4.
+    void DeclareTexture(int unit, int dimension, bool comparison = false);
 
     // The level-9 instruction stream.
     void EmitOp9(UInt32 opcodeToken, bool saturate);
