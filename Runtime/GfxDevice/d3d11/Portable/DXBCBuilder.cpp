@@ -157,7 +157,7 @@ UInt32 GetLevel9Opcode(int opcode)
                     {kDXBCOpMax, 11}, {kDXBCOpMov, 1},
                     {kDXBCOpMul, 5},  {kDXBCOpRet, kLevel9EndToken},
                     {kDXBCOpRsq, 7},  {kDXBCOpSample, 0x42 /* tex */},
-                    {kDXBCOpRcp, 6}};
+                    {kDXBCOpRcp, 6},  {kDXBCOpSinCos, 37}};
     for (const auto& entry : kOpcodes)
         if (entry.opcode == opcode)
             return entry.level9;
@@ -196,6 +196,11 @@ void DXBCCodeEmitter::EmitDst(char letter, int index, int mask)
     Append(UInt32(index));
     if (type == kOperandTemp && index + 1 > temporaryCount)
         temporaryCount = index + 1;
+}
+
+void DXBCCodeEmitter::EmitNullDst()
+{
+    Append(0x0000D000); // the null operand type, no components and no index
 }
 
 void DXBCCodeEmitter::EmitSrc(char letter, int index, int swizzle, bool negate)

@@ -39,6 +39,7 @@ enum DXBCOpcode
     kDXBCOpRsq = 68,
     kDXBCOpSample = 69,
     kDXBCOpSampleCompareLevelZero = 71, // no level-9 form: level 9 reads the map and compares itself
+    kDXBCOpSinCos = 77, // sine and cosine destinations (either may be null); level 9 writes cos to x, sin to y
     kDXBCOpRcp = 129,
 };
 
@@ -71,6 +72,8 @@ struct DXBCCodeEmitter
 
     void EmitOp(int opcode, bool saturate);
     void EmitDst(char letter, int index, int mask);
+    // A destination nothing is written to (sincos's unused result).
+    void EmitNullDst();
     // For a constant buffer the index is (slot << 16) | element.
     void EmitSrc(char letter, int index, int swizzle, bool negate);
     // Raw 32-bit patterns: float bits or integers.
