@@ -522,6 +522,26 @@ if command -v Xvfb >/dev/null 2>&1; then
             cp "$WORK/Xvfb_screen0" "$WORK/screen-climbing.xwd"
         ) &
         climbing=$!
+        # The movie's pictures: the pictures a second apart above are each paced by the game's reports, and
+        # a slow player (a sanitizer build) reports every 3 s or so, two turns of the movie's 1.5 s loop,
+        # so that they may all catch one or two of its pictures. The movie plays on its sound's clock,
+        # the wall clock: eight more grabs, 0.3 s apart from the picture at 2 s on and each of a frame
+        # drawn after the one before, fall on several places of the loop however fast the game draws.
+        grab_movie() {
+            previous="$WORK/screen-2.xwd"
+            for grab in 1 2 3 4 5 6 7 8; do
+                sleep 0.3
+                tries=0
+                cp "$WORK/Xvfb_screen0" "$WORK/movie-$grab.xwd"
+                while cmp -s "$previous" "$WORK/movie-$grab.xwd" && [ $tries -lt 200 ] && kill -0 $pid 2>/dev/null; do
+                    sleep 0.05
+                    cp "$WORK/Xvfb_screen0" "$WORK/movie-$grab.xwd"
+                    tries=$((tries + 1))
+                done
+                previous="$WORK/movie-$grab.xwd"
+            done
+        }
+        movie=""
         reports=$(grep -cF "Sample game: frame " "$log")
         for second in 1 2 3 4 5 6 7 8 9; do
             remaining=$((second * 1000000000 - ($(date +%s%N) - shown_at)))
@@ -540,8 +560,12 @@ if command -v Xvfb >/dev/null 2>&1; then
             fi
             wait_for_text "$log" "Sample game: frame " $pid 60 $((reports + second))
             cp "$WORK/Xvfb_screen0" "$WORK/screen-$second.xwd"
+            if [ $second -eq 2 ]; then
+                grab_movie &
+                movie=$!
+            fi
         done
-        wait $climbing
+        wait $climbing $movie
     fi
     kill -s $SIGNAL $pid 2>/dev/null
     end_within $ENDING_TENTHS $pid || fail "sample game on OpenGL did not end after SIG$SIGNAL"
@@ -631,7 +655,7 @@ if crate_moves < 2:
 # the quad spans x -3 to -2 and y 0.7 to 1.7 (its texture's u and v), so a screen pixel of it maps to a
 # picture pixel. Most of them are near that picture's colour; the filtering of the texture blurs the bar's
 # edges. The movie plays: the grabs show at least three of its pictures. (Grabs a second apart may show
-# one picture, as the 1.5 s loop and a loaded machine's pace allow.)
+# one picture, as the 1.5 s loop and a loaded machine's pace allow: the grabs 0.3 s apart see more.)
 def world(sx, sy):
     distance = 5.0
     return ((2.0 * (sx + 0.5) / width - 1.0) * distance * half * width / height,
@@ -646,12 +670,19 @@ def near_picture(rows, frame):
             near += max(abs(a - b) for a, b in zip(pixel(rows, sx, sy), source)) <= 40
             total += 1
     return near / max(total, 1)
+# The eight grabs 0.3 s apart from 2 s on count with them where they are near a picture too (a grab
+# copied while the window was being drawn may be torn; the pictures a second apart check the movie's
+# every showing).
+grabs = [(second, shots[second]) for second in range(2, 10)]
+grabs += [(None, window(grab, "movie-")) for grab in range(1, 9)]
 shown = set()
-for second in range(2, 10):
-    best = max(range(movie.FRAMES), key=lambda frame: near_picture(shots[second], frame))
-    if near_picture(shots[second], best) < 0.8:
-        problems.append("the movie at %d s is near none of its pictures (at best %d%% of picture %d)" %
-                        (second, 100 * near_picture(shots[second], best), best))
+for second, rows in grabs:
+    best = max(range(movie.FRAMES), key=lambda frame: near_picture(rows, frame))
+    if near_picture(rows, best) < 0.8:
+        if second is not None:
+            problems.append("the movie at %d s is near none of its pictures (at best %d%% of picture %d)" %
+                            (second, 100 * near_picture(rows, best), best))
+        continue
     # Pictures that look alike in the checked half count once.
     shown.add(tuple(movie.picture_pixel(best, x, y) for x in range(35, 61, 5) for y in range(5, 60, 5)))
 if len(shown) < 3:

@@ -39,6 +39,9 @@ struct ClassTables
     NameToClassIDMap names;
     dynamic_array<UInt32> registered{kMemBaseObject}; // bit per class ID below the maximum
     dynamic_array<UInt32> matrix{kMemBaseObject};     // bit (base + derived * maximum)
+    // The records by class ID, for the look-up made for every object produced or listed: sized once
+    // for every possible class ID (map nodes never move), so that it never moves either.
+    dynamic_array<Object::RTTI*> byClassID{kMemBaseObject};
 };
 
 ClassTables* s_Tables = nullptr;
@@ -47,6 +50,7 @@ dynamic_array<ClassCallbacks>* s_ClassCallbacks = nullptr; // indexed by class I
 void InitializeClassTables()
 {
     s_Tables = ENGINE_NEW(ClassTables, kMemBaseObject)();
+    s_Tables->byClassID.resize(size_t(1) << Object::kCachedClassIDBits, nullptr);
 }
 
 void CleanupClassTables()
@@ -148,6 +152,7 @@ void Object::RegisterClass(int classID, int baseClassID, const std::string& name
     if (!inserted.second)
         return; // the first registration stays
     RTTI& record = inserted.first->second;
+    s_Tables->byClassID[size_t(classID)] = &record;
     record.base = ClassIDToRTTI(baseClassID);
     record.factory = factory;
     record.classID = classID;
@@ -235,10 +240,9 @@ void Object::CleanupAllClasses()
 
 Object::RTTI* Object::ClassIDToRTTI(int classID)
 {
-    if (s_Tables == nullptr)
+    if (s_Tables == nullptr || unsigned(classID) >= s_Tables->byClassID.size())
         return nullptr;
-    RTTIMap::iterator found = s_Tables->records.find(classID);
-    return found == s_Tables->records.end() ? nullptr : &found->second;
+    return s_Tables->byClassID[size_t(classID)];
 }
 
 const std::string& Object::ClassIDToString(int classID)

@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Utilities/BaseTypes.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -118,16 +119,20 @@ public:
     }
 
     // The hot path: inside the locked block a read is one copy. Always inlined, so that a value's copy
-    // of a known size is a plain move rather than a call to memcpy.
+    // of a known size is a plain move rather than a call to memcpy. The cursor is stored after the
+    // value: the engine builds without strict aliasing, so a store into the value could be a store
+    // into this reader, and a cursor stored before it would be loaded back from memory by the next
+    // read (a store-to-load wait per field). Stored last, the next read takes it from the register.
     __attribute__((always_inline)) void Read(void* data, UInt32 size)
     {
-        if (size <= UInt32(m_CacheEnd - m_CachePosition))
+        UInt8* const source = m_CachePosition;
+        if (size <= UInt32(m_CacheEnd - source))
         {
             if (__builtin_constant_p(size))
-                std::memcpy(data, m_CachePosition, size);
+                std::memcpy(data, source, size);
             else
-                CopyBytes(data, m_CachePosition, size);
-            m_CachePosition += size;
+                CopyBytes(data, source, size);
+            m_CachePosition = source + size;
         }
         else
             ReadSlow(data, size);
@@ -159,6 +164,10 @@ public:
     // per reader) and the caller must allocate nothing.
     bool CheckArrayCount(SInt32 count, UInt32 minimumElementSize)
     {
+        // The locked block's readable part ends by the range end, so elements that fit in it fit.
+        const ptrdiff_t inBlock = m_CacheEnd - m_CachePosition;
+        if (count >= 0 && inBlock >= 0 && UInt64(UInt32(count)) * minimumElementSize <= UInt64(inBlock))
+            return true;
         const UInt32 position = GetPosition();
         const UInt64 left = m_MaximumPosition > position ? m_MaximumPosition - position : 0;
         if (count >= 0 && UInt64(UInt32(count)) * minimumElementSize <= left)

@@ -456,13 +456,14 @@ void SerializedFile::UpdateEqualState(Type& type)
 
 SerializedFile::Type& SerializedFile::PrepareTypeSlow(SInt32 typeID, Object& object)
 {
-    // Objects of one class usually follow each other; map nodes never move, so the entry can be kept.
-    if (m_LastType == nullptr || m_LastTypeID != typeID)
+    // Map nodes never move, so the entry can be kept for the inline look-up.
+    TypeCacheEntry& cached = m_TypeCache[UInt32(typeID) & (kTypeCacheSize - 1)];
+    if (cached.type == nullptr || cached.typeID != typeID)
     {
-        m_LastType = &m_Types[typeID];
-        m_LastTypeID = typeID;
+        cached.type = &m_Types[typeID];
+        cached.typeID = typeID;
     }
-    Type& type = *m_LastType;
+    Type& type = *cached.type;
     // The class's tree is made once: the virtual question is only asked while there is none.
     if (type.newType == nullptr && !object.GetNeedsPerObjectTypeTree())
     {

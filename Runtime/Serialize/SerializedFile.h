@@ -143,12 +143,15 @@ private:
     }
     const SerializedObjectInfo* SearchObject(SInt32 pathID) const;
     static void UpdateEqualState(Type& type);
-    // The class's generated tree is made when first needed, then compared with the stored one. Objects
-    // of one class usually follow each other: the entry used last is answered inline.
+    // The class's generated tree is made when first needed, then compared with the stored one. The
+    // entries used recently are answered inline, each in the slot of its class ID's low bits: a file
+    // alternates a few classes (a game object, then its components), which one remembered entry missed
+    // at every object.
     Type& PrepareType(SInt32 typeID, Object& object)
     {
-        if (m_LastType != nullptr && m_LastTypeID == typeID && m_LastType->newType != nullptr)
-            return *m_LastType;
+        const TypeCacheEntry& cached = m_TypeCache[UInt32(typeID) & (kTypeCacheSize - 1)];
+        if (cached.type != nullptr && cached.typeID == typeID && cached.type->newType != nullptr)
+            return *cached.type;
         return PrepareTypeSlow(typeID, object);
     }
     Type& PrepareTypeSlow(SInt32 typeID, Object& object);
@@ -177,8 +180,14 @@ private:
     std::string m_VersionText;
 
     std::map<SInt32, Type> m_Types;
-    SInt32 m_LastTypeID = 0;
-    Type* m_LastType = nullptr;                  // the entry PrepareType used last (map entries never move)
+    // Entries PrepareType used recently, by class ID's low bits (map entries never move).
+    struct TypeCacheEntry
+    {
+        SInt32 typeID = 0;
+        Type* type = nullptr;
+    };
+    static const unsigned kTypeCacheSize = 8;
+    TypeCacheEntry m_TypeCache[kTypeCacheSize];
     std::vector<SerializedObjectInfo> m_Objects; // sorted by path ID
     mutable size_t m_LastFoundObject = size_t(-1); // index of the entry the lookup found last
     dynamic_block_vector<FileIdentifier> m_Externals;

@@ -17,6 +17,13 @@
 // ---------------------------------------------------------------------------------------------------
 // [Lifetime]
 
+UInt64 ShaderPropertySheet::NextSerial()
+{
+    // Sheets are made on the loading thread too.
+    static std::atomic<UInt64> s_Next{1};
+    return s_Next.fetch_add(1, std::memory_order_relaxed);
+}
+
 ShaderPropertySheet::ShaderPropertySheet(const ShaderPropertySheet& other)
     : m_Floats(other.m_Floats), m_Vectors(other.m_Vectors), m_Matrices(other.m_Matrices),
       m_FloatBuffer(other.m_FloatBuffer), m_ColorMarks(other.m_ColorMarks), m_Buffers(other.m_Buffers)

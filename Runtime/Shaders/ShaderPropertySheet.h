@@ -46,6 +46,10 @@ public:
     ShaderPropertySheet& operator=(const ShaderPropertySheet&) = delete;
     virtual ~ShaderPropertySheet() = default;
 
+    // A number no other sheet of the process has had: with the sheet's address it tells a sheet from
+    // one made later at the same place.
+    UInt64 GetSerial() const { return m_Serial; }
+
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
     // Deletes the sheet with its last reference.
     void Release();
@@ -111,7 +115,10 @@ private:
     float* ResolveCompanion(FastPropertyName name, const char* suffix, const float initial[4]);
     void AssignTexture(FastPropertyName name, TexEnvEntry& entry, TexEnvTexture* texture);
 
+    static UInt64 NextSerial();
+
     std::atomic<int> m_RefCount{1};
+    UInt64 m_Serial = NextSerial();
     std::map<FastPropertyName, float> m_Floats;
     std::map<FastPropertyName, ShaderVector> m_Vectors; // map nodes never move: companions point in
     std::map<FastPropertyName, MatrixSlot> m_Matrices;

@@ -1,6 +1,9 @@
 #include "Runtime/Shaders/ShaderValues.h"
 
 #include "Runtime/Shaders/PropertyLookup.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+#include <cstring>
 
 namespace
 {
@@ -17,15 +20,39 @@ float ShaderFloatValue::EvaluateProperty(const ShaderPropertySheet* properties) 
     return FindFloatProperty(properties, PropertyNameOf(nameID)).values[0];
 }
 
+// Out of line, so that reading a kept place needs no register saves for the lookup's call.
+__attribute__((noinline)) const float*
+ShaderVectorValue::FindAndKeep(const ShaderPropertySheet* properties) const
+{
+    const FastPropertyName name = PropertyNameOf(nameID);
+    const ValueLookup lookup = FindVectorProperty(properties, name);
+    // A built-in name may be answered by the device's values once there is a device.
+    if (lookup.source == kPropertyFromSheet && !name.IsBuiltin())
+    {
+        m_FoundSheet = properties;
+        m_FoundSheetSerial = properties->GetSerial();
+        m_FoundValues = lookup.values;
+    }
+    return lookup.values;
+}
+
+__attribute__((noinline)) void ShaderVectorValue::EvaluateComponents(const ShaderPropertySheet* properties,
+                                                                     float out[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = components[i].Evaluate(properties);
+}
+
 void ShaderVectorValue::EvaluateProperty(const ShaderPropertySheet* properties, float out[4]) const
 {
     if (nameID == -1)
     {
-        for (int i = 0; i < 4; ++i)
-            out[i] = components[i].Evaluate(properties);
+        EvaluateComponents(properties, out);
         return;
     }
-    const float* found = FindVectorProperty(properties, PropertyNameOf(nameID)).values;
-    for (int i = 0; i < 4; ++i)
-        out[i] = found[i];
+    const float* found =
+        properties != nullptr && properties == m_FoundSheet && properties->GetSerial() == m_FoundSheetSerial
+            ? m_FoundValues
+            : FindAndKeep(properties);
+    std::memcpy(out, found, 4 * sizeof(float));
 }

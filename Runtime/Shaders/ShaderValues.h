@@ -3,6 +3,8 @@
 // are either literals or bound to a shader property, looked up in a property sheet when the pass is
 // applied.
 
+#include "Runtime/Utilities/BaseTypes.h"
+
 class ShaderPropertySheet;
 
 struct ShaderFloatValue
@@ -42,4 +44,13 @@ struct ShaderVectorValue
 
 private:
     void EvaluateProperty(const ShaderPropertySheet* properties, float out[4]) const;
+    const float* FindAndKeep(const ShaderPropertySheet* properties) const;
+    void EvaluateComponents(const ShaderPropertySheet* properties, float out[4]) const;
+
+    // The whole-vector property's values in the sheet it was last found in. A sheet only ever adds
+    // entries and never moves them, so while the sheet lives the name is found there, at that place,
+    // holding its current value. Main thread only, as applying passes is.
+    mutable const ShaderPropertySheet* m_FoundSheet = nullptr;
+    mutable UInt64 m_FoundSheetSerial = 0;
+    mutable const float* m_FoundValues = nullptr;
 };

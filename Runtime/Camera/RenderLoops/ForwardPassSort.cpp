@@ -74,7 +74,7 @@ PutForwardStateKeys(ForwardSortKeyWriter& key, const ForwardPassEntry& entry, co
 // the writer's position was tracked and tested field by field.
 template <bool Opaque>
 void MakeForwardSortKeys(const ForwardPassEntries& entries, const RenderObjects& objects,
-                         ForwardPassSortKey* out)
+                         ForwardPassSortKey* out, bool writeObjectIndex)
 {
     for (size_t i = 0; i < entries.size(); ++i)
     {
@@ -88,7 +88,7 @@ void MakeForwardSortKeys(const ForwardPassEntries& entries, const RenderObjects&
         PutForwardStateKeys(key, entry, data);
         if (Opaque)
             key.PutFloat(-data.sortKey);
-        key.Put(UInt32(entry.objectIndex), 32);
+        key.Put(writeObjectIndex ? UInt32(entry.objectIndex) : 0u, 32);
     }
 }
 
@@ -136,10 +136,16 @@ void SortForwardPassEntries(ForwardPassEntries& entries, const RenderObjects& ob
     // The keys in the first half, the radix passes' other buffer in the second.
     const size_t count = entries.size();
     scratch.resize_uninitialized(count * 2);
+    // The object index decides only between entries equal in every other key. The sort is stable: when
+    // the entries come in object order (as the loop appends them), that order already decides, and the
+    // index bytes need no radix passes of their own.
+    bool inObjectOrder = true;
+    for (size_t i = 1; i < count; ++i)
+        inObjectOrder &= entries[i - 1].objectIndex <= entries[i].objectIndex;
     if (opaque)
-        MakeForwardSortKeys<true>(entries, objects, scratch.data());
+        MakeForwardSortKeys<true>(entries, objects, scratch.data(), !inObjectOrder);
     else
-        MakeForwardSortKeys<false>(entries, objects, scratch.data());
+        MakeForwardSortKeys<false>(entries, objects, scratch.data(), !inObjectOrder);
     const ForwardPassSortKey* sorted = RadixSortForwardKeys(scratch.data(), scratch.data() + count, count);
     for (size_t i = 0; i < count; ++i)
         entries[i] = sorted[i].entry;

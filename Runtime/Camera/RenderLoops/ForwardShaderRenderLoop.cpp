@@ -26,7 +26,10 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Utilities/ColorSpace.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -67,6 +70,20 @@ int ChooseForwardSubShader(const RenderObjectData& object, bool lightmapped, boo
     return parsed->GetBestSubShader(lightmapped ? kForwardPathVertexLightmapped : kForwardPathVertexLit);
 }
 
+// The key of an object whose light record is never reused (no search, or a search with probes).
+void PushUnusedLightKey(dynamic_array<ForwardShaderRenderLoop::LightSearchKey>& keys)
+{
+    ForwardShaderRenderLoop::LightSearchKey key;
+    std::memset(&key, 0, sizeof(key));
+    keys.push_back(key);
+}
+
+void CopyFloats(float* target, const float* source, int count)
+{
+    for (int i = 0; i < count; ++i)
+        target[i] = source[i];
+}
+
 // The vertex-lit loop's test: the renderer's lightmap entry exists and holds a lightmap.
 bool HasLightmapEntry(const BaseRenderer& renderer, const LightmapSettings* lightmaps)
 {
@@ -80,6 +97,99 @@ const ForwardLightsBlock& ForwardShaderRenderLoop::GetLights(int objectIndex) co
 {
     return *reinterpret_cast<const ForwardLightsBlock*>(m_LightData.data() +
                                                         m_Records[objectIndex].lightsOffset);
+}
+
+void ForwardShaderRenderLoop::TakeLightCacheSpares()
+{
+    std::swap(m_LightData, m_LightCache->spareData);
+    std::swap(m_LightKeys, m_LightCache->spareKeys);
+    std::swap(m_LightSearch, m_LightCache->spareLights);
+}
+
+bool ForwardShaderRenderLoop::SnapshotLightSearch(const LightManager& lights, const ForwardLightsQuery& query,
+                                                  const LightSearchCache& cache)
+{
+    const VisibleLightList& visible = lights.GetVisibleLights();
+    m_LightSearch.resize_uninitialized(visible.size());
+    for (size_t i = 0; i < visible.size(); ++i)
+    {
+        LightSearchLight& s = m_LightSearch[i];
+        std::memset(&s, 0, sizeof(s));
+        const Light& light = *visible[i].light;
+        s.light = &light;
+        CopyFloats(s.bounds, visible[i].bounds.GetCenter().GetPtr(), 3);
+        CopyFloats(s.bounds + 3, visible[i].bounds.GetExtent().GetPtr(), 3);
+        CopyFloats(s.color, light.GetColor().GetPtr(), 4);
+        s.intensity = light.GetIntensity();
+        s.range = light.GetRange();
+        s.cotanHalfSpotAngle = light.GetCotanHalfSpotAngle();
+        CopyFloats(s.position, light.GetWorldPosition().GetPtr(), 3);
+        CopyFloats(s.forward, light.GetWorldForward().GetPtr(), 3);
+        CopyFloats(s.worldToLocal, light.GetWorldToLocalMatrix().GetPtr(), 16);
+        s.type = light.GetType();
+        s.renderMode = light.GetRenderMode();
+        s.shadows = light.GetShadows();
+        s.lightmapping = light.GetLightmappingForRender();
+        s.cullingMask = light.GetCullingMask();
+        s.validToRender = light.IsValidToRender() ? 1 : 0;
+        s.hasCookie = light.HasCookie() ? 1 : 0;
+        s.visible = visible[i].visible ? 1 : 0;
+    }
+    LightSearchFrame& frame = m_LightSearchFrame;
+    std::memset(&frame, 0, sizeof(frame));
+    if (const Light* main = lights.GetMainLight())
+    {
+        frame.mainLight = main;
+        frame.mainCullingMask = main->GetCullingMask();
+        frame.mainHasCookie = main->HasCookie() ? 1 : 0;
+        frame.mainLightmapping = main->GetLightmappingForRender();
+    }
+    frame.maxAdditionalLights = query.maxAdditionalLights;
+    frame.dualLightmaps = query.dualLightmaps ? 1 : 0;
+    frame.colorSpace = GetActiveColorSpace();
+    frame.maxVertexLights = GetGraphicsCaps().maxLights;
+    CopyFloats(frame.ambient, query.ambient.GetPtr(), 4);
+    frame.lightCount = int(visible.size());
+    return cache.valid && std::memcmp(&frame, &cache.frame, sizeof(frame)) == 0 &&
+           cache.lights.size() == m_LightSearch.size() &&
+           (m_LightSearch.empty() ||
+            std::memcmp(m_LightSearch.data(), cache.lights.data(), sizeof(LightSearchLight) * m_LightSearch.size()) == 0);
+}
+
+void ForwardShaderRenderLoop::FindObjectLights(const LightManager& lights, const TransformInfo& info, int layer,
+                                               const ForwardLightsQuery& query, size_t objectIndex,
+                                               bool cacheUsable)
+{
+    static_assert(sizeof(TransformInfo) == sizeof(float) * 30, "transform info compared bytewise: no padding");
+    static_assert(offsetof(LightSearchKey, offset) == sizeof(TransformInfo) + 8, "keys compared bytewise");
+    static_assert(sizeof(LightSearchLight) == 8 + 4 * 44, "light records compared bytewise: no padding");
+    static_assert(sizeof(LightSearchFrame) == 8 + 4 * 12, "frame records compared bytewise: no padding");
+    LightSearchKey key;
+    std::memset(&key, 0, sizeof(key));
+    key.info = info;
+    key.layer = layer;
+    // Probe lighting updates the renderer's probe cell as it searches: such objects search every run.
+    key.reusable = query.lightProbes == nullptr ? 1 : 0;
+    key.lightmapped = query.lightmapped ? 1 : 0;
+    key.vertexLitOnly = query.vertexLitOnly ? 1 : 0;
+    key.noAdditionalPass = query.noAdditionalPass ? 1 : 0;
+    key.offset = int(m_LightData.size());
+    const dynamic_array<LightSearchKey>& cachedKeys = m_LightCache->keys;
+    const LightSearchKey* cached =
+        cacheUsable && key.reusable && objectIndex < cachedKeys.size() ? &cachedKeys[objectIndex] : nullptr;
+    if (cached != nullptr && std::memcmp(&key, cached, offsetof(LightSearchKey, offset)) == 0)
+    {
+        const size_t needed = m_LightData.size() + size_t(cached->size);
+        if (needed > m_LightData.capacity())
+            m_LightData.reserve(std::max(m_LightData.capacity() * 2, needed * 2));
+        m_LightData.resize_uninitialized(needed);
+        std::memcpy(m_LightData.data() + key.offset, m_LightCache->data.data() + cached->offset,
+                    size_t(cached->size));
+    }
+    else
+        lights.FindForwardLightsForObject(info, layer, query, m_LightData, m_LightScratch);
+    key.size = int(m_LightData.size()) - key.offset;
+    m_LightKeys.push_back(key);
 }
 
 void ForwardShaderRenderLoop::BuildPassEntries(const RenderLoop& loop, const RenderObjects& objects,
@@ -103,6 +213,8 @@ void ForwardShaderRenderLoop::BuildPassEntries(const RenderLoop& loop, const Ren
     const LightProbes* probes = vertexLitOnly ? nullptr : GetLightProbes();
     if (probes != nullptr && probes->GetCellCount() == 0)
         probes = nullptr;
+    m_LightKeys.resize_uninitialized(0);
+    const bool reuseLights = lights != nullptr && SnapshotLightSearch(*lights, query, *m_LightCache);
     for (size_t k = 0; k < objects.size(); ++k)
     {
         const RenderObjectData& object = objects[k];
@@ -115,6 +227,7 @@ void ForwardShaderRenderLoop::BuildPassEntries(const RenderLoop& loop, const Ren
         if (subShader == -1)
         {
             AppendUnlitLightsBlock(m_LightData);
+            PushUnusedLightKey(m_LightKeys);
             continue;
         }
         const SubShader& sub = *object.shader->GetParsedForm()->GetSubShaders()[subShader];
@@ -135,10 +248,12 @@ void ForwardShaderRenderLoop::BuildPassEntries(const RenderLoop& loop, const Ren
             }
         }
         if (lights)
-            lights->FindForwardLightsForObject(*object.node, renderer.GetLayer(), query, m_LightData,
-                                               m_LightScratch);
+            FindObjectLights(*lights, *object.node, renderer.GetLayer(), query, k, reuseLights);
         else
+        {
             AppendUnlitLightsBlock(m_LightData);
+            PushUnusedLightKey(m_LightKeys);
+        }
 
         const ForwardLightsBlock& block = GetLights(int(k));
         if (shadowsOn && IsInShadowRange(loop.GetShadowCullData(), object.node->worldAABB))
@@ -165,6 +280,8 @@ void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObj
                                                bool linear, bool vertexLitOnly, bool leftoversMode,
                                                RenderTexture* mainShadowTexture)
 {
+    m_LightCache = &m_LightCaches[opaque ? 1 : 0];
+    TakeLightCacheSpares();
     m_Records.resize_uninitialized(0);
     m_PassEntries.resize_uninitialized(0);
     m_LightData.resize_uninitialized(0);
@@ -189,6 +306,14 @@ void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObj
     SortForwardPassEntries(m_PassEntries, objects, opaque, m_SortKeys);
     m_ShadowWork = PrepareShadowMaps(loop);
     RenderPasses(loop, objects, linear);
+    // This run's light records become the next run's cache; the light manager may be gone by then, in
+    // which case nothing is reused.
+    std::swap(m_LightData, m_LightCache->data);
+    std::swap(m_LightKeys, m_LightCache->keys);
+    std::swap(m_LightSearch, m_LightCache->lights);
+    m_LightCache->frame = m_LightSearchFrame;
+    m_LightCache->valid = GetLightManagerPtr() != nullptr;
+    TakeLightCacheSpares();
     if (m_MainShadowTexture != nullptr && !m_MainShadowHandedOver)
         GetRenderTexturePool().ReleaseTemporary(m_MainShadowTexture);
     m_MainShadowTexture = nullptr;

@@ -13,6 +13,7 @@
 class Camera;
 class GfxDevice;
 class Light;
+class LightManager;
 class RenderLoop;
 class RenderTexture;
 
@@ -78,6 +79,71 @@ private:
                                   const Matrix4x4f cascades[kMaxShadowCascades],
                                   const float splitDistances[5],
                                   const Vector4f cascadeSpheres[kMaxShadowCascades], bool dualLightmaps);
+
+public:
+    // ---- The light search of the previous run, reused per object ------------------------------------
+    // The search is a function of the object's transform, its query and the lights it could see. When
+    // none of them changed since the previous run of the same kind (opaque or not), the object's light
+    // record is copied from that run instead of searched again.
+    struct LightSearchLight // what the search reads of one visible light; compared bytewise
+    {
+        const Light* light;
+        float bounds[6];
+        float color[4];
+        float intensity, range, cotanHalfSpotAngle;
+        float position[3], forward[3];
+        float worldToLocal[16];
+        int type, renderMode, shadows, lightmapping;
+        UInt32 cullingMask;
+        int validToRender, hasCookie, visible;
+        int padding; // zero: the record has no unset bytes
+    };
+    struct LightSearchFrame // the lights and the settings every object's search shares
+    {
+        const Light* mainLight;
+        UInt32 mainCullingMask;
+        int mainHasCookie, mainLightmapping;
+        int maxAdditionalLights, dualLightmaps, colorSpace, maxVertexLights;
+        float ambient[4];
+        int lightCount;
+    };
+    struct LightSearchKey // one object's inputs; compared bytewise
+    {
+        TransformInfo info;
+        int layer;
+        UInt8 reusable, lightmapped, vertexLitOnly, noAdditionalPass;
+        int offset, size; // not compared: where the object's record lies in the run's light data
+    };
+    struct LightSearchCache
+    {
+        dynamic_array<LightSearchLight> lights;
+        LightSearchFrame frame;
+        bool valid = false;
+        dynamic_array<LightSearchKey> keys; // per render object of the run
+        ForwardLightsBuffer data;
+        // The buffers the next run of this kind writes into, kept here so that each kind keeps its own
+        // capacity: the runs of the other kind do not shrink them.
+        dynamic_array<LightSearchLight> spareLights;
+        dynamic_array<LightSearchKey> spareKeys;
+        ForwardLightsBuffer spareData;
+    };
+
+private:
+    // Swaps this run's buffers with the cache's spares: at the start the run takes them, at the end it
+    // gives back the previous run's records (now spare) and keeps the buffers it started with.
+    void TakeLightCacheSpares();
+    // Fills m_LightSearch with this run's lights; true when they equal the cache's.
+    bool SnapshotLightSearch(const LightManager& lights, const ForwardLightsQuery& query,
+                             const LightSearchCache& cache);
+    // The object's light record: copied from the cache when its key matches, else searched.
+    void FindObjectLights(const LightManager& lights, const TransformInfo& info, int layer,
+                          const ForwardLightsQuery& query, size_t objectIndex, bool cacheUsable);
+
+    LightSearchCache m_LightCaches[2]; // transparent, opaque
+    LightSearchCache* m_LightCache = nullptr; // this run's
+    dynamic_array<LightSearchLight> m_LightSearch;
+    LightSearchFrame m_LightSearchFrame;
+    dynamic_array<LightSearchKey> m_LightKeys;
 
     dynamic_array<ObjectRecord> m_Records;
     ForwardPassEntries m_PassEntries;

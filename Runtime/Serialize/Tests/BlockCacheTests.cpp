@@ -191,19 +191,26 @@ TEST(CachedReader, AlignmentSkipsPaddingInTheBlockAcrossBlockEndsAndNotPastTheRa
 
 TEST(CachedReader, ArrayCountsMustFitTheBytesLeft)
 {
-    const std::vector<UInt8> bytes = Pattern(32);
-    BlockList list(bytes, 32);
-    MemoryCacherRead cacher(list.blocks, 32, 32);
-    CachedReader reader;
-    reader.InitRead(cacher, 0, 32);
-    reader.Skip(4);
-    ScopedLogCatcher log;
-    EXPECT_TRUE(reader.CheckArrayCount(7, 4));
-    EXPECT_TRUE(reader.CheckArrayCount(0, 4));
-    EXPECT_FALSE(reader.CheckArrayCount(8, 4));
-    EXPECT_FALSE(reader.CheckArrayCount(-1, 1));
-    EXPECT_EQ(log.Count(), 1u);
-    EXPECT_TRUE(reader.IsOutOfBoundsReported());
+    // One block holding the whole range, and blocks of 8 bytes: there the elements that fit the range
+    // run past the locked block, and are accepted all the same.
+    for (const unsigned blockSize : {32u, 8u})
+    {
+        SCOPED_TRACE(blockSize);
+        const std::vector<UInt8> bytes = Pattern(32);
+        BlockList list(bytes, blockSize);
+        MemoryCacherRead cacher(list.blocks, 32, blockSize);
+        CachedReader reader;
+        reader.InitRead(cacher, 0, 32);
+        reader.Skip(4);
+        ScopedLogCatcher log;
+        EXPECT_TRUE(reader.CheckArrayCount(1, 4));
+        EXPECT_TRUE(reader.CheckArrayCount(7, 4));
+        EXPECT_TRUE(reader.CheckArrayCount(0, 4));
+        EXPECT_FALSE(reader.CheckArrayCount(8, 4));
+        EXPECT_FALSE(reader.CheckArrayCount(-1, 1));
+        EXPECT_EQ(log.Count(), 1u);
+        EXPECT_TRUE(reader.IsOutOfBoundsReported());
+    }
 }
 
 // ---- block lease ----------------------------------------------------------------------------------------

@@ -140,6 +140,16 @@ template <bool kSwap> void ExpectRoundTrip()
     ScopedLogCatcher log;
     EXPECT_EQ(ReadValue<kSwap>(bytes, copy), bytes.size());
     EXPECT_TRUE(copy == source);
+
+    // Read again over what it holds (an object reloaded from its file): containers with the stored
+    // count keep their storage and take the stored values, the others take the stored count.
+    copy.ints[0] += 1;
+    copy.ints.back() += 1;
+    copy.floats.push_back(9.0f);
+    copy.shorts.front() = 7;
+    copy.nested[1].raw = {4, 5};
+    EXPECT_EQ(ReadValue<kSwap>(bytes, copy), bytes.size());
+    EXPECT_TRUE(copy == source);
     EXPECT_EQ(log.Count(), 0u);
 }
 } // namespace

@@ -96,13 +96,24 @@ template <class Container> struct SerializeTraitsSequence : SerializeTraitsBase<
     static void ResizeSTLStyleArray(Container& data, size_t size) { data.resize(size); }
 };
 
-template <class T, class A>
-struct SerializeTraits<std::vector<T, A>> : SerializeTraitsSequence<std::vector<T, A>>
+// A vector read again with as many elements as it holds (an object read over itself) is left as it
+// is: the size is compared inline, where resize is a call. Only for the containers whose resize to
+// their own size does nothing: the adapters over other storage give a fresh block on every resize.
+template <class Container> struct SerializeTraitsVector : SerializeTraitsSequence<Container>
+{
+    static void ResizeSTLStyleArray(Container& data, size_t size)
+    {
+        if (data.size() != size)
+            data.resize(size);
+    }
+};
+
+template <class T, class A> struct SerializeTraits<std::vector<T, A>> : SerializeTraitsVector<std::vector<T, A>>
 {
     static constexpr bool IsContiguous() { return !std::is_same_v<T, bool>; }
 };
 template <class T, size_t Align>
-struct SerializeTraits<dynamic_array<T, Align>> : SerializeTraitsSequence<dynamic_array<T, Align>>
+struct SerializeTraits<dynamic_array<T, Align>> : SerializeTraitsVector<dynamic_array<T, Align>>
 {
     static constexpr bool IsContiguous() { return true; }
 };

@@ -6,11 +6,14 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderValues.h"
 #include "Runtime/Shaders/Tests/TestTexture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
+#include <vector>
 
 namespace
 {
@@ -55,6 +58,49 @@ TEST_F(PropertySheetTest, FloatLookupReportsWhereTheValueCameFrom)
     found = FindFloatProperty(m_Sheet, Name("_Time"));
     EXPECT_EQ(kPropertyFromBuiltin, found.source);
     EXPECT_EQ(7.0f, found.values[0]);
+}
+
+// A pass value bound to a property keeps where it found it; what it gives is still the lookup's
+// answer as the sheets stand now.
+TEST_F(PropertySheetTest, BoundVectorValueGivesTheCurrentValueOfTheSheetAtHand)
+{
+    auto evaluate = [](const ShaderVectorValue& value, const ShaderPropertySheet* sheet) {
+        float out[4];
+        value.Evaluate(sheet, out);
+        return std::vector<float>(out, out + 4);
+    };
+    ShaderVectorValue value;
+    value.nameID = Name("_BoundColor").index;
+    m_Sheet->SetVector(Name("_BoundColor"), 1, 2, 3, 4);
+    EXPECT_EQ(std::vector<float>({1, 2, 3, 4}), evaluate(value, m_Sheet));
+    m_Sheet->SetVector(Name("_BoundColor"), 5, 6, 7, 8);
+    EXPECT_EQ(std::vector<float>({5, 6, 7, 8}), evaluate(value, m_Sheet));
+
+    // Another sheet without the property: the global value, then the sheet's own once it has one.
+    alignas(ShaderPropertySheet) unsigned char place[sizeof(ShaderPropertySheet)];
+    ShaderPropertySheet* other = new (place) ShaderPropertySheet();
+    GetGlobalProperties().SetVector(Name("_BoundColor"), 9, 9, 9, 9);
+    EXPECT_EQ(std::vector<float>({9, 9, 9, 9}), evaluate(value, other));
+    EXPECT_EQ(std::vector<float>({5, 6, 7, 8}), evaluate(value, m_Sheet));
+    other->SetVector(Name("_BoundColor"), 2, 2, 2, 2);
+    EXPECT_EQ(std::vector<float>({2, 2, 2, 2}), evaluate(value, other));
+
+    // A sheet made at the place of one that went is looked up anew.
+    other->~ShaderPropertySheet();
+    ShaderPropertySheet* later = new (place) ShaderPropertySheet();
+    later->SetVector(Name("_Unrelated"), 0, 0, 0, 0);
+    EXPECT_EQ(std::vector<float>({9, 9, 9, 9}), evaluate(value, later));
+    later->~ShaderPropertySheet();
+
+    // A built-in name is the device's once there is one, even where a sheet held it before.
+    ShaderVectorValue time;
+    time.nameID = Name("_Time").index;
+    m_Sheet->SetVector(Name("_Time"), 3, 3, 3, 3);
+    SetGfxDevice(nullptr);
+    EXPECT_EQ(std::vector<float>({3, 3, 3, 3}), evaluate(time, m_Sheet));
+    SetGfxDevice(&m_Device);
+    Builtins().GetVectorParam(kShaderVecTime)[0] = 7.0f;
+    EXPECT_EQ(7.0f, evaluate(time, m_Sheet)[0]);
 }
 
 TEST_F(PropertySheetTest, MatrixLookupSkipsAnArrayShorterThanWanted)

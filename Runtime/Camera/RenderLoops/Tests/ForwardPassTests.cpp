@@ -185,21 +185,29 @@ TEST(ForwardPassSortTest, BothOrdersHoldAgainstTheirTables)
         for (int p = 0; p < passes; ++p)
             entries.push_back(ForwardPassEntry{k, UInt32(p) | (p == 0 ? kFirst : 0u)});
     }
+    // Shuffled, and in object order as the loop appends them (there the object index decides through the
+    // order).
+    const ForwardPassEntries inObjectOrder = entries;
     std::shuffle(entries.begin(), entries.end(), random);
     ForwardPassSortKeys scratch;
-    for (const bool opaque : {true, false})
+    const ForwardPassEntries* inputs[] = {&entries, &inObjectOrder};
+    for (const ForwardPassEntries* input : inputs)
     {
-        ForwardPassEntries sorted = entries;
-        SortForwardPassEntries(sorted, objects, opaque, scratch);
-        for (size_t i = 1; i < sorted.size(); ++i)
+        for (const bool opaque : {true, false})
         {
-            if (opaque)
-                ASSERT_LT(ReferenceOpaqueKey(sorted[i - 1], objects), ReferenceOpaqueKey(sorted[i], objects))
-                    << i;
-            else
-                ASSERT_LT(ReferenceTransparentKey(sorted[i - 1], objects),
-                          ReferenceTransparentKey(sorted[i], objects))
-                    << i;
+            ForwardPassEntries sorted = *input;
+            SortForwardPassEntries(sorted, objects, opaque, scratch);
+            for (size_t i = 1; i < sorted.size(); ++i)
+            {
+                if (opaque)
+                    ASSERT_LT(ReferenceOpaqueKey(sorted[i - 1], objects),
+                              ReferenceOpaqueKey(sorted[i], objects))
+                        << i;
+                else
+                    ASSERT_LT(ReferenceTransparentKey(sorted[i - 1], objects),
+                              ReferenceTransparentKey(sorted[i], objects))
+                        << i;
+            }
         }
     }
 }

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -172,7 +173,7 @@ protected:
 
     // The colours the passes set, with the keywords at each, and the scissor rectangles.
     // A light of range 50 (a spot light's angle 60) on its own game object at position.
-    void AddLight(int type, const Vector3f& position, float intensity, const ColorRGBAf& color)
+    Light& AddLight(int type, const Vector3f& position, float intensity, const ColorRGBAf& color)
     {
         Transform& transform = m_Objects.Make("Light");
         transform.SetPosition(position);
@@ -183,6 +184,7 @@ protected:
         light.SetRange(50.0f);
         light.SetSpotAngle(60.0f);
         light.Precalc(); // as the script bindings do after writing range and angle
+        return light;
     }
 
     std::vector<std::string> Colors() const
@@ -326,6 +328,71 @@ TEST_F(RenderLoopTest, ForwardBaseWithMainLightThenOneAdditivePassPerExtraPixelL
         "SetColor((0 0 1 1))", "keywords: SPOT VERTEXLIGHT_ON",        "SetScissorRect(0, 0, 128, 128)",
         "SetColor((0 0 1 1))", "keywords: POINT VERTEXLIGHT_ON"};
     EXPECT_EQ(expected, Colors()) << m_Device.GetLogText();
+}
+
+// A loop kept from frame to frame copies each object's lights from its previous frame while neither the
+// object, its lights nor the settings the search reads changed: every frame draws exactly as a new loop
+// draws it, and each change below changes what is drawn.
+TEST_F(RenderLoopTest, ForwardLightsOfThePreviousFrameServeOnlyWhileNothingTheSearchReadsChanged)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
+    quality->Reset();
+    quality->SetPixelLightCount(1);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    RenderLoop kept(camera);
+    AddLight(kLightDirectional, Vector3f(0, 0, 0), 1.0f, ColorRGBAf(1, 1, 1, 1));
+    Light& left = AddLight(kLightPoint, Vector3f(-2, 0, 5), 0.5f, ColorRGBAf(1, 1, 1, 1));
+    Light& right = AddLight(kLightSpot, Vector3f(2, 0, 5), 0.8f, ColorRGBAf(1, 1, 1, 1));
+    const std::string source = "Shader \"Lit\" { SubShader { "
+                               "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 0, 0, 1) } "
+                               "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Color (0, 0, 1, 1) } } }";
+    Material* material = MakeMaterial(source, 2000);
+    AddNode(material, -5.0f);
+    AddNode(material, -6.0f);
+
+    auto draw = [&](RenderLoop& loop) {
+        m_Device.ClearLog();
+        DoRenderLoop(loop, kRenderPathForward, m_Nodes, nullptr, std::string());
+        return m_Device.GetLog();
+    };
+    auto drawNew = [&]() {
+        RenderLoop loop(camera);
+        return draw(loop);
+    };
+    std::vector<std::string> previous = draw(kept);
+    EXPECT_EQ(previous, drawNew());
+    EXPECT_EQ(previous, draw(kept));
+
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"the spot light dimmer than the point light", [&] { right.SetIntensity(0.2f); }},
+        {"the point light's colour darker", [&] { left.SetColor(ColorRGBAf(0.1f, 0.1f, 0.1f, 1)); }},
+        {"the spot light out of reach", [&] {
+             right.SetRange(0.5f);
+             right.Precalc();
+         }},
+        {"one object moved away from the point light", [&] {
+             m_Nodes[0].worldMatrix.SetTranslate(Vector3f(0, 0, 300));
+             m_Nodes[0].worldAABB = AABB(Vector3f(0, 0, 300), Vector3f(1, 1, 1));
+         }},
+        {"no pixel lights", [&] { quality->SetPixelLightCount(0); }},
+    };
+    for (const auto& change : changes)
+    {
+        change.apply();
+        const std::vector<std::string> changed = draw(kept);
+        EXPECT_NE(previous, changed) << change.change;
+        EXPECT_EQ(drawNew(), changed) << change.change;
+        EXPECT_EQ(changed, draw(kept)) << change.change;
+        previous = changed;
+    }
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+    DeleteObjectInternal(quality);
 }
 
 TEST_F(RenderLoopTest, LikeObjectsGoToTheMeshBatcherInOneRunFlushedBeforeQueueRenderables)
