@@ -149,8 +149,12 @@ TEST(SampleGameSceneD3D11, PartialViewportClearDrawsOnlyInsideTheViewport)
 // depth: the casters are drawn (their pass applies) yet leave no depth in the map this device samples, so
 // the ground receives no shadow. The OpenGL frame's ground shows 2,637 pixels in whole rows of full
 // shadow, acne of a plain lit at 30 degrees with the light's 0.05 bias (half a texel of cascade 0 spans
-// 0.058 of depth there); and the right terrain here draws its fourth splat's white, its control texture
-// read empty.
+// 0.058 of depth there). The right terrain draws white where the OpenGL frame has grass: its control
+// texture holds the right texels on this device (read back after the upload: grass and sand in its first
+// half of rows, the white third splat in the second) and its "_Control_ST" arrives as (1, 1, 0, 0), yet the
+// pass samples the second half; a control texture of grass alone draws grass, and a patch whose texture
+// coordinates are all (0.5, 0.1) still draws white, so the coordinate the pass samples with is not the
+// patch's texture coordinate as OpenGL receives it.
 TEST(SampleGameSceneD3D11, DISABLED_Level0MatchesTheOpenGLFrame)
 {
     ExpectTheOpenGLFrame(DrawAtBestLevel());
