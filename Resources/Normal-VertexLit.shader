@@ -37,6 +37,41 @@ SubShader {
         Fog { Mode Off }
         ZWrite On ZTest LEqual Cull Off
         Program "vp" {
+            SubProgram "d3d11 " {
+                Keywords { "SHADOWS_DEPTH" }
+                Bind "vertex" Vertex
+                ConstBuffer "$Globals" 16
+                Vector 0 [zelta_LightShadowBias]
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefiecedpkaehjpmiidgigehgoihkphcmhnpnipaabaaaaaaoeacaaaaaeaaaaaa
+                daaaaaaageaaaaaajiaaaaaaomabaaaaejfdeheocmaaaaaaabaaaaaaaiaaaaaa
+                caaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafaepfdejfeejepeo
+                aaklklklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaabaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfaepfdejfeejepeoaafdeieefcemabaaaa
+                eaaaabaafdaaaaaafjaaaaaeaciacaaaaaaaaaaaabaaaaaafjaaaaaeaciacaaa
+                abaaaaaaaeaaaaaafpaaaaadpcbabaaaaaaaaaaaghaaaaaepccabaaaaaaaaaaa
+                abaaaaaagiaaaaacacaaaaaadiaaaaaipcaabaaaaaaaaaaafgbfbaaaaaaaaaaa
+                egiocaaaabaaaaaaabaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaa
+                aaaaaaaaagbabaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaa
+                egiocaaaabaaaaaaacaaaaaakgbkbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaak
+                pcaabaaaaaaaaaaaegiocaaaabaaaaaaadaaaaaapgbpbaaaaaaaaaaaegaobaaa
+                aaaaaaaadiaaaaaibcaabaaaabaaaaaaagiacaaaaaaaaaaaaaaaaaaapgapbaaa
+                aaaaaaaadcaaaaamecaabaaaaaaaaaaaagaabaaaabaaaaaaaceaaaaaaaaaaadp
+                aaaaaadpaaaaaadpaaaaaadpkgakbaaaaaaaaaaadgaaaaafpccabaaaaaaaaaaa
+                egaobaaaaaaaaaaadoaaaaabebgpgodjpaaaaaaapaaaaaaaaaacpopplmaaaaaa
+                deaaaaaaabaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaaaaaaaaaadpaaaaaa
+                aaaaaaaaaaaaeaaaabacpoppfbaaaaafebaaapkaaaaaaadpaaaaaadpaaaaaadp
+                aaaaaadpbpaaaaacafaaaaiaaaaaapjaafaaaaadaaaaapiaaaaaffjaabaaoeka
+                aeaaaaaeaaaaapiaaaaaoekaaaaaaajaaaaaoeiaaeaaaaaeaaaaapiaacaaoeka
+                aaaakkjaaaaaoeiaaeaaaaaeaaaaapiaadaaoekaaaaappjaaaaaoeiaafaaaaad
+                abaaabiaaaaaaakaaaaappiaaeaaaaaeaaaaaeiaabaaaaiaebaaoekaaaaakkia
+                aeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeiaabaaaaacaaaaammaaaaaoeia
+                ppppaaaa"
+            }
             SubProgram "opengl " {
                 Keywords { "SHADOWS_DEPTH" }
                 "!!GLSL
@@ -84,6 +119,32 @@ void main ()
 "
             }
         }
+        // The Direct3D 11 programs are DXBC containers in letter form, made and kept equal by
+        // Runtime/GfxDevice/d3d11/Portable/Tests/TerrainAndTreeShadersD3D11Tests.cpp. OpenGL's program text
+        // holds both stages: its empty entries here keep the pass supported there.
+        Program "fp" {
+            SubProgram "d3d11 " {
+                Keywords { "SHADOWS_DEPTH" }
+                "ps_4_0
+                eefiecedpamgmnlciaoihlhamplpcbpcdjgedbgiabaaaaaabiabaaaaaeaaaaaa
+                daaaaaaaeaaaaaaaheaaaaaaleaaaaaaejfdeheoaiaaaaaaaaaaaaaaaiaaaaaa
+                epfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                aaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcdiaaaaaaeaaaaaaa
+                aoaaaaaagfaaaaadpccabaaaaaaaaaaadgaaaaaipccabaaaaaaaaaaaaceaaaaa
+                aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodjfmaaaaaafmaaaaaa
+                aaacppppcmaaaaaadaaaaaaaabaaceaaaaaadaaaaaaadaaaaaaaceaaaaaadaaa
+                aaaaaaaaakaaaaaaaaaaaaaaabacppppfbaaaaafakaaapkaaaaaaaaaaaaaaaaa
+                aaaaaaaaaaaaaaaaabaaaaacaaaiapiaakaaoekappppaaaa"
+            }
+            SubProgram "opengl " {
+                Keywords { "SHADOWS_DEPTH" }
+                "!!GLSL"
+            }
+            SubProgram "opengl " {
+                Keywords { "SHADOWS_CUBE" }
+                "!!GLSL"
+            }
+        }
     }
 
     // The shadow term of the main directional light at each pixel: the cascade holding the point (by
@@ -95,6 +156,54 @@ void main ()
         Fog { Mode Off }
         ZWrite On ZTest LEqual
         Program "vp" {
+            SubProgram "d3d11 " {
+                Keywords { "SHADOWS_DEPTH" }
+                Bind "vertex" Vertex
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                Matrix 64 [glstate_matrix_modelview0] 4
+                Matrix 192 [_Object2World] 4
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefiecedanjceabmnkgmdnioijemkcdolemablbjabaaaaaalaaeaaaaaeaaaaaa
+                daaaaaaageaaaaaanmaaaaaaeeadaaaaejfdeheocmaaaaaaabaaaaaaaiaaaaaa
+                caaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafaepfdejfeejepeo
+                aaklklklepfdeheohaaaaaaaadaaaaaaaiaaaaaafaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafjaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
+                abaoaaaagcaaaaaaaaaaaaaaabaaaaaaadaaaaaaacaaaaaaapaaaaaafeeffied
+                epepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaaklklfdeieefc
+                gaacaaaaeaaaabaajiaaaaaafjaaaaaeaciacaaaabaaaaaabaaaaaaafpaaaaad
+                pcbabaaaaaaaaaaagfaaaaadpccabaaaaaaaaaaagfaaaaadbccabaaaabaaaaaa
+                ghaaaaaepccabaaaacaaaaaaabaaaaaagiaaaaacacaaaaaadiaaaaaipcaabaaa
+                aaaaaaaafgbfbaaaaaaaaaaaegiocaaaabaaaaaaabaaaaaadcaaaaakpcaabaaa
+                aaaaaaaaegiocaaaabaaaaaaaaaaaaaaagbabaaaaaaaaaaaegaobaaaaaaaaaaa
+                dcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaacaaaaaakgbkbaaaaaaaaaaa
+                egaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaadaaaaaa
+                pgbpbaaaaaaaaaaaegaobaaaaaaaaaaadiaaaaaipcaabaaaabaaaaaaegiocaaa
+                abaaaaaaanaaaaaafgbfbaaaaaaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaa
+                abaaaaaaamaaaaaaagbabaaaaaaaaaaaegaobaaaabaaaaaadcaaaaakpcaabaaa
+                abaaaaaaegiocaaaabaaaaaaaoaaaaaakgbkbaaaaaaaaaaaegaobaaaabaaaaaa
+                dcaaaaakpcaabaaaabaaaaaaegiocaaaabaaaaaaapaaaaaapgbpbaaaaaaaaaaa
+                egaobaaaabaaaaaadgaaaaafpccabaaaaaaaaaaaegaobaaaabaaaaaadiaaaaai
+                pcaabaaaabaaaaaaegiocaaaabaaaaaaafaaaaaafgbfbaaaaaaaaaaadcaaaaak
+                pcaabaaaabaaaaaaegiocaaaabaaaaaaaeaaaaaaagbabaaaaaaaaaaaegaobaaa
+                abaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaaabaaaaaaagaaaaaakgbkbaaa
+                aaaaaaaaegaobaaaabaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaaabaaaaaa
+                ahaaaaaapgbpbaaaaaaaaaaaegaobaaaabaaaaaadgaaaaagbccabaaaabaaaaaa
+                kgakbaiaebaaaaaaabaaaaaadgaaaaafpccabaaaacaaaaaaegaobaaaaaaaaaaa
+                doaaaaabebgpgodjgeabaaaageabaaaaaaacpoppdaabaaaadeaaaaaaabaaceaa
+                aaaadeaaaaaadeaaaaaaceaaabaadaaaaaaaaaaadpaaaaaaaaaaaaaaaaaaeaaa
+                abacpoppbpaaaaacafaaaaiaaaaaapjaafaaaaadaaaaapiaaaaaffjaabaaoeka
+                aeaaaaaeaaaaapiaaaaaoekaaaaaaajaaaaaoeiaaeaaaaaeaaaaapiaacaaoeka
+                aaaakkjaaaaaoeiaaeaaaaaeaaaaapiaadaaoekaaaaappjaaaaaoeiaafaaaaad
+                abaaapiaanaaoekaaaaaffjaaeaaaaaeabaaapiaamaaoekaaaaaaajaabaaoeia
+                aeaaaaaeabaaapiaaoaaoekaaaaakkjaabaaoeiaaeaaaaaeabaaapiaapaaoeka
+                aaaappjaabaaoeiaabaaaaacaaaaapoaabaaoeiaafaaaaadabaaapiaafaaoeka
+                aaaaffjaaeaaaaaeabaaapiaaeaaoekaaaaaaajaabaaoeiaaeaaaaaeabaaapia
+                agaaoekaaaaakkjaabaaoeiaaeaaaaaeabaaapiaahaaoekaaaaappjaabaaoeia
+                abaaaaacabaaaboaabaakkibaeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeia
+                abaaaaacaaaaammaaaaaoeiappppaaaa"
+            }
             SubProgram "opengl " {
                 Keywords { "SHADOWS_DEPTH" }
                 "!!GLSL
@@ -161,6 +270,149 @@ void main ()
 }
 #endif
 "
+            }
+        }
+        Program "fp" {
+            SubProgram "d3d11 " {
+                Keywords { "SHADOWS_DEPTH" }
+                ConstBuffer "$Globals" 416
+                Matrix 0 [_World2Shadow] 4
+                Matrix 64 [_World2Shadow1] 4
+                Matrix 128 [_World2Shadow2] 4
+                Matrix 192 [_World2Shadow3] 4
+                Vector 256 [_LightSplitsNear]
+                Vector 272 [_LightSplitsFar]
+                Vector 288 [zelta_ShadowSplitSpheres0]
+                Vector 304 [zelta_ShadowSplitSpheres1]
+                Vector 320 [zelta_ShadowSplitSpheres2]
+                Vector 336 [zelta_ShadowSplitSpheres3]
+                Vector 352 [zelta_ShadowSplitSqRadii]
+                Vector 368 [_LightShadowData]
+                Vector 384 [zelta_ShadowFadeCenterAndType]
+                Vector 400 [_ProjectionParams]
+                BindCB "$Globals" 0
+                SetTexture 0 [_ShadowMapTexture] 2D 0
+                "ps_4_0
+                eefiecedkddeebagmpdjebdaheddbemgnbnmgmjoabaaaaaagiaoaaaaaeaaaaaa
+                daaaaaaaieaaaaaaliaaaaaajeajaaaaejfdeheoemaaaaaaacaaaaaaaiaaaaaa
+                diaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaaebaaaaaaabaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaababaaaafeeffiedepepfceeaafeeffiedepepfc
+                eeaaklklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcneaiaaaa
+                eaaaaaaadfacaaaafjaaaaaeaciacaaaaaaaaaaabkaaaaaafkaiaaadaagabaaa
+                aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaagcbaaaadpcbabaaaaaaaaaaa
+                gcbaaaadbcbabaaaabaaaaaagfaaaaadpccabaaaaaaaaaaagiaaaaacagaaaaaa
+                aaaaaaajhcaabaaaaaaaaaaaegbcbaaaaaaaaaaaegiccaiaebaaaaaaaaaaaaaa
+                bcaaaaaabaaaaaahbcaabaaaabaaaaaaegacbaaaaaaaaaaaegacbaaaaaaaaaaa
+                aaaaaaajhcaabaaaaaaaaaaaegbcbaaaaaaaaaaaegiccaiaebaaaaaaaaaaaaaa
+                bdaaaaaabaaaaaahccaabaaaabaaaaaaegacbaaaaaaaaaaaegacbaaaaaaaaaaa
+                aaaaaaajhcaabaaaaaaaaaaaegbcbaaaaaaaaaaaegiccaiaebaaaaaaaaaaaaaa
+                beaaaaaabaaaaaahecaabaaaabaaaaaaegacbaaaaaaaaaaaegacbaaaaaaaaaaa
+                aaaaaaajhcaabaaaaaaaaaaaegbcbaaaaaaaaaaaegiccaiaebaaaaaaaaaaaaaa
+                bfaaaaaabaaaaaahicaabaaaabaaaaaaegacbaaaaaaaaaaaegacbaaaaaaaaaaa
+                dbaaaaaipcaabaaaacaaaaaaegaobaaaabaaaaaaegiocaaaaaaaaaaabgaaaaaa
+                abaaaaakpcaabaaaacaaaaaaegaobaaaacaaaaaaaceaaaaaaaaaiadpaaaaiadp
+                aaaaiadpaaaaiadpdgaaaaafbcaabaaaadaaaaaaagaabaaaacaaaaaadeaaaaah
+                bcaabaaaaaaaaaaaagaabaaaacaaaaaafgafbaaaacaaaaaadcaaaaakccaabaaa
+                adaaaaaafgafbaaaacaaaaaaagaabaiaebaaaaaaacaaaaaafgafbaaaacaaaaaa
+                dcaaaaakecaabaaaadaaaaaakgakbaaaacaaaaaaagaabaiaebaaaaaaaaaaaaaa
+                kgakbaaaacaaaaaadeaaaaahbcaabaaaaaaaaaaaagaabaaaaaaaaaaakgakbaaa
+                acaaaaaadcaaaaakicaabaaaadaaaaaapgapbaaaacaaaaaaagaabaiaebaaaaaa
+                aaaaaaaapgapbaaaacaaaaaaaaaaaaajhcaabaaaaaaaaaaaegbcbaaaaaaaaaaa
+                egiccaiaebaaaaaaaaaaaaaabiaaaaaabaaaaaahbcaabaaaaaaaaaaaegacbaaa
+                aaaaaaaaegacbaaaaaaaaaaaeeaaaaafbcaabaaaaaaaaaaaagaabaaaaaaaaaaa
+                ibaaaaafbcaabaaaaaaaaaaaagaabaaaaaaaaaaabnaaaaaipcaabaaaaeaaaaaa
+                agbabaaaabaaaaaaegiocaaaaaaaaaaabaaaaaaaabaaaaakpcaabaaaaeaaaaaa
+                egaobaaaaeaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpdbaaaaai
+                pcaabaaaafaaaaaaagbabaaaabaaaaaaegiocaaaaaaaaaaabbaaaaaaabaaaaak
+                pcaabaaaafaaaaaaegaobaaaafaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadp
+                aaaaiadpdiaaaaahpcaabaaaaeaaaaaaegaobaaaaeaaaaaaegaobaaaafaaaaaa
+                dbaaaaalbcaabaaaafaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadp
+                pgipcaaaaaaaaaaabiaaaaaaabaaaaakbcaabaaaafaaaaaaagaabaaaafaaaaaa
+                aceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpaaaaaaaipcaabaaaadaaaaaa
+                egaobaaaadaaaaaaegaobaiaebaaaaaaaeaaaaaadcaaaaajpcaabaaaadaaaaaa
+                egaobaaaadaaaaaaagaabaaaafaaaaaaegaobaaaaeaaaaaaaaaaaaaibcaabaaa
+                aaaaaaaaagaabaaaaaaaaaaaagbabaiaebaaaaaaabaaaaaadcaaaaajbcaabaaa
+                aaaaaaaaagaabaaaaaaaaaaaagaabaaaafaaaaaaagbabaaaabaaaaaadiaaaaai
+                pcaabaaaabaaaaaaegiocaaaaaaaaaaaaaaaaaaafgbfbaaaaaaaaaaadcaaaaak
+                pcaabaaaabaaaaaaegiocaaaaaaaaaaaaaaaaaaaagbabaaaaaaaaaaaegaobaaa
+                abaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaaaaaaaaaaaaaaaaaakgbkbaaa
+                aaaaaaaaegaobaaaabaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaaaaaaaaaa
+                aaaaaaaapgbpbaaaaaaaaaaaegaobaaaabaaaaaadiaaaaahhcaabaaaacaaaaaa
+                egacbaaaabaaaaaaagaabaaaadaaaaaadiaaaaaipcaabaaaabaaaaaaegiocaaa
+                aaaaaaaaaaaaaaaafgbfbaaaaaaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaa
+                aaaaaaaaaaaaaaaaagbabaaaaaaaaaaaegaobaaaabaaaaaadcaaaaakpcaabaaa
+                abaaaaaaegiocaaaaaaaaaaaaaaaaaaakgbkbaaaaaaaaaaaegaobaaaabaaaaaa
+                dcaaaaakpcaabaaaabaaaaaaegiocaaaaaaaaaaaaaaaaaaapgbpbaaaaaaaaaaa
+                egaobaaaabaaaaaadcaaaaajhcaabaaaacaaaaaaegacbaaaabaaaaaafgafbaaa
+                adaaaaaaegacbaaaacaaaaaadiaaaaaipcaabaaaabaaaaaaegiocaaaaaaaaaaa
+                aaaaaaaafgbfbaaaaaaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaaaaaaaaaa
+                aaaaaaaaagbabaaaaaaaaaaaegaobaaaabaaaaaadcaaaaakpcaabaaaabaaaaaa
+                egiocaaaaaaaaaaaaaaaaaaakgbkbaaaaaaaaaaaegaobaaaabaaaaaadcaaaaak
+                pcaabaaaabaaaaaaegiocaaaaaaaaaaaaaaaaaaapgbpbaaaaaaaaaaaegaobaaa
+                abaaaaaadcaaaaajhcaabaaaacaaaaaaegacbaaaabaaaaaakgakbaaaadaaaaaa
+                egacbaaaacaaaaaadiaaaaaipcaabaaaabaaaaaaegiocaaaaaaaaaaaaaaaaaaa
+                fgbfbaaaaaaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaaaaaaaaaaaaaaaaaa
+                agbabaaaaaaaaaaaegaobaaaabaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaa
+                aaaaaaaaaaaaaaaakgbkbaaaaaaaaaaaegaobaaaabaaaaaadcaaaaakpcaabaaa
+                abaaaaaaegiocaaaaaaaaaaaaaaaaaaapgbpbaaaaaaaaaaaegaobaaaabaaaaaa
+                dcaaaaajhcaabaaaacaaaaaaegacbaaaabaaaaaapgapbaaaadaaaaaaegacbaaa
+                acaaaaaaehaaaaalbcaabaaaabaaaaaaegaabaaaacaaaaaaeghobaaaaaaaaaaa
+                aagabaaaaaaaaaaakgakbaaaacaaaaaaaaaaaaamccaabaaaabaaaaaaagiacaia
+                ebaaaaaaaaaaaaaabhaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
+                dcaaaaakbcaabaaaabaaaaaaagaabaaaabaaaaaafgafbaaaabaaaaaaagiacaaa
+                aaaaaaaabhaaaaaadccaaaalbcaabaaaaaaaaaaaagaabaaaaaaaaaaakgikcaaa
+                aaaaaaaabhaaaaaapgipcaaaaaaaaaaabhaaaaaaaacaaaahbccabaaaaaaaaaaa
+                agaabaaaabaaaaaaagaabaaaaaaaaaaadiaaaaaibcaabaaaaaaaaaaaagbabaaa
+                abaaaaaapgipcaaaaaaaaaaabjaaaaaadiaaaaakdcaabaaaaaaaaaaaagaabaaa
+                aaaaaaaaaceaaaaaaaaaiadpaaaahpedaaaaaaaaaaaaaaaabkaaaaafdcaabaaa
+                aaaaaaaaegaabaaaaaaaaaaadcaaaaamcccabaaaaaaaaaaafgafbaaaaaaaaaaa
+                aceaaaaaibiaiallibiaiallibiaiallibiaiallagaabaaaaaaaaaaadgaaaaaf
+                eccabaaaaaaaaaaafgafbaaaaaaaaaaadgaaaaaiiccabaaaaaaaaaaaaceaaaaa
+                aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodjmmaeaaaammaeaaaa
+                aaacppppjiaeaaaadeaaaaaaabaaciaaaaaadeaaaaaadeaaabaaceaaaaaadeaa
+                aaaaaaaaaaaaaaaaakaaaaaaaaaaaaaaabacppppfbaaaaafakaaapkaaaaaaadp
+                aaaaaadpaaaaaadpaaaaaadpfbaaaaafalaaapkaaaaaiadpaaaaiadpaaaaiadp
+                aaaaiadpfbaaaaafamaaapkaaaaaiadpaaaahpedaaaaaaaaaaaaaaaafbaaaaaf
+                anaaapkaibiaiallibiaiallibiaiallibiaiallfbaaaaafaoaaapkaaaaaaaaa
+                aaaaaaaaaaaaaaaaaaaaaaaabpaaaaacaaaaaajaaaaiapkabpaaaaacaaaaaaia
+                aaaaaplabpaaaaacaaaaaaiaabaaablaacaaaaadaaaaahiaaaaacelabcaacekb
+                aiaaaaadabaaabiaaaaaceiaaaaaceiaacaaaaadaaaaahiaaaaacelabdaacekb
+                aiaaaaadabaaaciaaaaaceiaaaaaceiaacaaaaadaaaaahiaaaaacelabeaacekb
+                aiaaaaadabaaaeiaaaaaceiaaaaaceiaacaaaaadaaaaahiaaaaacelabfaacekb
+                aiaaaaadabaaaiiaaaaaceiaaaaaceiaamaaaaadacaaapiaabaaoeiabgaaoeka
+                abaaaaacadaaabiaacaaaaiaalaaaaadaaaaabiaacaaaaiaacaaffiaaeaaaaae
+                adaaaciaacaaffiaacaaaaibacaaffiaaeaaaaaeadaaaeiaacaakkiaaaaaaaib
+                acaakkiaalaaaaadaaaaabiaaaaaaaiaacaakkiaaeaaaaaeadaaaiiaacaappia
+                aaaaaaibacaappiaacaaaaadaaaaahiaaaaacelabiaacekbaiaaaaadaaaaabia
+                aaaaceiaaaaaceiaahaaaaacaaaaabiaaaaaaaiaagaaaaacaaaaabiaaaaaaaia
+                anaaaaadaeaaapiaabaaaalabaaaoekaamaaaaadafaaapiaabaaaalabbaaoeka
+                afaaaaadaeaaapiaaeaaoeiaafaaoeiaamaaaaadafaaabiaakaaoekabiaappka
+                acaaaaadadaaapiaadaaoeiaaeaaoeibaeaaaaaeadaaapiaadaaoeiaafaaaaia
+                aeaaoeiaacaaaaadaaaaabiaaaaaaaiaabaaaalbaeaaaaaeaaaaabiaaaaaaaia
+                afaaaaiaabaaaalaafaaaaadabaaapiaaaaaoekaaaaafflaaeaaaaaeabaaapia
+                aaaaoekaaaaaaalaabaaoeiaaeaaaaaeabaaapiaaaaaoekaaaaakklaabaaoeia
+                aeaaaaaeabaaapiaaaaaoekaaaaapplaabaaoeiaafaaaaadacaaahiaabaaceia
+                adaaaaiaafaaaaadabaaapiaaaaaoekaaaaafflaaeaaaaaeabaaapiaaaaaoeka
+                aaaaaalaabaaoeiaaeaaaaaeabaaapiaaaaaoekaaaaakklaabaaoeiaaeaaaaae
+                abaaapiaaaaaoekaaaaapplaabaaoeiaaeaaaaaeacaaahiaabaaceiaadaaffia
+                acaaceiaafaaaaadabaaapiaaaaaoekaaaaafflaaeaaaaaeabaaapiaaaaaoeka
+                aaaaaalaabaaoeiaaeaaaaaeabaaapiaaaaaoekaaaaakklaabaaoeiaaeaaaaae
+                abaaapiaaaaaoekaaaaapplaabaaoeiaaeaaaaaeacaaahiaabaaceiaadaakkia
+                acaaceiaafaaaaadabaaapiaaaaaoekaaaaafflaaeaaaaaeabaaapiaaaaaoeka
+                aaaaaalaabaaoeiaaeaaaaaeabaaapiaaaaaoekaaaaakklaabaaoeiaaeaaaaae
+                abaaapiaaaaaoekaaaaapplaabaaoeiaaeaaaaaeacaaahiaabaaceiaadaappia
+                acaaceiaecaaaaadabaaapiaacaaaeiaaaaioekaamaaaaadabaaabiaacaakkia
+                abaaaaiaacaaaaadabaaaciabhaaaakbalaaoekaaeaaaaaeabaaabiaabaaaaia
+                abaaffiabhaaaakaaeaaaaaeaaaabbiaaaaaaaiabhaakkkabhaappkaacaaaaad
+                aaaibbiaabaaaaiaaaaaaaiaafaaaaadaaaaabiaabaaaalabjaappkaafaaaaad
+                aaaaadiaaaaaaaiaamaaoekabdaaaaacaaaaadiaaaaaaeiaaeaaaaaeaaaiacia
+                aaaaffiaanaaoekaaaaaaaiaabaaaaacaaaiaeiaaaaaffiaabaaaaacaaaiaiia
+                aoaaoekappppaaaa"
+            }
+            SubProgram "opengl " {
+                Keywords { "SHADOWS_DEPTH" }
+                "!!GLSL"
             }
         }
     }

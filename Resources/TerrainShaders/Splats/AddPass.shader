@@ -81,6 +81,73 @@ SubShader {
                 aeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeiaabaaaaacaaaaammaaaaaoeia
                 ppppaaaa"
             }
+            SubProgram "d3d11 " {
+                Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                ConstBuffer "$Globals" 80
+                Vector 0 [_Control_ST]
+                Vector 16 [_Splat0_ST]
+                Vector 32 [_Splat1_ST]
+                Vector 48 [_Splat2_ST]
+                Vector 64 [_Splat3_ST]
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                Matrix 256 [_World2Object] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefiecedjdfkebcchgigahcahgpdbdfoapbkceppabaaaaaabeagaaaaaeaaaaaa
+                daaaaaaakeaaaaaaiaabaaaaheaeaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
+                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafjaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaagaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaadadaaaafaepfdejfeejepeoaaeoepfcenebemaafeeffiedepepfcee
+                aaklklklepfdeheoneaaaaaaagaaaaaaaiaaaaaajiaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaadamaaaakbaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
+                apaaaaaakkaaaaaaacaaaaaaaaaaaaaaadaaaaaaacaaaaaaapaaaaaaldaaaaaa
+                adaaaaaaaaaaaaaaadaaaaaaadaaaaaaahaiaaaalmaaaaaaaeaaaaaaaaaaaaaa
+                adaaaaaaaeaaaaaaapaaaaaamfaaaaaaaaaaaaaaabaaaaaaadaaaaaaafaaaaaa
+                apaaaaaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafe
+                effiedepepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaaklklkl
+                fdeieefcomacaaaaeaaaabaallaaaaaafjaaaaaeaciacaaaaaaaaaaaafaaaaaa
+                fjaaaaaeaciacaaaabaaaaaabeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaad
+                hcbabaaaabaaaaaafpaaaaaddcbabaaaacaaaaaagfaaaaaddccabaaaaaaaaaaa
+                gfaaaaadpccabaaaabaaaaaagfaaaaadpccabaaaacaaaaaagfaaaaadhccabaaa
+                adaaaaaagfaaaaadpccabaaaaeaaaaaaghaaaaaepccabaaaafaaaaaaabaaaaaa
+                giaaaaacacaaaaaadiaaaaaipcaabaaaaaaaaaaafgbfbaaaaaaaaaaaegiocaaa
+                abaaaaaaabaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaaaaaaaaa
+                agbabaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaa
+                abaaaaaaacaaaaaakgbkbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaakpcaabaaa
+                aaaaaaaaegiocaaaabaaaaaaadaaaaaapgbpbaaaaaaaaaaaegaobaaaaaaaaaaa
+                dcaaaaaldccabaaaaaaaaaaaegbabaaaacaaaaaaegiacaaaaaaaaaaaaaaaaaaa
+                ogikcaaaaaaaaaaaaaaaaaaadcaaaaaldccabaaaabaaaaaaegbabaaaacaaaaaa
+                egiacaaaaaaaaaaaabaaaaaaogikcaaaaaaaaaaaabaaaaaadcaaaaalmccabaaa
+                abaaaaaaagbebaaaacaaaaaaagiecaaaaaaaaaaaacaaaaaaagiocaaaaaaaaaaa
+                acaaaaaadcaaaaaldccabaaaacaaaaaaegbabaaaacaaaaaaegiacaaaaaaaaaaa
+                adaaaaaaogikcaaaaaaaaaaaadaaaaaadcaaaaalmccabaaaacaaaaaaagbebaaa
+                acaaaaaaagiecaaaaaaaaaaaaeaaaaaaagiocaaaaaaaaaaaaeaaaaaabaaaaaai
+                bcaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabaaaaaaabaaaaaai
+                ccaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabbaaaaaabaaaaaai
+                ecaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabcaaaaaabaaaaaah
+                icaabaaaabaaaaaaegacbaaaabaaaaaaegacbaaaabaaaaaaeeaaaaaficaabaaa
+                abaaaaaapgapbaaaabaaaaaadiaaaaahhccabaaaadaaaaaaegacbaaaabaaaaaa
+                pgapbaaaabaaaaaadgaaaaafpccabaaaaeaaaaaaegaobaaaaaaaaaaadgaaaaaf
+                pccabaaaafaaaaaaegaobaaaaaaaaaaadoaaaaabebgpgodjjiabaaaajiabaaaa
+                aaacpoppgeabaaaadeaaaaaaabaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaa
+                aaaaaaaadpaaaaaaaaaaaaaaaaaaeaaaabacpoppbpaaaaacafaaaaiaaaaaapja
+                bpaaaaacafaaabiaabaaahjabpaaaaacafaaaciaacaaadjaafaaaaadaaaaapia
+                aaaaffjaabaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaajaaaaaoeiaaeaaaaae
+                aaaaapiaacaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapiaadaaoekaaaaappja
+                aaaaoeiaaeaaaaaeaaaaadoaacaaaejaaaaaaekaaaaakokaaeaaaaaeabaaadoa
+                acaaaejaabaaaekaabaakokaaeaaaaaeabaaamoaacaaeajaacaaeakaacaaoaka
+                aeaaaaaeacaaadoaacaaaejaadaaaekaadaakokaaeaaaaaeacaaamoaacaaeaja
+                aeaaeakaaeaaoakaaiaaaaadabaaabiaabaacejabaaacekaaiaaaaadabaaacia
+                abaacejabbaacekaaiaaaaadabaaaeiaabaacejabcaacekaaiaaaaadabaaaiia
+                abaaceiaabaaceiaahaaaaacabaaaiiaabaappiaafaaaaadadaaahoaabaaceia
+                abaappiaabaaaaacaeaaapoaaaaaoeiaaeaaaaaeaaaaadmaaaaappiaeaaaoeka
+                aaaaoeiaabaaaaacaaaaammaaaaaoeiappppaaaa"
+            }
             SubProgram "opengl " {
                 Keywords { "DIRECTIONAL" }
                 "!!GLSL
@@ -356,6 +423,93 @@ mov o5, r0
                 aeaaaciaadaappkaabaaaaacaeaaaeiaaeaappkaaeaaaaaeadaaahiaaaaaceka
                 adaaaaiaaeaaceiaafaaaaadaaaiahiaabaaceiaadaaceiaabaaaaacaaaiaiia
                 akaaoekappppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+                ConstBuffer "$Globals" 80
+                Vector 0 [_LightColor0]
+                Vector 16 [_WorldSpaceLightPos0]
+                Vector 32 [zelta_SHAr]
+                Vector 48 [zelta_SHAg]
+                Vector 64 [zelta_SHAb]
+                BindCB "$Globals" 0
+                SetTexture 0 [_Control] 2D 0
+                SetTexture 1 [_Splat0] 2D 1
+                SetTexture 2 [_Splat1] 2D 2
+                SetTexture 3 [_Splat2] 2D 3
+                SetTexture 4 [_Splat3] 2D 4
+                SetTexture 5 [_ShadowMapTexture] 2D 5
+                "ps_4_0
+                eefieceddnhhhlfmpejgplddfnckjeficmfpmfpeabaaaaaakeaiaaaaaeaaaaaa
+                daaaaaaaoiaaaaaabmabaaaanaafaaaaejfdeheolaaaaaaaafaaaaaaaiaaaaaa
+                iaaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaaijaaaaaaabaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaapapaaaajcaaaaaaacaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaapapaaaajlaaaaaaadaaaaaaaaaaaaaaadaaaaaaadaaaaaaahahaaaa
+                keaaaaaaaeaaaaaaaaaaaaaaadaaaaaaaeaaaaaaapapaaaafeeffiedepepfcee
+                aafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafeeffied
+                epepfceeaaklklklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefc
+                kmaeaaaaeaaaaaaaclabaaaafjaaaaaeaciacaaaaaaaaaaaafaaaaaafkaaaaad
+                aagabaaaaaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaa
+                abaaaaaafibiaaaeaahabaaaabaaaaaaffffaaaafkaaaaadaagabaaaacaaaaaa
+                fibiaaaeaahabaaaacaaaaaaffffaaaafkaaaaadaagabaaaadaaaaaafibiaaae
+                aahabaaaadaaaaaaffffaaaafkaaaaadaagabaaaaeaaaaaafibiaaaeaahabaaa
+                aeaaaaaaffffaaaafkaaaaadaagabaaaafaaaaaafibiaaaeaahabaaaafaaaaaa
+                ffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaadpcbabaaaabaaaaaagcbaaaad
+                pcbabaaaacaaaaaagcbaaaadhcbabaaaadaaaaaagcbaaaadpcbabaaaaeaaaaaa
+                gfaaaaadpccabaaaaaaaaaaagiaaaaacagaaaaaaefaaaaajpcaabaaaaaaaaaaa
+                egbabaaaaaaaaaaaeghobaaaaaaaaaaaaagabaaaaaaaaaaaefaaaaajpcaabaaa
+                abaaaaaaegbabaaaabaaaaaaeghobaaaabaaaaaaaagabaaaabaaaaaadiaaaaah
+                hcaabaaaabaaaaaaegacbaaaabaaaaaaagaabaaaaaaaaaaaefaaaaajpcaabaaa
+                acaaaaaaogbkbaaaabaaaaaaeghobaaaacaaaaaaaagabaaaacaaaaaadcaaaaaj
+                hcaabaaaabaaaaaaegacbaaaacaaaaaafgafbaaaaaaaaaaaegacbaaaabaaaaaa
+                efaaaaajpcaabaaaacaaaaaaegbabaaaacaaaaaaeghobaaaadaaaaaaaagabaaa
+                adaaaaaadcaaaaajhcaabaaaabaaaaaaegacbaaaacaaaaaakgakbaaaaaaaaaaa
+                egacbaaaabaaaaaaefaaaaajpcaabaaaacaaaaaaogbkbaaaacaaaaaaeghobaaa
+                aeaaaaaaaagabaaaaeaaaaaadcaaaaajhcaabaaaabaaaaaaegacbaaaacaaaaaa
+                pgapbaaaaaaaaaaaegacbaaaabaaaaaabaaaaaahicaabaaaadaaaaaaegbcbaaa
+                adaaaaaaegbcbaaaadaaaaaaeeaaaaaficaabaaaadaaaaaapgapbaaaadaaaaaa
+                diaaaaahhcaabaaaadaaaaaaegbcbaaaadaaaaaapgapbaaaadaaaaaabaaaaaaj
+                icaabaaaaeaaaaaaegiccaaaaaaaaaaaabaaaaaaegiccaaaaaaaaaaaabaaaaaa
+                eeaaaaaficaabaaaaeaaaaaapgapbaaaaeaaaaaadiaaaaaihcaabaaaaeaaaaaa
+                egiccaaaaaaaaaaaabaaaaaapgapbaaaaeaaaaaabaaaaaahbcaabaaaadaaaaaa
+                egacbaaaadaaaaaaegacbaaaaeaaaaaadeaaaaakbcaabaaaadaaaaaaagaabaaa
+                adaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaibaaaaafbcaabaaa
+                afaaaaaapgbpbaaaaeaaaaaadiaaaaahdcaabaaaafaaaaaaegbabaaaaeaaaaaa
+                agaabaaaafaaaaaadcaaaaapdcaabaaaafaaaaaaegaabaaaafaaaaaaaceaaaaa
+                aaaaaadpaaaaaadpaaaaaadpaaaaaadpaceaaaaaaaaaaadpaaaaaadpaaaaaadp
+                aaaaaadpefaaaaajpcaabaaaafaaaaaaegaabaaaafaaaaaaeghobaaaafaaaaaa
+                aagabaaaafaaaaaadiaaaaahbcaabaaaadaaaaaaagaabaaaadaaaaaaagaabaaa
+                afaaaaaaaaaaaaahbcaabaaaadaaaaaaagaabaaaadaaaaaaagaabaaaadaaaaaa
+                dgaaaaagbcaabaaaaeaaaaaapgipcaaaaaaaaaaaacaaaaaadgaaaaagccaabaaa
+                aeaaaaaapgipcaaaaaaaaaaaadaaaaaadgaaaaagecaabaaaaeaaaaaapgipcaaa
+                aaaaaaaaaeaaaaaadcaaaaakhcaabaaaadaaaaaaegiccaaaaaaaaaaaaaaaaaaa
+                agaabaaaadaaaaaaegacbaaaaeaaaaaadiaaaaahhccabaaaaaaaaaaaegacbaaa
+                abaaaaaaegacbaaaadaaaaaadgaaaaaiiccabaaaaaaaaaaaaceaaaaaaaaaaaaa
+                aaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodjmmacaaaammacaaaaaaacpppp
+                ieacaaaaeiaaaaaaabaadmaaaaaaeiaaaaaaeiaaagaaceaaaaaaeiaaaaaaaaaa
+                abaaabaaacaaacaaadaaadaaaeaaaeaaafaaafaaaaaaaaaaakaaaaaaaaaaaaaa
+                abacppppfbaaaaafakaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaafbaaaaaf
+                alaaapkaaaaaaadpaaaaaadpaaaaaadpaaaaaadpbpaaaaacaaaaaajaaaaiapka
+                bpaaaaacaaaaaajaabaiapkabpaaaaacaaaaaajaacaiapkabpaaaaacaaaaaaja
+                adaiapkabpaaaaacaaaaaajaaeaiapkabpaaaaacaaaaaajaafaiapkabpaaaaac
+                aaaaaaiaaaaaadlabpaaaaacaaaaaaiaabaaaplabpaaaaacaaaaaaiaacaaapla
+                bpaaaaacaaaaaaiaadaaahlabpaaaaacaaaaaaiaaeaaaplaecaaaaadaaaaapia
+                aaaaaelaaaaioekaecaaaaadabaaapiaabaaaelaabaioekaafaaaaadabaaahia
+                abaaceiaaaaaaaiaecaaaaadacaaapiaabaakolaacaioekaaeaaaaaeabaaahia
+                acaaceiaaaaaffiaabaaceiaecaaaaadacaaapiaacaaaelaadaioekaaeaaaaae
+                abaaahiaacaaceiaaaaakkiaabaaceiaecaaaaadacaaapiaacaakolaaeaioeka
+                aeaaaaaeabaaahiaacaaceiaaaaappiaabaaceiaaiaaaaadadaaaiiaadaacela
+                adaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahiaadaacelaadaappia
+                aiaaaaadaeaaaiiaabaacekaabaacekaahaaaaacaeaaaiiaaeaappiaafaaaaad
+                aeaaahiaabaacekaaeaappiaaiaaaaadadaaabiaadaaceiaaeaaceiaalaaaaad
+                adaaabiaadaaaaiaakaaoekaagaaaaacafaaabiaaeaapplaafaaaaadafaaadia
+                aeaaaelaafaaaaiaaeaaaaaeafaaadiaafaaaeiaalaaoekaalaaoekaecaaaaad
+                afaaapiaafaaaeiaafaioekaafaaaaadadaaabiaadaaaaiaafaaaaiaacaaaaad
+                adaaabiaadaaaaiaadaaaaiaabaaaaacaeaaabiaacaappkaabaaaaacaeaaacia
+                adaappkaabaaaaacaeaaaeiaaeaappkaaeaaaaaeadaaahiaaaaacekaadaaaaia
+                aeaaceiaafaaaaadaaaiahiaabaaceiaadaaceiaabaaaaacaaaiaiiaakaaoeka
+                ppppaaaa"
             }
             // OpenGL draws the whole pass with the program above; the empty text binds no fragment
             // program of its own.

@@ -150,13 +150,14 @@ UInt32 GetLevel9Opcode(int opcode)
         UInt32 level9;
     } kOpcodes[] = {{kDXBCOpAdd, 2},  {kDXBCOpDiscard, 0x41 /* texkill */},
                     {kDXBCOpDp3, 8},  {kDXBCOpDp4, 9},
-                    {kDXBCOpExp, 14}, {kDXBCOpGe, 13 /* sge */},
+                    {kDXBCOpExp, 14}, {kDXBCOpFrc, 19},
+                    {kDXBCOpGe, 13 /* sge */},
                     {kDXBCOpLog, 15}, {kDXBCOpLt, 12 /* slt */},
                     {kDXBCOpMad, 4},  {kDXBCOpMin, 10},
                     {kDXBCOpMax, 11}, {kDXBCOpMov, 1},
                     {kDXBCOpMul, 5},  {kDXBCOpRet, kLevel9EndToken},
                     {kDXBCOpRsq, 7},  {kDXBCOpSample, 0x42 /* tex */},
-                    {kDXBCOpRcp, 6}};
+                    {kDXBCOpRcp, 6},  {kDXBCOpSinCos, 37}};
     for (const auto& entry : kOpcodes)
         if (entry.opcode == opcode)
             return entry.level9;
@@ -195,6 +196,11 @@ void DXBCCodeEmitter::EmitDst(char letter, int index, int mask)
     Append(UInt32(index));
     if (type == kOperandTemp && index + 1 > temporaryCount)
         temporaryCount = index + 1;
+}
+
+void DXBCCodeEmitter::EmitNullDst()
+{
+    Append(0x0000D000); // the null operand type, no components and no index
 }
 
 void DXBCCodeEmitter::EmitSrc(char letter, int index, int swizzle, bool negate)
@@ -333,9 +339,9 @@ void DXBCBuilder::DeclareConstantBuffer(int slot, int sizeInVectors)
     m_Declarations.push_back(UInt32(sizeInVectors));
 }
 
-void DXBCBuilder::DeclareTexture(int unit, int dimension)
+void DXBCBuilder::DeclareTexture(int unit, int dimension, bool comparison)
 {
-    m_Declarations.push_back(0x0300005A);
+    m_Declarations.push_back(0x0300005A | (comparison ? 1u << 11 : 0u));
     m_Declarations.push_back(0x00106000);
     m_Declarations.push_back(UInt32(unit));
     m_Declarations.push_back(0x04000058 | (UInt32(dimension) & 0x1F) << 11);

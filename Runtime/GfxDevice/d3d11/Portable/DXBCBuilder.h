@@ -26,6 +26,7 @@ enum DXBCOpcode
     kDXBCOpDp3 = 16,
     kDXBCOpDp4 = 17,
     kDXBCOpExp = 25,
+    kDXBCOpFrc = 26,
     kDXBCOpGe = 29,
     kDXBCOpLog = 47,
     kDXBCOpLt = 49,
@@ -37,6 +38,8 @@ enum DXBCOpcode
     kDXBCOpRet = 62,
     kDXBCOpRsq = 68,
     kDXBCOpSample = 69,
+    kDXBCOpSampleCompareLevelZero = 71, // no level-9 form: level 9 reads the map and compares itself
+    kDXBCOpSinCos = 77, // sine and cosine destinations (either may be null); level 9 writes cos to x, sin to y
     kDXBCOpRcp = 129,
 };
 
@@ -69,6 +72,8 @@ struct DXBCCodeEmitter
 
     void EmitOp(int opcode, bool saturate);
     void EmitDst(char letter, int index, int mask);
+    // A destination nothing is written to (sincos's unused result).
+    void EmitNullDst();
     // For a constant buffer the index is (slot << 16) | element.
     void EmitSrc(char letter, int index, int swizzle, bool negate);
     // Raw 32-bit patterns: float bits or integers.
@@ -103,7 +108,8 @@ public:
     void DeclareInput(const char* name, int semanticIndex, int reg, int componentCount);
     void DeclareOutput(const char* name, int semanticIndex, int reg, int componentCount);
     void DeclareConstantBuffer(int slot, int sizeInVectors);
-    void DeclareTexture(int unit, int dimension);
+    // A comparison sampler (shadow maps) makes its unit's sampler a comparison one in shader model 4.
+    void DeclareTexture(int unit, int dimension, bool comparison = false);
 
     // The level-9 instruction stream.
     void EmitOp9(UInt32 opcodeToken, bool saturate);

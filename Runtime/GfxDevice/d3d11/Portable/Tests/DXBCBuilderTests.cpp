@@ -139,6 +139,39 @@ TEST(DXBCBuilderTests, EncodesTheDocumentedExamples)
               (std::vector<UInt32>{0xFFFE0201, 0x02000001, 0x800F0000, 0xA0E4000A, 0x0000FFFF}));
 }
 
+// sincos: shader model 4 writes the sine and the cosine to their own destinations (a null one for an
+// unused result); shader model 2 writes cos to x and sin to y of one temporary, from a replicated
+// source and the two constant registers of its series.
+TEST(DXBCBuilderTests, EncodesSinCos)
+{
+    dynamic_array<UInt32> tokens;
+    DXBCCodeEmitter* emitter = CreateDXBCCodeEmitter(tokens);
+    emitter->EmitOp(kDXBCOpSinCos, false);
+    emitter->EmitDst('r', 0, 1);
+    emitter->EmitNullDst();
+    emitter->EmitSrc('v', 0, kXXXX, false);
+    emitter->EmitOp(kDXBCOpSinCos, false);
+    emitter->EmitNullDst();
+    emitter->EmitDst('r', 1, 2);
+    emitter->EmitSrc('r', 0, kYYYY, false);
+    EXPECT_EQ(Tokens(tokens),
+              (std::vector<UInt32>{0x0600004D, 0x00100012, 0, 0x0000D000, 0x00101006, 0,
+                                   0x0600004D, 0x0000D000, 0x00100022, 1, 0x00100556, 0}));
+    EXPECT_EQ(emitter->temporaryCount, 2);
+    DestroyDXBCCodeEmitter(emitter);
+
+    DXBCBuilder* builder = CreateDXBCBuilder(4, 0, kDXBCVertexProgram);
+    builder->EmitOp9(GetLevel9Opcode(kDXBCOpSinCos), false);
+    builder->EmitDst9('r', 0, 3);
+    builder->EmitSrc9('r', 1, kWWWW, false);
+    builder->EmitSrc9('c', 2, 0xE4, false);
+    builder->EmitSrc9('c', 3, 0xE4, false);
+    builder->EmitOp9(GetLevel9Opcode(kDXBCOpRet), false);
+    EXPECT_EQ(Built(builder).Level9Program(),
+              (std::vector<UInt32>{0xFFFE0201, 0x04000025, 0x80030000, 0x80FF0001, 0xA0E40002, 0xA0E40003,
+                                   0x0000FFFF}));
+}
+
 TEST(DXBCBuilderTests, ChecksumMatchesKnownDigests)
 {
     UInt8 digest[16];

@@ -93,15 +93,61 @@ public:
 
     void Op(int opcode, const ProgramOperand& dst, std::initializer_list<ProgramOperand> sources, bool saturate = false)
     {
+        OpSM4(opcode, dst, sources, saturate);
+        Op9(GetLevel9Opcode(opcode), dst, sources, saturate);
+    }
+
+    // One model only, where the two need different instructions.
+    void OpSM4(int opcode, const ProgramOperand& dst, std::initializer_list<ProgramOperand> sources,
+               bool saturate = false)
+    {
         DXBCCodeEmitter& code = m_Builder->GetCodeEmitter();
         code.EmitOp(opcode, saturate);
         code.EmitDst(dst.letter, dst.index, dst.Mask());
         for (const ProgramOperand& source : sources)
             EmitSource(source);
-        m_Builder->EmitOp9(GetLevel9Opcode(opcode), saturate);
+    }
+    void Op9(UInt32 level9Opcode, const ProgramOperand& dst, std::initializer_list<ProgramOperand> sources,
+             bool saturate = false)
+    {
+        m_Builder->EmitOp9(level9Opcode, saturate);
         m_Builder->EmitDst9(dst.letter, dst.index, dst.Mask());
         for (const ProgramOperand& source : sources)
             EmitSource9(source);
+    }
+
+    // dst = 1.0 where a < b (kDXBCOpLt) or a >= b (kDXBCOpGe), else 0.0: shader model 4 compares to an
+    // all-ones mask, which is and-ed with the bits of 1.0.
+    void Compare(int opcode, const ProgramOperand& dst, const ProgramOperand& a, const ProgramOperand& b)
+    {
+        const int kOpAnd = 1;
+        OpSM4(opcode, dst, {a, b});
+        ProgramOperand mask = dst;
+        OpSM4(kOpAnd, dst, {mask, Literal(1.0f)});
+        Op9(GetLevel9Opcode(opcode), dst, {a, b});
+    }
+
+    // dst.x = 1 where the reference is nearer than the shadow map's depth at the coordinate (the
+    // device's comparison sampler), else 0. Level 9 reads the depth and compares it itself.
+    void SampleCompare(const char* dst, const ProgramOperand& coordinate, int unit, const ProgramOperand& reference)
+    {
+        const std::string x = std::string(dst) + ".x";
+        DXBCCodeEmitter& code = m_Builder->GetCodeEmitter();
+        code.EmitOp(kDXBCOpSampleCompareLevelZero, false);
+        const ProgramOperand target(x.c_str());
+        code.EmitDst(target.letter, target.index, target.Mask());
+        EmitSource(coordinate);
+        code.EmitSrc('t', unit, kDXBCSwizzleXYZW, false);
+        code.EmitDst('s', unit, 0);
+        EmitSource(reference);
+        const ProgramOperand whole(dst);
+        m_Builder->EmitOp9(GetLevel9Opcode(kDXBCOpSample), false);
+        m_Builder->EmitDst9(whole.letter, whole.index, 15);
+        EmitSource9(coordinate);
+        m_Builder->EmitSrc9('t', unit, kDXBCSwizzleXYZW, false);
+        m_Builder->EmitDst9('s', unit, 0);
+        const std::string xxxx = std::string(dst) + ".xxxx";
+        Op9(GetLevel9Opcode(kDXBCOpLt), target, {reference, ProgramOperand(xxxx.c_str())});
     }
 
     // dst = texture unit's sample at the coordinate (its sampler has the unit's number).

@@ -44,10 +44,10 @@ void Normalize(ProgramWriter& w, const std::string& dst, const std::string& src,
     w.Op(kDXBCOpMul, (dst + ".xyz").c_str(), {(src + ".xyzx").c_str(), replicated.c_str()});
 }
 
-// Splat passes (first and add pass alike), the "DIRECTIONAL" variant. Vertex constants: c0 _Control_ST,
-// c1..c4 _Splat0_ST.._Splat3_ST; cb1[16] _World2Object. Outputs: control UV, splat UVs 0/1 and 2/3, world
-// normal.
-std::string BuildSplatVertexProgram()
+// Splat passes (first and add pass alike). Vertex constants: c0 _Control_ST, c1..c4 _Splat0_ST.._Splat3_ST;
+// cb1[16] _World2Object. Outputs: control UV, splat UVs 0/1 and 2/3, world normal; with the screen's
+// shadow ("SHADOWS_SCREEN") also the clip-space position, for the pixel's place in the collected shadow.
+std::string BuildSplatVertexProgram(bool screenShadow)
 {
     ProgramWriter w(kDXBCVertexProgram);
     DXBCBuilder& b = w.Builder();
@@ -60,7 +60,9 @@ std::string BuildSplatVertexProgram()
     b.DeclareOutput("TEXCOORD", 1, 1, 4);
     b.DeclareOutput("TEXCOORD", 2, 2, 4);
     b.DeclareOutput("TEXCOORD", 3, 3, 3);
-    b.DeclareOutput("SV_POSITION", 0, 4, 4);
+    if (screenShadow)
+        b.DeclareOutput("TEXCOORD", 4, 4, 4);
+    b.DeclareOutput("SV_POSITION", 0, screenShadow ? 5 : 4, 4);
     TransformPosition(w, "v0", "r0");
     w.Op(kDXBCOpMad, "o0.xy", {"v2.xyxx", "c0.xyxx", "c0.zwzz"});
     w.Op(kDXBCOpMad, "o1.xy", {"v2.xyxx", "c1.xyxx", "c1.zwzz"});
@@ -72,23 +74,29 @@ std::string BuildSplatVertexProgram()
     w.Op(kDXBCOpDp3, "r1.y", {"v1.xyzx", "cb1[17].xyzx"});
     w.Op(kDXBCOpDp3, "r1.z", {"v1.xyzx", "cb1[18].xyzx"});
     Normalize(w, "o3", "r1", "r1.w");
-    w.WritePosition(4, 0);
+    if (screenShadow)
+        w.Op(kDXBCOpMov, "o4", {"r0"});
+    w.WritePosition(screenShadow ? 5 : 4, 0);
     return w.Finish();
 }
 
 // Pixel constants: c0 _LightColor0, c1 _WorldSpaceLightPos0, c2..c4 zelta_SHAr/g/b. Textures: 0 _Control,
-// 1..4 _Splat0.._Splat3.
-std::string BuildSplatPixelProgram()
+// 1..4 _Splat0.._Splat3, and with the screen's shadow 5 _ShadowMapTexture (the collected shadow, read
+// where the pixel lies on the screen; the device lays render textures out as OpenGL does, so y is not
+// flipped).
+std::string BuildSplatPixelProgram(bool screenShadow)
 {
     ProgramWriter w(kDXBCPixelProgram);
     DXBCBuilder& b = w.Builder();
     b.DeclareConstantBuffer(0, 5);
-    for (int unit = 0; unit < 5; ++unit)
+    for (int unit = 0; unit < (screenShadow ? 6 : 5); ++unit)
         b.DeclareTexture(unit, kDXBCTexture2D);
     b.DeclareInput("TEXCOORD", 0, 0, 2);
     b.DeclareInput("TEXCOORD", 1, 1, 4);
     b.DeclareInput("TEXCOORD", 2, 2, 4);
     b.DeclareInput("TEXCOORD", 3, 3, 3);
+    if (screenShadow)
+        b.DeclareInput("TEXCOORD", 4, 4, 4);
     b.DeclareOutput("SV_Target", 0, 0, 4);
     // Each channel of the control texture weighs one splat.
     w.Sample("r0", "v0.xyxx", 0);
@@ -105,6 +113,14 @@ std::string BuildSplatPixelProgram()
     Normalize(w, "r4", "c1", "r4.w");
     w.Op(kDXBCOpDp3, "r3.x", {"r3.xyzx", "r4.xyzx"});
     w.Op(kDXBCOpMax, "r3.x", {"r3.xxxx", Literal(0.0f)});
+    if (screenShadow)
+    {
+        w.Op(kDXBCOpRcp, "r5.x", {"v4.wwww"});
+        w.Op(kDXBCOpMul, "r5.xy", {"v4.xyxx", "r5.xxxx"});
+        w.Op(kDXBCOpMad, "r5.xy", {"r5.xyxx", Literal(0.5f), Literal(0.5f)});
+        w.Sample("r5", "r5.xyxx", 5);
+        w.Op(kDXBCOpMul, "r3.x", {"r3.xxxx", "r5.xxxx"});
+    }
     w.Op(kDXBCOpAdd, "r3.x", {"r3.xxxx", "r3.xxxx"});
     w.Op(kDXBCOpMov, "r4.x", {"c2.wwww"});
     w.Op(kDXBCOpMov, "r4.y", {"c3.wwww"});
@@ -190,6 +206,131 @@ std::string BuildColourPixelProgram()
     return w.Finish();
 }
 
+// VertexLit's shadow caster ("SHADOWS_DEPTH"): the position, pushed away from the light by the bias
+// (c0 zelta_LightShadowBias; the bias is for a clip depth of -w..w, this one runs 0..w, hence half).
+std::string BuildShadowCasterVertexProgram()
+{
+    ProgramWriter w(kDXBCVertexProgram);
+    DXBCBuilder& b = w.Builder();
+    b.DeclareConstantBuffer(0, 1);
+    b.DeclareConstantBuffer(1, 4);
+    b.DeclareInput("POSITION", 0, 0, 4);
+    b.DeclareOutput("SV_POSITION", 0, 0, 4);
+    TransformPosition(w, "v0", "r0");
+    w.Op(kDXBCOpMul, "r1.x", {"c0.xxxx", "r0.wwww"});
+    w.Op(kDXBCOpMad, "r0.z", {"r1.xxxx", Literal(0.5f), "r0.zzzz"});
+    w.WritePosition(0, 0);
+    return w.Finish();
+}
+
+// The caster's colour is not read: only its depth counts.
+std::string BuildShadowCasterPixelProgram()
+{
+    ProgramWriter w(kDXBCPixelProgram);
+    w.Builder().DeclareOutput("SV_Target", 0, 0, 4);
+    w.Op(kDXBCOpMov, "o0", {Literal(0.0f)});
+    return w.Finish();
+}
+
+// m (four columns from element 'column0' of the given buffer) * p, into dst.
+void TransformPoint(ProgramWriter& w, const std::string& buffer, int column0, const std::string& p,
+                    const char* dst)
+{
+    auto column = [&](int i) { return buffer + "[" + std::to_string(column0 + i) + "]"; };
+    w.Op(kDXBCOpMul, dst, {column(1).c_str(), (p + ".yyyy").c_str()});
+    w.Op(kDXBCOpMad, dst, {column(0).c_str(), (p + ".xxxx").c_str(), dst});
+    w.Op(kDXBCOpMad, dst, {column(2).c_str(), (p + ".zzzz").c_str(), dst});
+    w.Op(kDXBCOpMad, dst, {column(3).c_str(), (p + ".wwww").c_str(), dst});
+}
+
+// VertexLit's shadow collector ("SHADOWS_DEPTH"): world position and view depth out. Buffer 1:
+// glstate_matrix_mvp at 0, glstate_matrix_modelview0 at 4, _Object2World at 12.
+std::string BuildShadowCollectorVertexProgram()
+{
+    ProgramWriter w(kDXBCVertexProgram);
+    DXBCBuilder& b = w.Builder();
+    b.DeclareConstantBuffer(1, 16);
+    b.DeclareInput("POSITION", 0, 0, 4);
+    b.DeclareOutput("TEXCOORD", 0, 0, 4);
+    b.DeclareOutput("TEXCOORD", 1, 1, 1);
+    b.DeclareOutput("SV_POSITION", 0, 2, 4);
+    TransformPosition(w, "v0", "r0");
+    TransformPoint(w, "cb1", 12, "v0", "r1");
+    w.Op(kDXBCOpMov, "o0", {"r1"});
+    TransformPoint(w, "cb1", 4, "v0", "r1");
+    w.Op(kDXBCOpMov, "o1.x", {"-r1.zzzz"});
+    w.WritePosition(2, 0);
+    return w.Finish();
+}
+
+// The collector's shadow term. Constants: c0..c15 _World2Shadow.._World2Shadow3, c16 _LightSplitsNear,
+// c17 _LightSplitsFar, c18..c21 zelta_ShadowSplitSpheres0..3, c22 zelta_ShadowSplitSqRadii,
+// c23 _LightShadowData, c24 zelta_ShadowFadeCenterAndType, c25 _ProjectionParams. Texture 0: the shadow
+// map, through the device's comparison sampler.
+std::string BuildShadowCollectorPixelProgram()
+{
+    ProgramWriter w(kDXBCPixelProgram);
+    DXBCBuilder& b = w.Builder();
+    b.DeclareConstantBuffer(0, 26);
+    b.DeclareTexture(0, kDXBCTexture2D, true);
+    b.DeclareInput("TEXCOORD", 0, 0, 4);
+    b.DeclareInput("TEXCOORD", 1, 1, 1);
+    b.DeclareOutput("SV_Target", 0, 0, 4);
+    // The stable fit's cascade: the first sphere that holds the point.
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string centre = "-c" + std::to_string(18 + i) + ".xyzx";
+        const std::string lane = std::string("r1.") + "xyzw"[i];
+        w.Op(kDXBCOpAdd, "r0.xyz", {"v0.xyzx", centre.c_str()});
+        w.Op(kDXBCOpDp3, lane.c_str(), {"r0.xyzx", "r0.xyzx"});
+    }
+    w.Compare(kDXBCOpLt, "r2", "r1", "c22");
+    w.Op(kDXBCOpMov, "r3.x", {"r2.xxxx"});
+    w.Op(kDXBCOpMax, "r0.x", {"r2.xxxx", "r2.yyyy"});
+    w.Op(kDXBCOpMad, "r3.y", {"r2.yyyy", "-r2.xxxx", "r2.yyyy"});
+    w.Op(kDXBCOpMad, "r3.z", {"r2.zzzz", "-r0.xxxx", "r2.zzzz"});
+    w.Op(kDXBCOpMax, "r0.x", {"r0.xxxx", "r2.zzzz"});
+    w.Op(kDXBCOpMad, "r3.w", {"r2.wwww", "-r0.xxxx", "r2.wwww"});
+    // Its fade distance: from the fade centre.
+    w.Op(kDXBCOpAdd, "r0.xyz", {"v0.xyzx", "-c24.xyzx"});
+    w.Op(kDXBCOpDp3, "r0.x", {"r0.xyzx", "r0.xyzx"});
+    w.Op(kDXBCOpRsq, "r0.x", {"r0.xxxx"});
+    w.Op(kDXBCOpRcp, "r0.x", {"r0.xxxx"});
+    // Otherwise the cascade whose split range holds the view depth, which is also the fade distance.
+    w.Compare(kDXBCOpGe, "r4", "v1.xxxx", "c16");
+    w.Compare(kDXBCOpLt, "r5", "v1.xxxx", "c17");
+    w.Op(kDXBCOpMul, "r4", {"r4", "r5"});
+    w.Compare(kDXBCOpLt, "r5.x", Literal(0.5f), "c24.wwww");
+    w.Op(kDXBCOpAdd, "r3", {"r3", "-r4"});
+    w.Op(kDXBCOpMad, "r3", {"r3", "r5.xxxx", "r4"});
+    w.Op(kDXBCOpAdd, "r0.x", {"r0.xxxx", "-v1.xxxx"});
+    w.Op(kDXBCOpMad, "r0.x", {"r0.xxxx", "r5.xxxx", "v1.xxxx"});
+    // The map coordinate: the cascades' matrices, weighted.
+    for (int i = 0; i < 4; ++i)
+    {
+        TransformPoint(w, "c", 4 * i, "v0", "r1");
+        const std::string weight = std::string("r3.") + std::string(4, "xyzw"[i]);
+        if (i == 0)
+            w.Op(kDXBCOpMul, "r2.xyz", {"r1.xyzx", weight.c_str()});
+        else
+            w.Op(kDXBCOpMad, "r2.xyz", {"r1.xyzx", weight.c_str(), "r2.xyzx"});
+    }
+    w.SampleCompare("r1", "r2.xyxx", 0, "r2.zzzz");
+    // Lit: 1; shadowed: the light's shadow strength; faded out towards the shadow distance.
+    w.Op(kDXBCOpAdd, "r1.y", {"-c23.xxxx", Literal(1.0f)});
+    w.Op(kDXBCOpMad, "r1.x", {"r1.xxxx", "r1.yyyy", "c23.xxxx"});
+    w.Op(kDXBCOpMad, "r0.x", {"r0.xxxx", "c23.zzzz", "c23.wwww"}, true);
+    w.Op(kDXBCOpAdd, "o0.x", {"r1.xxxx", "r0.xxxx"}, true);
+    // The view depth over the far plane in g and b, for the soft shadows' blur.
+    w.Op(kDXBCOpMul, "r0.x", {"v1.xxxx", "c25.wwww"});
+    w.Op(kDXBCOpMul, "r0.xy", {"r0.xxxx", Literal(1.0f, 255.0f, 0.0f, 0.0f)});
+    w.Op(kDXBCOpFrc, "r0.xy", {"r0.xyxx"});
+    w.Op(kDXBCOpMad, "o0.y", {"r0.yyyy", Literal(-1.0f / 255.0f), "r0.xxxx"});
+    w.Op(kDXBCOpMov, "o0.z", {"r0.yyyy"});
+    w.Op(kDXBCOpMov, "o0.w", {Literal(0.0f)});
+    return w.Finish();
+}
+
 std::string ReadSource(const char* relativePath)
 {
     std::ifstream file(std::string(ENGINE_SOURCE_FOLDER "/") + relativePath, std::ios::binary);
@@ -237,8 +378,11 @@ TEST(TerrainAndTreeShadersD3D11Tests, SplatProgramTextsAreTheBuildersContainers)
     for (const char* file :
          {"Resources/TerrainShaders/Splats/FirstPass.shader", "Resources/TerrainShaders/Splats/AddPass.shader"})
     {
-        cases.push_back({file, "vp", 0, "vs_4_0", BuildSplatVertexProgram});
-        cases.push_back({file, "fp", 0, "ps_4_0", BuildSplatPixelProgram});
+        for (int shadow = 0; shadow < 2; ++shadow)
+        {
+            cases.push_back({file, "vp", shadow, "vs_4_0", [shadow] { return BuildSplatVertexProgram(shadow); }});
+            cases.push_back({file, "fp", shadow, "ps_4_0", [shadow] { return BuildSplatPixelProgram(shadow); }});
+        }
     }
     ExpectProgramTexts(cases);
 }
@@ -250,5 +394,15 @@ TEST(TerrainAndTreeShadersD3D11Tests, TreeProgramTextsAreTheBuildersContainers)
         {"SampleGame/Shaders/Tree.shader", "fp", 0, "ps_4_0", BuildColourPixelProgram},
         {"SampleGame/Shaders/TreeImposter.shader", "vp", 0, "vs_4_0", BuildTreeImposterVertexProgram},
         {"SampleGame/Shaders/TreeImposter.shader", "fp", 0, "ps_4_0", BuildColourPixelProgram},
+    });
+}
+
+TEST(TerrainAndTreeShadersD3D11Tests, VertexLitShadowProgramTextsAreTheBuildersContainers)
+{
+    ExpectProgramTexts({
+        {"Resources/Normal-VertexLit.shader", "vp", 0, "vs_4_0", BuildShadowCasterVertexProgram},
+        {"Resources/Normal-VertexLit.shader", "fp", 0, "ps_4_0", BuildShadowCasterPixelProgram},
+        {"Resources/Normal-VertexLit.shader", "vp", 1, "vs_4_0", BuildShadowCollectorVertexProgram},
+        {"Resources/Normal-VertexLit.shader", "fp", 1, "ps_4_0", BuildShadowCollectorPixelProgram},
     });
 }
