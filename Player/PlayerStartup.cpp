@@ -21,7 +21,7 @@
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Player/ScreenManagerLinux.h"
-#include "Player/ScreenSelectorDialog.h"
+#include "Player/ScreenSelectorDialogLoader.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -148,7 +148,7 @@ void QueueGUIEvent(const InputEvent& event)
 bool PlayerStartFirstLevel(bool batchmode)
 {
     // Quitting the screen selector ends the player before any level loads.
-    static ScreenSelectorDialog s_SelectorDialog;
+    static ScreenSelectorDialogLoader s_SelectorDialog(GetScreenSelectorModulePath());
     SetScreenSelectorView(&s_SelectorDialog);
     if (!batchmode && !ShowScreenSelector())
         return false;

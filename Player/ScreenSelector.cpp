@@ -303,7 +303,7 @@ bool ShowScreenSelector()
     if (mode != kSelectorAlways && mode != kSelectorWithModifier)
         return true;
     // Without a display (or a dialog to show on it) the player starts as without a dialog.
-    if (s_View == nullptr || !IsDisplayAvailable())
+    if (s_View == nullptr || !IsDisplayAvailable() || !s_View->CanShow())
         return true;
     if (mode == kSelectorWithModifier && !s_View->IsModifierHeld())
         return true;

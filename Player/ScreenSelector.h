@@ -76,6 +76,8 @@ class ScreenSelectorView
 {
 public:
     virtual ~ScreenSelectorView() = default;
+    // Whether the dialog can be shown at all (its code is there to run).
+    virtual bool CanShow() { return true; }
     // Whether Shift, Ctrl or Alt is held down now.
     virtual bool IsModifierHeld() = 0;
     virtual bool Run(ScreenSelectorModel& model) = 0;

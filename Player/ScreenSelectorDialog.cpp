@@ -7,15 +7,8 @@
 #include "Player/ScreenSelectorDialog.h"
 
 #include "Player/CenterWindowOnParent.h"
-#include "Player/DataFolder.h"
-#include "Player/PlayerState.h"
 #include "Player/ScreenSelectorKeys.h"
 #include "Player/TabPages.h"
-#include "Platform/Window/Window.h"
-#include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/RawInput.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Utilities/PathNameUtility.h"
 
 #include <algorithm>
 #include <gtk/gtk.h>
@@ -67,11 +60,11 @@ namespace
 {
 // "ScreenSelector.bmp" of the data folder: a larger picture shows its centre, a smaller one sits centred
 // in the banner's place; without the file the place stays empty.
-GtkWidget* CreateSelectorBanner()
+GtkWidget* CreateSelectorBanner(ScreenSelectorDialogHost& host)
 {
     GtkWidget* image = gtk_image_new();
     gtk_widget_set_size_request(image, kBannerWidth, kBannerHeight);
-    const EngineString path = JoinPath(GetDataFolder(), "ScreenSelector.bmp");
+    const std::string path = host.GetBannerPath();
     GdkPixbuf* banner = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
     if (banner == nullptr)
         return image;
@@ -102,7 +95,7 @@ const char* const kResolutionControl = "resolution";
 const char* const kWindowedControl = "windowed";
 const char* const kQualityControl = "quality";
 
-GtkWidget* CreateGraphicsPage(const ScreenSelectorModel& model)
+GtkWidget* CreateGraphicsPage(ScreenSelectorDialogHost& model)
 {
     GtkGrid* grid = GTK_GRID(gtk_grid_new());
     gtk_grid_set_row_spacing(grid, 6);
@@ -161,14 +154,6 @@ gboolean OnCaptureClose(GtkWidget*, GdkEvent*, gpointer data)
     return TRUE;
 }
 
-void ReadJoystickPositions(float (*positions)[kJoystickAxisCount])
-{
-    const InputManager* input = GetInputManagerPtr();
-    for (int joystick = 0; joystick < kJoystickArrayCount; ++joystick)
-        for (int axis = 0; axis < kJoystickAxisCount; ++axis)
-            positions[joystick][axis] = input != nullptr ? input->GetJoystickPosition(joystick, axis) : 0.0f;
-}
-
 GtkWidget* CreateCaptureWindow(GtkWindow* selector, std::string prompt, CapturedInput& captured)
 {
     for (size_t at = prompt.find("\r\n"); at != std::string::npos; at = prompt.find("\r\n", at))
@@ -192,33 +177,30 @@ GtkWidget* CreateCaptureWindow(GtkWindow* selector, std::string prompt, Captured
 
 struct CaptureState
 {
+    ScreenSelectorDialogHost* host = nullptr;
     CapturedInput captured;
     bool joystick = false;
     bool first = true;
     bool found = false;
-    MovedJoystickAxis moved{0, 0};
-    float snapshot[kJoystickArrayCount][kJoystickAxisCount];
-    float current[kJoystickArrayCount][kJoystickAxisCount];
+    int movedJoystick = 0;
+    int movedAxis = 0;
     GMainLoop* loop = nullptr;
 };
 
-// One look at the input: the first takes the joysticks' snapshot; the capture ends with a key or button
-// (or, for a joystick axis, with the axis that moved, or with Escape or the left mouse button).
+// One look at the input (the first right after the joysticks' snapshot): the capture ends with a key or
+// button (or, for a joystick axis, with the axis that moved, or with Escape or the left mouse button).
 gboolean PollCapture(gpointer data)
 {
     CaptureState& state = *static_cast<CaptureState*>(data);
-    UpdateRawInput(false);
-    ReadJoystickPositions(state.first ? state.snapshot : state.current);
-    if (state.first)
-        std::copy(&state.snapshot[0][0], &state.snapshot[0][0] + kJoystickArrayCount * kJoystickAxisCount,
-                  &state.current[0][0]);
+    ScreenSelectorDialogHost& host = *state.host;
+    const bool moved = !state.first && host.PollCapture(state.movedJoystick, state.movedAxis);
     state.first = false;
     const int key = state.captured.key;
     // Being told to end closes the capture with the selector.
-    bool done = state.captured.closed || IsCloseRequested();
+    bool done = state.captured.closed || host.IsCloseRequested();
     if (state.joystick)
     {
-        state.found = FindMovedJoystickAxis(state.snapshot, state.current, state.moved);
+        state.found = moved;
         done = done || state.found || key == 27 || key == 323;
     }
     else
@@ -233,28 +215,28 @@ gboolean PollCapture(gpointer data)
 
 // Waits for a key or mouse button, or (joystick) for an axis to move; Escape, the left mouse button or
 // closing the window cancels a joystick capture. False when nothing was captured.
-bool CaptureSelectorInput(GtkWindow* selector, const std::string& prompt, bool joystick, int& key,
-                          MovedJoystickAxis& moved)
+bool CaptureSelectorInput(ScreenSelectorDialogHost& host, GtkWindow* selector, const std::string& prompt,
+                          bool joystick, int& key, int& movedJoystick, int& movedAxis)
 {
     CaptureState state;
+    state.host = &host;
     state.joystick = joystick;
     state.loop = g_main_loop_new(nullptr, FALSE);
     GtkWidget* window = CreateCaptureWindow(selector, prompt, state.captured);
     gtk_widget_show_all(window);
     gtk_widget_set_sensitive(GTK_WIDGET(selector), FALSE);
     gtk_grab_add(window);
-    ActivateRawInput();
-    UpdateRawInput(true);
+    host.BeginCapture();
     PollCapture(&state);
     const guint poll = g_timeout_add(kCapturePollMilliseconds, PollCapture, &state);
     g_main_loop_run(state.loop);
     g_source_remove(poll);
     g_main_loop_unref(state.loop);
     key = state.captured.key;
-    moved = state.moved;
+    movedJoystick = state.movedJoystick;
+    movedAxis = state.movedAxis;
 
-    DeactivateRawInput();
-    UpdateRawInput(true);
+    host.EndCapture();
     gtk_grab_remove(window);
     gtk_widget_set_sensitive(GTK_WIDGET(selector), TRUE);
     gtk_widget_destroy(window);
@@ -266,9 +248,9 @@ bool CaptureSelectorInput(GtkWindow* selector, const std::string& prompt, bool j
 // =====================================================================================================
 struct InputPage
 {
+    ScreenSelectorDialogHost* host;
     GtkWindow* selector;
     GtkListStore* rows;
-    std::vector<InputRow> inputRows;
 };
 
 const char* const kInputRowsControl = "input-rows";
@@ -277,51 +259,44 @@ const char* const kInputColumnTitles[] = {"Control", "Primary", "Secondary"};
 void OnInputRowActivated(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn* column, gpointer data)
 {
     InputPage& page = *static_cast<InputPage*>(data);
+    ScreenSelectorDialogHost& host = *page.host;
 
-    InputManager* input = GetInputManagerPtr();
     const int* indices = gtk_tree_path_get_indices(path);
-    if (input == nullptr || indices == nullptr || indices[0] < 0 || indices[0] >= int(page.inputRows.size()))
+    if (indices == nullptr || indices[0] < 0 || indices[0] >= host.GetInputRowCount())
         return;
+    const int row = indices[0];
     int columnIndex = 0;
     while (columnIndex < 3 && gtk_tree_view_get_column(view, columnIndex) != column)
         ++columnIndex;
-    const InputRow row = page.inputRows[size_t(indices[0])];
-    InputAxis& axis = input->GetAxes()[size_t(row.axisIndex)];
-    if (!ScreenSelectorModel::CanRebind(axis, columnIndex))
+    bool joystick = false;
+    if (!host.CanRebind(row, columnIndex, joystick))
         return;
 
-    const bool joystick = axis.type == InputAxis::kJoystickAxis;
     int key = 0;
-    MovedJoystickAxis moved{0, 0};
-    if (!CaptureSelectorInput(page.selector, ScreenSelectorModel::GetCapturePrompt(axis, row.negative),
-                              joystick, key, moved))
+    int movedJoystick = 0;
+    int movedAxis = 0;
+    if (!CaptureSelectorInput(host, page.selector, host.GetCapturePrompt(row), joystick, key, movedJoystick,
+                              movedAxis))
         return;
     if (joystick)
-        ScreenSelectorModel::BindJoystickAxis(axis, moved.joystick, moved.axis);
+        host.BindJoystickAxis(row, movedJoystick, movedAxis);
     else
-        ScreenSelectorModel::BindKey(axis, row.negative, columnIndex == 2, key);
+        host.BindKey(row, columnIndex == 2, key);
     GtkTreeIter iter;
     if (gtk_tree_model_get_iter(GTK_TREE_MODEL(page.rows), &iter, path))
-        gtk_list_store_set(page.rows, &iter, columnIndex,
-                           ScreenSelectorModel::GetRowText(axis, row.negative, columnIndex).c_str(), -1);
+        gtk_list_store_set(page.rows, &iter, columnIndex, host.GetInputRowText(row, columnIndex).c_str(), -1);
 }
 
 GtkWidget* CreateInputPage(InputPage& page)
 {
     page.rows = gtk_list_store_new(3, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
-    if (const InputManager* input = GetInputManagerPtr())
+    const int rowCount = page.host->GetInputRowCount();
+    for (int row = 0; row < rowCount; ++row)
     {
-        const std::vector<InputAxis>& axes = input->GetAxes();
-        page.inputRows = ScreenSelectorModel::BuildInputRows(axes);
-        for (const InputRow& row : page.inputRows)
-        {
-            const InputAxis& axis = axes[size_t(row.axisIndex)];
-            GtkTreeIter iter;
-            gtk_list_store_append(page.rows, &iter);
-            for (int column = 0; column < 3; ++column)
-                gtk_list_store_set(page.rows, &iter, column,
-                                   ScreenSelectorModel::GetRowText(axis, row.negative, column).c_str(), -1);
-        }
+        GtkTreeIter iter;
+        gtk_list_store_append(page.rows, &iter);
+        for (int column = 0; column < 3; ++column)
+            gtk_list_store_set(page.rows, &iter, column, page.host->GetInputRowText(row, column).c_str(), -1);
     }
     GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(page.rows));
     gtk_widget_set_name(view, kInputRowsControl);
@@ -356,19 +331,20 @@ namespace
 // path instead of waiting on a dialog nobody answers.
 struct CloseRequestWatch
 {
+    ScreenSelectorDialogHost* host;
     GtkDialog* dialog;
     bool ended; // the watch ended the dialog and removed itself
 };
 
 struct SelectorPageData
 {
-    const ScreenSelectorModel* model;
+    ScreenSelectorDialogHost* host;
     InputPage* input;
 };
 
 GtkWidget* GraphicsPageTemplate(void* data)
 {
-    return CreateGraphicsPage(*static_cast<SelectorPageData*>(data)->model);
+    return CreateGraphicsPage(*static_cast<SelectorPageData*>(data)->host);
 }
 
 GtkWidget* InputPageTemplate(void* data)
@@ -400,7 +376,7 @@ GtkWidget* FindNamedControl(GtkWidget* widget, const char* name)
 gboolean QuitSelectorOnCloseRequest(gpointer data)
 {
     CloseRequestWatch& watch = *static_cast<CloseRequestWatch*>(data);
-    if (!IsCloseRequested())
+    if (!watch.host->IsCloseRequested())
         return G_SOURCE_CONTINUE;
     watch.ended = true;
     gtk_dialog_response(watch.dialog, kSelectorQuit);
@@ -414,17 +390,15 @@ GtkWidget* ScreenSelectorDialog::GetPageItem(int pageIndex, const char* controlN
     return page != nullptr && controlName != nullptr ? FindNamedControl(page, controlName) : nullptr;
 }
 
-bool ScreenSelectorDialog::Run(ScreenSelectorModel& model)
+bool ScreenSelectorDialog::Run(ScreenSelectorDialogHost& host)
 {
     if (!StartSelectorGtk())
         return true;
     // Key and joystick capture read the joysticks through raw input, which may not exist yet.
-    CreateRawInput(gMainWindow);
+    host.CreateRawInput();
 
     GtkWidget* dialog = gtk_dialog_new();
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    const std::string title =
-        (settings != nullptr ? settings->productName : std::string()) + " Configuration";
+    const std::string title = host.GetTitle();
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
     GtkWidget* play = gtk_dialog_add_button(GTK_DIALOG(dialog), "Play!", kSelectorPlay);
@@ -433,10 +407,10 @@ bool ScreenSelectorDialog::Run(ScreenSelectorModel& model)
 
     GtkBox* content = GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog)));
     GtkWidget* bannerFrame = gtk_frame_new(nullptr);
-    gtk_container_add(GTK_CONTAINER(bannerFrame), CreateSelectorBanner());
+    gtk_container_add(GTK_CONTAINER(bannerFrame), CreateSelectorBanner(host));
     gtk_box_pack_start(content, bannerFrame, FALSE, FALSE, 4);
-    InputPage input{GTK_WINDOW(dialog), nullptr, {}};
-    SelectorPageData pageData{&model, &input};
+    InputPage input{&host, GTK_WINDOW(dialog), nullptr};
+    SelectorPageData pageData{&host, &input};
     GtkNotebook* notebook = GTK_NOTEBOOK(gtk_notebook_new());
     TabPages pages;
     CreateTabPages(pages, notebook, kSelectorPageTitles, kSelectorPageTemplates, kGraphicsPage, &pageData);
@@ -450,13 +424,13 @@ bool ScreenSelectorDialog::Run(ScreenSelectorModel& model)
     // Return plays from the start, whichever control would otherwise take the key.
     gtk_widget_grab_focus(play);
     gtk_window_present(GTK_WINDOW(dialog));
-    CloseRequestWatch watch{GTK_DIALOG(dialog), false};
+    CloseRequestWatch watch{&host, GTK_DIALOG(dialog), false};
     const guint watchSource = g_timeout_add(kCloseRequestPollMilliseconds, QuitSelectorOnCloseRequest, &watch);
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));
     if (!watch.ended)
         g_source_remove(watchSource);
     if (response == kSelectorPlay)
-        model.Play(gtk_combo_box_get_active(GTK_COMBO_BOX(GetPageItem(kGraphicsPage, kResolutionControl))),
+        host.Play(gtk_combo_box_get_active(GTK_COMBO_BOX(GetPageItem(kGraphicsPage, kResolutionControl))),
                    gtk_combo_box_get_active(GTK_COMBO_BOX(GetPageItem(kGraphicsPage, kQualityControl))),
                    gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(GetPageItem(kGraphicsPage, kWindowedControl))));
     DestroyTabPages(pages);
@@ -465,4 +439,10 @@ bool ScreenSelectorDialog::Run(ScreenSelectorModel& model)
     while (gtk_events_pending())
         gtk_main_iteration();
     return response == kSelectorPlay;
+}
+
+ScreenSelectorDialogModule* ZeltaGetScreenSelectorDialog()
+{
+    static ScreenSelectorDialog s_Dialog;
+    return &s_Dialog;
 }

@@ -69,7 +69,7 @@ lay_out_sample_game() {
     mkdir -p "$2/game" || exit 1
     unset ZELTA_LOG_FILE WAYLAND_DISPLAY SDL_VIDEODRIVER
     export XDG_CONFIG_HOME="$2/config" XDG_CACHE_HOME="$2/cache"
-    cp -r "$1/SampleGame" "$1/SampleGame_Data" "$2/game/"
+    cp -r "$1/SampleGame" "$1/libZeltaScreenSelector.so" "$1/SampleGame_Data" "$2/game/"
 }
 
 # start_own_xvfb WORK: an X server of the test's own, its process in $server and DISPLAY naming it; exits

@@ -13,6 +13,7 @@
 #include "Player/PlayerWindow.h"
 #include "Player/ScreenManagerLinux.h"
 #include "Player/ScreenSelectorDialog.h"
+#include "Player/ScreenSelectorDialogLoader.h"
 #include "Player/TabPages.h"
 #include "Player/Tests/SampleGameEngine.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -487,7 +488,7 @@ void PressInSelectorWhenShown(const std::string& key)
 void SelectorUnderX()
 {
     GetPlayerSettings().displayResolutionDialog = 1;
-    ScreenSelectorDialog dialog;
+    ScreenSelectorDialogLoader dialog(GetScreenSelectorModulePath());
     SetScreenSelectorView(&dialog);
     PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", 1);
 
@@ -542,7 +543,7 @@ gboolean CaptureFirstPrimaryCell(gpointer inCapture)
 void SelectorRebindsUnderX()
 {
     GetPlayerSettings().displayResolutionDialog = 1;
-    ScreenSelectorDialog dialog;
+    ScreenSelectorDialogLoader dialog(GetScreenSelectorModulePath());
     SetScreenSelectorView(&dialog);
     // The key X in the capture window, then Escape in the selector.
     const char* rebind =
@@ -561,7 +562,7 @@ void SelectorSignalledDuringCaptureUnderX()
 {
     InstallCloseSignalHandlers();
     GetPlayerSettings().displayResolutionDialog = 1;
-    ScreenSelectorDialog dialog;
+    ScreenSelectorDialogLoader dialog(GetScreenSelectorModulePath());
     SetScreenSelectorView(&dialog);
     const int keyBefore = GetInputManager().GetAxes()[0].positiveButton;
     const std::string pid = std::to_string(getpid());

@@ -1,6 +1,7 @@
 // The screen selector's logic without a display: when the dialog shows, what it stores, the lists it
 // fills, rebinding and the stored bindings.
 #include "Player/ScreenSelector.h"
+#include "Player/ScreenSelectorDialogLoader.h"
 #include "Player/ScreenSelectorKeys.h"
 
 #include "PlatformDependent/Linux/PlayerPrefs.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/Tests/PlayerPrefsTestFolder.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdlib>
 #include <gdk/gdkkeysyms.h>
@@ -112,6 +114,38 @@ TEST_F(ScreenSelectorTest, NoDialogLeavesThePreferencesAlone)
     Settings().displayResolutionDialog = 2;
     EXPECT_TRUE(ShowScreenSelector());
     EXPECT_EQ(1234, PlayerPrefs::GetInt("Screenmanager Resolution Width", 0));
+}
+
+namespace
+{
+std::vector<std::string> s_LoggedErrors;
+void CatchLoggedErrors(const char* message, const char*, LogType type)
+{
+    if (type == LogType_Error)
+        s_LoggedErrors.push_back(message);
+}
+} // namespace
+
+// A dialog module that cannot be loaded: one clear error, and the player starts as where no dialog can
+// be shown (in either mode, the stored preferences untouched).
+TEST_F(ScreenSelectorTest, MissingDialogModuleStartsAsWithoutADialog)
+{
+    ScreenSelectorDialogLoader loader("/nonexistent/libZeltaScreenSelector.so");
+    SetScreenSelectorView(&loader);
+    s_LoggedErrors.clear();
+    RegisterLogCallback(CatchLoggedErrors, false);
+    PlayerPrefs::SetInt("Screenmanager Resolution Width", 1234);
+    for (int mode : {1, 2})
+    {
+        Settings().displayResolutionDialog = mode;
+        EXPECT_TRUE(ShowScreenSelector()) << mode;
+    }
+    EXPECT_FALSE(loader.IsModifierHeld());
+    RegisterLogCallback(nullptr, false);
+    EXPECT_EQ(1234, PlayerPrefs::GetInt("Screenmanager Resolution Width", 0));
+    ASSERT_EQ(1u, s_LoggedErrors.size());
+    EXPECT_NE(std::string::npos, s_LoggedErrors[0].find("The screen selector cannot be shown"));
+    EXPECT_NE(std::string::npos, s_LoggedErrors[0].find("/nonexistent/libZeltaScreenSelector.so"));
 }
 
 TEST_F(ScreenSelectorTest, PlayStoresTheChoiceAndQuitLeavesTheDefaults)
