@@ -21,7 +21,7 @@ SubShader {
                 Bind "vertex" Vertex
                 Bind "normal" Normal
                 Bind "texcoord" TexCoord0
-                ConstBuffer "$Globals" 80
+                ConstBuffer "$Globals" 160
                 Vector 0 [_Control_ST]
                 Vector 16 [_Splat0_ST]
                 Vector 32 [_Splat1_ST]
@@ -86,7 +86,7 @@ SubShader {
                 Bind "vertex" Vertex
                 Bind "normal" Normal
                 Bind "texcoord" TexCoord0
-                ConstBuffer "$Globals" 80
+                ConstBuffer "$Globals" 160
                 Vector 0 [_Control_ST]
                 Vector 16 [_Splat0_ST]
                 Vector 32 [_Splat1_ST]
@@ -352,12 +352,12 @@ mov o5, r0
         Program "fp" {
             SubProgram "d3d11 " {
                 Keywords { "DIRECTIONAL" }
-                ConstBuffer "$Globals" 80
-                Vector 0 [_LightColor0]
-                Vector 16 [_WorldSpaceLightPos0]
-                Vector 32 [zelta_SHAr]
-                Vector 48 [zelta_SHAg]
-                Vector 64 [zelta_SHAb]
+                ConstBuffer "$Globals" 160
+                Vector 80 [_LightColor0]
+                Vector 96 [_WorldSpaceLightPos0]
+                Vector 112 [zelta_SHAr]
+                Vector 128 [zelta_SHAg]
+                Vector 144 [zelta_SHAb]
                 BindCB "$Globals" 0
                 SetTexture 0 [_Control] 2D 0
                 SetTexture 1 [_Splat0] 2D 1
@@ -365,7 +365,7 @@ mov o5, r0
                 SetTexture 3 [_Splat2] 2D 3
                 SetTexture 4 [_Splat3] 2D 4
                 "ps_4_0
-                eefiecedgaogpofhfdcknidfddobfllbmfcmghdjabaaaaaaciahaaaaaeaaaaaa
+                eefiecedhncdkekfpgjkpjjjbicbjfbgoocmhkfoabaaaaaaciahaaaaaeaaaaaa
                 daaaaaaameaaaaaapiaaaaaaniaeaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
                 giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaapapaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
@@ -373,7 +373,7 @@ mov o5, r0
                 feeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedep
                 epfceeaaepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
                 adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcniadaaaa
-                eaaaaaaapgaaaaaafjaaaaaeaciacaaaaaaaaaaaafaaaaaafkaaaaadaagabaaa
+                eaaaaaaapgaaaaaafjaaaaaeaciacaaaaaaaaaaaakaaaaaafkaaaaadaagabaaa
                 aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaaabaaaaaa
                 fibiaaaeaahabaaaabaaaaaaffffaaaafkaaaaadaagabaaaacaaaaaafibiaaae
                 aahabaaaacaaaaaaffffaaaafkaaaaadaagabaaaadaaaaaafibiaaaeaahabaaa
@@ -393,15 +393,15 @@ mov o5, r0
                 abaaaaaabaaaaaahicaabaaaadaaaaaaegbcbaaaadaaaaaaegbcbaaaadaaaaaa
                 eeaaaaaficaabaaaadaaaaaapgapbaaaadaaaaaadiaaaaahhcaabaaaadaaaaaa
                 egbcbaaaadaaaaaapgapbaaaadaaaaaabaaaaaajicaabaaaaeaaaaaaegiccaaa
-                aaaaaaaaabaaaaaaegiccaaaaaaaaaaaabaaaaaaeeaaaaaficaabaaaaeaaaaaa
-                pgapbaaaaeaaaaaadiaaaaaihcaabaaaaeaaaaaaegiccaaaaaaaaaaaabaaaaaa
+                aaaaaaaaagaaaaaaegiccaaaaaaaaaaaagaaaaaaeeaaaaaficaabaaaaeaaaaaa
+                pgapbaaaaeaaaaaadiaaaaaihcaabaaaaeaaaaaaegiccaaaaaaaaaaaagaaaaaa
                 pgapbaaaaeaaaaaabaaaaaahbcaabaaaadaaaaaaegacbaaaadaaaaaaegacbaaa
                 aeaaaaaadeaaaaakbcaabaaaadaaaaaaagaabaaaadaaaaaaaceaaaaaaaaaaaaa
                 aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaahbcaabaaaadaaaaaaagaabaaaadaaaaaa
-                agaabaaaadaaaaaadgaaaaagbcaabaaaaeaaaaaapgipcaaaaaaaaaaaacaaaaaa
-                dgaaaaagccaabaaaaeaaaaaapgipcaaaaaaaaaaaadaaaaaadgaaaaagecaabaaa
-                aeaaaaaapgipcaaaaaaaaaaaaeaaaaaadcaaaaakhcaabaaaadaaaaaaegiccaaa
-                aaaaaaaaaaaaaaaaagaabaaaadaaaaaaegacbaaaaeaaaaaadiaaaaahhccabaaa
+                agaabaaaadaaaaaadgaaaaagbcaabaaaaeaaaaaapgipcaaaaaaaaaaaahaaaaaa
+                dgaaaaagccaabaaaaeaaaaaapgipcaaaaaaaaaaaaiaaaaaadgaaaaagecaabaaa
+                aeaaaaaapgipcaaaaaaaaaaaajaaaaaadcaaaaakhcaabaaaadaaaaaaegiccaaa
+                aaaaaaaaafaaaaaaagaabaaaadaaaaaaegacbaaaaeaaaaaadiaaaaahhccabaaa
                 aaaaaaaaegacbaaaabaaaaaaegacbaaaadaaaaaadgaaaaaiiccabaaaaaaaaaaa
                 aceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodjeiacaaaa
                 eiacaaaaaaacppppaeacaaaaeeaaaaaaabaadiaaaaaaeeaaaaaaeeaaafaaceaa
@@ -416,22 +416,22 @@ mov o5, r0
                 ecaaaaadacaaapiaacaaaelaadaioekaaeaaaaaeabaaahiaacaaceiaaaaakkia
                 abaaceiaecaaaaadacaaapiaacaakolaaeaioekaaeaaaaaeabaaahiaacaaceia
                 aaaappiaabaaceiaaiaaaaadadaaaiiaadaacelaadaacelaahaaaaacadaaaiia
-                adaappiaafaaaaadadaaahiaadaacelaadaappiaaiaaaaadaeaaaiiaabaaceka
-                abaacekaahaaaaacaeaaaiiaaeaappiaafaaaaadaeaaahiaabaacekaaeaappia
+                adaappiaafaaaaadadaaahiaadaacelaadaappiaaiaaaaadaeaaaiiaagaaceka
+                agaacekaahaaaaacaeaaaiiaaeaappiaafaaaaadaeaaahiaagaacekaaeaappia
                 aiaaaaadadaaabiaadaaceiaaeaaceiaalaaaaadadaaabiaadaaaaiaakaaoeka
-                acaaaaadadaaabiaadaaaaiaadaaaaiaabaaaaacaeaaabiaacaappkaabaaaaac
-                aeaaaciaadaappkaabaaaaacaeaaaeiaaeaappkaaeaaaaaeadaaahiaaaaaceka
+                acaaaaadadaaabiaadaaaaiaadaaaaiaabaaaaacaeaaabiaahaappkaabaaaaac
+                aeaaaciaaiaappkaabaaaaacaeaaaeiaajaappkaaeaaaaaeadaaahiaafaaceka
                 adaaaaiaaeaaceiaafaaaaadaaaiahiaabaaceiaadaaceiaabaaaaacaaaiaiia
                 akaaoekappppaaaa"
             }
             SubProgram "d3d11 " {
                 Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
-                ConstBuffer "$Globals" 80
-                Vector 0 [_LightColor0]
-                Vector 16 [_WorldSpaceLightPos0]
-                Vector 32 [zelta_SHAr]
-                Vector 48 [zelta_SHAg]
-                Vector 64 [zelta_SHAb]
+                ConstBuffer "$Globals" 160
+                Vector 80 [_LightColor0]
+                Vector 96 [_WorldSpaceLightPos0]
+                Vector 112 [zelta_SHAr]
+                Vector 128 [zelta_SHAg]
+                Vector 144 [zelta_SHAb]
                 BindCB "$Globals" 0
                 SetTexture 0 [_Control] 2D 0
                 SetTexture 1 [_Splat0] 2D 1
@@ -440,7 +440,7 @@ mov o5, r0
                 SetTexture 4 [_Splat3] 2D 4
                 SetTexture 5 [_ShadowMapTexture] 2D 5
                 "ps_4_0
-                eefieceddnhhhlfmpejgplddfnckjeficmfpmfpeabaaaaaakeaiaaaaaeaaaaaa
+                eefiecednefchdeffhbfeafjenokegifgjljlkiiabaaaaaakeaiaaaaaeaaaaaa
                 daaaaaaaoiaaaaaabmabaaaanaafaaaaejfdeheolaaaaaaaafaaaaaaaiaaaaaa
                 iaaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaaijaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaapapaaaajcaaaaaaacaaaaaaaaaaaaaaadaaaaaa
@@ -449,7 +449,7 @@ mov o5, r0
                 aafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafeeffied
                 epepfceeaaklklklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaa
                 aaaaaaaaadaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefc
-                kmaeaaaaeaaaaaaaclabaaaafjaaaaaeaciacaaaaaaaaaaaafaaaaaafkaaaaad
+                kmaeaaaaeaaaaaaaclabaaaafjaaaaaeaciacaaaaaaaaaaaakaaaaaafkaaaaad
                 aagabaaaaaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaa
                 abaaaaaafibiaaaeaahabaaaabaaaaaaffffaaaafkaaaaadaagabaaaacaaaaaa
                 fibiaaaeaahabaaaacaaaaaaffffaaaafkaaaaadaagabaaaadaaaaaafibiaaae
@@ -470,9 +470,9 @@ mov o5, r0
                 pgapbaaaaaaaaaaaegacbaaaabaaaaaabaaaaaahicaabaaaadaaaaaaegbcbaaa
                 adaaaaaaegbcbaaaadaaaaaaeeaaaaaficaabaaaadaaaaaapgapbaaaadaaaaaa
                 diaaaaahhcaabaaaadaaaaaaegbcbaaaadaaaaaapgapbaaaadaaaaaabaaaaaaj
-                icaabaaaaeaaaaaaegiccaaaaaaaaaaaabaaaaaaegiccaaaaaaaaaaaabaaaaaa
+                icaabaaaaeaaaaaaegiccaaaaaaaaaaaagaaaaaaegiccaaaaaaaaaaaagaaaaaa
                 eeaaaaaficaabaaaaeaaaaaapgapbaaaaeaaaaaadiaaaaaihcaabaaaaeaaaaaa
-                egiccaaaaaaaaaaaabaaaaaapgapbaaaaeaaaaaabaaaaaahbcaabaaaadaaaaaa
+                egiccaaaaaaaaaaaagaaaaaapgapbaaaaeaaaaaabaaaaaahbcaabaaaadaaaaaa
                 egacbaaaadaaaaaaegacbaaaaeaaaaaadeaaaaakbcaabaaaadaaaaaaagaabaaa
                 adaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaibaaaaafbcaabaaa
                 afaaaaaapgbpbaaaaeaaaaaadiaaaaahdcaabaaaafaaaaaaegbabaaaaeaaaaaa
@@ -481,9 +481,9 @@ mov o5, r0
                 aaaaaadpefaaaaajpcaabaaaafaaaaaaegaabaaaafaaaaaaeghobaaaafaaaaaa
                 aagabaaaafaaaaaadiaaaaahbcaabaaaadaaaaaaagaabaaaadaaaaaaagaabaaa
                 afaaaaaaaaaaaaahbcaabaaaadaaaaaaagaabaaaadaaaaaaagaabaaaadaaaaaa
-                dgaaaaagbcaabaaaaeaaaaaapgipcaaaaaaaaaaaacaaaaaadgaaaaagccaabaaa
-                aeaaaaaapgipcaaaaaaaaaaaadaaaaaadgaaaaagecaabaaaaeaaaaaapgipcaaa
-                aaaaaaaaaeaaaaaadcaaaaakhcaabaaaadaaaaaaegiccaaaaaaaaaaaaaaaaaaa
+                dgaaaaagbcaabaaaaeaaaaaapgipcaaaaaaaaaaaahaaaaaadgaaaaagccaabaaa
+                aeaaaaaapgipcaaaaaaaaaaaaiaaaaaadgaaaaagecaabaaaaeaaaaaapgipcaaa
+                aaaaaaaaajaaaaaadcaaaaakhcaabaaaadaaaaaaegiccaaaaaaaaaaaafaaaaaa
                 agaabaaaadaaaaaaegacbaaaaeaaaaaadiaaaaahhccabaaaaaaaaaaaegacbaaa
                 abaaaaaaegacbaaaadaaaaaadgaaaaaiiccabaaaaaaaaaaaaceaaaaaaaaaaaaa
                 aaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodjmmacaaaammacaaaaaaacpppp
@@ -501,13 +501,13 @@ mov o5, r0
                 abaaahiaacaaceiaaaaakkiaabaaceiaecaaaaadacaaapiaacaakolaaeaioeka
                 aeaaaaaeabaaahiaacaaceiaaaaappiaabaaceiaaiaaaaadadaaaiiaadaacela
                 adaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahiaadaacelaadaappia
-                aiaaaaadaeaaaiiaabaacekaabaacekaahaaaaacaeaaaiiaaeaappiaafaaaaad
-                aeaaahiaabaacekaaeaappiaaiaaaaadadaaabiaadaaceiaaeaaceiaalaaaaad
+                aiaaaaadaeaaaiiaagaacekaagaacekaahaaaaacaeaaaiiaaeaappiaafaaaaad
+                aeaaahiaagaacekaaeaappiaaiaaaaadadaaabiaadaaceiaaeaaceiaalaaaaad
                 adaaabiaadaaaaiaakaaoekaagaaaaacafaaabiaaeaapplaafaaaaadafaaadia
                 aeaaaelaafaaaaiaaeaaaaaeafaaadiaafaaaeiaalaaoekaalaaoekaecaaaaad
                 afaaapiaafaaaeiaafaioekaafaaaaadadaaabiaadaaaaiaafaaaaiaacaaaaad
-                adaaabiaadaaaaiaadaaaaiaabaaaaacaeaaabiaacaappkaabaaaaacaeaaacia
-                adaappkaabaaaaacaeaaaeiaaeaappkaaeaaaaaeadaaahiaaaaacekaadaaaaia
+                adaaabiaadaaaaiaadaaaaiaabaaaaacaeaaabiaahaappkaabaaaaacaeaaacia
+                aiaappkaabaaaaacaeaaaeiaajaappkaaeaaaaaeadaaahiaafaacekaadaaaaia
                 aeaaceiaafaaaaadaaaiahiaabaaceiaadaaceiaabaaaaacaaaiaiiaakaaoeka
                 ppppaaaa"
             }

@@ -27,7 +27,7 @@ SubShader {
                 Bind "vertex" Vertex
                 Bind "normal" Normal
                 Bind "texcoord" TexCoord0
-                ConstBuffer "$Globals" 80
+                ConstBuffer "$Globals" 160
                 Vector 0 [_Control_ST]
                 Vector 16 [_Splat0_ST]
                 Vector 32 [_Splat1_ST]
@@ -92,7 +92,7 @@ SubShader {
                 Bind "vertex" Vertex
                 Bind "normal" Normal
                 Bind "texcoord" TexCoord0
-                ConstBuffer "$Globals" 80
+                ConstBuffer "$Globals" 160
                 Vector 0 [_Control_ST]
                 Vector 16 [_Splat0_ST]
                 Vector 32 [_Splat1_ST]
@@ -358,12 +358,12 @@ mov o5, r0
         Program "fp" {
             SubProgram "d3d11 " {
                 Keywords { "DIRECTIONAL" }
-                ConstBuffer "$Globals" 80
-                Vector 0 [_LightColor0]
-                Vector 16 [_WorldSpaceLightPos0]
-                Vector 32 [zelta_SHAr]
-                Vector 48 [zelta_SHAg]
-                Vector 64 [zelta_SHAb]
+                ConstBuffer "$Globals" 160
+                Vector 80 [_LightColor0]
+                Vector 96 [_WorldSpaceLightPos0]
+                Vector 112 [zelta_SHAr]
+                Vector 128 [zelta_SHAg]
+                Vector 144 [zelta_SHAb]
                 BindCB "$Globals" 0
                 SetTexture 0 [_Control] 2D 0
                 SetTexture 1 [_Splat0] 2D 1
@@ -371,7 +371,7 @@ mov o5, r0
                 SetTexture 3 [_Splat2] 2D 3
                 SetTexture 4 [_Splat3] 2D 4
                 "ps_4_0
-                eefiecedgaogpofhfdcknidfddobfllbmfcmghdjabaaaaaaciahaaaaaeaaaaaa
+                eefiecedhncdkekfpgjkpjjjbicbjfbgoocmhkfoabaaaaaaciahaaaaaeaaaaaa
                 daaaaaaameaaaaaapiaaaaaaniaeaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
                 giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaapapaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
@@ -379,7 +379,7 @@ mov o5, r0
                 feeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedep
                 epfceeaaepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
                 adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcniadaaaa
-                eaaaaaaapgaaaaaafjaaaaaeaciacaaaaaaaaaaaafaaaaaafkaaaaadaagabaaa
+                eaaaaaaapgaaaaaafjaaaaaeaciacaaaaaaaaaaaakaaaaaafkaaaaadaagabaaa
                 aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaaabaaaaaa
                 fibiaaaeaahabaaaabaaaaaaffffaaaafkaaaaadaagabaaaacaaaaaafibiaaae
                 aahabaaaacaaaaaaffffaaaafkaaaaadaagabaaaadaaaaaafibiaaaeaahabaaa
@@ -399,15 +399,15 @@ mov o5, r0
                 abaaaaaabaaaaaahicaabaaaadaaaaaaegbcbaaaadaaaaaaegbcbaaaadaaaaaa
                 eeaaaaaficaabaaaadaaaaaapgapbaaaadaaaaaadiaaaaahhcaabaaaadaaaaaa
                 egbcbaaaadaaaaaapgapbaaaadaaaaaabaaaaaajicaabaaaaeaaaaaaegiccaaa
-                aaaaaaaaabaaaaaaegiccaaaaaaaaaaaabaaaaaaeeaaaaaficaabaaaaeaaaaaa
-                pgapbaaaaeaaaaaadiaaaaaihcaabaaaaeaaaaaaegiccaaaaaaaaaaaabaaaaaa
+                aaaaaaaaagaaaaaaegiccaaaaaaaaaaaagaaaaaaeeaaaaaficaabaaaaeaaaaaa
+                pgapbaaaaeaaaaaadiaaaaaihcaabaaaaeaaaaaaegiccaaaaaaaaaaaagaaaaaa
                 pgapbaaaaeaaaaaabaaaaaahbcaabaaaadaaaaaaegacbaaaadaaaaaaegacbaaa
                 aeaaaaaadeaaaaakbcaabaaaadaaaaaaagaabaaaadaaaaaaaceaaaaaaaaaaaaa
                 aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaahbcaabaaaadaaaaaaagaabaaaadaaaaaa
-                agaabaaaadaaaaaadgaaaaagbcaabaaaaeaaaaaapgipcaaaaaaaaaaaacaaaaaa
-                dgaaaaagccaabaaaaeaaaaaapgipcaaaaaaaaaaaadaaaaaadgaaaaagecaabaaa
-                aeaaaaaapgipcaaaaaaaaaaaaeaaaaaadcaaaaakhcaabaaaadaaaaaaegiccaaa
-                aaaaaaaaaaaaaaaaagaabaaaadaaaaaaegacbaaaaeaaaaaadiaaaaahhccabaaa
+                agaabaaaadaaaaaadgaaaaagbcaabaaaaeaaaaaapgipcaaaaaaaaaaaahaaaaaa
+                dgaaaaagccaabaaaaeaaaaaapgipcaaaaaaaaaaaaiaaaaaadgaaaaagecaabaaa
+                aeaaaaaapgipcaaaaaaaaaaaajaaaaaadcaaaaakhcaabaaaadaaaaaaegiccaaa
+                aaaaaaaaafaaaaaaagaabaaaadaaaaaaegacbaaaaeaaaaaadiaaaaahhccabaaa
                 aaaaaaaaegacbaaaabaaaaaaegacbaaaadaaaaaadgaaaaaiiccabaaaaaaaaaaa
                 aceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodjeiacaaaa
                 eiacaaaaaaacppppaeacaaaaeeaaaaaaabaadiaaaaaaeeaaaaaaeeaaafaaceaa
@@ -422,22 +422,22 @@ mov o5, r0
                 ecaaaaadacaaapiaacaaaelaadaioekaaeaaaaaeabaaahiaacaaceiaaaaakkia
                 abaaceiaecaaaaadacaaapiaacaakolaaeaioekaaeaaaaaeabaaahiaacaaceia
                 aaaappiaabaaceiaaiaaaaadadaaaiiaadaacelaadaacelaahaaaaacadaaaiia
-                adaappiaafaaaaadadaaahiaadaacelaadaappiaaiaaaaadaeaaaiiaabaaceka
-                abaacekaahaaaaacaeaaaiiaaeaappiaafaaaaadaeaaahiaabaacekaaeaappia
+                adaappiaafaaaaadadaaahiaadaacelaadaappiaaiaaaaadaeaaaiiaagaaceka
+                agaacekaahaaaaacaeaaaiiaaeaappiaafaaaaadaeaaahiaagaacekaaeaappia
                 aiaaaaadadaaabiaadaaceiaaeaaceiaalaaaaadadaaabiaadaaaaiaakaaoeka
-                acaaaaadadaaabiaadaaaaiaadaaaaiaabaaaaacaeaaabiaacaappkaabaaaaac
-                aeaaaciaadaappkaabaaaaacaeaaaeiaaeaappkaaeaaaaaeadaaahiaaaaaceka
+                acaaaaadadaaabiaadaaaaiaadaaaaiaabaaaaacaeaaabiaahaappkaabaaaaac
+                aeaaaciaaiaappkaabaaaaacaeaaaeiaajaappkaaeaaaaaeadaaahiaafaaceka
                 adaaaaiaaeaaceiaafaaaaadaaaiahiaabaaceiaadaaceiaabaaaaacaaaiaiia
                 akaaoekappppaaaa"
             }
             SubProgram "d3d11 " {
                 Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
-                ConstBuffer "$Globals" 80
-                Vector 0 [_LightColor0]
-                Vector 16 [_WorldSpaceLightPos0]
-                Vector 32 [zelta_SHAr]
-                Vector 48 [zelta_SHAg]
-                Vector 64 [zelta_SHAb]
+                ConstBuffer "$Globals" 160
+                Vector 80 [_LightColor0]
+                Vector 96 [_WorldSpaceLightPos0]
+                Vector 112 [zelta_SHAr]
+                Vector 128 [zelta_SHAg]
+                Vector 144 [zelta_SHAb]
                 BindCB "$Globals" 0
                 SetTexture 0 [_Control] 2D 0
                 SetTexture 1 [_Splat0] 2D 1
@@ -446,7 +446,7 @@ mov o5, r0
                 SetTexture 4 [_Splat3] 2D 4
                 SetTexture 5 [_ShadowMapTexture] 2D 5
                 "ps_4_0
-                eefieceddnhhhlfmpejgplddfnckjeficmfpmfpeabaaaaaakeaiaaaaaeaaaaaa
+                eefiecednefchdeffhbfeafjenokegifgjljlkiiabaaaaaakeaiaaaaaeaaaaaa
                 daaaaaaaoiaaaaaabmabaaaanaafaaaaejfdeheolaaaaaaaafaaaaaaaiaaaaaa
                 iaaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaaijaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaapapaaaajcaaaaaaacaaaaaaaaaaaaaaadaaaaaa
@@ -455,7 +455,7 @@ mov o5, r0
                 aafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafeeffied
                 epepfceeaaklklklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaa
                 aaaaaaaaadaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefc
-                kmaeaaaaeaaaaaaaclabaaaafjaaaaaeaciacaaaaaaaaaaaafaaaaaafkaaaaad
+                kmaeaaaaeaaaaaaaclabaaaafjaaaaaeaciacaaaaaaaaaaaakaaaaaafkaaaaad
                 aagabaaaaaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaa
                 abaaaaaafibiaaaeaahabaaaabaaaaaaffffaaaafkaaaaadaagabaaaacaaaaaa
                 fibiaaaeaahabaaaacaaaaaaffffaaaafkaaaaadaagabaaaadaaaaaafibiaaae
@@ -476,9 +476,9 @@ mov o5, r0
                 pgapbaaaaaaaaaaaegacbaaaabaaaaaabaaaaaahicaabaaaadaaaaaaegbcbaaa
                 adaaaaaaegbcbaaaadaaaaaaeeaaaaaficaabaaaadaaaaaapgapbaaaadaaaaaa
                 diaaaaahhcaabaaaadaaaaaaegbcbaaaadaaaaaapgapbaaaadaaaaaabaaaaaaj
-                icaabaaaaeaaaaaaegiccaaaaaaaaaaaabaaaaaaegiccaaaaaaaaaaaabaaaaaa
+                icaabaaaaeaaaaaaegiccaaaaaaaaaaaagaaaaaaegiccaaaaaaaaaaaagaaaaaa
                 eeaaaaaficaabaaaaeaaaaaapgapbaaaaeaaaaaadiaaaaaihcaabaaaaeaaaaaa
-                egiccaaaaaaaaaaaabaaaaaapgapbaaaaeaaaaaabaaaaaahbcaabaaaadaaaaaa
+                egiccaaaaaaaaaaaagaaaaaapgapbaaaaeaaaaaabaaaaaahbcaabaaaadaaaaaa
                 egacbaaaadaaaaaaegacbaaaaeaaaaaadeaaaaakbcaabaaaadaaaaaaagaabaaa
                 adaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaibaaaaafbcaabaaa
                 afaaaaaapgbpbaaaaeaaaaaadiaaaaahdcaabaaaafaaaaaaegbabaaaaeaaaaaa
@@ -487,9 +487,9 @@ mov o5, r0
                 aaaaaadpefaaaaajpcaabaaaafaaaaaaegaabaaaafaaaaaaeghobaaaafaaaaaa
                 aagabaaaafaaaaaadiaaaaahbcaabaaaadaaaaaaagaabaaaadaaaaaaagaabaaa
                 afaaaaaaaaaaaaahbcaabaaaadaaaaaaagaabaaaadaaaaaaagaabaaaadaaaaaa
-                dgaaaaagbcaabaaaaeaaaaaapgipcaaaaaaaaaaaacaaaaaadgaaaaagccaabaaa
-                aeaaaaaapgipcaaaaaaaaaaaadaaaaaadgaaaaagecaabaaaaeaaaaaapgipcaaa
-                aaaaaaaaaeaaaaaadcaaaaakhcaabaaaadaaaaaaegiccaaaaaaaaaaaaaaaaaaa
+                dgaaaaagbcaabaaaaeaaaaaapgipcaaaaaaaaaaaahaaaaaadgaaaaagccaabaaa
+                aeaaaaaapgipcaaaaaaaaaaaaiaaaaaadgaaaaagecaabaaaaeaaaaaapgipcaaa
+                aaaaaaaaajaaaaaadcaaaaakhcaabaaaadaaaaaaegiccaaaaaaaaaaaafaaaaaa
                 agaabaaaadaaaaaaegacbaaaaeaaaaaadiaaaaahhccabaaaaaaaaaaaegacbaaa
                 abaaaaaaegacbaaaadaaaaaadgaaaaaiiccabaaaaaaaaaaaaceaaaaaaaaaaaaa
                 aaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodjmmacaaaammacaaaaaaacpppp
@@ -507,13 +507,13 @@ mov o5, r0
                 abaaahiaacaaceiaaaaakkiaabaaceiaecaaaaadacaaapiaacaakolaaeaioeka
                 aeaaaaaeabaaahiaacaaceiaaaaappiaabaaceiaaiaaaaadadaaaiiaadaacela
                 adaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahiaadaacelaadaappia
-                aiaaaaadaeaaaiiaabaacekaabaacekaahaaaaacaeaaaiiaaeaappiaafaaaaad
-                aeaaahiaabaacekaaeaappiaaiaaaaadadaaabiaadaaceiaaeaaceiaalaaaaad
+                aiaaaaadaeaaaiiaagaacekaagaacekaahaaaaacaeaaaiiaaeaappiaafaaaaad
+                aeaaahiaagaacekaaeaappiaaiaaaaadadaaabiaadaaceiaaeaaceiaalaaaaad
                 adaaabiaadaaaaiaakaaoekaagaaaaacafaaabiaaeaapplaafaaaaadafaaadia
                 aeaaaelaafaaaaiaaeaaaaaeafaaadiaafaaaeiaalaaoekaalaaoekaecaaaaad
                 afaaapiaafaaaeiaafaioekaafaaaaadadaaabiaadaaaaiaafaaaaiaacaaaaad
-                adaaabiaadaaaaiaadaaaaiaabaaaaacaeaaabiaacaappkaabaaaaacaeaaacia
-                adaappkaabaaaaacaeaaaeiaaeaappkaaeaaaaaeadaaahiaaaaacekaadaaaaia
+                adaaabiaadaaaaiaadaaaaiaabaaaaacaeaaabiaahaappkaabaaaaacaeaaacia
+                aiaappkaabaaaaacaeaaaeiaajaappkaaeaaaaaeadaaahiaafaacekaadaaaaia
                 aeaaceiaafaaaaadaaaiahiaabaaceiaadaaceiaabaaaaacaaaiaiiaakaaoeka
                 ppppaaaa"
             }

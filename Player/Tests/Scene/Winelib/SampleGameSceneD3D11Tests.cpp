@@ -98,6 +98,13 @@ void ExpectDrawnByTheForcedDevice(const DrawnScene& scene, int featureLevelIndex
     // The lit quad's fixed-function pass: its texture lit by the level's ambient and directional light.
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(comparison.quadExpected[c], comparison.quadCentre[c], 3.0) << c;
+    // The splat pass samples the control texture where each vertex's coordinates point: the right
+    // terrain's grass is green, not the white third splat its control texture holds elsewhere. Its vertex
+    // and pixel programs share one "$Globals" buffer; laid out over each other, the pixel program's light
+    // colour stood in for "_Control_ST" and put every coordinate past the texture's edge.
+    const int* grass = comparison.rightTerrainGrass;
+    EXPECT_GT(grass[1], grass[0] + 30) << grass[0] << " " << grass[1] << " " << grass[2];
+    EXPECT_GT(grass[1], grass[2] + 30) << grass[0] << " " << grass[1] << " " << grass[2];
 }
 
 // Close to the OpenGL frame on average.
@@ -143,18 +150,13 @@ TEST(SampleGameSceneD3D11, PartialViewportClearDrawsOnlyInsideTheViewport)
 }
 
 // Not met yet at either level, so these run only with --gtest_also_run_disabled_tests: a mean difference
-// of 5.51 at both levels, whose frames are the same. VertexLit's shadow caster and collector and the splat
+// of 4.63 at both levels, whose frames are the same. VertexLit's shadow caster and collector and the splat
 // passes' screen-shadow variants have their programs on this device, and the collector's comparison reads
 // the map (a reference above 1 reads shadow everywhere), but every texel it reads still holds the clear
 // depth: the casters are drawn (their pass applies) yet leave no depth in the map this device samples, so
 // the ground receives no shadow. The OpenGL frame's ground shows 2,637 pixels in whole rows of full
 // shadow, acne of a plain lit at 30 degrees with the light's 0.05 bias (half a texel of cascade 0 spans
-// 0.058 of depth there). The right terrain draws white where the OpenGL frame has grass: its control
-// texture holds the right texels on this device (read back after the upload: grass and sand in its first
-// half of rows, the white third splat in the second) and its "_Control_ST" arrives as (1, 1, 0, 0), yet the
-// pass samples the second half; a control texture of grass alone draws grass, and a patch whose texture
-// coordinates are all (0.5, 0.1) still draws white, so the coordinate the pass samples with is not the
-// patch's texture coordinate as OpenGL receives it.
+// 0.058 of depth there).
 TEST(SampleGameSceneD3D11, DISABLED_Level0MatchesTheOpenGLFrame)
 {
     ExpectTheOpenGLFrame(DrawAtBestLevel());

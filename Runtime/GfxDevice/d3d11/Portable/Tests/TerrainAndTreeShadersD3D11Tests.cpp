@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,7 +45,8 @@ void Normalize(ProgramWriter& w, const std::string& dst, const std::string& src,
     w.Op(kDXBCOpMul, (dst + ".xyz").c_str(), {(src + ".xyzx").c_str(), replicated.c_str()});
 }
 
-// Splat passes (first and add pass alike). Vertex constants: c0 _Control_ST, c1..c4 _Splat0_ST.._Splat3_ST;
+// Splat passes (first and add pass alike). Vertex constants: c0 _Control_ST, c1..c4 _Splat0_ST.._Splat3_ST
+// (the first five of the pass's "$Globals", whose last five are the pixel program's);
 // cb1[16] _World2Object. Outputs: control UV, splat UVs 0/1 and 2/3, world normal; with the screen's
 // shadow ("SHADOWS_SCREEN") also the clip-space position, for the pixel's place in the collected shadow.
 std::string BuildSplatVertexProgram(bool screenShadow)
@@ -80,7 +82,9 @@ std::string BuildSplatVertexProgram(bool screenShadow)
     return w.Finish();
 }
 
-// Pixel constants: c0 _LightColor0, c1 _WorldSpaceLightPos0, c2..c4 zelta_SHAr/g/b. Textures: 0 _Control,
+// Pixel constants: c5 _LightColor0, c6 _WorldSpaceLightPos0, c7..c9 zelta_SHAr/g/b, after the vertex
+// program's five: the device keeps one buffer per name and size for every stage, so both programs of a pass
+// lay out the one "$Globals" they share, and neither overwrites the other's values. Textures: 0 _Control,
 // 1..4 _Splat0.._Splat3, and with the screen's shadow 5 _ShadowMapTexture (the collected shadow, read
 // where the pixel lies on the screen; the device lays render textures out as OpenGL does, so y is not
 // flipped).
@@ -88,7 +92,7 @@ std::string BuildSplatPixelProgram(bool screenShadow)
 {
     ProgramWriter w(kDXBCPixelProgram);
     DXBCBuilder& b = w.Builder();
-    b.DeclareConstantBuffer(0, 5);
+    b.DeclareConstantBuffer(0, 10);
     for (int unit = 0; unit < (screenShadow ? 6 : 5); ++unit)
         b.DeclareTexture(unit, kDXBCTexture2D);
     b.DeclareInput("TEXCOORD", 0, 0, 2);
@@ -110,7 +114,7 @@ std::string BuildSplatPixelProgram(bool screenShadow)
     w.Op(kDXBCOpMad, "r1.xyz", {"r2.xyzx", "r0.wwww", "r1.xyzx"});
     // max(0, dot(normalize(normal), normalize(light direction))).
     Normalize(w, "r3", "v3", "r3.w");
-    Normalize(w, "r4", "c1", "r4.w");
+    Normalize(w, "r4", "c6", "r4.w");
     w.Op(kDXBCOpDp3, "r3.x", {"r3.xyzx", "r4.xyzx"});
     w.Op(kDXBCOpMax, "r3.x", {"r3.xxxx", Literal(0.0f)});
     if (screenShadow)
@@ -122,10 +126,10 @@ std::string BuildSplatPixelProgram(bool screenShadow)
         w.Op(kDXBCOpMul, "r3.x", {"r3.xxxx", "r5.xxxx"});
     }
     w.Op(kDXBCOpAdd, "r3.x", {"r3.xxxx", "r3.xxxx"});
-    w.Op(kDXBCOpMov, "r4.x", {"c2.wwww"});
-    w.Op(kDXBCOpMov, "r4.y", {"c3.wwww"});
-    w.Op(kDXBCOpMov, "r4.z", {"c4.wwww"});
-    w.Op(kDXBCOpMad, "r3.xyz", {"c0.xyzx", "r3.xxxx", "r4.xyzx"});
+    w.Op(kDXBCOpMov, "r4.x", {"c7.wwww"});
+    w.Op(kDXBCOpMov, "r4.y", {"c8.wwww"});
+    w.Op(kDXBCOpMov, "r4.z", {"c9.wwww"});
+    w.Op(kDXBCOpMad, "r3.xyz", {"c5.xyzx", "r3.xxxx", "r4.xyzx"});
     w.Op(kDXBCOpMul, "o0.xyz", {"r1.xyzx", "r3.xyzx"});
     w.Op(kDXBCOpMov, "o0.w", {Literal(0.0f)});
     return w.Finish();
@@ -370,6 +374,33 @@ void ExpectProgramTexts(const std::vector<ProgramCase>& cases)
     }
     EXPECT_EQ(folder.Rejected(), "");
 }
+
+// The values a subprogram declares in its constant buffers: (buffer name and size, byte offset) → value name.
+std::map<std::pair<std::string, int>, std::string> DeclaredValues(const std::string& source,
+                                                                  const char* program, int nth)
+{
+    std::map<std::pair<std::string, int>, std::string> values;
+    size_t at = source.find(std::string("Program \"") + program + "\"");
+    for (int i = 0; i <= nth && at != std::string::npos; ++i)
+        at = source.find("SubProgram \"d3d11 \"", i == 0 ? at : at + 1);
+    const size_t end = at == std::string::npos ? at : source.find(program[0] == 'v' ? "\"vs_" : "\"ps_", at);
+    if (end == std::string::npos)
+        return values;
+    std::istringstream lines(source.substr(at, end - at));
+    std::string line, buffer;
+    while (std::getline(lines, line))
+    {
+        std::istringstream words(line);
+        std::string kind, name;
+        int number = 0;
+        words >> kind;
+        if (kind == "ConstBuffer" && words >> name >> number)
+            buffer = name + " " + std::to_string(number);
+        else if ((kind == "Vector" || kind == "Matrix") && words >> number >> name)
+            values[{buffer, number}] = name;
+    }
+    return values;
+}
 } // namespace
 
 TEST(TerrainAndTreeShadersD3D11Tests, SplatProgramTextsAreTheBuildersContainers)
@@ -405,4 +436,35 @@ TEST(TerrainAndTreeShadersD3D11Tests, VertexLitShadowProgramTextsAreTheBuildersC
         {"Resources/Normal-VertexLit.shader", "vp", 1, "vs_4_0", BuildShadowCollectorVertexProgram},
         {"Resources/Normal-VertexLit.shader", "fp", 1, "ps_4_0", BuildShadowCollectorPixelProgram},
     });
+}
+
+// The device keeps one buffer per name and size for every stage, so where a pass's vertex and pixel programs
+// declare the same buffer, no offset may hold two different values (the pixel program's light colour
+// overwrote the vertex program's "_Control_ST" when both laid their five vectors from offset 0).
+TEST(TerrainAndTreeShadersD3D11Tests, APassesProgramsAgreeOnTheBuffersTheyShare)
+{
+    const std::pair<const char*, int> passes[] = {
+        {"Resources/TerrainShaders/Splats/FirstPass.shader", 0},
+        {"Resources/TerrainShaders/Splats/FirstPass.shader", 1},
+        {"Resources/TerrainShaders/Splats/AddPass.shader", 0},
+        {"Resources/TerrainShaders/Splats/AddPass.shader", 1},
+        {"SampleGame/Shaders/Tree.shader", 0},
+        {"SampleGame/Shaders/TreeImposter.shader", 0},
+        {"Resources/Normal-VertexLit.shader", 0},
+        {"Resources/Normal-VertexLit.shader", 1},
+    };
+    for (const auto& [file, nth] : passes)
+    {
+        const std::string source = ReadSource(file);
+        const auto vertex = DeclaredValues(source, "vp", nth);
+        const auto pixel = DeclaredValues(source, "fp", nth);
+        EXPECT_FALSE(vertex.empty()) << file << " " << nth;
+        for (const auto& [place, name] : pixel)
+        {
+            const auto found = vertex.find(place);
+            EXPECT_TRUE(found == vertex.end() || found->second == name)
+                << file << " " << nth << ": " << place.first << " at " << place.second << " holds " << name
+                << " and " << found->second;
+        }
+    }
 }
