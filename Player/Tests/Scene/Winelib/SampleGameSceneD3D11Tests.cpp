@@ -143,18 +143,15 @@ TEST(SampleGameSceneD3D11, PartialViewportClearDrawsOnlyInsideTheViewport)
 }
 
 // Not met yet at either level, so these run only with --gtest_also_run_disabled_tests: a mean difference
-// of 5.51 at both levels, whose frames are the same. VertexLit's shadow caster and collector and the splat
-// passes' screen-shadow variants have their programs on this device, and the collector's comparison reads
-// the map (a reference above 1 reads shadow everywhere), but every texel it reads still holds the clear
-// depth: the casters are drawn (their pass applies) yet leave no depth in the map this device samples, so
-// the ground receives no shadow. The OpenGL frame's ground shows 2,637 pixels in whole rows of full
-// shadow, acne of a plain lit at 30 degrees with the light's 0.05 bias (half a texel of cascade 0 spans
-// 0.058 of depth there). The right terrain draws white where the OpenGL frame has grass: its control
-// texture holds the right texels on this device (read back after the upload: grass and sand in its first
-// half of rows, the white third splat in the second) and its "_Control_ST" arrives as (1, 1, 0, 0), yet the
-// pass samples the second half; a control texture of grass alone draws grass, and a patch whose texture
-// coordinates are all (0.5, 0.1) still draws white, so the coordinate the pass samples with is not the
-// patch's texture coordinate as OpenGL receives it.
+// of 2.15 at both levels, whose frames are the same. VertexLit's shadow caster and collector and the splat
+// passes' screen-shadow variants have their programs on this device, and the collector now reads each
+// cascade's matrix (it used to take every column from the first constant, so it read the map's clear depth
+// at one corner and the ground received no shadow). The right terrain draws white where the OpenGL frame
+// has grass: its control texture holds the right texels on this device (read back after the upload: grass
+// and sand in its first half of rows, the white third splat in the second) and its "_Control_ST" arrives as
+// (1, 1, 0, 0), yet the pass samples the second half; a control texture of grass alone draws grass, and a
+// patch whose texture coordinates are all (0.5, 0.1) still draws white, so the coordinate the pass samples
+// with is not the patch's texture coordinate as OpenGL receives it.
 TEST(SampleGameSceneD3D11, DISABLED_Level0MatchesTheOpenGLFrame)
 {
     ExpectTheOpenGLFrame(DrawAtBestLevel());
