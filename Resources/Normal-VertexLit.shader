@@ -293,7 +293,7 @@ void main ()
                 BindCB "$Globals" 0
                 SetTexture 0 [_ShadowMapTexture] 2D 0
                 "ps_4_0
-                eefiecedkddeebagmpdjebdaheddbemgnbnmgmjoabaaaaaagiaoaaaaaeaaaaaa
+                eefiecedccbfhfdbeaodminmoadflapeblfnaagcabaaaaaagiaoaaaaaeaaaaaa
                 daaaaaaaieaaaaaaliaaaaaajeajaaaaejfdeheoemaaaaaaacaaaaaaaiaaaaaa
                 diaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaaebaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaababaaaafeeffiedepepfceeaafeeffiedepepfc
@@ -334,28 +334,28 @@ void main ()
                 egaobaaaadaaaaaaagaabaaaafaaaaaaegaobaaaaeaaaaaaaaaaaaaibcaabaaa
                 aaaaaaaaagaabaaaaaaaaaaaagbabaiaebaaaaaaabaaaaaadcaaaaajbcaabaaa
                 aaaaaaaaagaabaaaaaaaaaaaagaabaaaafaaaaaaagbabaaaabaaaaaadiaaaaai
-                pcaabaaaabaaaaaaegiocaaaaaaaaaaaaaaaaaaafgbfbaaaaaaaaaaadcaaaaak
+                pcaabaaaabaaaaaaegiocaaaaaaaaaaaabaaaaaafgbfbaaaaaaaaaaadcaaaaak
                 pcaabaaaabaaaaaaegiocaaaaaaaaaaaaaaaaaaaagbabaaaaaaaaaaaegaobaaa
-                abaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaaaaaaaaaaaaaaaaaakgbkbaaa
+                abaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaaaaaaaaaaacaaaaaakgbkbaaa
                 aaaaaaaaegaobaaaabaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaaaaaaaaaa
-                aaaaaaaapgbpbaaaaaaaaaaaegaobaaaabaaaaaadiaaaaahhcaabaaaacaaaaaa
+                adaaaaaapgbpbaaaaaaaaaaaegaobaaaabaaaaaadiaaaaahhcaabaaaacaaaaaa
                 egacbaaaabaaaaaaagaabaaaadaaaaaadiaaaaaipcaabaaaabaaaaaaegiocaaa
-                aaaaaaaaaaaaaaaafgbfbaaaaaaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaa
-                aaaaaaaaaaaaaaaaagbabaaaaaaaaaaaegaobaaaabaaaaaadcaaaaakpcaabaaa
-                abaaaaaaegiocaaaaaaaaaaaaaaaaaaakgbkbaaaaaaaaaaaegaobaaaabaaaaaa
-                dcaaaaakpcaabaaaabaaaaaaegiocaaaaaaaaaaaaaaaaaaapgbpbaaaaaaaaaaa
+                aaaaaaaaafaaaaaafgbfbaaaaaaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaa
+                aaaaaaaaaeaaaaaaagbabaaaaaaaaaaaegaobaaaabaaaaaadcaaaaakpcaabaaa
+                abaaaaaaegiocaaaaaaaaaaaagaaaaaakgbkbaaaaaaaaaaaegaobaaaabaaaaaa
+                dcaaaaakpcaabaaaabaaaaaaegiocaaaaaaaaaaaahaaaaaapgbpbaaaaaaaaaaa
                 egaobaaaabaaaaaadcaaaaajhcaabaaaacaaaaaaegacbaaaabaaaaaafgafbaaa
                 adaaaaaaegacbaaaacaaaaaadiaaaaaipcaabaaaabaaaaaaegiocaaaaaaaaaaa
-                aaaaaaaafgbfbaaaaaaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaaaaaaaaaa
-                aaaaaaaaagbabaaaaaaaaaaaegaobaaaabaaaaaadcaaaaakpcaabaaaabaaaaaa
-                egiocaaaaaaaaaaaaaaaaaaakgbkbaaaaaaaaaaaegaobaaaabaaaaaadcaaaaak
-                pcaabaaaabaaaaaaegiocaaaaaaaaaaaaaaaaaaapgbpbaaaaaaaaaaaegaobaaa
+                ajaaaaaafgbfbaaaaaaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaaaaaaaaaa
+                aiaaaaaaagbabaaaaaaaaaaaegaobaaaabaaaaaadcaaaaakpcaabaaaabaaaaaa
+                egiocaaaaaaaaaaaakaaaaaakgbkbaaaaaaaaaaaegaobaaaabaaaaaadcaaaaak
+                pcaabaaaabaaaaaaegiocaaaaaaaaaaaalaaaaaapgbpbaaaaaaaaaaaegaobaaa
                 abaaaaaadcaaaaajhcaabaaaacaaaaaaegacbaaaabaaaaaakgakbaaaadaaaaaa
-                egacbaaaacaaaaaadiaaaaaipcaabaaaabaaaaaaegiocaaaaaaaaaaaaaaaaaaa
-                fgbfbaaaaaaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaaaaaaaaaaaaaaaaaa
+                egacbaaaacaaaaaadiaaaaaipcaabaaaabaaaaaaegiocaaaaaaaaaaaanaaaaaa
+                fgbfbaaaaaaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaaaaaaaaaaamaaaaaa
                 agbabaaaaaaaaaaaegaobaaaabaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaa
-                aaaaaaaaaaaaaaaakgbkbaaaaaaaaaaaegaobaaaabaaaaaadcaaaaakpcaabaaa
-                abaaaaaaegiocaaaaaaaaaaaaaaaaaaapgbpbaaaaaaaaaaaegaobaaaabaaaaaa
+                aaaaaaaaaoaaaaaakgbkbaaaaaaaaaaaegaobaaaabaaaaaadcaaaaakpcaabaaa
+                abaaaaaaegiocaaaaaaaaaaaapaaaaaapgbpbaaaaaaaaaaaegaobaaaabaaaaaa
                 dcaaaaajhcaabaaaacaaaaaaegacbaaaabaaaaaapgapbaaaadaaaaaaegacbaaa
                 acaaaaaaehaaaaalbcaabaaaabaaaaaaegaabaaaacaaaaaaeghobaaaaaaaaaaa
                 aagabaaaaaaaaaaakgakbaaaacaaaaaaaaaaaaamccaabaaaabaaaaaaagiacaia
@@ -390,18 +390,18 @@ void main ()
                 afaaaaadaeaaapiaaeaaoeiaafaaoeiaamaaaaadafaaabiaakaaoekabiaappka
                 acaaaaadadaaapiaadaaoeiaaeaaoeibaeaaaaaeadaaapiaadaaoeiaafaaaaia
                 aeaaoeiaacaaaaadaaaaabiaaaaaaaiaabaaaalbaeaaaaaeaaaaabiaaaaaaaia
-                afaaaaiaabaaaalaafaaaaadabaaapiaaaaaoekaaaaafflaaeaaaaaeabaaapia
-                aaaaoekaaaaaaalaabaaoeiaaeaaaaaeabaaapiaaaaaoekaaaaakklaabaaoeia
-                aeaaaaaeabaaapiaaaaaoekaaaaapplaabaaoeiaafaaaaadacaaahiaabaaceia
-                adaaaaiaafaaaaadabaaapiaaaaaoekaaaaafflaaeaaaaaeabaaapiaaaaaoeka
-                aaaaaalaabaaoeiaaeaaaaaeabaaapiaaaaaoekaaaaakklaabaaoeiaaeaaaaae
-                abaaapiaaaaaoekaaaaapplaabaaoeiaaeaaaaaeacaaahiaabaaceiaadaaffia
-                acaaceiaafaaaaadabaaapiaaaaaoekaaaaafflaaeaaaaaeabaaapiaaaaaoeka
-                aaaaaalaabaaoeiaaeaaaaaeabaaapiaaaaaoekaaaaakklaabaaoeiaaeaaaaae
-                abaaapiaaaaaoekaaaaapplaabaaoeiaaeaaaaaeacaaahiaabaaceiaadaakkia
-                acaaceiaafaaaaadabaaapiaaaaaoekaaaaafflaaeaaaaaeabaaapiaaaaaoeka
-                aaaaaalaabaaoeiaaeaaaaaeabaaapiaaaaaoekaaaaakklaabaaoeiaaeaaaaae
-                abaaapiaaaaaoekaaaaapplaabaaoeiaaeaaaaaeacaaahiaabaaceiaadaappia
+                afaaaaiaabaaaalaafaaaaadabaaapiaabaaoekaaaaafflaaeaaaaaeabaaapia
+                aaaaoekaaaaaaalaabaaoeiaaeaaaaaeabaaapiaacaaoekaaaaakklaabaaoeia
+                aeaaaaaeabaaapiaadaaoekaaaaapplaabaaoeiaafaaaaadacaaahiaabaaceia
+                adaaaaiaafaaaaadabaaapiaafaaoekaaaaafflaaeaaaaaeabaaapiaaeaaoeka
+                aaaaaalaabaaoeiaaeaaaaaeabaaapiaagaaoekaaaaakklaabaaoeiaaeaaaaae
+                abaaapiaahaaoekaaaaapplaabaaoeiaaeaaaaaeacaaahiaabaaceiaadaaffia
+                acaaceiaafaaaaadabaaapiaajaaoekaaaaafflaaeaaaaaeabaaapiaaiaaoeka
+                aaaaaalaabaaoeiaaeaaaaaeabaaapiaakaaoekaaaaakklaabaaoeiaaeaaaaae
+                abaaapiaalaaoekaaaaapplaabaaoeiaaeaaaaaeacaaahiaabaaceiaadaakkia
+                acaaceiaafaaaaadabaaapiaanaaoekaaaaafflaaeaaaaaeabaaapiaamaaoeka
+                aaaaaalaabaaoeiaaeaaaaaeabaaapiaaoaaoekaaaaakklaabaaoeiaaeaaaaae
+                abaaapiaapaaoekaaaaapplaabaaoeiaaeaaaaaeacaaahiaabaaceiaadaappia
                 acaaceiaecaaaaadabaaapiaacaaaeiaaaaioekaamaaaaadabaaabiaacaakkia
                 abaaaaiaacaaaaadabaaaciabhaaaakbalaaoekaaeaaaaaeabaaabiaabaaaaia
                 abaaffiabhaaaakaaeaaaaaeaaaabbiaaaaaaaiabhaakkkabhaappkaacaaaaad

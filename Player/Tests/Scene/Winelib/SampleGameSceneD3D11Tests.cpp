@@ -149,15 +149,9 @@ TEST(SampleGameSceneD3D11, PartialViewportClearDrawsOnlyInsideTheViewport)
     EXPECT_EQ(0, outside[1]);
 }
 
-// Not met yet at either level, so these run only with --gtest_also_run_disabled_tests: a mean difference
-// of 4.63 at both levels, whose frames are the same. VertexLit's shadow caster and collector and the splat
-// passes' screen-shadow variants have their programs on this device, and the collector's comparison reads
-// the map (a reference above 1 reads shadow everywhere), but every texel it reads still holds the clear
-// depth: the casters are drawn (their pass applies) yet leave no depth in the map this device samples, so
-// the ground receives no shadow. The OpenGL frame's ground shows 2,637 pixels in whole rows of full
-// shadow, acne of a plain lit at 30 degrees with the light's 0.05 bias (half a texel of cascade 0 spans
-// 0.058 of depth there).
-TEST(SampleGameSceneD3D11, DISABLED_Level0MatchesTheOpenGLFrame)
+// The whole frame against OpenGL's at both levels (a mean difference of 1.3 at each): the terrain, tree and
+// shadow passes draw with their own programs on this device.
+TEST(SampleGameSceneD3D11, Level0MatchesTheOpenGLFrame)
 {
     ExpectTheOpenGLFrame(DrawAtBestLevel());
 }
@@ -167,7 +161,7 @@ TEST(SampleGameSceneD3D11Level10, Level0IsDrawnByTheForcedDevice)
     ExpectDrawnByTheForcedDevice(DrawAtLevel10(), kD3D11LevelIndex10_0);
 }
 
-TEST(SampleGameSceneD3D11Level10, DISABLED_Level0MatchesTheOpenGLFrame)
+TEST(SampleGameSceneD3D11Level10, Level0MatchesTheOpenGLFrame)
 {
     ExpectTheOpenGLFrame(DrawAtLevel10());
 }

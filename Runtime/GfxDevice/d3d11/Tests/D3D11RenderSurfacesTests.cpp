@@ -204,6 +204,24 @@ class ConstantColorDraw
 public:
     explicit ConstantColorDraw(const std::vector<std::array<float, 4>>& colours)
     {
+        DXBCBuilder* pixel = CreateDXBCBuilder(4, 0, kDXBCPixelProgram);
+        for (size_t i = 0; i < colours.size(); ++i)
+            pixel->DeclareOutput("SV_Target", int(i), int(i), 4);
+        DXBCCodeEmitter& pixelCode = pixel->GetCodeEmitter();
+        for (size_t i = 0; i < colours.size(); ++i)
+        {
+            pixelCode.EmitOp(kDXBCOpMov, false);
+            pixelCode.EmitDst('o', int(i), 15);
+            pixelCode.EmitImm4(FloatBits(colours[i][0]), FloatBits(colours[i][1]), FloatBits(colours[i][2]),
+                               FloatBits(colours[i][3]));
+        }
+        Create(pixel);
+    }
+    // Another pixel program (its builder is taken and destroyed here, its ret added).
+    explicit ConstantColorDraw(DXBCBuilder* pixel) { Create(pixel); }
+
+    void Create(DXBCBuilder* pixel)
+    {
         ID3D11Device* device = GetD3D11Device();
         DXBCBuilder* vertex = CreateDXBCBuilder(4, 0, kDXBCVertexProgram);
         vertex->DeclareInput("POSITION", 0, 0, 4);
@@ -217,17 +235,7 @@ public:
         UInt8* vertexCodeBytes = vertex->Finish(vertexSize);
         DestroyDXBCBuilder(vertex);
 
-        DXBCBuilder* pixel = CreateDXBCBuilder(4, 0, kDXBCPixelProgram);
-        for (size_t i = 0; i < colours.size(); ++i)
-            pixel->DeclareOutput("SV_Target", int(i), int(i), 4);
         DXBCCodeEmitter& pixelCode = pixel->GetCodeEmitter();
-        for (size_t i = 0; i < colours.size(); ++i)
-        {
-            pixelCode.EmitOp(kDXBCOpMov, false);
-            pixelCode.EmitDst('o', int(i), 15);
-            pixelCode.EmitImm4(FloatBits(colours[i][0]), FloatBits(colours[i][1]), FloatBits(colours[i][2]),
-                               FloatBits(colours[i][3]));
-        }
         pixelCode.EmitOp(kDXBCOpRet, false);
         size_t pixelSize = 0;
         UInt8* pixelCodeBytes = pixel->Finish(pixelSize);
@@ -736,4 +744,79 @@ TEST_F(D3D11RenderSurfaces, DepthAndShadowMapTargetsHoldTheDrawnDepth)
         BindBackBuffer();
         DestroyRenderSurface(depth, table);
     }
+}
+
+// The map's depth read back through its shader view, as a shadow collector reads it. The shadow map is
+// bound the way render textures bind it: its colour surface in the shadow-map format (so with no target
+// view) beside the map's depth. The upper half is drawn at 0.25, the lower keeps the clear value 1; one
+// 1x1 float target per read takes the pixel program's result: the plain sample of a texel of each half,
+// and the comparison against 0.5 (less: 1 where 0.5 lies in front of the stored depth).
+TEST_F(D3D11RenderSurfaces, ShadowMapDepthIsReadThroughItsShaderView)
+{
+    ConstantColorDraw caster(std::vector<std::array<float, 4>>{{1, 1, 1, 1}});
+    RenderSurfaceHandle color = Color(0, 8, 8, 3);
+    RenderSurfaceHandle map = Depth(61, 8, 8, kSurfaceShadowMapD3D11);
+    EXPECT_TRUE(Record(color)->targetViews[0] == nullptr);
+    ASSERT_TRUE(Bind({color}, map));
+    EXPECT_EQ(Record(map)->depthView, BoundViews().second);
+    GetD3D11Context()->ClearDepthStencilView(Record(map)->depthView, D3D11_CLEAR_DEPTH, 1.0f, 0);
+    caster.Draw(8, 4, 0.25f);
+
+    ID3D11ShaderResourceView* view = table.textures[61].shaderView;
+    ASSERT_NE(nullptr, view);
+    D3D11_SAMPLER_DESC samplerDesc = {};
+    samplerDesc.AddressU = samplerDesc.AddressV = samplerDesc.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+    samplerDesc.MaxLOD = FLT_MAX;
+    ID3D11SamplerState* samplers[2] = {};
+    samplerDesc.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
+    samplerDesc.ComparisonFunc = D3D11_COMPARISON_NEVER;
+    ASSERT_TRUE(SUCCEEDED(GetD3D11Device()->CreateSamplerState(&samplerDesc, &samplers[0])));
+    samplerDesc.Filter = D3D11_FILTER_COMPARISON_MIN_MAG_MIP_POINT;
+    samplerDesc.ComparisonFunc = D3D11_COMPARISON_LESS;
+    ASSERT_TRUE(SUCCEEDED(GetD3D11Device()->CreateSamplerState(&samplerDesc, &samplers[1])));
+
+    struct Read
+    {
+        bool compare;
+        float v; // the texture coordinate's row: 0.25 the upper half, 0.75 the lower
+        float expected;
+    };
+    const Read reads[] = {
+        {false, 0.25f, 0.25f}, {false, 0.75f, 1.0f}, {true, 0.25f, 0.0f}, {true, 0.75f, 1.0f}};
+    for (const Read& read : reads)
+    {
+        DXBCBuilder* pixel = CreateDXBCBuilder(4, 0, kDXBCPixelProgram);
+        pixel->DeclareTexture(0, kDXBCTexture2D, read.compare);
+        pixel->DeclareOutput("SV_Target", 0, 0, 4);
+        DXBCCodeEmitter& code = pixel->GetCodeEmitter();
+        code.EmitOp(kDXBCOpMov, false);
+        code.EmitDst('r', 0, 15);
+        code.EmitImm4(FloatBits(0.5f), FloatBits(0.5f), FloatBits(0.5f), FloatBits(0.5f));
+        code.EmitOp(read.compare ? kDXBCOpSampleCompareLevelZero : kDXBCOpSample, false);
+        code.EmitDst('r', 1, 15);
+        code.EmitImm4(FloatBits(0.5f), FloatBits(read.v), 0, 0);
+        code.EmitSrc('t', 0, kDXBCSwizzleXYZW, false);
+        code.EmitDst('s', 0, 0);
+        if (read.compare)
+            code.EmitSrc('r', 0, 0x00, false); // .x
+        code.EmitOp(kDXBCOpMov, false);
+        code.EmitDst('o', 0, 15);
+        code.EmitSrc('r', 1, 0x00, false);
+        ConstantColorDraw reader(pixel);
+
+        RenderSurfaceHandle result = Color(0, 1, 1, 14);
+        ASSERT_TRUE(Bind({result}, nullptr));
+        GetD3D11Context()->PSSetShaderResources(0, 1, &view);
+        GetD3D11Context()->PSSetSamplers(0, 1, &samplers[read.compare ? 1 : 0]);
+        reader.Draw(1, 1, 0.5f);
+        ID3D11ShaderResourceView* none = nullptr;
+        GetD3D11Context()->PSSetShaderResources(0, 1, &none);
+        const std::vector<UInt8> value = ReadSubresource(Record(result)->texture, 0, 4);
+        ASSERT_EQ(4u, value.size());
+        float got = 0.0f;
+        std::memcpy(&got, value.data(), 4);
+        EXPECT_NEAR(read.expected, got, 0.001f) << read.compare << " " << read.v;
+    }
+    for (ID3D11SamplerState* sampler : samplers)
+        sampler->Release();
 }

@@ -46,6 +46,12 @@ struct ProgramOperand
             index = slot << 16 | int(std::strtol(text + 1, const_cast<char**>(&text), 10));
             ++text;
         }
+        else if (*text == '[')
+        {
+            // c[<element>]: the same register as c<element>
+            index = int(std::strtol(text + 1, const_cast<char**>(&text), 10));
+            ++text;
+        }
         else
             index = int(std::strtol(text, const_cast<char**>(&text), 10));
         if (*text == '.')

@@ -468,3 +468,24 @@ TEST(TerrainAndTreeShadersD3D11Tests, APassesProgramsAgreeOnTheBuffersTheyShare)
         }
     }
 }
+
+// The collector's cascade matrices are read as c[n]: each column must name its own element, or every
+// map coordinate comes from c0 and the collector reads the map's clear depth at one corner.
+TEST(TerrainAndTreeShadersD3D11Tests, BracketedConstantElementNamesItsOwnRegister)
+{
+    const struct
+    {
+        const char* text;
+        char letter;
+        int index;
+        const char* components;
+    } cases[] = {{"c[13]", 'c', 13, "xyzw"}, {"c[2].xy", 'c', 2, "xy"}, {"c22", 'c', 22, "xyzw"},
+                 {"cb1[12].z", 'c', (1 << 16) | 12, "z"}};
+    for (const auto& c : cases)
+    {
+        const ProgramOperand operand(c.text);
+        EXPECT_EQ(c.letter, operand.letter) << c.text;
+        EXPECT_EQ(c.index, operand.index) << c.text;
+        EXPECT_STREQ(c.components, operand.components) << c.text;
+    }
+}
