@@ -128,6 +128,9 @@ run_tests() {
     # for the players the shell tests start too: shaders compiled without LLVM's optimisation passes and
     # drawn on the calling thread. Same pixels, markedly less CPU on the tests' small windows.
     export GALLIVM_PERF=nopt LP_NUM_THREADS=0
+    # A failing GoogleTest executable prints only its failed cases (and what they logged), so the cause
+    # stands right under CTest's "Failed" line instead of after every passing case.
+    export GTEST_BRIEF=1
 
     timed "layer check" python3 Tools/layercheck/check_layers.py || status=1
     timed "release build" configure_and_build build/release "${RELEASE_OPTIONS[@]}"
