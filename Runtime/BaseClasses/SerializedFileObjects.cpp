@@ -27,27 +27,38 @@ void ReportReadSizeMismatch(Object& object, UInt32 bytesRead, SInt32 bytesExpect
             "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
             object.GetClassName().c_str(), int(bytesRead), int(bytesExpected)));
 }
+
+// Out of line, so that building the message adds nothing to ReadObject's frame.
+__attribute__((noinline, cold)) void ReportCannotProduce(int classID)
+{
+    ErrorString("Could not produce class with ID " + std::to_string(classID));
+}
 } // namespace
 
-// Here rather than with the rest of the reading, so that it is inlined into ReadObject: it runs once
-// for every object of a file whose layout is current. The file's kept reader is re-pointed at the
-// object; a read nested in another object's (the kept reader busy) sets a reader of its own up on the
-// lease.
+// A plain read nested in another object's (the kept reader busy) sets a reader of its own up on the
+// lease. Out of line: it is rare, and its reader on the stack would give ReadObject a large frame.
+template <bool kSwap>
+__attribute__((noinline)) UInt32 SerializedFile::ReadObjectPlainNested(Object& object, const SerializedObjectInfo& info,
+                                                                       int options)
+{
+    const UInt32 position = m_ReadOffset + UInt32(info.byteStart);
+    StreamedBinaryRead<kSwap> transfer;
+    CachedReader& reader = transfer.Init(options);
+    reader.InitRead(m_BlockLease, position, UInt32(info.byteSize));
+    if constexpr (!kSwap)
+        reader.InitResourceImages(m_ResourceImageGroup);
+    object.VirtualRedirectTransfer(transfer);
+    return reader.End() - position;
+}
+
+// The usual read of an object whose layout is current: the file's kept reader is re-pointed at it.
 template <bool kSwap>
 __attribute__((always_inline)) inline UInt32 SerializedFile::ReadObjectPlain(StreamedBinaryRead<kSwap>& kept, Object& object,
                                                                               const SerializedObjectInfo& info, int options)
 {
-    const UInt32 position = m_ReadOffset + UInt32(info.byteStart);
     if (m_PlainReaderInUse)
-    {
-        StreamedBinaryRead<kSwap> transfer;
-        CachedReader& reader = transfer.Init(options);
-        reader.InitRead(m_BlockLease, position, UInt32(info.byteSize));
-        if constexpr (!kSwap)
-            reader.InitResourceImages(m_ResourceImageGroup);
-        object.VirtualRedirectTransfer(transfer);
-        return reader.End() - position;
-    }
+        return ReadObjectPlainNested<kSwap>(object, info, options);
+    const UInt32 position = m_ReadOffset + UInt32(info.byteStart);
     m_PlainReaderInUse = true;
     CachedReader& reader = kept.Init(options);
     reader.Repoint(position, UInt32(info.byteSize));
@@ -57,10 +68,19 @@ __attribute__((always_inline)) inline UInt32 SerializedFile::ReadObjectPlain(Str
     return end - position;
 }
 
+// Big-endian files are rare: their read is out of line, so that it adds nothing to the usual one.
+__attribute__((noinline)) UInt32 SerializedFile::ReadObjectPlainSwapped(Object& object, const SerializedObjectInfo& info,
+                                                                        int options)
+{
+    return ReadObjectPlain(m_SwappedPlainReader, object, info, options);
+}
+
+// Here rather than with the rest of the reading, so that it is inlined into ReadObject: it runs once
+// for every object of a file whose layout is current.
 __attribute__((always_inline)) inline UInt32 SerializedFile::ReadObjectPlain(Object& object, const SerializedObjectInfo& info, int options)
 {
     if (m_BigEndian)
-        return ReadObjectPlain(m_SwappedPlainReader, object, info, options);
+        return ReadObjectPlainSwapped(object, info, options);
     return ReadObjectPlain(m_PlainReader, object, info, options);
 }
 
@@ -76,16 +96,14 @@ void SerializedFile::ReadObject(SInt32 pathID, SInt32 instanceID, ObjectCreation
         *object = Object::Produce(info->classID, instanceID, kMemBaseObject, mode);
         if (*object == nullptr)
         {
-            ErrorString("Could not produce class with ID " + std::to_string(info->classID));
+            ReportCannotProduce(info->classID);
             return;
         }
     }
 
     Type* type = m_HasTypeTrees ? &PrepareType(info->typeID, **object) : nullptr;
 
-    int options = m_Options | kTransferRemapIDs;
-    if (m_BigEndian)
-        options |= kTransferSwapEndian | kTransferRemapIDs;
+    int options = m_ObjectReadOptions;
     if (mode == kCreateObjectFromNonMainThread)
         options |= kTransferOnLoadingThread;
 

@@ -56,7 +56,7 @@ void CachedReader::InitRead(CacheReaderBase& cacher, UInt32 position, UInt32 siz
 {
     BeginRange(cacher, UInt32(cacher.GetCacheSize()), cacher.GetFileLength(), position, size);
     m_Lease = nullptr;
-    m_Block = -1;
+    SetBlock(-1);
     LockBlock(int(position / m_CacheSize));
     PlaceInLockedBlock(position);
 }
@@ -67,9 +67,9 @@ void CachedReader::InitReadSlow(CachedBlockLease& lease, UInt32 position, UInt32
     m_Lease = &lease;
     // The lease's lock becomes this reader's: kept when the position lies in its block, otherwise
     // released by the lock of the right block.
-    m_Block = lease.m_Block;
+    SetBlock(lease.m_Block);
     lease.m_Block = -1;
-    const UInt32 blockStart = UInt32(m_Block) * m_CacheSize;
+    const UInt32 blockStart = m_BlockPosition;
     if (m_Block != -1 && position >= blockStart &&
         position - blockStart < UInt32(lease.m_End - lease.m_Begin))
     {
@@ -103,7 +103,7 @@ UInt32 CachedReader::EndSlow()
             m_Cacher->UnlockCacheBlock(m_Block);
     }
     m_Lease = nullptr;
-    m_Block = -1;
+    SetBlock(-1);
     m_CacheStart = m_CacheEnd = m_BlockEnd = m_CachePosition = nullptr;
     return position;
 }
@@ -116,7 +116,7 @@ void CachedReader::StartRun(CachedBlockLease& lease)
     m_CacheSize = lease.m_CacheSize;
     m_FileLength = lease.m_FileLength;
     m_Lease = &lease;
-    m_Block = -1;
+    SetBlock(-1);
     m_CacheStart = m_CacheEnd = m_BlockEnd = m_CachePosition = nullptr;
 }
 
@@ -143,7 +143,7 @@ void CachedReader::ParkRun()
 {
     if (m_Block != -1)
         m_Lease->Keep(m_Block, m_CacheStart, m_BlockEnd);
-    m_Block = -1;
+    SetBlock(-1);
     m_CacheStart = m_CacheEnd = m_BlockEnd = m_CachePosition = nullptr;
 }
 
@@ -154,7 +154,7 @@ void CachedReader::LockBlock(int block)
     UInt8* begin = nullptr;
     UInt8* end = nullptr;
     m_Cacher->LockCacheBlock(block, &begin, &end);
-    m_Block = block;
+    SetBlock(block);
     SetLockedBlock(begin, end);
 }
 
@@ -178,7 +178,7 @@ void CachedReader::SetPosition(UInt32 position)
 {
     if (OutOfBoundsError(position, 0))
         return;
-    const UInt32 blockStart = UInt32(m_Block) * m_CacheSize;
+    const UInt32 blockStart = m_BlockPosition;
     // The end of the locked block stays in it: no block past the stream end is ever locked for it.
     if (m_Block != -1 && position >= blockStart && position - blockStart <= UInt32(m_CacheEnd - m_CacheStart))
     {

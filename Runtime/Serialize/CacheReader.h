@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/BaseTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -93,6 +94,7 @@ public:
         m_Lease = &lease;
         // The lease's lock becomes this reader's; the readable part of the block ends at the range end.
         m_Block = lease.m_Block;
+        m_BlockPosition = blockStart;
         lease.m_Block = -1;
         m_CacheStart = lease.m_Begin;
         m_BlockEnd = lease.m_End;
@@ -113,7 +115,7 @@ public:
         lease->m_Begin = m_CacheStart;
         lease->m_End = m_BlockEnd;
         m_Lease = nullptr;
-        m_Block = -1;
+        SetBlock(-1);
         m_CacheStart = m_CacheEnd = m_BlockEnd = m_CachePosition = nullptr;
         return position;
     }
@@ -127,10 +129,11 @@ public:
     void StartRun(CachedBlockLease& lease);
     __attribute__((always_inline)) void Repoint(UInt32 position, UInt32 size)
     {
-        const UInt32 blockStart = UInt32(m_Block) * m_CacheSize;
+        // Without a block the block's bytes are 0, and a position before the block's start wraps to an
+        // offset past its bytes (no block reaches past 4 GiB): one unsigned compare covers all three.
         const UInt32 blockBytes = UInt32(m_BlockEnd - m_CacheStart);
-        const UInt32 offset = position - blockStart;
-        if (m_Block == -1 || position < blockStart || offset >= blockBytes || size > UINT32_MAX - position)
+        const UInt32 offset = position - m_BlockPosition;
+        if (offset >= blockBytes || size > UINT32_MAX - position)
         {
             RepointSlow(position, size);
             return;
@@ -162,16 +165,19 @@ public:
     // value: the engine builds without strict aliasing, so a store into the value could be a store
     // into this reader, and a cursor stored before it would be loaded back from memory by the next
     // read (a store-to-load wait per field). Stored last, the next read takes it from the register.
+    // The check compares the value's end with the block's, so that the one sum is both the check and
+    // the next cursor (as addresses: no block reaches the top of the address space).
     __attribute__((always_inline)) void Read(void* data, UInt32 size)
     {
         UInt8* const source = m_CachePosition;
-        if (size <= UInt32(m_CacheEnd - source))
+        const uintptr_t next = reinterpret_cast<uintptr_t>(source) + size;
+        if (next <= reinterpret_cast<uintptr_t>(m_CacheEnd))
         {
             if (__builtin_constant_p(size))
                 std::memcpy(data, source, size);
             else
                 CopyBytes(data, source, size);
-            m_CachePosition = source + size;
+            m_CachePosition = reinterpret_cast<UInt8*>(next);
         }
         else
             ReadSlow(data, size);
@@ -180,20 +186,18 @@ public:
 
     void Skip(int size) { SetPosition(UInt32(int(GetPosition()) + size)); }
     void SetPosition(UInt32 position);
-    UInt32 GetPosition() const
-    {
-        return UInt32(m_Block) * m_CacheSize + UInt32(m_CachePosition - m_CacheStart);
-    }
+    UInt32 GetPosition() const { return m_BlockPosition + UInt32(m_CachePosition - m_CacheStart); }
     void Align4Read()
     {
         // Blocks are a multiple of 4 bytes long, so the offset in the block decides the padding.
-        const UInt32 padding = (0u - UInt32(m_CachePosition - m_CacheStart)) & 3u;
-        if (padding == 0)
-            return;
+        UInt8* const position = m_CachePosition;
+        const UInt32 padding = (0u - UInt32(position - m_CacheStart)) & 3u;
         // Inside the locked block (which ends by the range end) the padding is skipped in place; any
-        // other case, a reported violation included, takes the checked path.
-        if (!m_OutOfBoundsReported && padding <= UInt32(m_CacheEnd - m_CachePosition))
-            m_CachePosition += padding;
+        // other case takes the checked path. A reported violation closed the block at the cursor (see
+        // MarkOutOfBounds), so any padding of a read marked corrupt takes the checked path too.
+        const uintptr_t aligned = reinterpret_cast<uintptr_t>(position) + padding;
+        if (aligned <= reinterpret_cast<uintptr_t>(m_CacheEnd))
+            m_CachePosition = reinterpret_cast<UInt8*>(aligned);
         else
             SetPosition(GetPosition() + padding);
     }
@@ -274,6 +278,8 @@ private:
     bool OutOfBoundsError(UInt32 position, UInt32 size);
     // Marks the read as corrupt. The locked block's readable part is closed, so that every later read
     // takes the checked path and yields zeros, the fast path included.
+    // Nothing moves the cursor of a read marked corrupt (every move is checked first), so the block
+    // stays closed at it until the reader is started again.
     void MarkOutOfBounds()
     {
         m_OutOfBoundsReported = true;
@@ -285,6 +291,12 @@ private:
                     UInt32 size);
     // Points at `position` in the locked block (its end when the block holds fewer bytes).
     void PlaceInLockedBlock(UInt32 position);
+    // Every change of the locked block goes through here, so that its start in the stream is at hand.
+    void SetBlock(int block)
+    {
+        m_Block = block;
+        m_BlockPosition = UInt32(block) * m_CacheSize;
+    }
 
     UInt8* m_CachePosition = nullptr; // the next byte to read
     UInt8* m_CacheStart = nullptr;    // start of the locked block
@@ -292,6 +304,7 @@ private:
     UInt8* m_BlockEnd = nullptr;      // end of the locked block's valid bytes, unclipped
     bool m_OutOfBoundsReported = false;
     int m_Block = -1;                    // locked block index, -1 none
+    UInt32 m_BlockPosition = 0;          // m_Block * m_CacheSize (in 32 bits, as positions are)
     UInt32 m_CacheSize = 0;              // block size
     UInt32 m_FileLength = 0;             // the stream's length, asked once per read
     CachedBlockLease* m_Lease = nullptr; // where End hands the block, null to unlock it

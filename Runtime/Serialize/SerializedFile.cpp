@@ -237,7 +237,9 @@ bool SerializedFile::InitializeRead(const std::string& path, const ResourceImage
     m_Cacher = ENGINE_NEW(FileCacherRead, kMemSerialization)(path, int(cacheSize), int(cacheCount));
     m_BlockLease.Attach(*m_Cacher);
     StartPlainReaders();
-    return ReadHeader();
+    const bool read = ReadHeader();
+    SetObjectReadOptions();
+    return read;
 }
 
 bool SerializedFile::InitializeMemory(const std::string& path, UInt8** blocks, UInt32 size, UInt32 readOffset,
@@ -254,7 +256,16 @@ bool SerializedFile::InitializeMemory(const std::string& path, UInt8** blocks, U
     m_Cacher = ENGINE_NEW(MemoryCacherRead, kMemSerialization)(blockList, size);
     m_BlockLease.Attach(*m_Cacher);
     StartPlainReaders();
-    return ReadHeader();
+    const bool read = ReadHeader();
+    SetObjectReadOptions();
+    return read;
+}
+
+void SerializedFile::SetObjectReadOptions()
+{
+    m_ObjectReadOptions = m_Options | kTransferRemapIDs;
+    if (m_BigEndian)
+        m_ObjectReadOptions |= kTransferSwapEndian;
 }
 
 void SerializedFile::StartPlainReaders()

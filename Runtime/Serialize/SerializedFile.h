@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/EngineGUID.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,7 +132,10 @@ private:
     const SerializedObjectInfo* FindObject(SInt32 pathID) const
     {
         const size_t next = m_LastFoundObject + 1;
-        if (next < m_Objects.size() && m_Objects[next].pathID == pathID)
+        // Compared in bytes: the entry count would cost a division by the entry's size.
+        const size_t tableBytes = size_t(reinterpret_cast<const char*>(std::to_address(m_Objects.cend())) -
+                                         reinterpret_cast<const char*>(m_Objects.data()));
+        if (next * sizeof(SerializedObjectInfo) < tableBytes && m_Objects[next].pathID == pathID)
         {
             m_LastFoundObject = next;
             return &m_Objects[next];
@@ -161,6 +165,10 @@ private:
     template <bool kSwap>
     UInt32 ReadObjectPlain(StreamedBinaryRead<kSwap>& kept, Object& object, const SerializedObjectInfo& info,
                            int options);
+    template <bool kSwap> UInt32 ReadObjectPlainNested(Object& object, const SerializedObjectInfo& info, int options);
+    UInt32 ReadObjectPlainSwapped(Object& object, const SerializedObjectInfo& info, int options);
+    // Sets m_ObjectReadOptions from the options and the byte order, once the header is read.
+    void SetObjectReadOptions();
     // Sets the kept plain readers up over the stream, once it is open.
     void StartPlainReaders();
     // Hands the blocks the kept plain readers hold to the lease.
@@ -171,6 +179,7 @@ private:
                           const TypeTree& oldType, int options);
 
     int m_Options = 0;                      // transfer option bits, kTransferFromSerializedFile included
+    int m_ObjectReadOptions = 0;            // m_Options with the bits every object's read adds to them
     UInt32 m_ReadOffset = 0;                // where the file starts in its underlying stream
     CacheReaderBase* m_Cacher = nullptr;    // owned
     CachedBlockLease m_BlockLease;          // the block the last object read ended in, kept locked

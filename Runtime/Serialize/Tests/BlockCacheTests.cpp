@@ -187,6 +187,10 @@ TEST(CachedReader, AlignmentSkipsPaddingInTheBlockAcrossBlockEndsAndNotPastTheRa
     reader.Align4Read();
     EXPECT_TRUE(log.Contains("[Position out of bounds! 32 > 30]"));
     EXPECT_EQ(reader.GetPosition(), 29u) << "a refused alignment does not move the reader";
+    reader.SetPosition(29);
+    reader.Align4Read();
+    EXPECT_EQ(reader.GetPosition(), 29u) << "nor does any move of the reader marked corrupt";
+    EXPECT_EQ(log.Count(), 1u) << "the violation is reported once";
 }
 
 TEST(CachedReader, ArrayCountsMustFitTheBytesLeft)
