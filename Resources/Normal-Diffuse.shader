@@ -234,8 +234,10 @@ mul r0.xyz, r0, r2
 mov oC0, r0
 "
             }
-            // The collected shadow is read at the pixel's screen position, y flipped: a Direct3D texture's
-            // rows run top down.
+            // The collected shadow is read at the pixel's screen position. Render textures are drawn with the
+            // projection inverted on this device, so its rows run as OpenGL's (no flip). Pixel centres lie on
+            // whole coordinates here, so the lookup moves half a texel in: (position + _ScreenParams.zw) / 2,
+            // zw being 1 plus one texel of the screen-sized texture.
             SubProgram "d3d9 " {
                 Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
                 Vector 0 [_Color]
@@ -248,11 +250,12 @@ mov oC0, r0
                 Vector 7 [zelta_SHBg]
                 Vector 8 [zelta_SHBb]
                 Vector 9 [zelta_SHC]
+                Vector 12 [_ScreenParams]
                 SetTexture 0 [_MainTex] 2D
                 SetTexture 1 [_ShadowMapTexture] 2D
                 "ps_3_0
 def c10, 0, 2, 1, 0
-def c11, 0.5, -0.5, 0, 0
+def c11, 0.5, 0, 0, 0
 dcl_texcoord0 v0.xy
 dcl_texcoord1 v1.xyz
 dcl_texcoord2 v2
@@ -280,7 +283,8 @@ max r5.y, r5.y, c10.x
 mul r5.y, r5.y, c10.y
 rcp r8.x, v2.w
 mul r8.xy, v2, r8.x
-mad r8.xy, r8, c11, c11.x
+add r8.xy, r8, c12.zwzw
+mul r8.xy, r8, c11.x
 texld r8, r8, s1
 mul r5.y, r5.y, r8.x
 mad r2.xyz, c1, r5.y, r2
@@ -722,16 +726,17 @@ mov o2, r0
                 Keywords { "HDR_LIGHT_PREPASS_ON" }
                 "!!GLSL"
             }
-            // The light buffer is read at the pixel's screen position, y flipped, as the shadow above.
+            // The light buffer is read at the pixel's screen position, as the shadow above.
             SubProgram "d3d9 " {
                 Vector 0 [_Color]
                 Vector 1 [zelta_SHAr]
                 Vector 2 [zelta_SHAg]
                 Vector 3 [zelta_SHAb]
+                Vector 5 [_ScreenParams]
                 SetTexture 0 [_MainTex] 2D
                 SetTexture 1 [_LightBuffer] 2D
                 "ps_3_0
-def c4, 0.5, -0.5, 0, 0
+def c4, 0.5, 0, 0, 0
 dcl_texcoord0 v0.xy
 dcl_texcoord1 v1
 dcl_2d s0
@@ -740,7 +745,8 @@ texld r0, v0, s0
 mul r0, r0, c0
 rcp r1.x, v1.w
 mul r1.xy, v1, r1.x
-mad r1.xy, r1, c4, c4.x
+add r1.xy, r1, c5.zwzw
+mul r1.xy, r1, c4.x
 texld r1, r1, s1
 log r2.x, r1.x
 log r2.y, r1.y
@@ -759,10 +765,11 @@ mov oC0, r0
                 Vector 1 [zelta_SHAr]
                 Vector 2 [zelta_SHAg]
                 Vector 3 [zelta_SHAb]
+                Vector 5 [_ScreenParams]
                 SetTexture 0 [_MainTex] 2D
                 SetTexture 1 [_LightBuffer] 2D
                 "ps_3_0
-def c4, 0.5, -0.5, 0, 0
+def c4, 0.5, 0, 0, 0
 dcl_texcoord0 v0.xy
 dcl_texcoord1 v1
 dcl_2d s0
@@ -771,7 +778,8 @@ texld r0, v0, s0
 mul r0, r0, c0
 rcp r1.x, v1.w
 mul r1.xy, v1, r1.x
-mad r1.xy, r1, c4, c4.x
+add r1.xy, r1, c5.zwzw
+mul r1.xy, r1, c4.x
 texld r1, r1, s1
 mov r2.xyz, r1
 mov r3.x, c1.w

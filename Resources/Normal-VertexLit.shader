@@ -118,6 +118,26 @@ void main ()
 #endif
 "
             }
+            // Direct3D 9: the same as the OpenGL programs, in shader model 3 assembly. The bias is for a clip
+            // depth of -w..w; this device's runs 0..w, hence half of it.
+            SubProgram "d3d9 " {
+                Keywords { "SHADOWS_DEPTH" }
+                Bind "vertex" Vertex
+                Matrix 0 [glstate_matrix_mvp]
+                Vector 4 [zelta_LightShadowBias]
+                "vs_3_0
+def c5, 0.5, 0, 0, 0
+dcl_position v0
+dcl_position o0
+dp4 r0.x, v0, c0
+dp4 r0.y, v0, c1
+dp4 r0.z, v0, c2
+dp4 r0.w, v0, c3
+mul r1.x, c4.x, r0.w
+mad r0.z, r1.x, c5.x, r0.z
+mov o0, r0
+"
+            }
         }
         // The Direct3D 11 programs are DXBC containers in letter form, made and kept equal by
         // Runtime/GfxDevice/d3d11/Portable/Tests/TerrainAndTreeShadersD3D11Tests.cpp. OpenGL's program text
@@ -143,6 +163,13 @@ void main ()
             SubProgram "opengl " {
                 Keywords { "SHADOWS_CUBE" }
                 "!!GLSL"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "SHADOWS_DEPTH" }
+                "ps_3_0
+def c0, 0, 0, 0, 0
+mov oC0, c0
+"
             }
         }
     }
@@ -269,6 +296,29 @@ void main ()
     gl_FragColor = vec4(shadow, depthBits, 0.0);
 }
 #endif
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "SHADOWS_DEPTH" }
+                Bind "vertex" Vertex
+                Matrix 0 [glstate_matrix_mvp]
+                Matrix 4 [glstate_matrix_modelview0]
+                Matrix 8 [_Object2World]
+                "vs_3_0
+dcl_position v0
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+dp4 o1.x, v0, c8
+dp4 o1.y, v0, c9
+dp4 o1.z, v0, c10
+dp4 o1.w, v0, c11
+dp4 r0.z, v0, c6
+mov o2, -r0.z
 "
             }
         }
@@ -413,6 +463,100 @@ void main ()
             SubProgram "opengl " {
                 Keywords { "SHADOWS_DEPTH" }
                 "!!GLSL"
+            }
+            // Direct3D 9: the same as the OpenGL program, in shader model 3 assembly; comparisons are cmp on
+            // a difference. The map is a depth texture: its lookup compares the coordinate's z with the depth
+            // it holds (1 where the point is no farther from the light). This device's pixel centres lie on
+            // whole coordinates, so each texel holds the depth at its corner: the lookup moves half a texel
+            // in (_ShadowOffsets0 is minus half a texel), without which half of every lit plane shadows itself.
+            SubProgram "d3d9 " {
+                Keywords { "SHADOWS_DEPTH" }
+                Matrix 0 [_World2Shadow]
+                Matrix 4 [_World2Shadow1]
+                Matrix 8 [_World2Shadow2]
+                Matrix 12 [_World2Shadow3]
+                Vector 16 [_LightSplitsNear]
+                Vector 17 [_LightSplitsFar]
+                Vector 18 [zelta_ShadowSplitSpheres0]
+                Vector 19 [zelta_ShadowSplitSpheres1]
+                Vector 20 [zelta_ShadowSplitSpheres2]
+                Vector 21 [zelta_ShadowSplitSpheres3]
+                Vector 22 [zelta_ShadowSplitSqRadii]
+                Vector 23 [_LightShadowData]
+                Vector 24 [zelta_ShadowFadeCenterAndType]
+                Vector 25 [_ProjectionParams]
+                Vector 28 [_ShadowOffsets0]
+                SetTexture 0 [_ShadowMapTexture] 2D
+                "ps_3_0
+def c26, 1, 0, 0.5, 255
+def c27, -0.00392156863, 0, 0, 0
+dcl_texcoord0 v0
+dcl_texcoord1 v1.x
+dcl_2d s0
+add r0.xyz, v0, -c18
+dp3 r1.x, r0, r0
+add r0.xyz, v0, -c19
+dp3 r1.y, r0, r0
+add r0.xyz, v0, -c20
+dp3 r1.z, r0, r0
+add r0.xyz, v0, -c21
+dp3 r1.w, r0, r0
+add r2, r1, -c22
+cmp r2, r2, c26.y, c26.x
+mov r3.x, r2.x
+max r0.x, r2.x, r2.y
+mad r3.y, r2.y, -r2.x, r2.y
+mad r3.z, r2.z, -r0.x, r2.z
+max r0.x, r0.x, r2.z
+mad r3.w, r2.w, -r0.x, r2.w
+add r0.xyz, v0, -c24
+dp3 r0.x, r0, r0
+rsq r0.x, r0.x
+rcp r0.x, r0.x
+add r4, v1.x, -c16
+cmp r4, r4, c26.x, c26.y
+add r5, v1.x, -c17
+cmp r5, r5, c26.y, c26.x
+mul r4, r4, r5
+mov r5.y, c24.w
+add r5.x, -r5.y, c26.z
+cmp r5.x, r5.x, c26.y, c26.x
+add r3, r3, -r4
+mad r3, r3, r5.x, r4
+add r0.x, r0.x, -v1.x
+mad r0.x, r0.x, r5.x, v1.x
+dp4 r1.x, v0, c0
+dp4 r1.y, v0, c1
+dp4 r1.z, v0, c2
+mul r2.xyz, r1, r3.x
+dp4 r1.x, v0, c4
+dp4 r1.y, v0, c5
+dp4 r1.z, v0, c6
+mad r2.xyz, r1, r3.y, r2
+dp4 r1.x, v0, c8
+dp4 r1.y, v0, c9
+dp4 r1.z, v0, c10
+mad r2.xyz, r1, r3.z, r2
+dp4 r1.x, v0, c12
+dp4 r1.y, v0, c13
+dp4 r1.z, v0, c14
+mad r2.xyz, r1, r3.w, r2
+add r2.xy, r2, -c28
+mov r2.w, c26.x
+texld r1, r2, s0
+mov r6.x, c23.x
+add r1.y, -r6.x, c26.x
+mad r1.x, r1.x, r1.y, c23.x
+mad_sat r0.x, r0.x, c23.z, c23.w
+add_sat r7.x, r1.x, r0.x
+mul r0.x, v1.x, c25.w
+mul r0.xy, r0.x, c26.xwzw
+frc r0.xy, r0
+mad r7.y, r0.y, c27.x, r0.x
+mov r7.z, r0.y
+mov r7.w, c26.y
+mov oC0, r7
+"
             }
         }
     }

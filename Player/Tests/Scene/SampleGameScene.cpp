@@ -16,6 +16,7 @@
 #include "Runtime/Mono/MonoLoader.h"
 #include "Runtime/Utilities/Argv.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -157,5 +158,32 @@ bool CompareSceneFrame(const SceneFrame& frame, const SceneFrame* other, const s
     const double treeX = 6.6, treeY = 0.06 + 1.6 * 1.2 - 0.28, treeDepth = 9.1;
     frame.Get(int((1.0 + treeX / (treeDepth * half * aspect)) * frame.width / 2.0),
               int((1.0 - (treeY - 1.0) / (treeDepth * half)) * frame.height / 2.0), result.tallTreeTop);
+    return true;
+}
+
+bool MeanDifferenceFromPixelCentres(const SceneFrame& frame, const SceneFrame& openGL, double& mean)
+{
+    if (openGL.width != frame.width || openGL.height != frame.height || frame.width == 0 || frame.height == 0)
+        return false;
+    // Pixel (x, y) samples where the OpenGL pixels x - 1 and x, rows y - 1 and y (from the top), meet.
+    double sum = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+        {
+            int pixel[3];
+            frame.Get(x, y, pixel);
+            int closest = 3 * 255;
+            for (int oy = std::max(0, y - 1); oy <= y; ++oy)
+                for (int ox = std::max(0, x - 1); ox <= x; ++ox)
+                {
+                    int other[3];
+                    openGL.Get(ox, oy, other);
+                    const int difference =
+                        std::abs(pixel[0] - other[0]) + std::abs(pixel[1] - other[1]) + std::abs(pixel[2] - other[2]);
+                    closest = std::min(closest, difference);
+                }
+            sum += closest;
+        }
+    mean = sum / (double(frame.width) * frame.height * 3);
     return true;
 }

@@ -69,3 +69,9 @@ struct SceneComparison
 // is against `other` when given.
 bool CompareSceneFrame(const SceneFrame& frame, const SceneFrame* other, const std::string& clayPNG,
                        SceneComparison& result);
+
+// The mean difference (as SceneComparison's) of a frame rasterized with pixel centres on whole coordinates
+// (Direct3D 9) from an OpenGL frame of the same moment, whose centres lie half a pixel further right and
+// down: each pixel against the closest of the four OpenGL pixels around its sample point, so edges half a
+// pixel apart count as equal. False when the frames' sizes differ.
+bool MeanDifferenceFromPixelCentres(const SceneFrame& frame, const SceneFrame& openGL, double& mean);

@@ -574,8 +574,10 @@ mov r2.w, c6.x
 mov oC0, r2
 "
             }
-            // The collected shadow is read at the pixel's screen position, y flipped: a Direct3D texture's
-            // rows run top down.
+            // The collected shadow is read at the pixel's screen position. Render textures are drawn with the
+            // projection inverted on this device, so its rows run as OpenGL's (no flip). Pixel centres lie on
+            // whole coordinates here, so the lookup moves half a texel in: (position + _ScreenParams.zw) / 2,
+            // zw being 1 plus one texel of the screen-sized texture.
             SubProgram "d3d9 " {
                 Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
                 Vector 0 [_LightColor0]
@@ -583,6 +585,7 @@ mov oC0, r2
                 Vector 2 [zelta_SHAr]
                 Vector 3 [zelta_SHAg]
                 Vector 4 [zelta_SHAb]
+                Vector 5 [_ScreenParams]
                 SetTexture 0 [_Control] 2D
                 SetTexture 1 [_Splat0] 2D
                 SetTexture 2 [_Splat1] 2D
@@ -591,7 +594,7 @@ mov oC0, r2
                 SetTexture 5 [_ShadowMapTexture] 2D
                 "ps_3_0
 def c6, 0, 2, 1, 0.5
-def c7, 0.5, -0.5, 0, 0
+def c7, 0.5, 0, 0, 0
 dcl_texcoord0 v0.xy
 dcl_texcoord1 v1
 dcl_texcoord2 v2
@@ -620,7 +623,8 @@ max r3.x, r3.x, c6.x
 mul r3.x, r3.x, c6.y
 rcp r6.x, v4.w
 mul r6.xy, v4, r6.x
-mad r6.xy, r6, c7, c7.x
+add r6.xy, r6, c5.zwzw
+mul r6.xy, r6, c7.x
 texld r6, r6, s5
 mul r3.x, r3.x, r6.x
 mov r4.x, c2.w

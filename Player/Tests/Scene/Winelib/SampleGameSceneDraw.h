@@ -49,13 +49,20 @@ inline const DrawnScene& DrawSampleGameScene(const std::vector<std::string>& dev
     return s_Scene;
 }
 
-// The scene's frame against the OpenGL player's frame of the same moment (SampleGameSceneOpenGLTests
-// writes it); a failure of the calling test when either frame is missing.
+// The OpenGL player's frame of the same moment (SampleGameSceneOpenGLTests writes it); a failure of the
+// calling test when it is missing.
+inline void ReadOpenGLFrame(SceneFrame& openGL)
+{
+    ASSERT_TRUE(ReadSceneFrame(SAMPLE_GAME_SCENE_FOLDER "/level0-opengl.png", openGL))
+        << "no OpenGL frame: SampleGameSceneOpenGLTests writes it";
+}
+
+// The scene's frame against the OpenGL player's frame, pixel by pixel; a failure of the calling test when
+// either frame is missing.
 inline void CompareWithOpenGLFrame(const DrawnScene& scene, SceneComparison& comparison)
 {
     ASSERT_TRUE(scene.frameRead);
     SceneFrame openGL;
-    ASSERT_TRUE(ReadSceneFrame(SAMPLE_GAME_SCENE_FOLDER "/level0-opengl.png", openGL))
-        << "no OpenGL frame: SampleGameSceneOpenGLTests writes it";
+    ASSERT_NO_FATAL_FAILURE(ReadOpenGLFrame(openGL));
     ASSERT_TRUE(CompareSceneFrame(scene.frame, &openGL, SAMPLE_GAME_CLAY_PNG, comparison));
 }
