@@ -158,6 +158,14 @@ bool CompareSceneFrame(const SceneFrame& frame, const SceneFrame* other, const s
     const double treeX = 6.6, treeY = 0.06 + 1.6 * 1.2 - 0.28, treeDepth = 9.1;
     frame.Get(int((1.0 + treeX / (treeDepth * half * aspect)) * frame.width / 2.0),
               int((1.0 - (treeY - 1.0) / (treeDepth * half)) * frame.height / 2.0), result.tallTreeTop);
+    // The probe ball (radius 0.3 at (0.8, 0.3, -7), on the ground) shadows the ground behind it along the
+    // sun's (0, -0.5, 0.87): (0.55, 0, -6.6), 4 cm inside that shadow's edge and 6 cm left of the ball's
+    // outline as the camera sees it; (0.3, 0, -6.6) is in the sun.
+    const double groundDepth = 3.4, groundY = (1.0 + 1.0 / (groundDepth * half)) * frame.height / 2.0;
+    frame.Get(int((1.0 + 0.55 / (groundDepth * half * aspect)) * frame.width / 2.0), int(groundY),
+              result.ballShadow);
+    frame.Get(int((1.0 + 0.3 / (groundDepth * half * aspect)) * frame.width / 2.0), int(groundY),
+              result.groundBesideBallShadow);
     return true;
 }
 
@@ -178,8 +186,8 @@ bool MeanDifferenceFromPixelCentres(const SceneFrame& frame, const SceneFrame& o
                 {
                     int other[3];
                     openGL.Get(ox, oy, other);
-                    const int difference =
-                        std::abs(pixel[0] - other[0]) + std::abs(pixel[1] - other[1]) + std::abs(pixel[2] - other[2]);
+                    const int difference = std::abs(pixel[0] - other[0]) + std::abs(pixel[1] - other[1]) +
+                                           std::abs(pixel[2] - other[2]);
                     closest = std::min(closest, difference);
                 }
             sum += closest;

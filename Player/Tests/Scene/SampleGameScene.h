@@ -64,6 +64,8 @@ struct SceneComparison
     int backgroundExpected[3] = {};
     int rightTerrainGrass[3] = {};// a pixel of the right terrain's grass (its alphamap's red channel)
     int tallTreeTop[3] = {};      // a pixel just below the top of the tallest tree, a billboard here
+    int ballShadow[3] = {};       // the ground in the sun's shadow of the probe ball, beside the ball
+    int groundBesideBallShadow[3] = {};// the sunlit ground left of that
 };
 // The lit quad's texture is the one colour of clayPNG (the sample game's Clay.png). The mean difference
 // is against `other` when given.

@@ -1,6 +1,7 @@
 // The OpenGL player's frame of the sample game's level 0 on Xvfb: the lit quad as the CPU lights it, the
-// background exact, the right terrain's grass and the distant trees' billboards green. The frame file it
-// leaves is the one the Direct3D devices' Winelib programs compare their frames with.
+// background exact, the right terrain's grass and the distant trees' billboards green, the ground in the
+// probe ball's shadow dark. The frame file it leaves is the one the Direct3D devices' Winelib programs
+// compare their frames with.
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Player/ScreenManagerLinux.h"
@@ -51,6 +52,9 @@ TEST(SampleGameScene, OpenGLDrawsLevel0AndLeavesItsFrame)
     const int* tree = comparison.tallTreeTop;
     EXPECT_GT(tree[1], tree[0] + 30) << tree[0] << " " << tree[1] << " " << tree[2];
     EXPECT_GT(tree[1], tree[2] + 30) << tree[0] << " " << tree[1] << " " << tree[2];
+    // The sun's shadow of the probe ball darkens the ground behind it to the ambient light.
+    for (int c = 0; c < 3; ++c)
+        EXPECT_LT(comparison.ballShadow[c] + 60, comparison.groundBesideBallShadow[c]) << c;
     StopSampleGameScene();
     unsetenv("DISPLAY");
 }

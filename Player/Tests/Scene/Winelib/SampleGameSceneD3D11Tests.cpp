@@ -149,7 +149,7 @@ TEST(SampleGameSceneD3D11, PartialViewportClearDrawsOnlyInsideTheViewport)
     EXPECT_EQ(0, outside[1]);
 }
 
-// The whole frame against OpenGL's at both levels (a mean difference of 1.3 at each): the terrain, tree and
+// The whole frame against OpenGL's at both levels (a mean difference of 1.0 at each): the terrain, tree and
 // shadow passes draw with their own programs on this device.
 TEST(SampleGameSceneD3D11, Level0MatchesTheOpenGLFrame)
 {
