@@ -138,6 +138,26 @@ mad r0.z, r1.x, c5.x, r0.z
 mov o0, r0
 "
             }
+            SubProgram "d3d9 " {
+                Keywords { "SHADOWS_CUBE" }
+                Bind "vertex" Vertex
+                Matrix 0 [glstate_matrix_mvp]
+                Matrix 4 [_Object2World]
+                Vector 8 [_LightPositionRange]
+                "vs_3_0
+dcl_position v0
+dcl_position o0
+dcl_texcoord0 o1
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+dp4 r0.x, v0, c4
+dp4 r0.y, v0, c5
+dp4 r0.z, v0, c6
+add o1.xyz, r0, -c8
+"
+            }
         }
         // The Direct3D 11 programs are DXBC containers in letter form, made and kept equal by
         // Runtime/GfxDevice/d3d11/Portable/Tests/TerrainAndTreeShadersD3D11Tests.cpp. OpenGL's program text
@@ -169,6 +189,25 @@ mov o0, r0
                 "ps_3_0
 def c0, 0, 0, 0, 0
 mov oC0, c0
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "SHADOWS_CUBE" }
+                Vector 0 [_LightPositionRange]
+                "ps_3_0
+def c1, 1, 255, 65025, 16581375
+def c2, 0.999, 0.00392156863, 0, 0
+dcl_texcoord0 v0.xyz
+dp3 r0.x, v0, v0
+rsq r0.x, r0.x
+rcp r0.x, r0.x
+mul r0.x, r0.x, c0.w
+min r0.x, r0.x, c2.x
+mul r1, r0.x, c1
+frc r1, r1
+mul r2.xyz, r1.yzww, c2.y
+mov r2.w, c2.z
+add oC0, r1, -r2
 "
             }
         }
