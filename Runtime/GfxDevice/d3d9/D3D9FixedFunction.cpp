@@ -123,6 +123,9 @@ void FixedFunctionStateD3D9::SetWorldMatrix(const float matrix[16])
 void FixedFunctionStateD3D9::SetViewMatrix(const float matrix[16])
 {
     std::memcpy(m_View, matrix, sizeof(m_View));
+    // A new view starts with the object at the origin: screen-space drawing that sets only the view
+    // would otherwise be moved by the last object's world matrix.
+    std::memcpy(m_World, kFFIdentity, sizeof(kFFIdentity));
     m_WorldViewDirty = true;
 }
 

@@ -208,6 +208,14 @@ void GfxDeviceD3D9::SetStencilState(const DeviceStencilState* state, int stencil
     m_RenderState.SetStencilState(state, stencilRef);
 }
 
+void GfxDeviceD3D9::SetViewMatrix(const float matrix[16])
+{
+    m_FixedFunction.SetViewMatrix(matrix);
+    std::memcpy(m_BuiltinParamValues.GetMatrixParam(kShaderMatView), matrix, sizeof(float) * 16);
+    MultiplyFF(m_FixedFunction.GetDeviceProjectionMatrix(), matrix,
+               m_BuiltinParamValues.GetMatrixParam(kShaderMatViewProj));
+}
+
 void GfxDeviceD3D9::SetProjectionMatrix(const float matrix[16])
 {
     m_FixedFunction.SetProjectionMatrix(GetD3DDevice(), matrix, m_RenderState.GetInvertProjectionMatrix());

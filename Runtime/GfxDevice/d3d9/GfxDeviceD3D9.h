@@ -91,7 +91,7 @@ public:
     bool GetWireframe() const override { return m_RenderState.GetWireframe(); }
 
     void SetWorldMatrix(const float matrix[16]) override { m_FixedFunction.SetWorldMatrix(matrix); }
-    void SetViewMatrix(const float matrix[16]) override { m_FixedFunction.SetViewMatrix(matrix); }
+    void SetViewMatrix(const float matrix[16]) override;
     void SetProjectionMatrix(const float matrix[16]) override;
     void GetWorldViewMatrix(float outMatrix[16]) const override;
     const float* GetWorldMatrix() const override { return m_FixedFunction.GetWorldMatrix(); }

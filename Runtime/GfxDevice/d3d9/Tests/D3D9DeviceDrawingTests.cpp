@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderPass.h"
@@ -326,6 +327,36 @@ TEST_F(D3D9DeviceDrawingTest, BuiltinMatricesAndPerDrawPropertiesReachTheProgram
     EXPECT_EQ(DWORD(D3DTTFF_DISABLE), flags);
     device.SetShadersThreadable(none, nullptr);
     device.SetTextureTransform(0, kTexDim2D, 0, true, kDrawIdentity);
+}
+
+// Setting the view starts the object at the origin, as screen-space drawing (GUI elements, lens flares)
+// expects when it sets only the view: the last object's world matrix no longer moves the quad. The
+// programs' built-in view and view-projection follow the new view.
+TEST_F(D3D9DeviceDrawingTest, ANewViewResetsTheWorldMatrix)
+{
+    GfxDeviceD3D9& device = *s_Device;
+    BeginUnlitFrame(device);
+    // The last object sat a screen's width to the right: drawn with it, the quad would leave the screen.
+    const float farRight[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1};
+    device.SetWorldMatrix(farRight);
+    // Half width: the full-screen quad covers x -0.5..0.5.
+    const float halfWidth[16] = {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device.SetViewMatrix(halfWidth);
+    const float white[4] = {1, 1, 1, 1};
+    DrawScreenQuad(device, white, 0.5f);
+    device.EndFrame();
+
+    EXPECT_TRUE(D3D9ColorNear(ReadD3D9BackBufferPixel(kDrawCentreX, kDrawCentreY), 1, 1, 1));
+    EXPECT_TRUE(D3D9ColorNear(ReadD3D9BackBufferPixel(kD3D9TestWidth / 8, kDrawCentreY), 0, 0, 0));
+    EXPECT_TRUE(D3D9ColorNear(ReadD3D9BackBufferPixel(kD3D9TestWidth * 7 / 8, kDrawCentreY), 0, 0, 0));
+    EXPECT_EQ(0, std::memcmp(kDrawIdentity, device.GetWorldMatrix(), sizeof(kDrawIdentity)));
+    const BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+    EXPECT_EQ(0, std::memcmp(halfWidth, builtins.GetMatrixParam(kShaderMatView), sizeof(halfWidth)));
+    Matrix4x4f viewProjection;
+    MultiplyMatrices4x4(Matrix4x4f(device.GetDeviceProjectionMatrix()), Matrix4x4f(halfWidth), viewProjection);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(viewProjection.m_Data[i], builtins.GetMatrixParam(kShaderMatViewProj)[i]) << i;
+    device.SetViewMatrix(kDrawIdentity);
 }
 
 // Each fragment unit gets its own sampler; its mip bias goes with it, and new sampler parameters of the
