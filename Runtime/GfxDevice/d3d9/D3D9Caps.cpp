@@ -267,7 +267,9 @@ bool FillD3D9Caps()
     caps.supportsRenderTextureFormat[3] = caps.hasRenderToTexture && caps.hasNativeShadowMap;
     caps.hasMultiSample = true;
     caps.hasStencilInRenderTextures = true;
+    // Vertex colours are D3DCOLOR (blue, green, red, alpha), for the writers of either flag.
     caps.usesBGRAVertexColors = true;
+    caps.vertexColorsSwizzled = true;
 
     ApplyD3D9Workarounds(caps.vendorID, (UInt64(high) << 32) | low);
 

@@ -82,6 +82,9 @@ TEST_F(D3D9CapsTest, WineAdapterIsAShaderModel3CardWithGeneratedFixedFunction)
     EXPECT_TRUE(caps.supportsRenderTextureFormat[9]);
     EXPECT_EQ(5, caps.fallbackTextureFormat);
     EXPECT_TRUE(caps.usesBGRAVertexColors && caps.hasMultiSample && caps.hasStencilInRenderTextures);
+    // The vertex declarations take colours as D3DCOLOR: every writer of 32-bit vertex colours swaps red
+    // and blue (lens flares and GUI elements read the second flag).
+    EXPECT_TRUE(caps.vertexColorsSwizzled);
     EXPECT_EQ(caps.maxTextureSize, caps.maxCubeMapSize);
     EXPECT_EQ(caps.maxTextureSize, caps.maxRenderTextureSize);
     EXPECT_FALSE(caps.buggyFullscreenAA || caps.buggyRenderToCubemap || caps.oldGeForceTransformFlags);
