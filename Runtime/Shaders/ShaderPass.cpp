@@ -306,9 +306,65 @@ const ChannelAssigns* ShaderPass::ApplyPass(const ShaderPropertySheet* propertie
         GrabIntoGlobalTexture(grabTextureName);
     if (type != kShaderPassNormal)
         return nullptr;
-    ShaderProgram* vertex = ApplyState(properties);
+    return FinishApply(ApplyState(properties), properties);
+}
+
+const ChannelAssigns* ShaderPass::FinishApply(ShaderProgram* vertex, const ShaderPropertySheet* properties)
+{
     GfxDevice& device = GetGfxDevice();
     if (!device.IsShaderActive(kShaderFragment))
         device.SetTextureCombiners(m_Combiners, properties);
     return vertex ? &vertex->GetChannels() : &channels;
+}
+
+bool ShaderPass::EvaluateValues(const ShaderPropertySheet* properties, ShaderPassValues& out) const
+{
+    for (int kind = 0; kind < kProgramKindCount; ++kind)
+        out.programs[kind] = programs[kind] ? programs[kind]->SelectVariant(g_ShaderKeywords) : nullptr;
+    const int mode = fogMode == kFogUnknown ? g_GlobalFogMode : fogMode;
+    out.fog.mode = static_cast<FogMode>(mode);
+    bool fromSheet = true;
+    if (mode != kFogDisabled)
+    {
+        fogColor.Evaluate(properties, out.fog.color);
+        out.fog.start = fogStart.Evaluate(properties);
+        out.fog.end = fogEnd.Evaluate(properties);
+        out.fog.density = fogDensity.Evaluate(properties);
+        fromSheet = fogColor.ComesFromSheet(properties) && fogStart.ComesFromSheet(properties) &&
+                    fogEnd.ComesFromSheet(properties) && fogDensity.ComesFromSheet(properties);
+    }
+    if (lighting || programs[kGpuProgramVertex])
+    {
+        emission.Evaluate(properties, out.emission);
+        specular.Evaluate(properties, out.specular);
+        diffuse.Evaluate(properties, out.diffuse);
+        ambient.Evaluate(properties, out.ambient);
+        out.shininess = shininess.Evaluate(properties);
+        fromSheet = fromSheet && emission.ComesFromSheet(properties) && specular.ComesFromSheet(properties) &&
+                    diffuse.ComesFromSheet(properties) && ambient.ComesFromSheet(properties) &&
+                    shininess.ComesFromSheet(properties);
+    }
+    color.Evaluate(properties, out.color);
+    out.alphaReference = alphaTestReference.Evaluate(properties);
+    return fromSheet && color.ComesFromSheet(properties) && alphaTestReference.ComesFromSheet(properties);
+}
+
+// The calls of ApplyState, in its order, with the values given.
+const ChannelAssigns* ShaderPass::ApplyPassValues(const ShaderPassValues& values,
+                                                  const ShaderPropertySheet* properties)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (values.fog.mode != kFogDisabled)
+        device.SetFog(values.fog);
+    else
+        device.DisableFog();
+    device.SetShaders(values.programs, properties);
+    device.SetFFLighting(lighting, separateSpecular, colorMaterial);
+    if (lighting || programs[kGpuProgramVertex])
+        device.SetMaterial(values.ambient, values.diffuse, values.specular, values.emission, values.shininess);
+    device.SetColor(values.color);
+    device.SetBlendState(blendState, values.alphaReference);
+    device.SetDepthState(depthState);
+    device.SetRasterState(rasterState);
+    return FinishApply(values.programs[kGpuProgramVertex], properties);
 }

@@ -109,6 +109,18 @@ enum
     kProgramKindCount = 6 // program kinds 0-5: 1 vertex, 2 fragment, 3 geometry, 4 hull, 5 domain
 };
 
+// What a pass's state takes from its properties and the global keywords, evaluated once: the program
+// variants, fog, material, colour and alpha reference values.
+struct ShaderPassValues
+{
+    ShaderProgram* programs[kProgramKindCount] = {};
+    GfxFogParams fog = {};
+    float ambient[4] = {}, diffuse[4] = {}, specular[4] = {}, emission[4] = {};
+    float shininess = 0.0f;
+    float color[4] = {};
+    float alphaReference = 0.0f;
+};
+
 class ShaderPass
 {
 public:
@@ -130,6 +142,12 @@ public:
     // Sets the pass on the device with values from the sheet; returns the channel assignments to draw
     // with, or null for grab and use passes.
     const ChannelAssigns* ApplyPass(const ShaderPropertySheet* properties);
+    // A normal pass's values for the sheet and the current keywords and fog mode; true when they hold
+    // while those do: every bound value is the sheet's own, none built-in or global.
+    bool EvaluateValues(const ShaderPropertySheet* properties, ShaderPassValues& out) const;
+    // ApplyPass of a normal pass with values evaluated before, for a device that does not record (a
+    // recording device must see the values' bindings, which these calls no longer carry).
+    const ChannelAssigns* ApplyPassValues(const ShaderPassValues& values, const ShaderPropertySheet* properties);
 
     // What the build fills.
     ShaderPassType type = kShaderPassNormal;
@@ -159,6 +177,8 @@ private:
     // Fog, programs, fixed-function lighting, material and colour, blend, depth and raster state; the
     // chosen vertex program, if any.
     ShaderProgram* ApplyState(const ShaderPropertySheet* properties);
+    // The fixed-function combiners when no fragment program is active; the channels to draw with.
+    const ChannelAssigns* FinishApply(ShaderProgram* vertex, const ShaderPropertySheet* properties);
 
     TextureCombinersHandle m_Combiners = nullptr;
     int m_RefCount = 1;

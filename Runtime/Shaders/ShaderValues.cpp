@@ -15,6 +15,25 @@ FastPropertyName PropertyNameOf(int nameID)
 }
 } // namespace
 
+bool ShaderFloatValue::ComesFromSheet(const ShaderPropertySheet* properties) const
+{
+    // A built-in name is answered by the device's values once there is a device.
+    const FastPropertyName name = PropertyNameOf(nameID);
+    return nameID == -1 ||
+           (!name.IsBuiltin() && FindFloatProperty(properties, name).source == kPropertyFromSheet);
+}
+
+bool ShaderVectorValue::ComesFromSheet(const ShaderPropertySheet* properties) const
+{
+    const FastPropertyName name = PropertyNameOf(nameID);
+    if (nameID != -1)
+        return !name.IsBuiltin() && FindVectorProperty(properties, name).source == kPropertyFromSheet;
+    for (const ShaderFloatValue& component : components)
+        if (!component.ComesFromSheet(properties))
+            return false;
+    return true;
+}
+
 float ShaderFloatValue::EvaluateProperty(const ShaderPropertySheet* properties) const
 {
     return FindFloatProperty(properties, PropertyNameOf(nameID)).values[0];

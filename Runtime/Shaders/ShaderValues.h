@@ -18,6 +18,9 @@ struct ShaderFloatValue
     {
         return nameID == -1 ? val : EvaluateProperty(properties);
     }
+    // A literal, or bound to a property that `properties` itself holds (not a built-in or global value):
+    // such a value changes only with the sheet.
+    bool ComesFromSheet(const ShaderPropertySheet* properties) const;
 
 private:
     float EvaluateProperty(const ShaderPropertySheet* properties) const;
@@ -41,6 +44,8 @@ struct ShaderVectorValue
         }
         EvaluateProperty(properties, out);
     }
+    // As ShaderFloatValue::ComesFromSheet, for the whole vector or each component.
+    bool ComesFromSheet(const ShaderPropertySheet* properties) const;
 
 private:
     void EvaluateProperty(const ShaderPropertySheet* properties, float out[4]) const;

@@ -4,6 +4,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 
 #include <bit>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -131,11 +132,12 @@ ForwardPassSortKey* RadixSortForwardKeys(ForwardPassSortKey* keys, ForwardPassSo
 } // namespace
 
 void SortForwardPassEntries(ForwardPassEntries& entries, const RenderObjects& objects, bool opaque,
-                            ForwardPassSortKeys& scratch)
+                            ForwardPassSortScratch& scratch)
 {
     // The keys in the first half, the radix passes' other buffer in the second.
     const size_t count = entries.size();
-    scratch.resize_uninitialized(count * 2);
+    scratch.keys.resize_uninitialized(count * 2);
+    ForwardPassSortKey* keys = scratch.keys.data();
     // The object index decides only between entries equal in every other key. The sort is stable: when
     // the entries come in object order (as the loop appends them), that order already decides, and the
     // index bytes need no radix passes of their own.
@@ -143,10 +145,23 @@ void SortForwardPassEntries(ForwardPassEntries& entries, const RenderObjects& ob
     for (size_t i = 1; i < count; ++i)
         inObjectOrder &= entries[i - 1].objectIndex <= entries[i].objectIndex;
     if (opaque)
-        MakeForwardSortKeys<true>(entries, objects, scratch.data(), !inObjectOrder);
+        MakeForwardSortKeys<true>(entries, objects, keys, !inObjectOrder);
     else
-        MakeForwardSortKeys<false>(entries, objects, scratch.data(), !inObjectOrder);
-    const ForwardPassSortKey* sorted = RadixSortForwardKeys(scratch.data(), scratch.data() + count, count);
+        MakeForwardSortKeys<false>(entries, objects, keys, !inObjectOrder);
+    // A key holds its entry and every field the order reads, without padding: equal bytes, equal order.
+    static_assert(sizeof(ForwardPassSortKey) == 4 * sizeof(UInt64) + sizeof(ForwardPassEntry),
+                  "keys compared bytewise");
+    if (count != 0 && scratch.lastKeys.size() == count &&
+        std::memcmp(keys, scratch.lastKeys.data(), count * sizeof(ForwardPassSortKey)) == 0)
+    {
+        std::memcpy(entries.data(), scratch.lastOrder.data(), count * sizeof(ForwardPassEntry));
+        return;
+    }
+    scratch.lastKeys.resize_uninitialized(count);
+    if (count != 0)
+        std::memcpy(scratch.lastKeys.data(), keys, count * sizeof(ForwardPassSortKey));
+    const ForwardPassSortKey* sorted = RadixSortForwardKeys(keys, keys + count, count);
     for (size_t i = 0; i < count; ++i)
         entries[i] = sorted[i].entry;
+    scratch.lastOrder = entries;
 }

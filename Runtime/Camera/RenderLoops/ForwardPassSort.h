@@ -35,9 +35,18 @@ struct ForwardPassSortKey
 };
 typedef dynamic_array<ForwardPassSortKey> ForwardPassSortKeys;
 
+// What a sort keeps between frames: its buffers, and the last keys with the order they sorted to. In a
+// frame where nothing moved or changed, the keys come out the same and so does their order.
+struct ForwardPassSortScratch
+{
+    ForwardPassSortKeys keys;    // this sort's keys, then the radix passes' other buffer
+    ForwardPassSortKeys lastKeys;
+    ForwardPassEntries lastOrder;
+};
+
 // Opaque: queue; first entries first; lightmap; static batch descending (then material slot when both
 // are unbatched); shader id; material id; pass; near to far; object index.
 // Transparent: queue; far to near; then as opaque without the distance.
-// `scratch` holds the packed keys and the sort's other buffer between frames.
+// `scratch` is kept between frames: keys equal to the last sort's give its order without sorting.
 void SortForwardPassEntries(ForwardPassEntries& entries, const RenderObjects& objects, bool opaque,
-                            ForwardPassSortKeys& scratch);
+                            ForwardPassSortScratch& scratch);

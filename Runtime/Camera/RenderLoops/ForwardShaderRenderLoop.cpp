@@ -303,7 +303,7 @@ void ForwardShaderRenderLoop::PerformRendering(RenderLoop& loop, const RenderObj
     BuildPassEntries(loop, objects, shadowsOn, vertexLitOnly);
     if (leftoversMode && mainShadowTexture == nullptr)
         m_MainShadowLight = nullptr;
-    SortForwardPassEntries(m_PassEntries, objects, opaque, m_SortKeys);
+    SortForwardPassEntries(m_PassEntries, objects, opaque, m_SortScratch[opaque ? 1 : 0]);
     m_ShadowWork = PrepareShadowMaps(loop);
     RenderPasses(loop, objects, linear);
     // This run's light records become the next run's cache; the light manager may be gone by then, in

@@ -147,7 +147,7 @@ private:
 
     dynamic_array<ObjectRecord> m_Records;
     ForwardPassEntries m_PassEntries;
-    ForwardPassSortKeys m_SortKeys; // the sort's scratch, kept between frames
+    ForwardPassSortScratch m_SortScratch[2]; // transparent, opaque; kept between frames
     ForwardLightsBuffer m_LightData; // one light record per object; may move while it grows
     LightForObjectArray m_LightScratch;
     BatchRenderer m_Batch; // the current run's entries; flushed before the pass state changes

@@ -180,6 +180,8 @@ void Material::ReleaseSheet()
     m_Properties->SetOwnerChangedFlag(nullptr);
     m_Properties->Release();
     m_Properties = nullptr;
+    // The next sheet may hold other values than the kept pass applications were made with.
+    m_PropertiesChanged = true;
 }
 
 void Material::UpdateKeywordSet()
@@ -423,20 +425,29 @@ const ChannelAssigns* Material::SetOwnShaderPass(Shader& shader, int pass, int s
         entry = &passes[size_t(pass)];
     }
     GfxDevice& device = GetGfxDevice();
-    if (entry && entry->displayList)
+    if (entry && (entry->displayList || entry->hasValues))
     {
         if (entry->keywords == g_ShaderKeywords && entry->fogMode == GetGlobalFogMode() &&
             entry->shaderGeneration == GetParsedFormGeneration())
         {
-            entry->displayList->Call();
+            const ChannelAssigns* channels = entry->channels;
+            if (entry->displayList)
+                entry->displayList->Call();
+            else
+                channels = shaderPass.ApplyPassValues(entry->values, &EnsureSheet());
             g_ShaderKeywords = savedKeywords;
-            return entry->channels;
+            return channels;
         }
-        entry->displayList->Release();
+        if (entry->displayList)
+            entry->displayList->Release();
         *entry = MaterialPassCacheEntry();
     }
     const bool recording = entry && shaderPass.type != kShaderPassGrab && device.BeginRecording(true);
-    const ChannelAssigns* channels = shaderPass.ApplyPass(&EnsureSheet());
+    const ChannelAssigns* channels = nullptr;
+    if (entry && !recording && shaderPass.type == kShaderPassNormal)
+        channels = ApplyAndKeepValues(shaderPass, *entry);
+    else
+        channels = shaderPass.ApplyPass(&EnsureSheet());
     if (recording)
     {
         GfxDisplayList* list = nullptr;
@@ -444,12 +455,36 @@ const ChannelAssigns* Material::SetOwnShaderPass(Shader& shader, int pass, int s
         {
             entry->displayList = list;
             entry->channels = channels;
-            entry->keywords = g_ShaderKeywords;
-            entry->fogMode = GetGlobalFogMode();
-            entry->shaderGeneration = GetParsedFormGeneration();
+            KeepPassInputs(*entry);
         }
     }
     g_ShaderKeywords = savedKeywords;
+    return channels;
+}
+
+// The keys a kept pass application holds under.
+void Material::KeepPassInputs(MaterialPassCacheEntry& entry)
+{
+    entry.keywords = g_ShaderKeywords;
+    entry.fogMode = GetGlobalFogMode();
+    entry.shaderGeneration = GetParsedFormGeneration();
+}
+
+// Without a display list, evaluating the pass's values (program variants by keyword, bound colours) was
+// most of applying it again and again with unchanged inputs: they are kept when none is built-in or
+// global, so that only the device calls remain. The calls are the same as ApplyPass makes.
+const ChannelAssigns* Material::ApplyAndKeepValues(ShaderPass& pass, MaterialPassCacheEntry& entry)
+{
+    const ShaderPropertySheet* sheet = &EnsureSheet();
+    ShaderPassValues values;
+    const bool keep = pass.EvaluateValues(sheet, values);
+    const ChannelAssigns* channels = pass.ApplyPassValues(values, sheet);
+    if (keep)
+    {
+        entry.hasValues = true;
+        entry.values = values;
+        KeepPassInputs(entry);
+    }
     return channels;
 }
 

@@ -3,7 +3,7 @@
 // keyword names and a render queue. At run time it keeps a live property sheet built from the shader's
 // defaults and the saved values, and applies its shader's passes through it; where the device records
 // (the threaded device), each applied pass is recorded once and replayed until a property, the global
-// keywords or the global fog mode change.
+// keywords or the global fog mode change; elsewhere the pass's values are evaluated once and kept as long.
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/ZeltaPropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <string>
@@ -20,10 +21,9 @@
 class ChannelAssigns;
 class GfxDisplayList;
 class Shader;
-class ShaderPass;
 class ShaderPropertySheet;
 
-// One recorded pass application.
+// One recorded pass application, or on a device that does not record, the pass's evaluated values.
 struct MaterialPassCacheEntry
 {
     GfxDisplayList* displayList = nullptr; // one reference; null: none
@@ -31,6 +31,8 @@ struct MaterialPassCacheEntry
     ShaderKeywordSet keywords = 0; // the global set when recorded
     int fogMode = 0;               // the global fog mode when recorded
     UInt32 shaderGeneration = 0;   // GetParsedFormGeneration() when recorded
+    bool hasValues = false;        // values holds the pass's values (no display list)
+    ShaderPassValues values;
 };
 
 class Material : public NamedObject
@@ -127,6 +129,8 @@ private:
     const ChannelAssigns* SetOwnShaderPass(Shader& shader, int pass, int subShaderIndex, bool mayCache);
     // Applies a pass (null: nothing) with this material's keywords added to the global ones.
     const ChannelAssigns* ApplyWithMaterialKeywords(ShaderPass* pass);
+    const ChannelAssigns* ApplyAndKeepValues(ShaderPass& pass, MaterialPassCacheEntry& entry);
+    static void KeepPassInputs(MaterialPassCacheEntry& entry);
 
     PPtr<Shader> m_Shader;
     ShaderPropertySheet* m_Properties = nullptr; // one reference; null until built

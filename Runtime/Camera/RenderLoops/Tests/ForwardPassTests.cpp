@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -189,7 +190,7 @@ TEST(ForwardPassSortTest, BothOrdersHoldAgainstTheirTables)
     // order).
     const ForwardPassEntries inObjectOrder = entries;
     std::shuffle(entries.begin(), entries.end(), random);
-    ForwardPassSortKeys scratch;
+    ForwardPassSortScratch scratch;
     const ForwardPassEntries* inputs[] = {&entries, &inObjectOrder};
     for (const ForwardPassEntries* input : inputs)
     {
@@ -210,4 +211,49 @@ TEST(ForwardPassSortTest, BothOrdersHoldAgainstTheirTables)
             }
         }
     }
+}
+
+TEST(ForwardPassSortTest, AFrameLikeTheLastGetsItsOrderAndAChangedOneIsSortedAfresh)
+{
+    std::mt19937 random(7);
+    RenderObjects objects;
+    ForwardPassEntries entries;
+    for (int k = 0; k < 200; ++k)
+    {
+        RenderObjectData object = {};
+        object.queue = 2000;
+        object.sortKey = -float(random() % 50);
+        objects.push_back(object);
+        entries.push_back(ForwardPassEntry{k, kFirst});
+        entries.push_back(ForwardPassEntry{k, 1u});
+    }
+    const auto sortFresh = [&](const ForwardPassEntries& input) {
+        ForwardPassSortScratch fresh;
+        ForwardPassEntries sorted = input;
+        SortForwardPassEntries(sorted, objects, true, fresh);
+        return sorted;
+    };
+    const auto sameOrder = [](const ForwardPassEntries& a, const ForwardPassEntries& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(ForwardPassEntry)) == 0;
+    };
+    ForwardPassSortScratch kept;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        ForwardPassEntries sorted = entries;
+        SortForwardPassEntries(sorted, objects, true, kept);
+        EXPECT_TRUE(sameOrder(sortFresh(entries), sorted)) << frame;
+    }
+    // An object moved, one more entry, one fewer: each sorts as without the kept order.
+    objects[5].sortKey = -100.0f;
+    ForwardPassEntries moved = entries;
+    SortForwardPassEntries(moved, objects, true, kept);
+    EXPECT_TRUE(sameOrder(sortFresh(entries), moved));
+    entries.push_back(ForwardPassEntry{3, 2u});
+    ForwardPassEntries longer = entries;
+    SortForwardPassEntries(longer, objects, true, kept);
+    EXPECT_TRUE(sameOrder(sortFresh(entries), longer));
+    entries.resize_uninitialized(entries.size() - 2);
+    ForwardPassEntries shorter = entries;
+    SortForwardPassEntries(shorter, objects, true, kept);
+    EXPECT_TRUE(sameOrder(sortFresh(entries), shorter));
 }

@@ -1,6 +1,8 @@
 // Passes applied by materials directly and through the threaded device: the same calls reach the
 // device either way, and a recorded pass is replayed until the global keywords change, with global
-// values and textures from outside the material current at each replay.
+// values and textures from outside the material current at each replay. On a device that does not
+// record, a pass's values are kept while they are the material's own: changes to them, and global values,
+// are still seen at each application.
 
 #include "Runtime/Shaders/Materials/Material.h"
 
@@ -182,6 +184,59 @@ TEST_P(MaterialPassCacheTest, ThreadedApplicationLogsAsDirectAndReplaysUntilKeyw
         EXPECT_EQ("ShaderValues(1, _Color=(0.5 0.25 1 1), _GlobalTint=(1 2 3 4), _MainTex=tex 21 dim 2)",
                   ValuesLine(Apply(scenario)));
     }
+}
+
+const char* const kFixedFunctionShader = R"(Shader "Test/FixedFunction" {
+    Properties { _Color ("Color", Color) = (1, 0.5, 0.25, 1) }
+    SubShader {
+        Pass { Material { Diffuse [_Color] } Lighting On Color [_Color] }
+        Pass { Material { Diffuse [_Color] Ambient [_GlobalAmbient] } Lighting On }
+    }
+})";
+
+// The first line of the log that begins with prefix; empty when none does.
+std::string LineStartingWith(const std::vector<std::string>& log, const char* prefix)
+{
+    for (const std::string& line : log)
+        if (line.rfind(prefix, 0) == 0)
+            return line;
+    return "";
+}
+
+TEST(MaterialPassValuesTest, KeptValuesFollowTheMaterialAndGlobalValuesOnADeviceThatDoesNotRecord)
+{
+    ShaderTestEnvironment environment;
+    RecordingGfxDevice device(kGfxRendererOpenGL);
+    SetGfxDevice(&device);
+    Shader* shader = Object::Produce<Shader>();
+    shader->SetScript(kFixedFunctionShader);
+    Material* material = Material::CreateMaterial(shader, 0);
+    const auto apply = [&](int pass) {
+        device.ClearLog();
+        material->SetPassWithShader(pass, shader, 0);
+        return device.GetLog();
+    };
+
+    const std::vector<std::string> first = apply(0);
+    EXPECT_EQ("SetColor((1 0.5 0.25 1))", LineStartingWith(first, "SetColor("));
+    EXPECT_EQ(first, apply(0)); // applied again from the kept values: the same calls
+    material->SetColor(PassName("_Color"), ColorRGBAf(0, 1, 0, 1));
+    const std::vector<std::string> changed = apply(0);
+    EXPECT_EQ("SetColor((0 1 0 1))", LineStartingWith(changed, "SetColor("));
+    EXPECT_EQ(first.size(), changed.size());
+
+    // A global value is read at each application.
+    GetGlobalProperties().SetVector(PassName("_GlobalAmbient"), 0.25f, 0.5f, 0.75f, 1);
+    EXPECT_EQ("SetMaterial((0.25 0.5 0.75 1), (0 1 0 1), (0 0 0 1), (0 0 0 1), 0)",
+              LineStartingWith(apply(1), "SetMaterial("));
+    GetGlobalProperties().SetVector(PassName("_GlobalAmbient"), 1, 0, 0, 1);
+    EXPECT_EQ("SetMaterial((1 0 0 1), (0 1 0 1), (0 0 0 1), (0 0 0 1), 0)",
+              LineStartingWith(apply(1), "SetMaterial("));
+
+    DestroyObjectHighLevel(material);
+    DestroyObjectHighLevel(shader);
+    SetGfxDevice(nullptr);
+    CleanupGlobalProperties();
 }
 
 INSTANTIATE_TEST_SUITE_P(ClientModes, MaterialPassCacheTest, ::testing::Values(true, false),
