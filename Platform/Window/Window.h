@@ -251,6 +251,6 @@ void RequestCloseAllWindows();
 // Whether a close was requested that the queue has not yet turned into messages: loops of their own
 // that run before the message loop (a modal dialog) look at it to honour a termination signal.
 bool IsCloseRequested();
-// SIGINT and SIGTERM become RequestCloseAllWindows: closing the terminal or being told to end is
-// closing the window.
+// SIGINT, SIGTERM and SIGHUP become RequestCloseAllWindows: closing the terminal (SIGHUP) or being
+// told to end is closing the window.
 void InstallCloseSignalHandlers();

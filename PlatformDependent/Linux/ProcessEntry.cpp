@@ -27,7 +27,7 @@ EngineString& ErrorText()
 }
 
 // The modal box runs an event loop of its own, which never reads the window layer's close request:
-// while it waits, being told to end (SIGINT, SIGTERM) closes it, and the process ends as it would
+// while it waits, being told to end (SIGINT, SIGTERM, SIGHUP) closes it, and the process ends as it would
 // after the box, with exit code 1 (at once: exit-time handlers are not safe in a signal handler).
 void EndAsDialogClosed(int)
 {
@@ -42,6 +42,7 @@ void EndOnTerminationSignals()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 // The window layer shows the box from a child process it forks (which also inherits the crash-notice

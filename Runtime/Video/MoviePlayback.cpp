@@ -43,8 +43,9 @@ MoviePlayback::MoviePlayback() : m_AudioBuffer(kAudioBufferSamples)
 MoviePlayback::~MoviePlayback()
 {
     Cleanup();
-    if (m_AudioClip != nullptr && m_AudioClip->GetMovie() == this)
-        m_AudioClip->SetMovie(nullptr);
+    AudioClip* clip = GetAudioClip();
+    if (clip != nullptr && clip->GetMovie() == this)
+        clip->SetMovie(nullptr);
     ogg_sync_clear(&m_Sync);
     if (m_Download != nullptr)
         m_Download->Release();
@@ -148,10 +149,11 @@ bool MoviePlayback::LoadMovieData(const UInt8* data, size_t size)
         return false;
     }
     ResetClock();
-    if (m_AudioClip != nullptr && !m_HasAudioChannel)
+    AudioClip* clip = GetAudioClip();
+    if (clip != nullptr && !m_HasAudioChannel)
     {
-        m_AudioClip->SetMovie(this);
-        return m_AudioClip->ReadyToPlay();
+        clip->SetMovie(this);
+        return clip->ReadyToPlay();
     }
     return true;
 }
@@ -209,8 +211,8 @@ void MoviePlayback::Pause()
 void MoviePlayback::Stop()
 {
     m_Playing = false;
-    if (m_AudioClip != nullptr)
-        m_AudioClip->ClearQueue();
+    if (AudioClip* clip = GetAudioClip())
+        clip->ClearQueue();
     PauseAudio();
     Rewind();
 }
@@ -246,11 +248,21 @@ void MoviePlayback::SetAudioChannel(AudioKit::Channel channel)
     m_AudioChannel.setMode(mode | (m_Loop ? AudioKit::kModeLoopNormal : AudioKit::kModeLoopOff) | AudioKit::kMode2D);
 }
 
+void MoviePlayback::SetAudioClip(AudioClip* clip)
+{
+    m_AudioClipID = clip != nullptr ? clip->GetInstanceID() : 0;
+}
+
+AudioClip* MoviePlayback::GetAudioClip() const
+{
+    return m_AudioClipID != 0 ? dynamic_pptr_cast<AudioClip>(Object::IDToPointer(m_AudioClipID)) : nullptr;
+}
+
 void MoviePlayback::ForgetAudioClip(const AudioClip& clip)
 {
-    if (m_AudioClip != &clip)
+    if (m_AudioClipID != clip.GetInstanceID())
         return;
-    m_AudioClip = nullptr;
+    m_AudioClipID = 0;
     m_AudioChannel = AudioKit::Channel();
     m_HasAudioChannel = false;
 }
@@ -394,8 +406,8 @@ bool MoviePlayback::Update()
     bool newFrame = false;
     if (m_PlaybackStarted)
     {
-        if (m_AudioBufferReady && m_AudioClip != nullptr &&
-            m_AudioClip->QueueAudioData(m_AudioBuffer.data(), m_AudioBufferFill * sizeof(SInt16)))
+        AudioClip* clip = m_AudioBufferReady ? GetAudioClip() : nullptr;
+        if (clip != nullptr && clip->QueueAudioData(m_AudioBuffer.data(), m_AudioBufferFill * sizeof(SInt16)))
         {
             m_AudioBufferFill = 0;
             m_AudioBufferReady = false;
@@ -416,8 +428,8 @@ bool MoviePlayback::Update()
         {
             m_Playing = false;
             PauseAudio();
-            if (m_AudioClip != nullptr)
-                m_AudioClip->ClearQueue();
+            if (AudioClip* clip = GetAudioClip())
+                clip->ClearQueue();
         }
     }
     return newFrame;

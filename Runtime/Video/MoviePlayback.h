@@ -43,8 +43,9 @@ public:
     // The texture whose frame buffer receives the pictures; null for none.
     void SetVideoTexture(VideoTexture* texture) { m_VideoTexture = texture; }
     // The clip that plays the movie's sound; it is bound to the movie as the movie loads.
-    void SetAudioClip(AudioClip* clip) { m_AudioClip = clip; }
-    AudioClip* GetAudioClip() const { return m_AudioClip; }
+    void SetAudioClip(AudioClip* clip);
+    // The clip while it exists; null for none, or once it is destroyed.
+    AudioClip* GetAudioClip() const;
     // Plays, resuming the sound's channel.
     void Play();
     // Pauses, and the sound with it.
@@ -138,7 +139,9 @@ private:
     bool m_AudioBufferReady = false;
     SInt64 m_SamplesHandedOut = -1; // sample frames decoded into buffers so far
     double m_LastAudioHandOutTime = 0.0;
-    AudioClip* m_AudioClip = nullptr;
+    // Held by instance ID: a clip that was never bound (its movie's data refused) does not tell the movie
+    // when it goes, and may go first (the scene's teardown).
+    SInt32 m_AudioClipID = 0;
     AudioKit::Channel m_AudioChannel;
     bool m_HasAudioChannel = false; // a source has reported the channel playing the clip
 };

@@ -112,20 +112,27 @@ TEST_F(WindowTest, PostedMessagesArriveInOrderAndDieWithTheirWindow)
     EXPECT_EQ(4, s_Received[1].lParam);
 }
 
+// Being told to end (SIGTERM, SIGINT) and the terminal closing (SIGHUP) alike.
 TEST_F(WindowTest, CloseRequestClosesEveryWindowThroughTheDefaultProcedure)
 {
-    WindowHandle first = CreatePlatformWindow("TestClass", "", kWindowStyleNone, 10, 10, nullptr);
-    WindowHandle second = CreatePlatformWindow("TestClass", "", kWindowStyleNone, 10, 10, nullptr);
-    EXPECT_FALSE(UnregisterPlatformWindowClass("TestClass"));
-    InstallCloseSignalHandlers();
-    raise(SIGTERM);
-    EXPECT_EQ(2, DispatchAll());
-    EXPECT_EQ(2, CountReceived(kWindowMessageClose));
-    EXPECT_EQ(2, CountReceived(kWindowMessageDestroy));
-    EXPECT_FALSE(IsPlatformWindow(first));
-    EXPECT_FALSE(IsPlatformWindow(second));
-    EXPECT_TRUE(UnregisterPlatformWindowClass("TestClass"));
-    signal(SIGTERM, SIG_DFL);
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+    {
+        SCOPED_TRACE(signalNumber);
+        s_Received.clear();
+        WindowHandle first = CreatePlatformWindow("TestClass", "", kWindowStyleNone, 10, 10, nullptr);
+        WindowHandle second = CreatePlatformWindow("TestClass", "", kWindowStyleNone, 10, 10, nullptr);
+        EXPECT_FALSE(UnregisterPlatformWindowClass("TestClass"));
+        InstallCloseSignalHandlers();
+        raise(signalNumber);
+        EXPECT_EQ(2, DispatchAll());
+        EXPECT_EQ(2, CountReceived(kWindowMessageClose));
+        EXPECT_EQ(2, CountReceived(kWindowMessageDestroy));
+        EXPECT_FALSE(IsPlatformWindow(first));
+        EXPECT_FALSE(IsPlatformWindow(second));
+        EXPECT_TRUE(UnregisterPlatformWindowClass("TestClass"));
+        ASSERT_TRUE(RegisterPlatformWindowClass("TestClass", RecordingProcedure, 0));
+        signal(signalNumber, SIG_DFL);
+    }
 }
 
 // The player is told to end while it starts, before its window is made: that window still closes.

@@ -190,11 +190,12 @@ int WaitForChild(pid_t child, int milliseconds)
 }
 } // namespace
 
-// The player turns SIGINT and SIGTERM into closing its windows, which the error dialog's own event loop
-// never sees: while the dialog waits, either signal ends the process with the dialog's exit code 1.
+// The player turns SIGINT, SIGTERM and SIGHUP into closing its windows, which the error dialog's own
+// event loop never sees: while the dialog waits, each signal ends the process with the dialog's exit
+// code 1.
 TEST(ProcessEntry, TerminationSignalWhileTheErrorDialogWaitsExitsWithCodeOne)
 {
-    for (int signalNumber : {SIGINT, SIGTERM})
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
     {
         SilentDisplay display;
         ASSERT_FALSE(display.GetName().empty());

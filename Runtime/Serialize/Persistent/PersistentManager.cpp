@@ -238,7 +238,10 @@ bool PersistentManager::UnloadStream(const std::string& path)
 {
     Mutex::AutoLock lock(m_LoadingMutex);
     const int index = FindOrInsertPath(path, false);
-    if (index < 0 || size_t(index) >= m_Streams.size() || m_Streams[index].stream == nullptr)
+    if (index < 0 || size_t(index) >= m_Streams.size())
+        return false;
+    m_Streams[index].refused = false;
+    if (m_Streams[index].stream == nullptr)
         return false;
     CloseStream(index);
     RemoveMemoryLoadedPath(path);
@@ -277,6 +280,8 @@ SerializedFile* PersistentManager::GetSerializedFileAtIndex(int index)
     EnsureStreamSlot(index);
     if (m_Streams[index].stream != nullptr)
         return m_Streams[index].stream;
+    if (m_Streams[index].refused)
+        return nullptr;
 
     const std::string path = GetPathAtIndex(index);
     if (path.empty())
@@ -305,6 +310,7 @@ SerializedFile* PersistentManager::GetSerializedFileAtIndex(int index)
         ENGINE_DELETE(file, kMemSerialization);
         for (ResourceImage*& image : images.resourceImages)
             ENGINE_DELETE(image, kMemResource);
+        m_Streams[index].refused = true;
         return nullptr;
     }
     m_Streams[index].stream = file;

@@ -230,3 +230,23 @@ TEST_F(MovieSoundTest, TheLinkIsUndoneWhenEitherSideGoesAway)
     m_Texture->Update(); // the movie no longer reaches the clip
     m_Texture->Stop();
 }
+
+// Data the decoder refuses never binds the clip, so the clip does not tell the movie when it goes: the
+// movie must not reach it afterwards (a damaged data file's movie and clip in the scene's teardown).
+TEST_F(MovieSoundTest, AClipNeverBoundCanGoBeforeItsMovie)
+{
+    std::vector<UInt8> refused = MakeTheoraTestMovie(ToneMovie(1));
+    for (size_t i = 0; i < refused.size(); i += 7)
+        refused[i] ^= 0x5A;
+    {
+        MoviePlayback playback;
+        playback.SetAudioClip(&Clip());
+        EXPECT_FALSE(playback.LoadMovieData(refused.data(), refused.size()));
+        ASSERT_EQ(Clip().GetMovie(), nullptr);
+        EXPECT_EQ(playback.GetAudioClip(), &Clip());
+        DeleteObjectInternal(m_ClipObject);
+        m_ClipObject = nullptr;
+        EXPECT_EQ(playback.GetAudioClip(), nullptr);
+        playback.Stop();
+    } // the movie lets go of no clip
+}

@@ -107,7 +107,9 @@ TEST_F(PersistentManagerTest, AMissingFileAnswersNothingAndLogsNothing)
 }
 
 #ifdef PERSISTENT_TEST_ASSET_TOOL
-// A file the asset tool wrote, cut short: nothing of it loads, and the log names the file once.
+// A file the asset tool wrote, cut short: nothing of it loads, and the log names the file once, however
+// often its objects are looked up (a script may do so every frame); unloading the stream lets it be read
+// again.
 TEST_F(PersistentManagerTest, AFileCutShortLogsOneErrorNamingIt)
 {
     const std::string description = m_Folder.File("level.txt");
@@ -134,11 +136,21 @@ TEST_F(PersistentManagerTest, AFileCutShortLogsOneErrorNamingIt)
         const std::string path = m_Folder.File(cut.name);
         std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(cut.size));
         LogCatcher log;
-        EXPECT_EQ(ReadObjectFromPersistentManager(IDOf(path, 1)), nullptr);
+        for (int lookup = 0; lookup < 3; ++lookup)
+        {
+            EXPECT_EQ(ReadObjectFromPersistentManager(IDOf(path, 1)), nullptr);
+            EXPECT_EQ(Manager().GetSerializedClassID(path, 1), -1);
+        }
         EXPECT_FALSE(Manager().IsStreamLoaded(path));
         EXPECT_EQ(log.All(), std::vector<std::string>({"Failed to read file '" + path +
                                                         "' because it is shorter than its header says (cut short)."}));
     }
+
+    // Made whole again and unloaded, the file opens.
+    const std::string path = m_Folder.File("half.assets");
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    Manager().UnloadStream(path);
+    EXPECT_EQ(Manager().GetSerializedClassID(path, 1), 1);
 }
 #endif
 
