@@ -157,16 +157,17 @@ TEST(SampleGameSceneD3D9, Level0ShadowPassesDrawWithTheirOwnPrograms)
 }
 
 // What is drawn after only the view is set stands where OpenGL draws it, in OpenGL's colours: the sun's
-// lens flare (its orange square added over the sky, up right of the title) and the GUI badge's first and
+// lens flare (its orange square added over the sky, up right of the title), the GUI badge's first and
 // last rows (they keep the last object's world matrix no longer; the flare's vertex colours are blue
-// first on this device).
-TEST(SampleGameSceneD3D9, Level0FlareAndBadgeStandWhereOpenGLDrawsThem)
+// first on this device), and the caption's glyphs, read texel for pixel (the top bar of its "Z" and the
+// row below).
+TEST(SampleGameSceneD3D9, Level0FlareAndGUIStandWhereOpenGLDrawsThem)
 {
     const DrawnScene& scene = DrawLevel0();
     ASSERT_TRUE(scene.frameRead);
     SceneFrame openGL;
     ASSERT_NO_FATAL_FAILURE(ReadOpenGLFrame(openGL));
-    const int kPoints[][2] = {{224, 18}, {288, 11}, {288, 12}, {288, 59}, {288, 60}};
+    const int kPoints[][2] = {{224, 18}, {288, 11}, {288, 12}, {288, 59}, {288, 60}, {122, 212}, {122, 214}};
     for (const auto& point : kPoints)
     {
         int drawn[3], expected[3];
@@ -180,11 +181,10 @@ TEST(SampleGameSceneD3D9, Level0FlareAndBadgeStandWhereOpenGLDrawsThem)
 // Close to the OpenGL frame on average, each pixel against the OpenGL pixels around its sample point:
 // Direct3D 9 rasterizes pixel centres half a pixel off OpenGL's, and only screen-aligned projections are
 // shifted to make up for it, so every perspective-drawn edge lands half a pixel right and down (a mean
-// difference of 3.1 pixel by pixel, 0.8 so). What is left is that offset where the picture is not
-// smooth enough for a neighbour to stand for the shifted sample: the glyphs of the title and the GUI
-// texts (the GUI's pixel projections are not moved by half a pixel, so its glyphs are read between
-// texels); the edge columns of the procedural quad, whose repeating ramp blends its far edge in
-// nearer the edge; the shading of the probe ball and the crate.
+// difference of 3.0 pixel by pixel, 0.7 so). What is left is that offset where the picture is not
+// smooth enough for a neighbour to stand for the shifted sample: the glyphs of the title; the edge
+// columns of the procedural quad, whose repeating ramp blends its far edge in nearer the edge; the
+// shading of the probe ball and the crate.
 TEST(SampleGameSceneD3D9, Level0MatchesTheOpenGLFrame)
 {
     const DrawnScene& scene = DrawLevel0();
