@@ -1,4 +1,5 @@
 #include "Runtime/IMGUI/GUIClipState.h"
+#include "Runtime/Camera/Drawing/DeviceMatrices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/IMGUI/GUIClipRect.h"
@@ -47,16 +48,6 @@ void GetTargetSize(float& width, float& height)
     const ScreenManager* screen = GetScreenManagerPtr();
     width = screen ? float(screen->GetWidth()) : 0.0f;
     height = screen ? float(screen->GetHeight()) : 0.0f;
-}
-
-// Devices that sample pixel centres half a pixel off get their projection shifted by half a pixel.
-void ApplyHalfTexelOffset(const GfxDevice& device, Matrix4x4f& projection)
-{
-    if (!device.UsesHalfTexelOffset())
-        return;
-    const float yShift = RenderTexture::GetActive() ? 0.5f : -0.5f;
-    projection.Get(0, 3) -= projection.Get(0, 0) * 0.5f;
-    projection.Get(1, 3) -= projection.Get(1, 1) * -yShift; // y grows downwards: flipped
 }
 } // namespace
 
@@ -219,7 +210,7 @@ void GUIClipState::ApplyToDevice(const GUIClipEntry& entry)
     Matrix4x4f projection;
     projection.SetOrtho(scrolled.x, scrolled.x + width, scrolled.y + height, scrolled.y, -1.0f, 100.0f);
     projection *= combined;
-    ApplyHalfTexelOffset(device, projection);
+    ApplyHalfTexelCorrection(device, projection, true); // y grows downwards
     device.SetProjectionMatrix(projection.GetPtr());
     device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
     SetGUIClipRect(m_VisibleRect);

@@ -29,10 +29,23 @@ void LoadFullScreenOrthoMatrix(GfxDevice& device, float nearPlane, float farPlan
     device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
 }
 
+void ApplyHalfTexelCorrection(const GfxDevice& device, Matrix4x4f& projection, bool flip)
+{
+    if (!device.UsesHalfTexelOffset())
+        return;
+    // Render textures are drawn upside down on such devices: their rows run the other way.
+    float yShift = device.GetActiveRenderTexture() != nullptr ? 0.5f : -0.5f;
+    if (flip)
+        yShift = -yShift;
+    projection.Get(0, 3) -= projection.Get(0, 0) * 0.5f;
+    projection.Get(1, 3) -= projection.Get(1, 1) * yShift;
+}
+
 void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setView)
 {
     Matrix4x4f ortho;
     ortho.SetOrtho(rect.x, rect.x + rect.width, rect.y, rect.y + rect.height, -1.0f, 100.0f);
+    ApplyHalfTexelCorrection(device, ortho, false);
     device.SetProjectionMatrix(ortho.GetPtr());
     if (setView)
         device.SetViewMatrix(Matrix4x4f::identity.GetPtr());

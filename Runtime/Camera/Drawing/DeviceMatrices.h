@@ -6,6 +6,7 @@
 #include "Runtime/Math/Rect.h"
 
 class GfxDevice;
+class Matrix4x4f;
 
 class DeviceMVPMatricesState
 {
@@ -25,8 +26,13 @@ private:
 // A 0..1 orthographic projection with the near and far planes, and identity view and world matrices.
 void LoadFullScreenOrthoMatrix(GfxDevice& device, float nearPlane, float farPlane);
 
-// An orthographic projection whose units are the pixels of rect (y up); with setView the view matrix
-// becomes the identity too.
+// On devices that sample pixel centres half a pixel off, a projection in pixels is moved by half a pixel
+// so that each pixel samples the centre it covers (texels one to one with pixels); flip: its y runs
+// down the target. Nothing elsewhere.
+void ApplyHalfTexelCorrection(const GfxDevice& device, Matrix4x4f& projection, bool flip);
+
+// An orthographic projection whose units are the pixels of rect (y up), corrected for the half pixel;
+// with setView the view matrix becomes the identity too.
 void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setView);
 
 // The device viewport: rect rounded to whole pixels of the current target.

@@ -136,6 +136,7 @@ void GUIText::RenderGUIElement(const Rectf& cameraRect)
     else
     {
         projection.SetOrtho(0, cameraRect.width, 0, cameraRect.height, -1, 100);
+        ApplyHalfTexelCorrection(device, projection, false);
         const float x = std::floor(cameraRect.width * position.x + m_PixelOffset.x + 0.5f);
         const float y = std::floor(cameraRect.height * position.y + m_PixelOffset.y + 0.5f);
         view.SetTranslate(Vector3f(x, y, 0));

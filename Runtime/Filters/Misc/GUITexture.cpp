@@ -66,6 +66,7 @@ void GUITexture::RenderGUIElement(const Rectf& cameraRect)
     DeviceMVPMatricesState savedMatrices(device);
     Matrix4x4f projection;
     projection.SetOrtho(0, cameraRect.width, cameraRect.height, 0, -1, 100);
+    ApplyHalfTexelCorrection(device, projection, true);
     device.SetProjectionMatrix(projection.GetPtr());
     device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
     const Rectf rect = GetScreenRect(cameraRect);

@@ -156,12 +156,35 @@ TEST(SampleGameSceneD3D9, Level0ShadowPassesDrawWithTheirOwnPrograms)
         EXPECT_LT(comparison.ballShadow[c] + 60, comparison.groundBesideBallShadow[c]) << c;
 }
 
+// What is drawn after only the view is set stands where OpenGL draws it, in OpenGL's colours: the sun's
+// lens flare (its orange square added over the sky, up right of the title), the GUI badge's first and
+// last rows (they keep the last object's world matrix no longer; the flare's vertex colours are blue
+// first on this device), and the caption's glyphs, read texel for pixel (the top bar of its "Z" and the
+// row below).
+TEST(SampleGameSceneD3D9, Level0FlareAndGUIStandWhereOpenGLDrawsThem)
+{
+    const DrawnScene& scene = DrawLevel0();
+    ASSERT_TRUE(scene.frameRead);
+    SceneFrame openGL;
+    ASSERT_NO_FATAL_FAILURE(ReadOpenGLFrame(openGL));
+    const int kPoints[][2] = {{224, 18}, {288, 11}, {288, 12}, {288, 59}, {288, 60}, {122, 212}, {122, 214}};
+    for (const auto& point : kPoints)
+    {
+        int drawn[3], expected[3];
+        scene.frame.Get(point[0], point[1], drawn);
+        openGL.Get(point[0], point[1], expected);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(expected[c], drawn[c], 2) << point[0] << "," << point[1] << " channel " << c;
+    }
+}
+
 // Close to the OpenGL frame on average, each pixel against the OpenGL pixels around its sample point:
 // Direct3D 9 rasterizes pixel centres half a pixel off OpenGL's, and only screen-aligned projections are
 // shifted to make up for it, so every perspective-drawn edge lands half a pixel right and down (a mean
-// difference of 3.6 pixel by pixel, 1.1 so). What is left: the edges of the GUI texts; the small dark
-// quad at the top, which this device does not draw; the top right quad, a row shorter at its top; the
-// textured quad below it, brighter; the shading of the probe ball and the crate.
+// difference of 3.0 pixel by pixel, 0.7 so). What is left is that offset where the picture is not
+// smooth enough for a neighbour to stand for the shifted sample: the glyphs of the title; the edge
+// columns of the procedural quad, whose repeating ramp blends its far edge in nearer the edge; the
+// shading of the probe ball and the crate.
 TEST(SampleGameSceneD3D9, Level0MatchesTheOpenGLFrame)
 {
     const DrawnScene& scene = DrawLevel0();
