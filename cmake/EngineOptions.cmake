@@ -22,10 +22,12 @@ option(ENGINE_UNITY_BUILD "Compile the sources of each target in batches" ON)
 set(CMAKE_UNITY_BUILD ${ENGINE_UNITY_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 32)
 
-# lld links the test executables several times faster than the default linker.
+# lld links the test executables several times faster than the default linker. Each link runs on one
+# thread: the build links many executables at once anyway, and lld's own threads cost about a fifth more
+# CPU time for the same link.
 find_program(ENGINE_LLD_PROGRAM ld.lld)
 if(ENGINE_LLD_PROGRAM)
-    add_link_options(-fuse-ld=lld)
+    add_link_options(-fuse-ld=lld LINKER:--threads=1)
 endif()
 
 # Tests run their Python helpers with the system's own interpreter: it has the packages build.sh
