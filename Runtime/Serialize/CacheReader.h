@@ -207,9 +207,10 @@ public:
     // per reader) and the caller must allocate nothing.
     bool CheckArrayCount(SInt32 count, UInt32 minimumElementSize)
     {
-        // The locked block's readable part ends by the range end, so elements that fit in it fit.
-        const ptrdiff_t inBlock = m_CacheEnd - m_CachePosition;
-        if (count >= 0 && inBlock >= 0 && UInt64(UInt32(count)) * minimumElementSize <= UInt64(inBlock))
+        // The locked block's readable part ends by the range end, so elements that fit in it fit. The
+        // cursor never passes that end (every move is checked against it or clamped to it).
+        const UInt64 inBlock = UInt64(m_CacheEnd - m_CachePosition);
+        if (count >= 0 && UInt64(UInt32(count)) * minimumElementSize <= inBlock)
             return true;
         const UInt32 position = GetPosition();
         const UInt64 left = m_MaximumPosition > position ? m_MaximumPosition - position : 0;

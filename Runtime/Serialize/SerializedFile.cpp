@@ -424,7 +424,7 @@ const SerializedObjectInfo* SerializedFile::SearchObject(SInt32 pathID) const
                          [](const SerializedObjectInfo& info, SInt32 id) { return info.pathID < id; });
     if (found == m_Objects.end() || found->pathID != pathID)
         return nullptr;
-    m_LastFoundObject = size_t(found - m_Objects.begin());
+    m_NextObjectOffset = size_t(found - m_Objects.begin() + 1) * sizeof(SerializedObjectInfo);
     return &*found;
 }
 
@@ -477,14 +477,7 @@ void SerializedFile::UpdateEqualState(Type& type)
 
 SerializedFile::Type& SerializedFile::PrepareTypeSlow(SInt32 typeID, Object& object)
 {
-    // Map nodes never move, so the entry can be kept for the inline look-up.
-    TypeCacheEntry& cached = m_TypeCache[UInt32(typeID) & (kTypeCacheSize - 1)];
-    if (cached.type == nullptr || cached.typeID != typeID)
-    {
-        cached.type = &m_Types[typeID];
-        cached.typeID = typeID;
-    }
-    Type& type = *cached.type;
+    Type& type = m_Types[typeID];
     // The class's tree is made once: the virtual question is only asked while there is none.
     if (type.newType == nullptr && !object.GetNeedsPerObjectTypeTree())
     {
@@ -492,6 +485,9 @@ SerializedFile::Type& SerializedFile::PrepareTypeSlow(SInt32 typeID, Object& obj
         GenerateTypeTree(object, *type.newType, m_Options | kTransferNoNonCriticalMetaFlags);
         UpdateEqualState(type);
     }
+    // Map nodes never move, so the entry can be kept for the inline look-up once its tree is made.
+    if (type.newType != nullptr)
+        m_TypeCache[UInt32(typeID) & (kTypeCacheSize - 1)] = TypeCacheEntry{typeID, &type};
     return type;
 }
 

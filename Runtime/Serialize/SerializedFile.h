@@ -131,14 +131,15 @@ private:
     // cache misses on large tables. A stale hint only misses.
     const SerializedObjectInfo* FindObject(SInt32 pathID) const
     {
-        const size_t next = m_LastFoundObject + 1;
-        // Compared in bytes: the entry count would cost a division by the entry's size.
-        const size_t tableBytes = size_t(reinterpret_cast<const char*>(std::to_address(m_Objects.cend())) -
-                                         reinterpret_cast<const char*>(m_Objects.data()));
-        if (next * sizeof(SerializedObjectInfo) < tableBytes && m_Objects[next].pathID == pathID)
+        // Kept and compared in bytes: an index would cost a multiply by the entry's size at every look-up.
+        const char* const table = reinterpret_cast<const char*>(m_Objects.data());
+        const size_t tableBytes = size_t(reinterpret_cast<const char*>(std::to_address(m_Objects.cend())) - table);
+        const size_t next = m_NextObjectOffset;
+        const SerializedObjectInfo* const entry = reinterpret_cast<const SerializedObjectInfo*>(table + next);
+        if (next < tableBytes && entry->pathID == pathID)
         {
-            m_LastFoundObject = next;
-            return &m_Objects[next];
+            m_NextObjectOffset = next + sizeof(SerializedObjectInfo);
+            return entry;
         }
         return SearchObject(pathID);
     }
@@ -155,7 +156,7 @@ private:
     Type& PrepareType(SInt32 typeID, Object& object)
     {
         const TypeCacheEntry& cached = m_TypeCache[UInt32(typeID) & (kTypeCacheSize - 1)];
-        if (cached.type != nullptr && cached.typeID == typeID && cached.type->newType != nullptr)
+        if (cached.typeID == typeID)
             return *cached.type;
         return PrepareTypeSlow(typeID, object);
     }
@@ -203,15 +204,18 @@ private:
     std::string m_VersionText;
 
     std::map<SInt32, Type> m_Types;
-    // Entries PrepareType used recently, by class ID's low bits (map entries never move).
+    // Entries PrepareType used recently, by class ID's low bits (map entries never move). Only a type
+    // whose class tree is made is kept, so that a hit is one compare. An empty slot holds an ID whose
+    // low bits are another slot's, which no look-up of this slot can match.
     struct TypeCacheEntry
     {
         SInt32 typeID = 0;
         Type* type = nullptr;
     };
     static const unsigned kTypeCacheSize = 8;
-    TypeCacheEntry m_TypeCache[kTypeCacheSize];
+    TypeCacheEntry m_TypeCache[kTypeCacheSize] = {{1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr},
+                                                  {5, nullptr}, {6, nullptr}, {7, nullptr}, {0, nullptr}};
     std::vector<SerializedObjectInfo> m_Objects; // sorted by path ID
-    mutable size_t m_LastFoundObject = size_t(-1); // index of the entry the lookup found last
+    mutable size_t m_NextObjectOffset = 0; // byte offset of the entry after the one the look-up found last
     dynamic_block_vector<FileIdentifier> m_Externals;
 };
