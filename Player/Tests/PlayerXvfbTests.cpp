@@ -282,10 +282,13 @@ void PlayerWindowUnderX()
     EXPECT_EQ(kPlayerPausing, GetPlayerPause());
     EXPECT_EQ(0, PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1));
 
-    // The loop's next turn pauses; then it waits for messages instead of turning.
-    const LoopRun paused = RunPlayerLoopFor(device, 400);
+    // The loop's next turn pauses; then it waits for messages instead of turning. The busy share is taken
+    // once paused: the pausing turn's own frame would count against it on a slow (sanitizer) build.
+    const LoopRun pausing = RunPlayerLoopFor(device, 400);
     EXPECT_EQ(kPlayerPaused, GetPlayerPause());
-    EXPECT_GE(1, paused.frames);
+    EXPECT_GE(1, pausing.frames);
+    const LoopRun paused = RunPlayerLoopFor(device, 400);
+    EXPECT_EQ(0, paused.frames);
     EXPECT_GT(0.25, paused.busyShare);
 
     // Paused: uncovering the window repaints the last frame.
