@@ -284,6 +284,8 @@ public:
     virtual void ImmediateTexCoord(int unit, float x, float y, float z) = 0;
     virtual void ImmediateBegin(GfxPrimitiveType type) = 0;
     virtual void ImmediateEnd() = 0;
+    // Whether the device records display lists at all (one may still refuse a nested recording).
+    virtual bool CanRecord() const { return false; }
     // Starts recording a display list; false when the device cannot record. callImmediately: the
     // recorded commands also take effect now.
     virtual bool BeginRecording(bool /*callImmediately*/) { return false; }

@@ -276,28 +276,78 @@ void SetGlobalFogMode(int fogMode)
     g_GlobalFogMode = fogMode;
 }
 
-ShaderProgram* ShaderPass::ApplyState(const ShaderPropertySheet* properties)
+namespace
+{
+// Sets the valued state from the pass's bindings: a recording device keeps them in its list, so that
+// built-in and global values are read again at each call of it.
+struct BoundValueSetter
+{
+    const ShaderPass& pass;
+    const ShaderPropertySheet* properties;
+    int fogMode;
+
+    void Fog(GfxDevice& device) const
+    {
+        device.SetFogFromValues(fogMode, pass.fogStart, pass.fogEnd, pass.fogDensity, pass.fogColor, properties);
+    }
+    void Material(GfxDevice& device) const
+    {
+        device.SetMaterialFromValues(pass.ambient, pass.diffuse, pass.specular, pass.emission, pass.shininess,
+                                     properties);
+    }
+    void Color(GfxDevice& device) const { device.SetColorFromValues(pass.color, properties); }
+    void Blend(GfxDevice& device) const
+    {
+        device.SetBlendStateFromValues(pass.blendState, pass.alphaTestReference, properties);
+    }
+};
+
+// Sets the valued state from values evaluated before.
+struct EvaluatedValueSetter
+{
+    const ShaderPass& pass;
+    const ShaderPassValues& values;
+
+    void Fog(GfxDevice& device) const { device.SetFog(values.fog); }
+    void Material(GfxDevice& device) const
+    {
+        device.SetMaterial(values.ambient, values.diffuse, values.specular, values.emission, values.shininess);
+    }
+    void Color(GfxDevice& device) const { device.SetColor(values.color); }
+    void Blend(GfxDevice& device) const { device.SetBlendState(pass.blendState, values.alphaReference); }
+};
+
+// Fog, programs, fixed-function lighting, material and colour, blend, depth and raster state: the one
+// order of a pass's device calls, whichever way its values are set.
+template <class ValueSetter>
+void ApplyPassState(const ShaderPass& pass, int fogMode, ShaderProgram* const selected[kProgramKindCount],
+                    const ValueSetter& values, const ShaderPropertySheet* properties)
 {
     GfxDevice& device = GetGfxDevice();
-    const int mode = fogMode == kFogUnknown ? g_GlobalFogMode : fogMode;
-    if (mode != kFogDisabled)
-        device.SetFogFromValues(mode, fogStart, fogEnd, fogDensity, fogColor, properties);
+    if (fogMode != kFogDisabled)
+        values.Fog(device);
     else
         device.DisableFog();
-
-    ShaderProgram* selected[kProgramKindCount] = {};
-    for (int kind = 0; kind < kProgramKindCount; ++kind)
-        selected[kind] = programs[kind] ? programs[kind]->SelectVariant(g_ShaderKeywords) : nullptr;
     device.SetShaders(selected, properties);
+    device.SetFFLighting(pass.lighting, pass.separateSpecular, pass.colorMaterial);
+    if (pass.lighting || pass.programs[kGpuProgramVertex])
+        values.Material(device);
+    values.Color(device);
+    values.Blend(device);
+    device.SetDepthState(pass.depthState);
+    device.SetRasterState(pass.rasterState);
+}
+} // namespace
 
-    device.SetFFLighting(lighting, separateSpecular, colorMaterial);
-    if (lighting || programs[kGpuProgramVertex])
-        device.SetMaterialFromValues(ambient, diffuse, specular, emission, shininess, properties);
-    device.SetColorFromValues(color, properties);
-    device.SetBlendStateFromValues(blendState, alphaTestReference, properties);
-    device.SetDepthState(depthState);
-    device.SetRasterState(rasterState);
-    return selected[kGpuProgramVertex];
+void ShaderPass::SelectPrograms(ShaderProgram* out[kProgramKindCount]) const
+{
+    for (int kind = 0; kind < kProgramKindCount; ++kind)
+        out[kind] = programs[kind] ? programs[kind]->SelectVariant(g_ShaderKeywords) : nullptr;
+}
+
+int ShaderPass::EffectiveFogMode() const
+{
+    return fogMode == kFogUnknown ? g_GlobalFogMode : fogMode;
 }
 
 const ChannelAssigns* ShaderPass::ApplyPass(const ShaderPropertySheet* properties)
@@ -306,7 +356,11 @@ const ChannelAssigns* ShaderPass::ApplyPass(const ShaderPropertySheet* propertie
         GrabIntoGlobalTexture(grabTextureName);
     if (type != kShaderPassNormal)
         return nullptr;
-    return FinishApply(ApplyState(properties), properties);
+    ShaderProgram* selected[kProgramKindCount] = {};
+    SelectPrograms(selected);
+    const int mode = EffectiveFogMode();
+    ApplyPassState(*this, mode, selected, BoundValueSetter{*this, properties, mode}, properties);
+    return FinishApply(selected[kGpuProgramVertex], properties);
 }
 
 const ChannelAssigns* ShaderPass::FinishApply(ShaderProgram* vertex, const ShaderPropertySheet* properties)
@@ -319,9 +373,8 @@ const ChannelAssigns* ShaderPass::FinishApply(ShaderProgram* vertex, const Shade
 
 bool ShaderPass::EvaluateValues(const ShaderPropertySheet* properties, ShaderPassValues& out) const
 {
-    for (int kind = 0; kind < kProgramKindCount; ++kind)
-        out.programs[kind] = programs[kind] ? programs[kind]->SelectVariant(g_ShaderKeywords) : nullptr;
-    const int mode = fogMode == kFogUnknown ? g_GlobalFogMode : fogMode;
+    SelectPrograms(out.programs);
+    const int mode = EffectiveFogMode();
     out.fog.mode = static_cast<FogMode>(mode);
     bool fromSheet = true;
     if (mode != kFogDisabled)
@@ -349,22 +402,9 @@ bool ShaderPass::EvaluateValues(const ShaderPropertySheet* properties, ShaderPas
     return fromSheet && color.ComesFromSheet(properties) && alphaTestReference.ComesFromSheet(properties);
 }
 
-// The calls of ApplyState, in its order, with the values given.
 const ChannelAssigns* ShaderPass::ApplyPassValues(const ShaderPassValues& values,
                                                   const ShaderPropertySheet* properties)
 {
-    GfxDevice& device = GetGfxDevice();
-    if (values.fog.mode != kFogDisabled)
-        device.SetFog(values.fog);
-    else
-        device.DisableFog();
-    device.SetShaders(values.programs, properties);
-    device.SetFFLighting(lighting, separateSpecular, colorMaterial);
-    if (lighting || programs[kGpuProgramVertex])
-        device.SetMaterial(values.ambient, values.diffuse, values.specular, values.emission, values.shininess);
-    device.SetColor(values.color);
-    device.SetBlendState(blendState, values.alphaReference);
-    device.SetDepthState(depthState);
-    device.SetRasterState(rasterState);
+    ApplyPassState(*this, values.fog.mode, values.programs, EvaluatedValueSetter{*this, values}, properties);
     return FinishApply(values.programs[kGpuProgramVertex], properties);
 }

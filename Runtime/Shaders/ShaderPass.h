@@ -174,9 +174,10 @@ public:
     UInt32 lightModeWord = 0; // LightMode in the upper 16 bits, options in the lower
 
 private:
-    // Fog, programs, fixed-function lighting, material and colour, blend, depth and raster state; the
-    // chosen vertex program, if any.
-    ShaderProgram* ApplyState(const ShaderPropertySheet* properties);
+    // The program variants for the current keywords, by kind.
+    void SelectPrograms(ShaderProgram* out[kProgramKindCount]) const;
+    // The pass's own fog mode, or the global one when it sets none.
+    int EffectiveFogMode() const;
     // The fixed-function combiners when no fragment program is active; the channels to draw with.
     const ChannelAssigns* FinishApply(ShaderProgram* vertex, const ShaderPropertySheet* properties);
 

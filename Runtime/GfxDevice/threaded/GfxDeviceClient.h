@@ -271,6 +271,7 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
+    bool CanRecord() const override { return true; }
     bool BeginRecording(bool callImmediately) override;
     bool EndRecording(GfxDisplayList** outDisplayList) override;
     bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba32) override;

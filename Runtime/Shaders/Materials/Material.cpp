@@ -442,9 +442,12 @@ const ChannelAssigns* Material::SetOwnShaderPass(Shader& shader, int pass, int s
             entry->displayList->Release();
         *entry = MaterialPassCacheEntry();
     }
-    const bool recording = entry && shaderPass.type != kShaderPassGrab && device.BeginRecording(true);
+    // A recording device keeps a display list, or nothing when it refuses one (a recording is already
+    // open): values kept then would be replayed as plain values into that open recording.
+    const bool canRecord = device.CanRecord();
+    const bool recording = entry && canRecord && shaderPass.type != kShaderPassGrab && device.BeginRecording(true);
     const ChannelAssigns* channels = nullptr;
-    if (entry && !recording && shaderPass.type == kShaderPassNormal)
+    if (entry && !canRecord && shaderPass.type == kShaderPassNormal)
         channels = ApplyAndKeepValues(shaderPass, *entry);
     else
         channels = shaderPass.ApplyPass(&EnsureSheet());

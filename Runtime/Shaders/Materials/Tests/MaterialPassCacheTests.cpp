@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,35 @@ TEST(MaterialPassValuesTest, KeptValuesFollowTheMaterialAndGlobalValuesOnADevice
     DestroyObjectHighLevel(shader);
     SetGfxDevice(nullptr);
     CleanupGlobalProperties();
+}
+
+// A recording device refuses a pass's recording while another is open: the pass is then applied in full
+// and nothing is kept, so that the next application evaluates the material afresh.
+TEST_P(MaterialPassCacheTest, PassAppliedInsideAnOpenRecordingKeepsNothing)
+{
+    StartClient();
+    ShaderTestEnvironment environment;
+    LogListenerCapture capture;
+    Shader* shader = Object::Produce<Shader>();
+    shader->SetScript(kFixedFunctionShader);
+    Material* material = Material::CreateMaterial(shader, 0);
+
+    ASSERT_TRUE(m_Client->BeginRecording(true));
+    material->SetPassWithShader(0, shader, 0);
+    EXPECT_TRUE(capture.Contains("Display list recording cannot be nested"));
+    // Without a worker the fixed-function combiners spoil the outer recording: only its end matters here.
+    m_Client->EndRecording(nullptr);
+
+    // Changed behind the material's back (no changed mark): values kept inside the recording would hide it.
+    const_cast<ShaderPropertySheet&>(material->GetProperties()).SetVector(PassName("_Color"), 0, 1, 0, 1);
+    m_Client->FinishRendering();
+    m_Recording->ClearLog();
+    material->SetPassWithShader(0, shader, 0);
+    m_Client->FinishRendering();
+    EXPECT_EQ("SetColor((0 1 0 1))", LineStartingWith(m_Recording->GetLog(), "SetColor("));
+
+    DestroyObjectHighLevel(material);
+    DestroyObjectHighLevel(shader);
 }
 
 INSTANTIATE_TEST_SUITE_P(ClientModes, MaterialPassCacheTest, ::testing::Values(true, false),
