@@ -9,6 +9,7 @@
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -307,12 +308,10 @@ SerializedFile* PersistentManager::GetSerializedFileAtIndex(int index)
     {
         // The file is there but its header refused it: say so, or every object in it would silently
         // come out missing. (Failures past the header log their own message.) A failure to open it at all
-        // may pass (out of descriptors), so only a rejected header keeps it from being read again.
+        // may pass (out of descriptors), so only a file that was read and refused is not read again.
         if (const char* rejection = file->GetHeaderRejection())
-        {
             ErrorString(Format("Failed to read file '%s' because %s.", resolved.c_str(), rejection));
-            m_Streams[index].refused = true;
-        }
+        m_Streams[index].refused = static_cast<const FileCacherRead*>(file->GetCacher())->IsOpen();
         ENGINE_DELETE(file, kMemSerialization);
         for (ResourceImage*& image : images.resourceImages)
             ENGINE_DELETE(image, kMemResource);

@@ -295,7 +295,7 @@ private:
         // Owned here: the file itself keeps only pointers to its resource images.
         ResourceImageGroup resourceImages;
         bool loadedFromElsewhere = false; // opened from memory, another path or a cache file
-        // The file is there but its header was rejected. It is not read again until the stream is unloaded
+        // The file is there but was refused when read. It is not read again until the stream is unloaded
         // (or unused streams are): every lookup into it (a script's reference, each frame) would read its
         // header again and log anew.
         bool refused = false;

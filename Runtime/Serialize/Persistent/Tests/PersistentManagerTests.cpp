@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -129,6 +130,24 @@ TEST_F(PersistentManagerTest, ARefusedFileOpensOnceRepairedAndUnusedStreamsAreUn
     PersistentTestObject* object = LoadTestObject(IDOf(path, 1));
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->m_Value, 5);
+}
+
+// A file whose header passes but whose metadata is corrupted is refused as well: read once, logged once.
+TEST_F(PersistentManagerTest, AFileWithCorruptedMetadataIsReadOnce)
+{
+    const std::string path = m_Folder.File("shared.assets");
+    dynamic_array<UInt8> bytes = BuildTestFile({{1, 5}});
+    ASSERT_GT(bytes.size(), 40u);
+    std::fill(bytes.begin() + 20, bytes.begin() + 40, UInt8(0xff));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    LogCatcher log;
+    EXPECT_EQ(Manager().GetSerializedClassID(path, 1), -1);
+    const std::vector<std::string> first = log.All();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.back(), "Failed to read file '" + path + "' because it is corrupted.");
+    EXPECT_EQ(Manager().GetSerializedClassID(path, 1), -1);
+    EXPECT_EQ(log.All(), first);
 }
 
 // Out of descriptors, a file cannot be opened for now: that is no verdict on the file, and the next
