@@ -185,7 +185,7 @@ int PlayerWinMain(int argc, const char* const* argv)
     SetupArgv(argc, argv);
     if (ParseCommandLine())
     {
-        // Being told to end (SIGINT, SIGTERM) is closing the window.
+        // Being told to end (SIGINT, SIGTERM) or the terminal closing (SIGHUP) is closing the window.
         InstallCloseSignalHandlers();
 
         const EngineString& dataFolder = GetDataFolder();

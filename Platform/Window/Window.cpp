@@ -7,6 +7,7 @@
 #include "Platform/Window/Window.h"
 
 #include "Platform/Window/MessageBox.h"
+#include "Platform/Window/TerminationSignals.h"
 #include "Platform/Window/WindowInternal.h"
 #include "Platform/Window/WindowJoystick.h"
 
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -451,14 +451,7 @@ bool IsCloseRequested()
 
 void InstallCloseSignalHandlers()
 {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof(action));
-    action.sa_handler = CloseSignalHandler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    InstallTerminationSignalHandler(CloseSignalHandler, SA_RESTART);
 }
 
 // =====================================================================================================

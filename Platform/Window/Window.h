@@ -252,5 +252,5 @@ void RequestCloseAllWindows();
 // that run before the message loop (a modal dialog) look at it to honour a termination signal.
 bool IsCloseRequested();
 // SIGINT, SIGTERM and SIGHUP become RequestCloseAllWindows: closing the terminal (SIGHUP) or being
-// told to end is closing the window.
+// told to end is closing the window. An ignored SIGHUP (nohup) stays ignored.
 void InstallCloseSignalHandlers();

@@ -1,6 +1,7 @@
 #include "PlatformDependent/Linux/ProcessEntry.h"
 
 #include "Platform/Window/MessageBox.h"
+#include "Platform/Window/TerminationSignals.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/LogFile.h"
 
@@ -27,8 +28,9 @@ EngineString& ErrorText()
 }
 
 // The modal box runs an event loop of its own, which never reads the window layer's close request:
-// while it waits, being told to end (SIGINT, SIGTERM, SIGHUP) closes it, and the process ends as it would
-// after the box, with exit code 1 (at once: exit-time handlers are not safe in a signal handler).
+// while it waits, being told to end (SIGINT, SIGTERM, SIGHUP unless ignored) closes it, and the process
+// ends as it would after the box, with exit code 1 (at once: exit-time handlers are not safe in a signal
+// handler).
 void EndAsDialogClosed(int)
 {
     _exit(1);
@@ -36,13 +38,7 @@ void EndAsDialogClosed(int)
 
 void EndOnTerminationSignals()
 {
-    struct sigaction action;
-    memset(&action, 0, sizeof(action));
-    action.sa_handler = EndAsDialogClosed;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    InstallTerminationSignalHandler(EndAsDialogClosed, 0);
 }
 
 // The window layer shows the box from a child process it forks (which also inherits the crash-notice

@@ -21,6 +21,7 @@ public:
     int GetCacheSize() const override { return m_CacheSize; }
     std::string GetPathName() const override { return m_Path; }
     UInt32 GetFileLength() const override { return m_FileSize; }
+    bool IsOpen() const { return m_File >= 0; }
 
     // Blocks resident now (for tests of the eviction rule).
     int GetResidentBlockCount() const { return int(m_Blocks.size()); }

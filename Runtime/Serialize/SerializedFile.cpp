@@ -234,10 +234,13 @@ bool SerializedFile::InitializeRead(const std::string& path, const ResourceImage
     m_ReadOffset = readOffset;
     m_Options = options | kTransferFromSerializedFile;
     m_BigEndian = (options & kTransferSwapEndian) != 0;
-    m_Cacher = ENGINE_NEW(FileCacherRead, kMemSerialization)(path, int(cacheSize), int(cacheCount));
+    FileCacherRead* cacher =
+        ENGINE_NEW(FileCacherRead, kMemSerialization)(path, int(cacheSize), int(cacheCount));
+    m_Cacher = cacher;
     m_BlockLease.Attach(*m_Cacher);
     StartPlainReaders();
-    const bool read = ReadHeader();
+    // A file that could not be opened (the cacher said why) has no header to reject: that may pass.
+    const bool read = cacher->IsOpen() && ReadHeader();
     SetObjectReadOptions();
     return read;
 }

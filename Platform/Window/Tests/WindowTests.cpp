@@ -135,6 +135,24 @@ TEST_F(WindowTest, CloseRequestClosesEveryWindowThroughTheDefaultProcedure)
     }
 }
 
+// Started under nohup (SIGHUP ignored, inherited across exec): the terminal closing leaves the player
+// running, while being told to end still closes it.
+TEST_F(WindowTest, IgnoredHangupStaysIgnored)
+{
+    signal(SIGHUP, SIG_IGN);
+    InstallCloseSignalHandlers();
+    raise(SIGHUP);
+    EXPECT_FALSE(IsCloseRequested());
+    struct sigaction current;
+    ASSERT_EQ(0, sigaction(SIGHUP, nullptr, &current));
+    EXPECT_EQ(SIG_IGN, current.sa_handler);
+
+    raise(SIGTERM);
+    EXPECT_TRUE(IsCloseRequested());
+    signal(SIGHUP, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+}
+
 // The player is told to end while it starts, before its window is made: that window still closes.
 TEST_F(WindowTest, CloseRequestRaisedBeforeTheFirstWindowClosesItOnceMade)
 {

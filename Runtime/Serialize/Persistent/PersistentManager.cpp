@@ -9,6 +9,7 @@
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -255,6 +256,8 @@ void PersistentManager::UnloadUnusedStreams()
     int kept = 0;
     for (size_t i = 0; i < m_Streams.size(); ++i)
     {
+        // A refused file may have been repaired since: the next lookup reads it again.
+        m_Streams[i].refused = false;
         if (m_Streams[i].stream == nullptr)
             continue;
         if (m_Streams[i].loadedFromElsewhere)
@@ -304,13 +307,14 @@ SerializedFile* PersistentManager::GetSerializedFileAtIndex(int index)
     if (!file->InitializeRead(resolved, images, kCacheBlockSize, unsigned(m_CacheBlockCount), options, 0))
     {
         // The file is there but its header refused it: say so, or every object in it would silently
-        // come out missing. (Failures past the header log their own message.)
+        // come out missing. (Failures past the header log their own message.) A failure to open it at all
+        // may pass (out of descriptors), so only a file that was read and refused is not read again.
         if (const char* rejection = file->GetHeaderRejection())
             ErrorString(Format("Failed to read file '%s' because %s.", resolved.c_str(), rejection));
+        m_Streams[index].refused = static_cast<const FileCacherRead*>(file->GetCacher())->IsOpen();
         ENGINE_DELETE(file, kMemSerialization);
         for (ResourceImage*& image : images.resourceImages)
             ENGINE_DELETE(image, kMemResource);
-        m_Streams[index].refused = true;
         return nullptr;
     }
     m_Streams[index].stream = file;
@@ -371,6 +375,7 @@ bool PersistentManager::AdoptStreamFromElsewhere(int index, const std::string& p
     }
     m_Streams[index].stream = file;
     m_Streams[index].loadedFromElsewhere = true;
+    m_Streams[index].refused = false;
     RegisterNameSpace(index);
     AddMemoryLoadedPath(path);
     return true;

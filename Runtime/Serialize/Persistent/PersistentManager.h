@@ -295,8 +295,9 @@ private:
         // Owned here: the file itself keeps only pointers to its resource images.
         ResourceImageGroup resourceImages;
         bool loadedFromElsewhere = false; // opened from memory, another path or a cache file
-        // The file is there but refused to open. It is not read again until the stream is unloaded: every
-        // lookup into it (a script's reference, each frame) would read its header again and log anew.
+        // The file is there but was refused when read. It is not read again until the stream is unloaded
+        // (or unused streams are): every lookup into it (a script's reference, each frame) would read its
+        // header again and log anew.
         bool refused = false;
     };
     typedef std::map<SInt32, SInt32> IndexMap; // sorted int -> int

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -104,6 +107,70 @@ TEST_F(PersistentManagerTest, AMissingFileAnswersNothingAndLogsNothing)
     PersistentTestObject* object = LoadTestObject(id);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->m_Value, 5);
+}
+
+// A shared file whose header is rejected is not read again at each lookup; once repaired, it opens after
+// the unused streams are unloaded (as a level change does), though it is no level itself.
+TEST_F(PersistentManagerTest, ARefusedFileOpensOnceRepairedAndUnusedStreamsAreUnloaded)
+{
+    const std::string path = m_Folder.File("shared.assets");
+    std::ofstream(path, std::ios::binary) << std::string(64, '\xff');
+    {
+        LogCatcher log;
+        EXPECT_EQ(Manager().GetSerializedClassID(path, 1), -1);
+        EXPECT_EQ(Manager().GetSerializedClassID(path, 1), -1);
+        EXPECT_EQ(log.All(),
+                  std::vector<std::string>({"Failed to read file '" + path +
+                                            "' because it is not a serialized file this engine can read."}));
+    }
+
+    ASSERT_TRUE(WriteTestFile(path, {{1, 5}}));
+    EXPECT_EQ(Manager().GetSerializedClassID(path, 1), -1);
+    Manager().UnloadUnusedStreams();
+    PersistentTestObject* object = LoadTestObject(IDOf(path, 1));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->m_Value, 5);
+}
+
+// A file whose header passes but whose metadata is corrupted is refused as well: read once, logged once.
+TEST_F(PersistentManagerTest, AFileWithCorruptedMetadataIsReadOnce)
+{
+    const std::string path = m_Folder.File("shared.assets");
+    dynamic_array<UInt8> bytes = BuildTestFile({{1, 5}});
+    ASSERT_GT(bytes.size(), 40u);
+    std::fill(bytes.begin() + 20, bytes.begin() + 40, UInt8(0xff));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    LogCatcher log;
+    EXPECT_EQ(Manager().GetSerializedClassID(path, 1), -1);
+    const std::vector<std::string> first = log.All();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.back(), "Failed to read file '" + path + "' because it is corrupted.");
+    EXPECT_EQ(Manager().GetSerializedClassID(path, 1), -1);
+    EXPECT_EQ(log.All(), first);
+}
+
+// Out of descriptors, a file cannot be opened for now: that is no verdict on the file, and the next
+// lookup tries it again.
+TEST_F(PersistentManagerTest, AFileThatCouldNotBeOpenedIsTriedAgainAtTheNextLookup)
+{
+    const std::string path = m_Folder.File("shared.assets");
+    ASSERT_TRUE(WriteTestFile(path, {{1, 5}}));
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    struct rlimit exhausted = saved;
+    exhausted.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+    LogCatcher log;
+    const int classID = Manager().GetSerializedClassID(path, 1);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(classID, -1);
+    EXPECT_EQ(log.All(), std::vector<std::string>({"Could not open file " + path + " for read"}));
+
+    EXPECT_EQ(Manager().GetSerializedClassID(path, 1), CLASS_PersistentTestObject);
 }
 
 #ifdef PERSISTENT_TEST_ASSET_TOOL
