@@ -240,7 +240,8 @@ bool SerializedFile::InitializeRead(const std::string& path, const ResourceImage
     m_BlockLease.Attach(*m_Cacher);
     StartPlainReaders();
     // A file that could not be opened (the cacher said why) has no header to reject: that may pass.
-    const bool read = cacher->IsOpen() && ReadHeader();
+    m_FileOpened = cacher->IsOpen();
+    const bool read = m_FileOpened && ReadHeader();
     SetObjectReadOptions();
     return read;
 }

@@ -118,6 +118,8 @@ public:
     // Why the header refused the file (which it does without a message of its own), for the caller
     // that opened it to report; null when the header was accepted or the file was never opened.
     const char* GetHeaderRejection() const { return m_HeaderRejection; }
+    // Whether InitializeRead could open the file at all (a failure to open it may pass: out of descriptors).
+    bool WasFileOpened() const { return m_FileOpened; }
     const std::vector<SerializedObjectInfo>& GetObjects() const { return m_Objects; }
     const std::map<SInt32, Type>& GetTypes() const { return m_Types; }
     CacheReaderBase* GetCacher() const { return m_Cacher; }
@@ -195,6 +197,7 @@ private:
     ResourceImageGroup m_ResourceImageGroup;
     std::string m_PathName;
     const char* m_HeaderRejection = nullptr;
+    bool m_FileOpened = false;
     bool m_BigEndian = false;
     bool m_MemoryLoaded = false;
     bool m_Modified = false;

@@ -9,7 +9,6 @@
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
-#include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -311,7 +310,7 @@ SerializedFile* PersistentManager::GetSerializedFileAtIndex(int index)
         // may pass (out of descriptors), so only a file that was read and refused is not read again.
         if (const char* rejection = file->GetHeaderRejection())
             ErrorString(Format("Failed to read file '%s' because %s.", resolved.c_str(), rejection));
-        m_Streams[index].refused = static_cast<const FileCacherRead*>(file->GetCacher())->IsOpen();
+        m_Streams[index].refused = file->WasFileOpened();
         ENGINE_DELETE(file, kMemSerialization);
         for (ResourceImage*& image : images.resourceImages)
             ENGINE_DELETE(image, kMemResource);
