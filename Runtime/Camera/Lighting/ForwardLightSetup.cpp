@@ -60,9 +60,9 @@ void SetFourVertexLights(const ForwardLightsBlock& block)
     }
 }
 
-void SetLightPositionAndMatrix(const Light& light)
+void SetLightPositionAndMatrix(const Light& light, const LightSetupParams& params)
 {
-    float* position = GetLightingVector(kLightingWorldSpaceLightPos0);
+    float* position = params.position;
     if (light.GetType() == kLightDirectional)
     {
         const Vector3f toLight = -light.GetWorldForward();
@@ -75,7 +75,7 @@ void SetLightPositionAndMatrix(const Light& light)
     }
     // A directional light without a cookie has no light matrix: the parameter keeps its value.
     if (const Matrix4x4f* matrix = light.GetCachedLightMatrix())
-        std::memcpy(GetLightMatrixParam(), matrix->GetPtr(), sizeof(float) * 16);
+        std::memcpy(params.matrix, matrix->GetPtr(), sizeof(float) * 16);
     light.SetLightKeyword();
 }
 } // namespace
@@ -93,20 +93,22 @@ void SetupForwardBaseLights(const ForwardLightsBlock& block)
     {
         DisableShaderKeyword(g_ShaderKeywords, vertexLightKeyword);
     }
+    const LightSetupParams params = GetLightSetupParams();
     if (block.mainLight == nullptr)
     {
-        SetVector(GetLightingVector(kLightingWorldSpaceLightPos0), 0, 0, 0, 0);
-        SetVector(GetLightingVector(kLightingLightColor0), 0, 0, 0, 0);
+        SetVector(params.position, 0, 0, 0, 0);
+        SetVector(params.color, 0, 0, 0, 0);
         return;
     }
-    SetLightPositionAndMatrix(*block.mainLight);
-    block.mainLight->SetLightColorAndTexture(1.0f);
+    SetLightPositionAndMatrix(*block.mainLight, params);
+    block.mainLight->SetLightColorAndTexture(1.0f, params.color);
 }
 
 void SetupForwardAddLight(Light& light, float scale)
 {
-    SetLightPositionAndMatrix(light);
-    light.SetLightColorAndTexture(scale);
+    const LightSetupParams params = GetLightSetupParams();
+    SetLightPositionAndMatrix(light, params);
+    light.SetLightColorAndTexture(scale, params.color);
 }
 
 void SetupVertexLights(int count, Light* const* lights)
@@ -133,6 +135,22 @@ void SetupVertexLightsWithAmbient(int count, Light* const* lights)
     device.DisableLights(used);
 }
 
+namespace
+{
+// Whole pixels by rounding both edges, so that neighbouring rectangles share their edge pixels.
+void RoundScissorRect(const float rect[4], int out[4])
+{
+    const int x = RoundfToInt(rect[0]);
+    const int y = RoundfToInt(rect[1]);
+    const int right = RoundfToInt(rect[0] + rect[2]);
+    const int top = RoundfToInt(rect[1] + rect[3]);
+    out[0] = x;
+    out[1] = y;
+    out[2] = right - x;
+    out[3] = top - y;
+}
+} // namespace
+
 void SetOrDisableScissor(bool enable, const float rect[4])
 {
     GfxDevice& device = GetGfxDevice();
@@ -141,15 +159,12 @@ void SetOrDisableScissor(bool enable, const float rect[4])
         device.DisableScissor();
         return;
     }
-    // Whole pixels by rounding both edges, so that neighbouring rectangles share their edge pixels.
-    const int x = RoundfToInt(rect[0]);
-    const int y = RoundfToInt(rect[1]);
-    const int right = RoundfToInt(rect[0] + rect[2]);
-    const int top = RoundfToInt(rect[1] + rect[3]);
-    device.SetScissorRect(x, y, right - x, top - y);
+    int pixels[4];
+    RoundScissorRect(rect, pixels);
+    device.SetScissorRect(pixels[0], pixels[1], pixels[2], pixels[3]);
 }
 
-void SetLightScissorRect(const float rect[4], const int viewport[4], bool noOffset)
+void GetLightScissorPixels(const float rect[4], const int viewport[4], bool noOffset, int out[4])
 {
     float pixels[4] = {rect[0] * float(viewport[2]), rect[1] * float(viewport[3]),
                        rect[2] * float(viewport[2]), rect[3] * float(viewport[3])};
@@ -158,5 +173,35 @@ void SetLightScissorRect(const float rect[4], const int viewport[4], bool noOffs
         pixels[0] += float(viewport[0]);
         pixels[1] += float(viewport[1]);
     }
-    SetOrDisableScissor(true, pixels);
+    RoundScissorRect(pixels, out);
+}
+
+void SetLightScissorRect(const float rect[4], const int viewport[4], bool noOffset)
+{
+    int pixels[4];
+    GetLightScissorPixels(rect, viewport, noOffset, pixels);
+    GetGfxDevice().SetScissorRect(pixels[0], pixels[1], pixels[2], pixels[3]);
+}
+
+LightScissorCache::LightScissorCache(const int viewport[4])
+{
+    std::memcpy(m_Viewport, viewport, sizeof(m_Viewport));
+}
+
+void LightScissorCache::Set(const float rect[4])
+{
+    const Entry* found = nullptr;
+    for (int i = 0; i < m_Count && found == nullptr; ++i)
+        if (std::memcmp(m_Entries[i].rect, rect, sizeof(float) * 4) == 0)
+            found = &m_Entries[i];
+    if (found == nullptr)
+    {
+        Entry& entry = m_Entries[m_Next];
+        m_Next = 1 - m_Next;
+        m_Count = std::min(m_Count + 1, 2);
+        std::memcpy(entry.rect, rect, sizeof(entry.rect));
+        GetLightScissorPixels(rect, m_Viewport, false, entry.pixels);
+        found = &entry;
+    }
+    GetGfxDevice().SetScissorRect(found->pixels[0], found->pixels[1], found->pixels[2], found->pixels[3]);
 }

@@ -16,5 +16,28 @@ void SetupVertexLights(int count, Light* const* lights);
 void SetupVertexLightsWithAmbient(int count, Light* const* lights);
 // rect: normalized (x, y, width, height); viewport: pixels (x, y, width, height).
 void SetLightScissorRect(const float rect[4], const int viewport[4], bool noOffset);
+// The whole-pixel rectangle (x, y, width, height) SetLightScissorRect passes to the device.
+void GetLightScissorPixels(const float rect[4], const int viewport[4], bool noOffset, int out[4]);
+
+// The pixel rectangles of the last two light rectangles, looked up by the rectangle's bits: the additive
+// passes of object after object use the same lights. For one viewport (one render loop's run).
+class LightScissorCache
+{
+public:
+    explicit LightScissorCache(const int viewport[4]);
+    // SetLightScissorRect(rect, viewport, false).
+    void Set(const float rect[4]);
+
+private:
+    struct Entry
+    {
+        float rect[4];
+        int pixels[4];
+    };
+    int m_Viewport[4];
+    Entry m_Entries[2];
+    int m_Count = 0;
+    int m_Next = 0;
+};
 // A pixel rectangle (x, y, width, height) rounded to whole pixels and made the scissor; or none.
 void SetOrDisableScissor(bool enable, const float rect[4]);

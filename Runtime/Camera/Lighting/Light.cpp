@@ -500,15 +500,18 @@ const Matrix4x4f* Light::GetCachedLightMatrix() const
 
 void Light::SetLightKeyword() const
 {
-    for (int keyword = 0; keyword < kLightKeywordCount; ++keyword)
-        DisableShaderKeyword(g_ShaderKeywords, keyword);
-    EnableShaderKeyword(g_ShaderKeywords, m_KeywordIndex);
+    const ShaderKeywordSet lightKeywords = (ShaderKeywordSet(1) << kLightKeywordCount) - 1;
+    g_ShaderKeywords = (g_ShaderKeywords & ~lightKeywords) | ShaderKeywordBit(m_KeywordIndex);
 }
 
 void Light::SetLightColorAndTexture(float scale) const
 {
+    SetLightColorAndTexture(scale, GetLightingVector(kLightingLightColor0));
+}
+
+void Light::SetLightColorAndTexture(float scale, float* value) const
+{
     const ColorRGBAf color = m_FinalColor * scale;
-    float* value = GetLightingVector(kLightingLightColor0);
     value[0] = color.r;
     value[1] = color.g;
     value[2] = color.b;

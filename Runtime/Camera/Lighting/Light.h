@@ -156,6 +156,8 @@ public:
     void SetLightKeyword() const;
     // "_LightColor0" = final colour x scale; the light texture bound as "_LightTexture0".
     void SetLightColorAndTexture(float scale) const;
+    // The same with "_LightColor0"'s storage looked up by the caller.
+    void SetLightColorAndTexture(float scale, float* lightColorParam) const;
     void SetupVertexLight(GfxVertexLight& out) const;
     // The cached vertex-light record (filled when stale) handed to the device as light index.
     void SetAsVertexLight(int index);

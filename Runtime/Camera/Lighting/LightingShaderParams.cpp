@@ -74,6 +74,15 @@ float* GetLightMatrixParam()
     return GetGfxDevice().GetBuiltinParamValues().GetMatrixParam(Indices().lightMatrix);
 }
 
+LightSetupParams GetLightSetupParams()
+{
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    const LightingParamIndices& indices = Indices();
+    return {values.GetVectorParam(indices.vectors[kLightingWorldSpaceLightPos0]),
+            values.GetVectorParam(indices.vectors[kLightingLightColor0]),
+            values.GetMatrixParam(indices.lightMatrix)};
+}
+
 float* GetWorldToShadowMatrixParam(int cascade)
 {
     return GetGfxDevice().GetBuiltinParamValues().GetMatrixParam(Indices().worldToShadow[cascade]);

@@ -38,5 +38,13 @@ float* GetLightingVector(LightingVector which, int offset = 0);
 void GetLightingVectors(LightingVector first, int count, float* out[]);
 // "_LightMatrix0".
 float* GetLightMatrixParam();
+// The storage a light's set-up writes, the device and table looked up once for all three.
+struct LightSetupParams
+{
+    float* position; // "_WorldSpaceLightPos0"
+    float* color;    // "_LightColor0"
+    float* matrix;   // "_LightMatrix0"
+};
+LightSetupParams GetLightSetupParams();
 // "_World2Shadow" for cascade 0, "_World2Shadow1" to "_World2Shadow3" for the others.
 float* GetWorldToShadowMatrixParam(int cascade);

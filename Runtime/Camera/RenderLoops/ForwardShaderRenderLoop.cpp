@@ -332,10 +332,30 @@ void BindForwardLightmaps(const LightmapSettings* lightmaps, const ForwardBatchS
         ApplyLightmapShaderState(*lightmaps, state.lightmapIndex, state.lightmapST, vertexLit);
 }
 
-// The pass state a run starts with, by light mode.
-void SetupForwardRunState(GfxDevice& device, const ForwardBatchState& state, const ForwardLightsBlock& lights,
-                          const LightmapSettings* lightmaps)
+// Whether the base pass of `next` sets the values the base pass of `last` set: the same SH coefficients,
+// main light, vertex lights and fades, bit for bit.
+bool SameBaseLights(const ForwardLightsBlock& last, const ForwardLightsBlock& next)
 {
+    if (&last == &next)
+        return true;
+    if (last.mainLight != next.mainLight || last.vertexLightCount != next.vertexLightCount ||
+        std::memcmp(&last.lastAddLightBlend, &next.lastAddLightBlend, sizeof(float)) != 0 ||
+        std::memcmp(&last.lastVertexLightBlend, &next.lastVertexLightBlend, sizeof(float)) != 0 ||
+        std::memcmp(last.sh, next.sh, sizeof(last.sh)) != 0)
+        return false;
+    return last.vertexLightCount <= 0 ||
+           std::memcmp(last.GetLights() + last.addLightCount, next.GetLights() + next.addLightCount,
+                       sizeof(Light*) * size_t(last.vertexLightCount)) == 0;
+}
+
+// The pass state a run starts with, by light mode. baseLightsInPlace: the block whose base-pass light
+// values were the last set, when nothing has changed them since (else null); base passes one after
+// another with the same lights set them once.
+void SetupForwardRunState(GfxDevice& device, const ForwardBatchState& state, const ForwardLightsBlock& lights,
+                          const LightmapSettings* lightmaps, const ForwardLightsBlock*& baseLightsInPlace)
+{
+    if (state.lightMode != kLightModeForwardBase)
+        baseLightsInPlace = nullptr;
     switch (state.lightMode)
     {
     case kLightModeAlways:
@@ -355,7 +375,9 @@ void SetupForwardRunState(GfxDevice& device, const ForwardBatchState& state, con
         break;
     case kLightModeForwardBase:
         device.SetWorldMatrix(kForwardIdentity);
-        SetupForwardBaseLights(lights);
+        if (baseLightsInPlace == nullptr || !SameBaseLights(*baseLightsInPlace, lights))
+            SetupForwardBaseLights(lights);
+        baseLightsInPlace = &lights;
         BindForwardLightmaps(lightmaps, state, false);
         break;
     default:
@@ -368,7 +390,8 @@ void SetupForwardRunState(GfxDevice& device, const ForwardBatchState& state, con
 // One additive pass per extra per-pixel light, drawn at once; the last light carries its fade.
 void ForwardShaderRenderLoop::DrawForwardAddPasses(GfxDevice& device, const RenderObjectData& object,
                                                    int subShader, int passIndex,
-                                                   const ForwardLightsBlock& lights, const int viewport[4],
+                                                   const ForwardLightsBlock& lights,
+                                                   LightScissorCache& scissors,
                                                    const Camera* shadowReceiverCamera)
 {
     bool scissorWasOn = device.IsScissorEnabled();
@@ -382,7 +405,7 @@ void ForwardShaderRenderLoop::DrawForwardAddPasses(GfxDevice& device, const Rend
         SetupForwardAddLight(light, fade);
         const bool directional = light.GetType() == kLightDirectional;
         if (!directional)
-            SetLightScissorRect(light.GetScreenRect(), viewport, false);
+            scissors.Set(light.GetScreenRect());
         const ShadowEntry* shadow =
             shadowReceiverCamera != nullptr && light.GetShadows() != 0 ? FindShadowEntry(light) : nullptr;
         if (shadow != nullptr && shadow->shadowMap != nullptr)
@@ -417,6 +440,7 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
     const bool sRGBWrite = linear && (!target || target->GetSRGBReadWrite());
     const Rectf& rect = loop.GetTargetRect();
     const int viewport[4] = {int(rect.x), int(rect.y), int(rect.width), int(rect.height)};
+    LightScissorCache scissors(viewport);
     RenderSettings* settings = GetRenderSettingsPtr();
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
 
@@ -433,6 +457,10 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
 
     ForwardBatchState previous = {};
     bool hasPrevious = false;
+    // Additive passes, renderables, shadow set-ups and renderers' own values may change what a base pass
+    // set: each clears it.
+    const ForwardLightsBlock* baseLightsInPlace = nullptr;
+    bool ownValuesDrawPending = false; // a renderer with its own values draws at the next flush
     const ChannelAssigns* runChannels = nullptr;
     for (const ForwardPassEntry& entry : m_PassEntries)
     {
@@ -441,7 +469,9 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
         const BaseRenderer& renderer = *node.renderer;
         const ForwardLightsBlock& lights = GetLights(entry.objectIndex);
         const int subShader = m_Records[entry.objectIndex].subShaderIndex;
-        renderables.RunBefore(object.queue);
+        if (renderables.RunBefore(object.queue) || ownValuesDrawPending)
+            baseLightsInPlace = nullptr;
+        ownValuesDrawPending = false;
 
         const bool staticallyBatched = object.staticBatchIndex != 0;
         const bool receivesMainShadow = m_ShadowWork && renderer.GetReceiveShadows() &&
@@ -475,6 +505,8 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
         {
             m_Batch.Flush();
             hasPrevious = false;
+            baseLightsInPlace = nullptr;
+            ownValuesDrawPending = true;
         }
 
         if (settings)
@@ -482,17 +514,19 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
         SetupVisibleNodeDeviceParams(device, node.lodFade, node.invScale);
         if (entry.GetLightMode() == kLightModeForwardAdd)
         {
-            DrawForwardAddPasses(device, object, subShader, entry.GetPassIndex(), lights, viewport,
+            DrawForwardAddPasses(device, object, subShader, entry.GetPassIndex(), lights, scissors,
                                  receivesMainShadow ? &loop.GetCamera() : nullptr);
+            baseLightsInPlace = nullptr;
             continue;
         }
         const bool bindsMainShadow = receivesMainShadow && entry.GetLightMode() == kLightModeForwardBase &&
                                      m_MainShadowLight != nullptr && lights.mainLight == m_MainShadowLight;
         if (newRun)
         {
-            SetupForwardRunState(device, state, lights, lightmaps);
+            SetupForwardRunState(device, state, lights, lightmaps, baseLightsInPlace);
             if (bindsMainShadow)
             {
+                baseLightsInPlace = nullptr;
                 SetupShadowReceiver(*m_MainShadowLight, loop.GetCamera(), m_MainShadowTexture,
                                     m_MainWorldToShadow, false);
                 SetShadowKeywords(m_MainShadowLight->GetType(), m_MainShadowLight->GetShadows(), true,

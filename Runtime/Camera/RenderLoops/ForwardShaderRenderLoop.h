@@ -14,6 +14,7 @@ class Camera;
 class GfxDevice;
 class Light;
 class LightManager;
+class LightScissorCache;
 class RenderLoop;
 class RenderTexture;
 
@@ -52,7 +53,7 @@ private:
     // One additive pass per extra per-pixel light, drawn at once; the last light carries its fade. With
     // a camera, each light's shadow map is bound for the object.
     void DrawForwardAddPasses(GfxDevice& device, const RenderObjectData& object, int subShader, int passIndex,
-                              const ForwardLightsBlock& lights, const int viewport[4],
+                              const ForwardLightsBlock& lights, LightScissorCache& scissors,
                               const Camera* shadowReceiverCamera);
 
     // ---- Shadows (ForwardShadows.cpp) ----------------------------------------------------------------

@@ -16,23 +16,29 @@ void QueueRenderableRunner::FlushBatch()
         m_Batch->Flush();
 }
 
-void QueueRenderableRunner::RunUpTo(int lastQueueIncluded)
+bool QueueRenderableRunner::RunUpTo(int lastQueueIncluded)
 {
+    bool ran = false;
     for (; m_Next != m_End && m_Next->first <= lastQueueIncluded; ++m_Next)
     {
         // Renderables of earlier phases are passed over without a call.
         if (m_Next->first >= m_QueueStart)
+        {
             m_Next->second->RenderQueue(m_HasReplacementShader);
+            ran = true;
+        }
     }
+    return ran;
 }
 
-void QueueRenderableRunner::RunBefore(int queue)
+bool QueueRenderableRunner::RunBefore(int queue)
 {
     if (queue <= m_LastQueueDrawn)
-        return;
+        return false;
     FlushBatch();
-    RunUpTo(queue);
+    const bool ran = RunUpTo(queue);
     m_LastQueueDrawn = queue;
+    return ran;
 }
 
 void QueueRenderableRunner::RunRemaining()

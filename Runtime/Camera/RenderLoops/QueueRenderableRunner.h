@@ -13,13 +13,14 @@ class QueueRenderableRunner
 public:
     QueueRenderableRunner(const RenderManager::QueueRenderables& renderables, int queueStart, int queueEnd,
                           bool hasReplacementShader, BatchRenderer* batch = nullptr);
-    // Before drawing an object of queue Q: runs the renderables due.
-    void RunBefore(int queue);
+    // Before drawing an object of queue Q: runs the renderables due; true when one ran.
+    bool RunBefore(int queue);
     // After the phase's last object: runs the renderables left in the phase.
     void RunRemaining();
 
 private:
-    void RunUpTo(int lastQueueIncluded);
+    // True when a renderable ran.
+    bool RunUpTo(int lastQueueIncluded);
     void FlushBatch();
 
     RenderManager::QueueRenderables::const_iterator m_Next;

@@ -283,6 +283,28 @@ TEST_F(ForwardLightsTest, AdditivePassSetsTheLightsPositionMatrixKeywordAndSciss
                                                            "SetScissorRect(160, 240, 320, 120)"}));
 }
 
+// The kept rectangles give the device what SetLightScissorRect gives it, as lights come back, move, or
+// more than two take turns.
+TEST_F(ForwardLightsTest, KeptLightScissorsMatchTheComputedOnes)
+{
+    const int viewport[4] = {10, 20, 640, 480};
+    const float a[4] = {0.25f, 0.5f, 0.5f, 0.25f};
+    const float b[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const float c[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    const float moved[4] = {0.2501f, 0.5f, 0.5f, 0.25f};
+    const float* const sequence[] = {a, b, a, b, c, a, moved, b, c, c, a};
+    std::vector<std::string> computed;
+    for (const float* rect : sequence)
+        SetLightScissorRect(rect, viewport, false);
+    computed = m_Device.GetLog();
+    m_Device.ClearLog();
+    LightScissorCache kept(viewport);
+    for (const float* rect : sequence)
+        kept.Set(rect);
+    EXPECT_EQ(computed, m_Device.GetLog());
+    EXPECT_EQ(computed.size(), sizeof(sequence) / sizeof(sequence[0]));
+}
+
 TEST_F(ForwardLightsTest, ObjectsLargerThanALightsRangeGetItsShScaledDown)
 {
     Light& point = PointNearObject(1);

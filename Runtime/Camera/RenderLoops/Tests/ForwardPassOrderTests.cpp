@@ -461,3 +461,59 @@ TEST_F(ForwardPassOrderTest, VertexLitPathDrawsVertexPassesByLightmap)
     DeleteObjectInternal(settings);
     DestroyObjectHighLevel(lightmap);
 }
+
+// Base passes one after another share the light values they set while their lights are the same; a base
+// pass after other lights, or after an additive pass, sets its own again.
+TEST_F(ForwardPassOrderTest, EachBasePassHasItsOwnMainLightWhateverRanBeforeIt)
+{
+    Camera& camera = MakeCamera(*m_Objects, "Camera");
+    const std::string passes = "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 0, 0, 1) } "
+                               "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Color (0, 0, 1, 1) }";
+    AddMeshObject(MakeMaterial(passes, 2000), Vector3f(-1, 0, 6));
+    AddMeshObject(MakeMaterial(passes, 2000), Vector3f(0, 0, 6));
+    // Lit as those, its base pass comes after their additive passes.
+    AddMeshObject(MakeMaterial(passes, 2001), Vector3f(2, 0, 6));
+    // Out of the directional light's culling mask: no main light.
+    AddMeshObject(MakeMaterial(passes, 2002), Vector3f(1, 0, 6)).GetGameObject().SetLayer(8);
+    AddLight(kLightDirectional, Vector3f(0, 0, 0), ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), 1.0f, 10.0f)
+        .SetCullingMask(~(1u << 8));
+    AddLight(kLightPoint, Vector3f(0, 0, 4), ColorRGBAf(1, 1, 1, 1), 0.8f, 10.0f);
+    m_Device.ClearLog();
+
+    CullAndRender(camera);
+
+    // Pass snapshots are taken in the order of the pass events; each base pass is followed by its draw.
+    const std::vector<std::string> events = Events();
+    size_t snapshot = 0;
+    int basePasses = 0;
+    for (size_t i = 0; i + 1 < events.size(); ++i)
+    {
+        if (events[i].rfind("pass ", 0) != 0)
+            continue;
+        ASSERT_LT(snapshot, m_Device.m_Passes.size());
+        const PassSnapshot& pass = m_Device.m_Passes[snapshot++];
+        if (events[i] != "pass (1 0 0 1)")
+            continue;
+        ++basePasses;
+        const std::string& draw = events[i + 1];
+        SCOPED_TRACE(draw);
+        if (draw == "draw x=1")
+        {
+            PassOrderExpectVector4(pass.lightColor, 0, 0, 0, 0, "_LightColor0 without a main light");
+            PassOrderExpectVector4(pass.lightPosition, 0, 0, 0, 0,
+                                   "_WorldSpaceLightPos0 without a main light");
+            continue;
+        }
+        EXPECT_EQ("DIRECTIONAL", pass.keywords);
+        PassOrderExpectVector4(pass.lightColor, 1.0f, 0.5f, 0.25f, 1.0f, "_LightColor0 of the main light");
+        PassOrderExpectVector4(pass.lightPosition, 0, 0, -1, 0, "_WorldSpaceLightPos0 of the main light");
+        PassOrderExpectVector4(pass.sh[0], 0, 0, 0, 0.2f, "zelta_SHAr");
+    }
+    EXPECT_EQ(4, basePasses) << m_Device.GetLogText();
+    ASSERT_LE(10u, events.size());
+    const std::vector<std::string> tail(events.end() - 8, events.end());
+    EXPECT_EQ((std::vector<std::string>{"pass (1 0 0 1)", "draw x=2", "pass (0 0 1 1)", "draw x=2",
+                                        "pass (1 0 0 1)", "draw x=1", "pass (0 0 1 1)", "draw x=1"}),
+              tail);
+    EXPECT_EQ("pass (0 0 1 1)", events[events.size() - 10]); // queue 2000's last additive pass
+}
