@@ -293,10 +293,10 @@ TEST_F(ForwardLightsTest, KeptLightScissorsMatchTheComputedOnes)
     const float c[4] = {0.1f, 0.2f, 0.3f, 0.4f};
     const float moved[4] = {0.2501f, 0.5f, 0.5f, 0.25f};
     const float* const sequence[] = {a, b, a, b, c, a, moved, b, c, c, a};
-    std::vector<std::string> computed;
+    m_Device.ClearLog();
     for (const float* rect : sequence)
         SetLightScissorRect(rect, viewport, false);
-    computed = m_Device.GetLog();
+    const std::vector<std::string> computed = m_Device.GetLog();
     m_Device.ClearLog();
     LightScissorCache kept(viewport);
     for (const float* rect : sequence)
