@@ -60,9 +60,9 @@ void SetFourVertexLights(const ForwardLightsBlock& block)
     }
 }
 
-void SetLightPositionAndMatrix(const Light& light, const LightSetupParams& params)
+// "_WorldSpaceLightPos0": the direction towards a directional light, the position of another.
+void GetLightPosition(const Light& light, float* position)
 {
-    float* position = params.position;
     if (light.GetType() == kLightDirectional)
     {
         const Vector3f toLight = -light.GetWorldForward();
@@ -73,6 +73,11 @@ void SetLightPositionAndMatrix(const Light& light, const LightSetupParams& param
         const Vector3f& p = light.GetWorldPosition();
         SetVector(position, p.x, p.y, p.z, 1.0f);
     }
+}
+
+void SetLightPositionAndMatrix(const Light& light, const LightSetupParams& params)
+{
+    GetLightPosition(light, params.position);
     // A directional light without a cookie has no light matrix: the parameter keeps its value.
     if (const Matrix4x4f* matrix = light.GetCachedLightMatrix())
         std::memcpy(params.matrix, matrix->GetPtr(), sizeof(float) * 16);
@@ -109,6 +114,37 @@ void SetupForwardAddLight(Light& light, float scale)
     const LightSetupParams params = GetLightSetupParams();
     SetLightPositionAndMatrix(light, params);
     light.SetLightColorAndTexture(scale, params.color);
+}
+
+void ForwardAddLightSetups::Setup(Light& light, float scale)
+{
+    if (!m_HasParams)
+    {
+        m_Params = GetLightSetupParams();
+        m_HasParams = true;
+    }
+    const Entry* found = nullptr;
+    for (int i = 0; i < m_Count && found == nullptr; ++i)
+        if (m_Entries[i].light == &light)
+            found = &m_Entries[i];
+    if (found == nullptr)
+    {
+        Entry& entry = m_Entries[m_Next];
+        m_Next = (m_Next + 1) % kEntryCount;
+        m_Count = std::min(m_Count + 1, kEntryCount);
+        entry.light = &light;
+        GetLightPosition(light, entry.position);
+        const Matrix4x4f* matrix = light.GetCachedLightMatrix();
+        entry.hasMatrix = matrix != nullptr;
+        if (matrix != nullptr)
+            std::memcpy(entry.matrix, matrix->GetPtr(), sizeof(entry.matrix));
+        found = &entry;
+    }
+    std::memcpy(m_Params.position, found->position, sizeof(found->position));
+    if (found->hasMatrix)
+        std::memcpy(m_Params.matrix, found->matrix, sizeof(found->matrix));
+    light.SetLightKeyword();
+    light.SetLightColorAndTexture(scale, m_Params.color);
 }
 
 void SetupVertexLights(int count, Light* const* lights)

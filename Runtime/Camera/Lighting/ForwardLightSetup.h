@@ -3,11 +3,38 @@
 // (SH, four vertex lights, the main directional light), one additive pass per pixel light, the
 // fixed-function vertex lights, and the scissor rectangle of a light.
 
+#include "Runtime/Camera/Lighting/LightingShaderParams.h"
+
 struct ForwardLightsBlock;
 class Light;
 
 void SetupForwardBaseLights(const ForwardLightsBlock& block);
 void SetupForwardAddLight(Light& light, float scale);
+
+// SetupForwardAddLight for the passes of one render loop run: a light's position and matrix are taken at
+// its first pass and written again for its later ones; its keyword, colour and texture are set each time.
+// The loop clears it when anything but its own passes ran, which might have changed a light.
+class ForwardAddLightSetups
+{
+public:
+    void Setup(Light& light, float scale);
+    void Clear() { m_Count = 0; }
+
+private:
+    static constexpr int kEntryCount = 4;
+    struct Entry
+    {
+        const Light* light;
+        float position[4];
+        bool hasMatrix;
+        float matrix[16];
+    };
+    LightSetupParams m_Params = {};
+    bool m_HasParams = false;
+    Entry m_Entries[kEntryCount];
+    int m_Count = 0;
+    int m_Next = 0;
+};
 // The first min(count, device maximum) lights as device vertex lights; the rest are switched off.
 void SetupVertexLights(int count, Light* const* lights);
 // The scripts' vertex lights: half the scene's ambient light, then each light of the list that is not

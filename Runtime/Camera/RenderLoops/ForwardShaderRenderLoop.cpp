@@ -391,6 +391,7 @@ void SetupForwardRunState(GfxDevice& device, const ForwardBatchState& state, con
 void ForwardShaderRenderLoop::DrawForwardAddPasses(GfxDevice& device, const RenderObjectData& object,
                                                    int subShader, int passIndex,
                                                    const ForwardLightsBlock& lights,
+                                                   ForwardAddLightSetups& lightSetups,
                                                    LightScissorCache& scissors,
                                                    const Camera* shadowReceiverCamera)
 {
@@ -402,7 +403,7 @@ void ForwardShaderRenderLoop::DrawForwardAddPasses(GfxDevice& device, const Rend
     {
         Light& light = *additional[i];
         const float fade = i == lights.addLightCount - 1 ? lights.lastAddLightBlend : 1.0f;
-        SetupForwardAddLight(light, fade);
+        lightSetups.Setup(light, fade);
         const bool directional = light.GetType() == kLightDirectional;
         if (!directional)
             scissors.Set(light.GetScreenRect());
@@ -441,6 +442,7 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
     const Rectf& rect = loop.GetTargetRect();
     const int viewport[4] = {int(rect.x), int(rect.y), int(rect.width), int(rect.height)};
     LightScissorCache scissors(viewport);
+    ForwardAddLightSetups addLightSetups;
     RenderSettings* settings = GetRenderSettingsPtr();
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
 
@@ -458,7 +460,7 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
     ForwardBatchState previous = {};
     bool hasPrevious = false;
     // Additive passes, renderables, shadow set-ups and renderers' own values may change what a base pass
-    // set: each clears it.
+    // set: each clears it. Renderables and renderers' own values clear the kept additive light values too.
     const ForwardLightsBlock* baseLightsInPlace = nullptr;
     bool ownValuesDrawPending = false; // a renderer with its own values draws at the next flush
     const ChannelAssigns* runChannels = nullptr;
@@ -470,7 +472,10 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
         const ForwardLightsBlock& lights = GetLights(entry.objectIndex);
         const int subShader = m_Records[entry.objectIndex].subShaderIndex;
         if (renderables.RunBefore(object.queue) || ownValuesDrawPending)
+        {
             baseLightsInPlace = nullptr;
+            addLightSetups.Clear();
+        }
         ownValuesDrawPending = false;
 
         const bool staticallyBatched = object.staticBatchIndex != 0;
@@ -506,6 +511,7 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
             m_Batch.Flush();
             hasPrevious = false;
             baseLightsInPlace = nullptr;
+            addLightSetups.Clear();
             ownValuesDrawPending = true;
         }
 
@@ -514,8 +520,8 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
         SetupVisibleNodeDeviceParams(device, node.lodFade, node.invScale);
         if (entry.GetLightMode() == kLightModeForwardAdd)
         {
-            DrawForwardAddPasses(device, object, subShader, entry.GetPassIndex(), lights, scissors,
-                                 receivesMainShadow ? &loop.GetCamera() : nullptr);
+            DrawForwardAddPasses(device, object, subShader, entry.GetPassIndex(), lights, addLightSetups,
+                                 scissors, receivesMainShadow ? &loop.GetCamera() : nullptr);
             baseLightsInPlace = nullptr;
             continue;
         }

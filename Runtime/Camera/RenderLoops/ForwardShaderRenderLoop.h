@@ -14,6 +14,7 @@ class Camera;
 class GfxDevice;
 class Light;
 class LightManager;
+class ForwardAddLightSetups;
 class LightScissorCache;
 class RenderLoop;
 class RenderTexture;
@@ -53,8 +54,8 @@ private:
     // One additive pass per extra per-pixel light, drawn at once; the last light carries its fade. With
     // a camera, each light's shadow map is bound for the object.
     void DrawForwardAddPasses(GfxDevice& device, const RenderObjectData& object, int subShader, int passIndex,
-                              const ForwardLightsBlock& lights, LightScissorCache& scissors,
-                              const Camera* shadowReceiverCamera);
+                              const ForwardLightsBlock& lights, ForwardAddLightSetups& lightSetups,
+                              LightScissorCache& scissors, const Camera* shadowReceiverCamera);
 
     // ---- Shadows (ForwardShadows.cpp) ----------------------------------------------------------------
     // One per additional light that casts shadows on at least one receiving object.

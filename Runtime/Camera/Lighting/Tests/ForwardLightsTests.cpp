@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/ColorSpace.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -281,6 +282,48 @@ TEST_F(ForwardLightsTest, AdditivePassSetsTheLightsPositionMatrixKeywordAndSciss
     SetLightScissorRect(rect, viewport, true);
     EXPECT_EQ(m_Device.GetLog(), (std::vector<std::string>{"SetScissorRect(170, 260, 320, 120)",
                                                            "SetScissorRect(160, 240, 320, 120)"}));
+}
+
+// What an additive pass's set-up leaves for the shader: position, colour, matrix and keywords.
+std::vector<float> AddLightValues()
+{
+    std::vector<float> values;
+    for (LightingVector which : {kLightingWorldSpaceLightPos0, kLightingLightColor0})
+        values.insert(values.end(), GetLightingVector(which), GetLightingVector(which) + 4);
+    values.insert(values.end(), GetLightMatrixParam(), GetLightMatrixParam() + 16);
+    values.push_back(float(g_ShaderKeywords & 0xFFFFFFu));
+    return values;
+}
+
+// The kept light values are those SetupForwardAddLight sets, light after light, with the faded scale, a
+// spot with its matrix, a directional light without one; a light that moved is taken anew once cleared.
+TEST_F(ForwardLightsTest, KeptAdditiveLightValuesMatchTheSetUpOnes)
+{
+    Light& point = PointNearObject(1);
+    Light& spot = MakeLight(kLightSpot, Vector3f(0, 3, -10));
+    Light& sun = MakeLight(kLightDirectional);
+    const std::pair<Light*, float> sequence[] = {{&point, 1.0f}, {&spot, 0.5f}, {&point, 1.0f}, {&sun, 1.0f},
+                                                 {&spot, 0.25f}, {&point, 0.75f}};
+    ForwardAddLightSetups kept;
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const auto& pass : sequence)
+        {
+            g_ShaderKeywords = 0;
+            SetupForwardAddLight(*pass.first, pass.second);
+            const std::vector<float> expected = AddLightValues();
+            g_ShaderKeywords = 0;
+            // Something else wrote the parameters in between: the kept values are written all the same.
+            GetLightingVector(kLightingWorldSpaceLightPos0)[0] = 99.0f;
+            GetLightingVector(kLightingLightColor0)[0] = 99.0f;
+            kept.Setup(*pass.first, pass.second);
+            EXPECT_EQ(expected, AddLightValues()) << "round " << round;
+        }
+        point.GetGameObject().GetComponent<Transform>().SetPosition(Vector3f(3, 0, -10));
+        point.SetRange(20.0f);
+        kept.Clear();
+    }
+    g_ShaderKeywords = 0;
 }
 
 // The kept rectangles give the device what SetLightScissorRect gives it, as lights come back, move, or
