@@ -106,7 +106,10 @@ Object* PersistentManager::ReadObjectThreaded(SerializedFile& file,
     // publishes below. One lock per object fewer on both threads.
     entry->object = object;
     if (object != nullptr)
+    {
+        entry->classID = object->GetClassID();
         object->AwakeFromLoadThreaded();
+    }
     Mutex::AutoLock lock(m_IntegrationMutex);
     entry->completed = true;
     return object;
@@ -324,7 +327,7 @@ void PersistentManager::CopyActivationQueue(AwakeFromLoadQueue& awakeQueue)
             continue;
         }
         if (i->object != nullptr)
-            awakeQueue.Add(*i->object);
+            awakeQueue.Add({i->object, i->instanceID, i->classID});
         i = m_ActivationQueue->erase(i);
         moved = true;
     }
