@@ -30,6 +30,7 @@
 #include "Runtime/Utilities/BaseTypes.h"
 #include "Runtime/Utilities/DenseHashMap.h"
 
+#include <atomic>
 #include <deque>
 #include <list>
 #include <map>
@@ -148,7 +149,9 @@ struct ThreadActivationEntry
     // to an awake queue would otherwise miss the cache once per object.
     SInt32 classID = 0;
     Object* object = nullptr;
-    bool completed = false;
+    // Stored with release by the reading thread, loaded with acquire by the others: once it reads true,
+    // the object and everything its read and threaded awake wrote are visible.
+    std::atomic<bool> completed{false};
 };
 
 // ==== PersistentManager =================================================================================
