@@ -61,7 +61,11 @@ void AwakeObjectFromLoad(Object& object, AwakeFromLoadMode mode)
 
 void AwakeFromLoadQueue::Add(Object& object)
 {
-    const Item item = {&object, object.GetInstanceID(), object.GetClassID()};
+    Add({&object, object.GetInstanceID(), object.GetClassID()});
+}
+
+void AwakeFromLoadQueue::Add(const Item& item)
+{
     m_Buckets[DetermineBucket(item.classID)].push_back(item);
 }
 

@@ -39,6 +39,8 @@ public:
 
     // Appends {object, its instance ID, its class ID} to its bucket.
     void Add(Object& object);
+    // The same for an item whose instance and class IDs the caller already has.
+    void Add(const Item& item);
     // Buckets 1 to 5 get room for at least count items.
     void Reserve(int count);
     // Enters every queued object in the instance-ID table under one hold of the object lock.

@@ -29,8 +29,8 @@
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Utilities/BaseTypes.h"
 #include "Runtime/Utilities/DenseHashMap.h"
-#include "Runtime/Utilities/HashFunctions.h"
 
+#include <atomic>
 #include <deque>
 #include <list>
 #include <map>
@@ -145,8 +145,13 @@ private:
 struct ThreadActivationEntry
 {
     SInt32 instanceID = 0;
+    // Taken while the object is still in the cache from its read: handing a level of cold objects
+    // to an awake queue would otherwise miss the cache once per object.
+    SInt32 classID = 0;
     Object* object = nullptr;
-    bool completed = false;
+    // Stored with release by the reading thread, loaded with acquire by the others: once it reads true,
+    // the object and everything its read and threaded awake wrote are visible.
+    std::atomic<bool> completed{false};
 };
 
 // ==== PersistentManager =================================================================================
@@ -306,7 +311,15 @@ private:
     // A hash set (the value is unused): a level's read inserts every object's ID once, and a tree node
     // per ID cost a tenth of the loading thread's time. Instance ID 0 names no object and is never read,
     // so it marks the empty buckets.
-    typedef DenseHashMap<SInt32, bool, IntegerHashFunctor> LoadingSet;
+    // The IDs of one read are handed out two apart (a file's range, or one after another), so the ID
+    // halved is its own hash: a read fills the table front to back. A mixing hash scattered the inserts
+    // over the whole freshly made table, a cache and TLB miss each, about a sixth of the loading
+    // thread's time for a level of 20,000 objects.
+    struct LoadingSetHash
+    {
+        size_t operator()(SInt32 instanceID) const { return UInt32(instanceID) >> 1; }
+    };
+    typedef DenseHashMap<SInt32, bool, LoadingSetHash> LoadingSet;
 
     // ---- helpers (PersistentManager.cpp) ----
     // Grows the slot arrays so that the index has an entry.

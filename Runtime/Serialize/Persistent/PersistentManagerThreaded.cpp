@@ -33,11 +33,10 @@ ThreadActivationEntry* PersistentManager::CreateThreadActivationEntry(int instan
     Mutex::AutoLock lock(m_IntegrationMutex);
     if (!m_LoadingSet->insert(std::make_pair(instanceID, true)).second && onlyOnce)
         return nullptr;
-    ThreadActivationEntry entry;
+    ThreadActivationEntry& entry = m_ActivationQueue->emplace_back();
     entry.instanceID = instanceID;
-    m_ActivationQueue->push_back(entry);
     // List nodes never move, and the main thread removes an entry only once it is completed.
-    return &m_ActivationQueue->back();
+    return &entry;
 }
 
 void PersistentManager::ClearLoadingSet()
@@ -102,13 +101,16 @@ Object* PersistentManager::ReadObjectThreaded(SerializedFile& file,
     file.ReadObject(identifier.localIdentifierInFile, instanceID, kCreateObjectFromNonMainThread,
                     isPersistent, nullptr, nullptr, &object);
     // Written under the loading mutex, which every reader of an entry not yet completed holds (LoadObject);
-    // the main thread reads the object only once the entry is completed, which the integration mutex
-    // publishes below. One lock per object fewer on both threads.
+    // the main thread reads the object only once the entry is completed, which the release below
+    // publishes. No integration-mutex lock per object for either: the entry's last write is that store,
+    // and an entry is removed only once it reads as completed.
     entry->object = object;
     if (object != nullptr)
+    {
+        entry->classID = object->GetClassID();
         object->AwakeFromLoadThreaded();
-    Mutex::AutoLock lock(m_IntegrationMutex);
-    entry->completed = true;
+    }
+    entry->completed.store(true, std::memory_order_release);
     return object;
 }
 
@@ -249,7 +251,7 @@ Object* PersistentManager::TakeThreadedObject(int instanceID, bool& queued)
     queued = found != m_ActivationQueue->end();
     if (!queued)
         return nullptr;
-    if (!found->completed)
+    if (!found->completed.load(std::memory_order_acquire))
     {
         ErrorString(
             "Internal thread activation error. Activating object that has not been fully thread loaded.");
@@ -286,7 +288,7 @@ void PersistentManager::IntegrateThreadedObjects(float timeBudget)
     for (;;)
     {
         ThreadActivationEntry& front = m_ActivationQueue->front();
-        if (!front.completed)
+        if (!front.completed.load(std::memory_order_acquire))
         {
             ErrorString("Stalling Integration because ThreadAwake for object is not completed");
             break;
@@ -318,13 +320,13 @@ void PersistentManager::CopyActivationQueue(AwakeFromLoadQueue& awakeQueue)
     for (auto i = m_ActivationQueue->begin(); i != m_ActivationQueue->end();)
     {
         // An entry still being read belongs to its reading thread until completed: it stays queued.
-        if (!i->completed)
+        if (!i->completed.load(std::memory_order_acquire))
         {
             ++i;
             continue;
         }
         if (i->object != nullptr)
-            awakeQueue.Add(*i->object);
+            awakeQueue.Add({i->object, i->instanceID, i->classID});
         i = m_ActivationQueue->erase(i);
         moved = true;
     }
