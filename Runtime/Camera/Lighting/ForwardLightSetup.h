@@ -18,7 +18,12 @@ class ForwardAddLightSetups
 {
 public:
     void Setup(Light& light, float scale);
-    void Clear() { m_Count = 0; }
+    // Forgets every light; the next one is written to the first entry, the only one then searched.
+    void Clear()
+    {
+        m_Count = 0;
+        m_Next = 0;
+    }
 
 private:
     static constexpr int kEntryCount = 4;

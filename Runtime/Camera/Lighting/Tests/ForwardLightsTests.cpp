@@ -302,8 +302,10 @@ TEST_F(ForwardLightsTest, KeptAdditiveLightValuesMatchTheSetUpOnes)
     Light& point = PointNearObject(1);
     Light& spot = MakeLight(kLightSpot, Vector3f(0, 3, -10));
     Light& sun = MakeLight(kLightDirectional);
-    const std::pair<Light*, float> sequence[] = {{&point, 1.0f}, {&spot, 0.5f}, {&point, 1.0f}, {&sun, 1.0f},
-                                                 {&spot, 0.25f}, {&point, 0.75f}};
+    // The point light twice at the start: after a clear its second pass must find the entry the first
+    // made, not one left from before the clear (the light moved since).
+    const std::pair<Light*, float> sequence[] = {{&point, 1.0f}, {&point, 0.5f}, {&spot, 0.5f}, {&point, 1.0f},
+                                                 {&sun, 1.0f},   {&spot, 0.25f}, {&point, 0.75f}};
     ForwardAddLightSetups kept;
     for (int round = 0; round < 2; ++round)
     {
