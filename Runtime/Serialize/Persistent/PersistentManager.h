@@ -22,6 +22,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/LocalSerializedObjectIdentifier.h"
+#include "Runtime/Serialize/Persistent/LoadingSetHash.h"
 #include "Runtime/Serialize/Persistent/PersistentPoolAllocator.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -311,14 +312,6 @@ private:
     // A hash set (the value is unused): a level's read inserts every object's ID once, and a tree node
     // per ID cost a tenth of the loading thread's time. Instance ID 0 names no object and is never read,
     // so it marks the empty buckets.
-    // The IDs of one read are handed out two apart (a file's range, or one after another), so the ID
-    // halved is its own hash: a read fills the table front to back. A mixing hash scattered the inserts
-    // over the whole freshly made table, a cache and TLB miss each, about a sixth of the loading
-    // thread's time for a level of 20,000 objects.
-    struct LoadingSetHash
-    {
-        size_t operator()(SInt32 instanceID) const { return UInt32(instanceID) >> 1; }
-    };
     typedef DenseHashMap<SInt32, bool, LoadingSetHash> LoadingSet;
 
     // ---- helpers (PersistentManager.cpp) ----
