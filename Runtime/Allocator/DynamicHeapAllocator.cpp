@@ -162,6 +162,11 @@ void DynamicHeapAllocator::ReleasePool(PoolElement*& head, PoolElement* pool)
     {
         Mutex::AutoLock lock(m_Lock);
         Unlink(head, pool);
+        if (m_LatestReleasePoolBegin.load(std::memory_order_relaxed) == pool->memory)
+        {
+            m_LatestReleasePoolBegin.store(nullptr, std::memory_order_relaxed);
+            m_LatestReleasePoolEnd.store(nullptr, std::memory_order_relaxed);
+        }
     }
     m_TotalReservedMemory -= pool->size;
     LowLevelAllocator::Free(pool->memory);
@@ -417,6 +422,8 @@ bool DynamicHeapAllocator::TryDeallocate(void* pointer)
     }
     if (__builtin_expect(pool != nullptr, 1))
     {
+        m_LatestReleasePoolBegin.store(pool->memory, std::memory_order_relaxed);
+        m_LatestReleasePoolEnd.store(pool->memory + pool->size, std::memory_order_relaxed);
         size_t size = SizeFieldOf(pointer);
         RegisterDeallocationData(size, OverheadOf(pointer));
         pool->allocationSize -= size;
