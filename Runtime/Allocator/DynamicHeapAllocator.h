@@ -157,6 +157,9 @@ private:
     // the heap's lock discipline, read without it: a torn pair only makes a wrong guess.
     std::atomic<const char*> m_LatestReleasePoolBegin{nullptr};
     std::atomic<const char*> m_LatestReleasePoolEnd{nullptr};
+    // The same pool and its list, used under the lock by heaps shared by threads only.
+    PoolElement* m_LatestReleasePool = nullptr;
+    PoolElement** m_LatestReleaseHead = nullptr;
 };
 
 // ----------------------------------------------------------------------------------------------
