@@ -162,6 +162,13 @@ void DynamicHeapAllocator::ReleasePool(PoolElement*& head, PoolElement* pool)
     {
         Mutex::AutoLock lock(m_Lock);
         Unlink(head, pool);
+        if (m_LatestReleasePool == pool)
+            m_LatestReleasePool = nullptr;
+        if (m_LatestReleasePoolBegin.load(std::memory_order_relaxed) == pool->memory)
+        {
+            m_LatestReleasePoolBegin.store(nullptr, std::memory_order_relaxed);
+            m_LatestReleasePoolEnd.store(nullptr, std::memory_order_relaxed);
+        }
     }
     m_TotalReservedMemory -= pool->size;
     LowLevelAllocator::Free(pool->memory);
@@ -408,15 +415,36 @@ bool DynamicHeapAllocator::TryDeallocate(void* pointer)
     // Other threads may only ask about a heap without locking; the lock keeps its lists still.
     ConditionalLock lock(m_Lock, m_UseLocking || !AllocatorIsOnMainThread());
     // The block's own range is checked before its header is read: `pointer` may not be ours.
-    PoolElement* pool = FindPoolIn(m_SmallPools, static_cast<const char*>(pointer));
-    PoolElement** head = &m_SmallPools;
-    if (pool == nullptr)
+    // A shared heap releases runs of blocks of one pool (a destroyed level's objects): the pool of
+    // its latest release is tried before the lists are searched.
+    const char* raw = static_cast<const char*>(pointer);
+    PoolElement* pool = nullptr;
+    PoolElement** head = nullptr;
+    PoolElement* latest = m_LatestReleasePool;
+    if (m_UseLocking && latest != nullptr && raw >= latest->memory && raw < latest->memory + latest->size)
     {
-        pool = FindPoolIn(m_LargePools, static_cast<const char*>(pointer));
-        head = &m_LargePools;
+        pool = latest;
+        head = m_LatestReleaseHead;
+    }
+    else
+    {
+        pool = FindPoolIn(m_SmallPools, raw);
+        head = &m_SmallPools;
+        if (pool == nullptr)
+        {
+            pool = FindPoolIn(m_LargePools, raw);
+            head = &m_LargePools;
+        }
     }
     if (__builtin_expect(pool != nullptr, 1))
     {
+        if (m_UseLocking)
+        {
+            m_LatestReleasePool = pool;
+            m_LatestReleaseHead = head;
+        }
+        m_LatestReleasePoolBegin.store(pool->memory, std::memory_order_relaxed);
+        m_LatestReleasePoolEnd.store(pool->memory + pool->size, std::memory_order_relaxed);
         size_t size = SizeFieldOf(pointer);
         RegisterDeallocationData(size, OverheadOf(pointer));
         pool->allocationSize -= size;

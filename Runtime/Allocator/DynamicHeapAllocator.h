@@ -40,6 +40,8 @@
 #include "Runtime/Allocator/TLSF.h"
 #include "Runtime/Threads/Mutex.h"
 
+#include <atomic>
+
 class DynamicHeapAllocator final : public MemoryAllocator
 {
 public:
@@ -51,6 +53,15 @@ public:
     void Deallocate(void* pointer) override;
     // Contains and Deallocate in one search: false (nothing done) when the block is not ours.
     bool TryDeallocate(void* pointer);
+    // A guess, without the lock, that the block lies in the pool of this heap's latest release:
+    // another thread releasing this heap's blocks one after the other (the main thread, the
+    // objects the loading thread read) asks this heap first. TryDeallocate checks the guess.
+    bool MayHoldInLatestReleasePool(const void* pointer) const
+    {
+        const char* p = static_cast<const char*>(pointer);
+        return p >= m_LatestReleasePoolBegin.load(std::memory_order_relaxed) &&
+               p < m_LatestReleasePoolEnd.load(std::memory_order_relaxed);
+    }
 
     // Main-thread fast paths (heaps without locking, called only by their own thread), inline for
     // the memory manager's entry points: a kept block of the request's class in the front pool,
@@ -142,6 +153,13 @@ private:
     char* m_CacheHead[kCacheBinCount];
     UInt8 m_CacheCount[kCacheBinCount];
     int m_CacheTotal;
+    // The memory of the pool of the latest release (empty when that pool is gone). Written under
+    // the heap's lock discipline, read without it: a torn pair only makes a wrong guess.
+    std::atomic<const char*> m_LatestReleasePoolBegin{nullptr};
+    std::atomic<const char*> m_LatestReleasePoolEnd{nullptr};
+    // The same pool and its list, used under the lock by heaps shared by threads only.
+    PoolElement* m_LatestReleasePool = nullptr;
+    PoolElement** m_LatestReleaseHead = nullptr;
 };
 
 // ----------------------------------------------------------------------------------------------

@@ -400,7 +400,8 @@ ENGINE_ALLOCATOR_INLINE DynamicHeapAllocator* MemoryManager::GetMainThreadCacheH
     return m_MainThreadHeaps[label.label];
 }
 
-ENGINE_ALLOCATOR_INLINE void* MemoryManager::AllocateCached(size_t size, int alignment, MemLabelId label) const
+ENGINE_ALLOCATOR_INLINE void* MemoryManager::AllocateCached(size_t size, int alignment,
+                                                            MemLabelId label) const
 {
     DynamicHeapAllocator* heap = GetMainThreadCacheHeap(label);
     return heap != nullptr && alignment == kDefaultMemoryAlignment ? heap->AllocateCached(size) : nullptr;
@@ -489,17 +490,25 @@ ENGINE_ALLOCATOR_INLINE void MemoryManager::DeallocateFast(void* pointer, MemLab
 
 void MemoryManager::DeallocateSlow(DynamicHeapAllocator* heap, void* pointer, MemLabelId label)
 {
-    if (heap && heap->TryDeallocate(pointer))
-        return;
     // Objects read on the loading thread are released here by the main thread, tens of thousands
     // at a level switch: a main-thread heap belongs to a heap group, so the group's shared heap is
-    // asked next, with no routing through the dispatcher.
+    // asked too, with no routing through the dispatcher. It is asked first when the block lies in
+    // the pool of its latest release, as the blocks of a destroyed level do one after the other:
+    // a search of every pool of the main thread's heap, which fails, is saved for each of them.
     if (heap && AllocatorIsOnMainThread())
     {
-        if (!m_SharedHeaps[label.label]->TryDeallocate(pointer))
+        DynamicHeapAllocator* shared = m_SharedHeaps[label.label];
+        const bool sharedFirst = shared->MayHoldInLatestReleasePool(pointer);
+        if (sharedFirst && shared->TryDeallocate(pointer))
+            return;
+        if (heap->TryDeallocate(pointer))
+            return;
+        if (sharedFirst || !shared->TryDeallocate(pointer))
             ReleaseToOwner(pointer);
         return;
     }
+    if (heap && heap->TryDeallocate(pointer))
+        return;
     MemoryAllocator* allocator = GetAllocator(label);
     if (allocator != m_TempDispatcher)
         FlushIfPending();

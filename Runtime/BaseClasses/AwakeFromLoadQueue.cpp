@@ -31,10 +31,12 @@ bool ByInstanceID(const AwakeFromLoadQueue::Item& a, const AwakeFromLoadQueue::I
 }
 } // namespace
 
+// The buckets are made in place: every activation pass makes a queue, and a deactivation never fills it.
 AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelId label)
+    : m_Buckets{dynamic_array<Item>(label), dynamic_array<Item>(label), dynamic_array<Item>(label),
+                dynamic_array<Item>(label), dynamic_array<Item>(label), dynamic_array<Item>(label)}
 {
-    for (dynamic_array<Item>& bucket : m_Buckets)
-        bucket = dynamic_array<Item>(label);
+    static_assert(kMaxQueues == 6, "one initializer per bucket");
 }
 
 int AwakeFromLoadQueue::DetermineBucket(int classID)
@@ -145,6 +147,14 @@ void AwakeFromLoadQueue::AwakeFromLoadInScriptOrder(AwakeFromLoadMode mode)
     for (size_t i = 0; i < keyed.size(); ++i)
         scripts[i] = keyed[i].item;
     WakeBucket(kMonoBehaviourQueue, mode);
+}
+
+bool AwakeFromLoadQueue::IsEmpty() const
+{
+    for (const dynamic_array<Item>& bucket : m_Buckets)
+        if (!bucket.empty())
+            return false;
+    return true;
 }
 
 void AwakeFromLoadQueue::Clear()

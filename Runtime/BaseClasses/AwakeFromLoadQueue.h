@@ -54,6 +54,7 @@ public:
     // One bucket sorted by instance ID and woken.
     void AwakeFromLoadBucket(int bucket, AwakeFromLoadMode mode);
 
+    bool IsEmpty() const;
     void ClearBucket(int bucket) { m_Buckets[bucket].clear(); }
     void Clear();
 

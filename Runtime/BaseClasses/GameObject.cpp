@@ -63,7 +63,7 @@ namespace Zelta
 GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
     : EditorExtension(label, mode), m_Layer(0), m_Tag(0), m_IsActive(false),
       m_IsActiveCached(kActiveStateUnknown), m_IsDestroying(false), m_IsActivating(false),
-      m_SupportedMessages(0), m_ActiveGONode(this)
+      m_SupportedMessagesFreshForAwake(false), m_SupportedMessages(0), m_ActiveGONode(this)
 {
 }
 
@@ -97,9 +97,15 @@ void GameObject::Reset()
 void GameObject::AwakeFromLoad(AwakeFromLoadMode awakeMode)
 {
     Super::AwakeFromLoad(awakeMode);
-    if ((awakeMode & kDidLoadFromDisk) != 0)
-        DropMislabelledComponents();
-    SetSupportedMessagesDirty();
+    // A game object read from a file was checked right before this awake, which marked its supported
+    // messages dirty already: unless a component is dropped here the mask comes out the same, and
+    // recomputing it asked every component of a level twice.
+    const bool fresh = m_SupportedMessagesFreshForAwake;
+    m_SupportedMessagesFreshForAwake = false;
+    const bool loaded = (awakeMode & kDidLoadFromDisk) != 0;
+    const bool dropped = loaded && DropMislabelledComponents();
+    if (!(fresh && loaded) || dropped)
+        SetSupportedMessagesDirty();
     UpdateActiveGONode();
     InvokeSetNameCallback();
 }
@@ -145,10 +151,13 @@ void GameObject::CheckConsistency()
     for (size_t i = 0; i < m_Component.size();)
     {
         Component* component = m_Component[i].component.Get();
-        const std::string className = ClassNameOf(m_Component[i].classID);
+        // The class name is built for the messages only: for every intact component of a level it
+        // cost more than the check itself.
         if (component == nullptr)
         {
-            ErrorStringObject("Failed to load component (" + className + ")! Removing it!", GetInstanceID());
+            ErrorStringObject("Failed to load component (" + ClassNameOf(m_Component[i].classID) +
+                                  ")! Removing it!",
+                              GetInstanceID());
             m_Component.erase(m_Component.begin() + i);
             continue;
         }
@@ -156,12 +165,15 @@ void GameObject::CheckConsistency()
         if (owner == nullptr)
         {
             component->SetGameObjectInternal(this);
-            ErrorStringObject("Component (" + className + ") has a broken GameObject reference. Fixing!",
+            ErrorStringObject("Component (" + ClassNameOf(m_Component[i].classID) +
+                                  ") has a broken GameObject reference. Fixing!",
                               GetInstanceID());
         }
         else if (owner != this)
         {
-            ErrorStringObject("Failed to load component (" + className + ")! Removing it!", GetInstanceID());
+            ErrorStringObject("Failed to load component (" + ClassNameOf(m_Component[i].classID) +
+                                  ")! Removing it!",
+                              GetInstanceID());
             component->SetHideFlags(kHideAndDontSave);
             m_Component.erase(m_Component.begin() + i);
             continue;
@@ -171,6 +183,7 @@ void GameObject::CheckConsistency()
 
     AddTransformWhenMissing();
     SetSupportedMessagesDirty();
+    m_SupportedMessagesFreshForAwake = true;
 }
 
 void GameObject::AddTransformWhenMissing()
@@ -182,7 +195,7 @@ void GameObject::AddTransformWhenMissing()
     ProduceAndAddComponent(*this, ClassID(Transform), nullptr, nullptr);
 }
 
-void GameObject::DropMislabelledComponents()
+bool GameObject::DropMislabelledComponents()
 {
     bool dropped = false;
     for (size_t i = 0; i < m_Component.size();)
@@ -205,6 +218,7 @@ void GameObject::DropMislabelledComponents()
     }
     if (dropped)
         AddTransformWhenMissing();
+    return dropped;
 }
 
 // ---- component list -------------------------------------------------------------------------------------
@@ -416,7 +430,9 @@ void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
 {
     AwakeFromLoadQueue queue(kMemDynamicArray);
     ActivateAwakeRecursivelyInternal(operation, queue);
-    queue.AwakeFromLoadInScriptOrder(kActivateAwakeFromLoad);
+    // A deactivation queues nothing: its components were deactivated during the walk.
+    if (!queue.IsEmpty())
+        queue.AwakeFromLoadInScriptOrder(kActivateAwakeFromLoad);
 }
 
 void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue)

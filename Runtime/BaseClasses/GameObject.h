@@ -169,8 +169,8 @@ public:
     // Every query casts a component to the class its entry names, but loaded data may name another.
     // Drops each entry whose component is not of the named class (an error names the game object)
     // and, when that leaves no Transform, adds one. Run on loaded game objects before anything queries
-    // them.
-    void DropMislabelledComponents();
+    // them. True when it dropped any.
+    bool DropMislabelledComponents();
 
     // How many stored class IDs derive from classID.
     int CountDerivedComponents(int classID) const;
@@ -277,13 +277,15 @@ private:
     static void CleanupMessageHandlers();
 
     // Layout: hot (queries, dispatch) first.
-    Container m_Component;             // the components in their order; labelled kMemBaseObject
-    UInt32 m_Layer;                    // 0-31; set by Reset
-    UInt16 m_Tag;                      // tag ID; 0 = "Untagged"
-    bool m_IsActive;                   // own active flag
-    mutable UInt8 m_IsActiveCached;    // 255 = not computed, else 0 or 1
-    bool m_IsDestroying;               // set by WillDestroyGameObject
-    bool m_IsActivating;               // an activation pass runs on this object
+    Container m_Component;          // the components in their order; labelled kMemBaseObject
+    UInt32 m_Layer;                 // 0-31; set by Reset
+    UInt16 m_Tag;                   // tag ID; 0 = "Untagged"
+    bool m_IsActive;                // own active flag
+    mutable UInt8 m_IsActiveCached; // 255 = not computed, else 0 or 1
+    bool m_IsDestroying;            // set by WillDestroyGameObject
+    bool m_IsActivating;            // an activation pass runs on this object
+    // CheckConsistency has just computed m_SupportedMessages for the awake that follows it.
+    bool m_SupportedMessagesFreshForAwake;
     UInt32 m_SupportedMessages;        // OR of the components' CalculateSupportedMessages
     SharedNameString m_Name;           // allocated with the object's label
     GameObjectListNode m_ActiveGONode; // membership in one of the two active lists

@@ -68,10 +68,38 @@ Transform* GetTransformOf(GameObject& gameObject)
     return gameObject.QueryComponentExactType<Transform>();
 }
 
-// The game objects of the transform's children, resolved before any of them changes the hierarchy.
-std::vector<GameObject*> ChildGameObjects(GameObject& gameObject)
+// Pointers taken before the walk that uses them changes the hierarchy. Game objects have a few
+// components and children: those stay on the stack, as a level switch destroys tens of thousands of
+// game objects and a heap block for each list cost more than the rest of the walk.
+template <class T> class PointerSnapshot
 {
-    std::vector<GameObject*> children;
+public:
+    void push_back(T* pointer)
+    {
+        if (m_Count < kInlineCount)
+        {
+            m_Inline[m_Count++] = pointer;
+            return;
+        }
+        if (m_Count == kInlineCount)
+            m_Spilled.assign(m_Inline, m_Inline + kInlineCount);
+        m_Spilled.push_back(pointer);
+        ++m_Count;
+    }
+    T* const* begin() const { return m_Count <= kInlineCount ? m_Inline : m_Spilled.data(); }
+    T* const* end() const { return begin() + m_Count; }
+
+private:
+    static constexpr size_t kInlineCount = 8;
+    T* m_Inline[kInlineCount];
+    size_t m_Count = 0;
+    std::vector<T*> m_Spilled;
+};
+
+// The game objects of the transform's children, resolved before any of them changes the hierarchy.
+PointerSnapshot<GameObject> ChildGameObjects(GameObject& gameObject)
+{
+    PointerSnapshot<GameObject> children;
     Transform* transform = GetTransformOf(gameObject);
     if (transform == nullptr)
         return children;
@@ -521,7 +549,7 @@ void DeleteGameObjectHierarchy(GameObject& gameObject)
         ErrorStringObject(kDestroyWhileActivatingMessage, gameObject.GetInstanceID());
         return;
     }
-    std::vector<Component*> components;
+    PointerSnapshot<Component> components;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         if (Component* component = gameObject.GetComponentPtrAtIndex(i))

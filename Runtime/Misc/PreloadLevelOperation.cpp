@@ -256,13 +256,14 @@ void DestroyWorld()
     GetLoadingGraphicsHooks().flushAllCullers();
     std::vector<SInt32> gameObjects;
     {
-        std::vector<SInt32> all;
-        Object::FindAllDerivedObjects(ClassID(GameObject), &all);
-        for (SInt32 instanceID : all)
+        // Straight from the table: looking each one up again by its ID would find the same object.
+        std::vector<Object*> all;
+        Object::FindObjectsOfType(ClassID(GameObject), &all);
+        gameObjects.reserve(all.size());
+        for (Object* object : all)
         {
-            Object* object = Object::IDToPointer(instanceID);
-            if (object != nullptr && !object->IsPersistent() && !object->TestHideFlag(Object::kDontSave))
-                gameObjects.push_back(instanceID);
+            if (!object->IsPersistent() && !object->TestHideFlag(Object::kDontSave))
+                gameObjects.push_back(object->GetInstanceID());
         }
     }
     // Roots first: each takes its whole hierarchy.

@@ -27,7 +27,12 @@ public:
     }
     dynamic_array(const dynamic_array& other) : m_Label(other.m_Label) { assign(other.begin(), other.end()); }
     dynamic_array(dynamic_array&& other) noexcept { swap(other); }
-    ~dynamic_array() { free_alloc_internal(m_Data, m_Label); }
+    // Empty arrays (most of the short-lived ones) own no storage: nothing to give back.
+    ~dynamic_array()
+    {
+        if (m_Data != nullptr)
+            free_alloc_internal(m_Data, m_Label);
+    }
 
     dynamic_array& operator=(const dynamic_array& other)
     {
@@ -142,7 +147,8 @@ public:
     void clear() { m_Size = 0; }
     void clear_dealloc()
     {
-        free_alloc_internal(m_Data, m_Label);
+        if (m_Data != nullptr)
+            free_alloc_internal(m_Data, m_Label);
         m_Data = nullptr;
         m_Size = 0;
         m_Capacity = 0;

@@ -259,6 +259,40 @@ TEST(MemoryManager, WorkerAllocatesFromSharedHeapAndMainCanReleaseIt)
     EXPECT_EQ(owner->GetNumberOfAllocations(), live - 1);
 }
 
+// The main thread releases a worker's blocks in a row (a destroyed level) mixed with its own, small
+// and large: each goes back to the heap that made it, whichever heap the release asks first.
+TEST(MemoryManager, MainReleasesWorkerBlocksMixedWithItsOwnToTheirOwners)
+{
+    const size_t kSizes[] = {24, 200, 1500, 5000};
+    const int kCount = 400;
+    std::vector<void*> workerBlocks;
+    RunOnAttachedThread(
+        [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                workerBlocks.push_back(malloc_internal(kSizes[i % 4], 16, kMemDefault, 0, "", __LINE__));
+        });
+    std::vector<void*> mainBlocks;
+    for (int i = 0; i < kCount; ++i)
+        mainBlocks.push_back(malloc_internal(kSizes[(i + 1) % 4], 16, kMemDefault, 0, "", __LINE__));
+    MemoryAllocator* shared = GetMemoryManager().FindAllocatorContaining(workerBlocks[0]);
+    MemoryAllocator* own = ThreadHeapOf(kMemDefault);
+    ASSERT_NE(nullptr, shared);
+    ASSERT_NE(shared, own);
+    const int sharedLive = shared->GetNumberOfAllocations();
+    const int ownLive = own->GetNumberOfAllocations();
+
+    for (int i = 0; i < kCount; ++i)
+    {
+        free_alloc_internal(workerBlocks[i], kMemDefault);
+        free_alloc_internal(mainBlocks[i], kMemDefault);
+    }
+    EXPECT_EQ(sharedLive - kCount, shared->GetNumberOfAllocations());
+    EXPECT_EQ(ownLive - kCount, own->GetNumberOfAllocations());
+    EXPECT_TRUE(shared->CheckIntegrity());
+    EXPECT_TRUE(own->CheckIntegrity());
+}
+
 TEST(MemoryManager, ReleaseWithWrongLabelFindsOwner)
 {
     void* p = malloc_internal(64, 16, kMemTexture, 0, "", __LINE__);

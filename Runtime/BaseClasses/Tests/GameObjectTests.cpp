@@ -1,3 +1,4 @@
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Tests/GameObjectTestClasses.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
@@ -126,6 +127,24 @@ TEST_F(GameObjectTest, SupportedMessagesAreTheUnionAndChangesAreAnnounced)
     EXPECT_EQ(0u, gameObject.GetSupportedMessages());
     EXPECT_TRUE(RecordedEvents().empty());
     DeleteGameObjectHierarchy(gameObject);
+}
+
+TEST_F(GameObjectTest, AReadGameObjectsCheckAndAwakeComputeTheMaskOnceAndALaterAwakeAgain)
+{
+    GameObject& gameObject = MakeGameObject("read");
+    RecorderComponent* a =
+        static_cast<RecorderComponent*>(AddLabelled(gameObject, ClassID(RecorderComponent), "a"));
+    a->m_SupportedMask = 0x2;
+    RecordedEvents().clear();
+    AwakeObjectFromLoad(gameObject, kDidLoadFromDisk);
+    EXPECT_EQ(0x2u, gameObject.GetSupportedMessages());
+    EXPECT_EQ(1, std::count(RecordedEvents().begin(), RecordedEvents().end(), "supported:a:2"));
+
+    // The check's mask serves only the awake right after it: a later awake computes it again.
+    a->m_SupportedMask = 0x6;
+    gameObject.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(0x6u, gameObject.GetSupportedMessages());
+    DestroyObjectHighLevel(&gameObject);
 }
 
 TEST_F(GameObjectTest, ActivationWakesTheHierarchyTogetherAndDeactivationGoesChildrenFirst)
