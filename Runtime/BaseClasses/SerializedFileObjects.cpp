@@ -38,8 +38,8 @@ __attribute__((noinline, cold)) void ReportCannotProduce(int classID)
 // A plain read nested in another object's (the kept reader busy) sets a reader of its own up on the
 // lease. Out of line: it is rare, and its reader on the stack would give ReadObject a large frame.
 template <bool kSwap>
-__attribute__((noinline)) UInt32 SerializedFile::ReadObjectPlainNested(Object& object, const SerializedObjectInfo& info,
-                                                                       int options)
+__attribute__((noinline)) void SerializedFile::ReadObjectPlainNested(Object& object, const SerializedObjectInfo& info,
+                                                                     int options)
 {
     const UInt32 position = m_ReadOffset + UInt32(info.byteStart);
     StreamedBinaryRead<kSwap> transfer;
@@ -48,44 +48,90 @@ __attribute__((noinline)) UInt32 SerializedFile::ReadObjectPlainNested(Object& o
     if constexpr (!kSwap)
         reader.InitResourceImages(m_ResourceImageGroup);
     object.VirtualRedirectTransfer(transfer);
-    return reader.End() - position;
+    const UInt32 bytesRead = reader.End() - position;
+    if (bytesRead != UInt32(info.byteSize))
+        ReportReadSizeMismatch(object, bytesRead, info.byteSize);
 }
 
 // The usual read of an object whose layout is current: the file's kept reader is re-pointed at it.
+// After the transfer's call only the reader's own range is consulted, so that the entry and its
+// position need not be kept across the call. An entry's range never reaches past 4 GiB (opening checks
+// that the file ends by the stream's end), so the range end is the position plus the entry's size.
 template <bool kSwap>
-__attribute__((always_inline)) inline UInt32 SerializedFile::ReadObjectPlain(StreamedBinaryRead<kSwap>& kept, Object& object,
-                                                                              const SerializedObjectInfo& info, int options)
+__attribute__((always_inline)) inline void SerializedFile::ReadObjectPlain(StreamedBinaryRead<kSwap>& kept, Object& object,
+                                                                            const SerializedObjectInfo& info, int options)
 {
     if (m_PlainReaderInUse)
         return ReadObjectPlainNested<kSwap>(object, info, options);
-    const UInt32 position = m_ReadOffset + UInt32(info.byteStart);
     m_PlainReaderInUse = true;
     CachedReader& reader = kept.Init(options);
-    reader.Repoint(position, UInt32(info.byteSize));
+    reader.Repoint(m_ReadOffset + UInt32(info.byteStart), UInt32(info.byteSize));
     object.VirtualRedirectTransfer(kept);
     const UInt32 end = reader.EndObject();
     m_PlainReaderInUse = false;
-    return end - position;
+    if (end != reader.GetEndPosition())
+        ReportReadSizeMismatch(object, end - reader.GetStartPosition(),
+                               SInt32(reader.GetEndPosition() - reader.GetStartPosition()));
 }
 
 // Big-endian files are rare: their read is out of line, so that it adds nothing to the usual one.
-__attribute__((noinline)) UInt32 SerializedFile::ReadObjectPlainSwapped(Object& object, const SerializedObjectInfo& info,
-                                                                        int options)
+__attribute__((noinline)) void SerializedFile::ReadObjectPlainSwapped(Object& object, const SerializedObjectInfo& info,
+                                                                      int options)
 {
-    return ReadObjectPlain(m_SwappedPlainReader, object, info, options);
+    ReadObjectPlain(m_SwappedPlainReader, object, info, options);
 }
 
 // Here rather than with the rest of the reading, so that it is inlined into ReadObject: it runs once
 // for every object of a file whose layout is current.
-__attribute__((always_inline)) inline UInt32 SerializedFile::ReadObjectPlain(Object& object, const SerializedObjectInfo& info, int options)
+__attribute__((always_inline)) inline void SerializedFile::ReadObjectPlain(Object& object, const SerializedObjectInfo& info, int options)
 {
     if (m_BigEndian)
         return ReadObjectPlainSwapped(object, info, options);
-    return ReadObjectPlain(m_PlainReader, object, info, options);
+    ReadObjectPlain(m_PlainReader, object, info, options);
 }
 
-void SerializedFile::ReadObject(SInt32 pathID, SInt32 instanceID, ObjectCreationMode mode, bool isPersistent,
-                                TypeTree** oldTypeTree, bool* didChangeTypeTree, Object** object)
+// The object of an entry read with a null object: produced through the class registry. Out of line:
+// objects are mostly read into ones the caller holds.
+__attribute__((noinline)) Object* SerializedFile::ProduceObject(const SerializedObjectInfo& info, SInt32 instanceID,
+                                                               ObjectCreationMode mode)
+{
+    Object* object = Object::Produce(info.classID, instanceID, kMemBaseObject, mode);
+    if (object == nullptr)
+        ReportCannotProduce(info.classID);
+    return object;
+}
+
+// The read of an object whose stored layout differs from its class's (or is missing). Out of line, so
+// that its reader and message add nothing to the plain read's frame.
+__attribute__((noinline)) void SerializedFile::ReadObjectChanged(Object& object, const SerializedObjectInfo& info,
+                                                                const Type& type, int options,
+                                                                TypeTree** oldTypeTree, bool* didChangeTypeTree)
+{
+    bool typeTreeChanged = false;
+    if (type.oldType == nullptr)
+    {
+        // The file stores trees but none for this object's type: there is nothing to read it against.
+        ErrorString(Format("Failed to read file '%s' because it is corrupted.", m_PathName.c_str()));
+    }
+    else
+    {
+        const UInt32 bytesRead = ReadObjectSafe(object, info, *type.oldType, options);
+        typeTreeChanged = !object.GetNeedsPerObjectTypeTree();
+        if (bytesRead > UInt32(info.byteSize))
+            ReportReadSizeMismatch(object, bytesRead, info.byteSize);
+    }
+    if (didChangeTypeTree != nullptr)
+        *didChangeTypeTree = typeTreeChanged;
+    if (oldTypeTree != nullptr)
+        *oldTypeTree = type.oldType;
+}
+
+// Every case of ReadObject: an entry other than the hinted one, an object to produce, a type met for the
+// first time, a layout that differs.
+__attribute__((noinline)) void SerializedFile::ReadObjectGeneral(SInt32 pathID, SInt32 instanceID,
+                                                                ObjectCreationMode mode, bool isPersistent,
+                                                                TypeTree** oldTypeTree, bool* didChangeTypeTree,
+                                                                Object** object)
 {
     const SerializedObjectInfo* info = FindObject(pathID);
     if (info == nullptr || info->isDestroyed != 0)
@@ -93,48 +139,47 @@ void SerializedFile::ReadObject(SInt32 pathID, SInt32 instanceID, ObjectCreation
 
     if (*object == nullptr)
     {
-        *object = Object::Produce(info->classID, instanceID, kMemBaseObject, mode);
+        *object = ProduceObject(*info, instanceID, mode);
         if (*object == nullptr)
-        {
-            ReportCannotProduce(info->classID);
             return;
-        }
     }
-
-    Type* type = m_HasTypeTrees ? &PrepareType(info->typeID, **object) : nullptr;
-
-    int options = m_ObjectReadOptions;
-    if (mode == kCreateObjectFromNonMainThread)
-        options |= kTransferOnLoadingThread;
-
-    (*object)->SetIsPersistent(isPersistent);
-
-    bool typeTreeChanged = false;
+    Object& target = **object;
+    Type* type = m_HasTypeTrees ? &PrepareType(info->typeID, target) : nullptr;
+    const int options = ObjectReadOptions(mode);
+    target.SetIsPersistent(isPersistent);
     if (type == nullptr || type->equal)
     {
-        const UInt32 bytesRead = ReadObjectPlain(**object, *info, options);
-        if (bytesRead != UInt32(info->byteSize))
-            ReportReadSizeMismatch(**object, bytesRead, info->byteSize);
-    }
-    else if (type->oldType == nullptr)
-    {
-        // The file stores trees but none for this object's type: there is nothing to read it against.
-        ErrorString(Format("Failed to read file '%s' because it is corrupted.", m_PathName.c_str()));
+        SetPlainReadOutputs(type, oldTypeTree, didChangeTypeTree);
+        ReadObjectPlain(target, *info, options);
     }
     else
-    {
-        const UInt32 bytesRead = ReadObjectSafe(**object, *info, *type->oldType, options);
-        typeTreeChanged = !(*object)->GetNeedsPerObjectTypeTree();
-        if (bytesRead > UInt32(info->byteSize))
-            ReportReadSizeMismatch(**object, bytesRead, info->byteSize);
-    }
+        ReadObjectChanged(target, *info, *type, options, oldTypeTree, didChangeTypeTree);
+    ApplyFileHideFlags(target);
+}
 
-    if (didChangeTypeTree != nullptr)
-        *didChangeTypeTree = typeTreeChanged;
-    if (oldTypeTree != nullptr)
-        *oldTypeTree = type != nullptr ? type->oldType : nullptr;
-    if ((m_Options & kTransferNoVersionCheck) != 0)
-        (*object)->SetHideFlagsObjectOnly(Object::kHideAllFlags);
+// Objects read one after another into objects the caller holds, of types met before and with their
+// class's layout, take this path: its only call is the object's transfer, so that it keeps few values
+// in saved registers. Anything else goes on to ReadObjectGeneral with the same arguments.
+void SerializedFile::ReadObject(SInt32 pathID, SInt32 instanceID, ObjectCreationMode mode, bool isPersistent,
+                                TypeTree** oldTypeTree, bool* didChangeTypeTree, Object** object)
+{
+    const SerializedObjectInfo* info = FindHintedObject(pathID);
+    Object* target = *object;
+    if (info == nullptr || info->isDestroyed != 0 || target == nullptr)
+        return ReadObjectGeneral(pathID, instanceID, mode, isPersistent, oldTypeTree, didChangeTypeTree, object);
+    const Type* type = nullptr;
+    if (m_HasTypeTrees)
+    {
+        type = FindCachedType(info->typeID);
+        if (type == nullptr || !type->equal)
+            return ReadObjectGeneral(pathID, instanceID, mode, isPersistent, oldTypeTree, didChangeTypeTree,
+                                     object);
+    }
+    const int options = ObjectReadOptions(mode);
+    target->SetIsPersistent(isPersistent);
+    SetPlainReadOutputs(type, oldTypeTree, didChangeTypeTree);
+    ReadObjectPlain(*target, *info, options);
+    ApplyFileHideFlags(*target);
 }
 
 void SerializedFile::GetAllFileIDs(std::vector<SInt32>* pathIDs) const

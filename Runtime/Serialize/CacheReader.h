@@ -131,32 +131,35 @@ public:
     {
         // Without a block the block's bytes are 0, and a position before the block's start wraps to an
         // offset past its bytes (no block reaches past 4 GiB): one unsigned compare covers all three.
-        const UInt32 blockBytes = UInt32(m_BlockEnd - m_CacheStart);
         const UInt32 offset = position - m_BlockPosition;
-        if (offset >= blockBytes || size > UINT32_MAX - position)
+        const UInt32 end = position + size;
+        if (offset >= UInt32(m_BlockEnd - m_CacheStart) || end < position)
         {
             RepointSlow(position, size);
             return;
         }
         // Only what belongs to one object is reset: its range, the violation flag, the image.
         m_MinimumPosition = position;
-        m_MaximumPosition = position + size;
+        m_MaximumPosition = end;
         m_OutOfBoundsReported = false;
         m_ActiveResourceImage = nullptr;
-        m_CachePosition = m_CacheStart + offset;
-        m_CacheEnd = m_CachePosition + (size < blockBytes - offset ? size : blockBytes - offset);
+        UInt8* const cursor = m_CacheStart + offset;
+        m_CachePosition = cursor;
+        // The readable part ends at the range end or the block's, whichever comes first.
+        UInt8* const rangeEnd = cursor + size;
+        m_CacheEnd = rangeEnd < m_BlockEnd ? rangeEnd : m_BlockEnd;
     }
-    // Checks the final position as End does and answers it; the block stays with the reader. Only what
-    // can differ from one object to the next is checked inline: a reported violation, the position
-    // against the range and the stream, and a block the lease took meanwhile (a read nested in the
-    // object's), which EndObjectSlow unlocks, so that no more blocks stay locked than with End.
+    // Checks the final position as End does and answers it; the block stays with the reader. Every
+    // move of the cursor is checked against the range and the stream (or bounded by the locked block's
+    // readable part, which ends by both), so a position outside them has been reported: inline, only
+    // a reported violation and a block the lease took meanwhile (a read nested in the object's) are
+    // tested, and EndObjectSlow checks the position and unlocks that block, so that no more blocks
+    // stay locked than with End.
     __attribute__((always_inline)) UInt32 EndObject()
     {
-        const UInt32 position = GetPosition();
-        if (m_OutOfBoundsReported || position < m_MinimumPosition || position > m_MaximumPosition ||
-            position > m_FileLength || m_Lease->m_Block != -1)
+        if (m_OutOfBoundsReported || m_Lease->m_Block != -1)
             return EndObjectSlow();
-        return position;
+        return GetPosition();
     }
     void ParkRun();
 
@@ -169,20 +172,46 @@ public:
     // the next cursor (as addresses: no block reaches the top of the address space).
     __attribute__((always_inline)) void Read(void* data, UInt32 size)
     {
-        UInt8* const source = m_CachePosition;
-        const uintptr_t next = reinterpret_cast<uintptr_t>(source) + size;
-        if (next <= reinterpret_cast<uintptr_t>(m_CacheEnd))
+        const UInt8* const next = ValueEnd(size);
+        if (reinterpret_cast<uintptr_t>(next) <= reinterpret_cast<uintptr_t>(m_CacheEnd))
         {
             if (__builtin_constant_p(size))
-                std::memcpy(data, source, size);
+                std::memcpy(data, next - size, size);
             else
-                CopyBytes(data, source, size);
-            m_CachePosition = reinterpret_cast<UInt8*>(next);
+                CopyBytes(data, next - size, size);
+            m_CachePosition = const_cast<UInt8*>(next);
         }
         else
             ReadSlow(data, size);
     }
     template <class T> __attribute__((always_inline)) void Read(T& data) { Read(&data, UInt32(sizeof(T))); }
+    // The same for a value the caller keeps in a register (a count): only the slow path puts it in
+    // memory, so that the fast one neither stores nor loads it back.
+    template <class T> __attribute__((always_inline)) T ReadValue()
+    {
+        const UInt8* const next = ValueEnd(UInt32(sizeof(T)));
+        if (reinterpret_cast<uintptr_t>(next) <= reinterpret_cast<uintptr_t>(m_CacheEnd))
+        {
+            T value;
+            std::memcpy(&value, next - sizeof(T), sizeof(T));
+            m_CachePosition = const_cast<UInt8*>(next);
+            return value;
+        }
+        return ReadValueSlow<T>();
+    }
+    // A stored byte other than 0 or 1 must not become an invalid bool. The bool is stored before the
+    // cursor, as Read stores its value, so that the next read takes the cursor from the register.
+    __attribute__((always_inline)) void ReadBool(bool& data)
+    {
+        const UInt8* const next = ValueEnd(1);
+        if (reinterpret_cast<uintptr_t>(next) <= reinterpret_cast<uintptr_t>(m_CacheEnd))
+        {
+            data = next[-1] != 0;
+            m_CachePosition = const_cast<UInt8*>(next);
+        }
+        else
+            data = ReadValueSlow<UInt8>() != 0;
+    }
 
     void Skip(int size) { SetPosition(UInt32(int(GetPosition()) + size)); }
     void SetPosition(UInt32 position);
@@ -191,7 +220,8 @@ public:
     {
         // Blocks are a multiple of 4 bytes long, so the offset in the block decides the padding.
         UInt8* const position = m_CachePosition;
-        const UInt32 padding = (0u - UInt32(position - m_CacheStart)) & 3u;
+        const uintptr_t padding =
+            (reinterpret_cast<uintptr_t>(m_CacheStart) - reinterpret_cast<uintptr_t>(position)) & 3u;
         // Inside the locked block (which ends by the range end) the padding is skipped in place; any
         // other case takes the checked path. A reported violation closed the block at the cursor (see
         // MarkOutOfBounds), so any padding of a read marked corrupt takes the checked path too.
@@ -199,7 +229,7 @@ public:
         if (aligned <= reinterpret_cast<uintptr_t>(m_CacheEnd))
             m_CachePosition = reinterpret_cast<UInt8*>(aligned);
         else
-            SetPosition(GetPosition() + padding);
+            SetPosition(GetPosition() + UInt32(padding));
     }
 
     // The mend against corrupted counts: `count` elements of at least `minimumElementSize` bytes must
@@ -236,7 +266,11 @@ public:
     UInt32 GetEndPosition() const { return m_MaximumPosition; }
     UInt32 GetStartPosition() const { return m_MinimumPosition; }
     UInt8* GetAbsoluteMemoryPosition() const { return m_CachePosition; }
-    void SetAbsoluteMemoryPosition(UInt8* position) { m_CachePosition = position; }
+    // Checked as SetPosition is (EndObject relies on every move being checked).
+    void SetAbsoluteMemoryPosition(UInt8* position)
+    {
+        SetPosition(m_BlockPosition + UInt32(position - m_CacheStart));
+    }
 
 private:
     // A copy whose size is known only at run time (an array's elements, a string's characters): the
@@ -262,6 +296,22 @@ private:
         }
         else
             std::memcpy(destination, source, size);
+    }
+    // The cursor after a value of `size` bytes. The value is then copied from that end less its size,
+    // so that only the end stays in a register: the empty asm keeps the compiler from taking the
+    // cursor back for the copy's source, which would hold both and copy one into the other at every
+    // value.
+    __attribute__((always_inline)) const UInt8* ValueEnd(UInt32 size) const
+    {
+        const UInt8* next = m_CachePosition + size;
+        asm("" : "+r"(next));
+        return next;
+    }
+    template <class T> __attribute__((noinline)) T ReadValueSlow()
+    {
+        T value;
+        ReadSlow(&value, UInt32(sizeof(T)));
+        return value;
     }
     void InitReadSlow(CachedBlockLease& lease, UInt32 position, UInt32 size);
     UInt32 EndSlow();

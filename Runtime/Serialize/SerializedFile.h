@@ -133,6 +133,16 @@ private:
     // cache misses on large tables. A stale hint only misses.
     const SerializedObjectInfo* FindObject(SInt32 pathID) const
     {
+        const SerializedObjectInfo* const hinted = FindHintedObject(pathID);
+        return hinted != nullptr ? hinted : SearchObject(pathID);
+    }
+    SerializedObjectInfo* FindObject(SInt32 pathID)
+    {
+        return const_cast<SerializedObjectInfo*>(static_cast<const SerializedFile*>(this)->FindObject(pathID));
+    }
+    // The hinted entry when it is `pathID`'s, else null.
+    const SerializedObjectInfo* FindHintedObject(SInt32 pathID) const
+    {
         // Kept and compared in bytes: an index would cost a multiply by the entry's size at every look-up.
         const char* const table = reinterpret_cast<const char*>(m_Objects.data());
         const size_t tableBytes = size_t(reinterpret_cast<const char*>(std::to_address(m_Objects.cend())) - table);
@@ -143,11 +153,7 @@ private:
             m_NextObjectOffset = next + sizeof(SerializedObjectInfo);
             return entry;
         }
-        return SearchObject(pathID);
-    }
-    SerializedObjectInfo* FindObject(SInt32 pathID)
-    {
-        return const_cast<SerializedObjectInfo*>(static_cast<const SerializedFile*>(this)->FindObject(pathID));
+        return nullptr;
     }
     const SerializedObjectInfo* SearchObject(SInt32 pathID) const;
     static void UpdateEqualState(Type& type);
@@ -157,19 +163,27 @@ private:
     // at every object.
     Type& PrepareType(SInt32 typeID, Object& object)
     {
+        Type* const cached = FindCachedType(typeID);
+        return cached != nullptr ? *cached : PrepareTypeSlow(typeID, object);
+    }
+    // The cached entry of `typeID`, else null. A slot that matches holds a type (see m_TypeCache).
+    Type* FindCachedType(SInt32 typeID)
+    {
         const TypeCacheEntry& cached = m_TypeCache[UInt32(typeID) & (kTypeCacheSize - 1)];
-        if (cached.typeID == typeID)
-            return *cached.type;
-        return PrepareTypeSlow(typeID, object);
+        if (cached.typeID != typeID)
+            return nullptr;
+        if (cached.type == nullptr)
+            __builtin_unreachable();
+        return cached.type;
     }
     Type& PrepareTypeSlow(SInt32 typeID, Object& object);
-    // The two object reads of ReadObject; both answer the bytes consumed.
-    UInt32 ReadObjectPlain(Object& object, const SerializedObjectInfo& info, int options);
+    // The plain reads of ReadObject; each reports bytes consumed other than the entry's size.
+    void ReadObjectPlain(Object& object, const SerializedObjectInfo& info, int options);
     template <bool kSwap>
-    UInt32 ReadObjectPlain(StreamedBinaryRead<kSwap>& kept, Object& object, const SerializedObjectInfo& info,
-                           int options);
-    template <bool kSwap> UInt32 ReadObjectPlainNested(Object& object, const SerializedObjectInfo& info, int options);
-    UInt32 ReadObjectPlainSwapped(Object& object, const SerializedObjectInfo& info, int options);
+    void ReadObjectPlain(StreamedBinaryRead<kSwap>& kept, Object& object, const SerializedObjectInfo& info,
+                         int options);
+    template <bool kSwap> void ReadObjectPlainNested(Object& object, const SerializedObjectInfo& info, int options);
+    void ReadObjectPlainSwapped(Object& object, const SerializedObjectInfo& info, int options);
     // Sets m_ObjectReadOptions from the options and the byte order, once the header is read.
     void SetObjectReadOptions();
     // Sets the kept plain readers up over the stream, once it is open.
@@ -178,6 +192,30 @@ private:
     void ParkPlainReaders();
     UInt32 ReadObjectSafe(Object& object, const SerializedObjectInfo& info, const TypeTree& oldType,
                           int options);
+    // The parts of ReadObject (Runtime/BaseClasses/SerializedFileObjects.cpp) besides the plain reads.
+    void ReadObjectGeneral(SInt32 pathID, SInt32 instanceID, ObjectCreationMode mode, bool isPersistent,
+                           TypeTree** oldTypeTree, bool* didChangeTypeTree, Object** object);
+    Object* ProduceObject(const SerializedObjectInfo& info, SInt32 instanceID, ObjectCreationMode mode);
+    void ReadObjectChanged(Object& object, const SerializedObjectInfo& info, const Type& type, int options,
+                           TypeTree** oldTypeTree, bool* didChangeTypeTree);
+    int ObjectReadOptions(ObjectCreationMode mode) const
+    {
+        return mode == kCreateObjectFromNonMainThread ? m_ObjectReadOptions | kTransferOnLoadingThread
+                                                      : m_ObjectReadOptions;
+    }
+    // A plain read changes no type tree; the stored tree is the type's, or null without type trees.
+    static void SetPlainReadOutputs(const Type* type, TypeTree** oldTypeTree, bool* didChangeTypeTree)
+    {
+        if (didChangeTypeTree != nullptr)
+            *didChangeTypeTree = false;
+        if (oldTypeTree != nullptr)
+            *oldTypeTree = type != nullptr ? type->oldType : nullptr;
+    }
+    void ApplyFileHideFlags(Object& object) const
+    {
+        if ((m_Options & kTransferNoVersionCheck) != 0)
+            object.SetHideFlagsObjectOnly(Object::kHideAllFlags);
+    }
     UInt32 ReadObjectSafe(SafeBinaryRead& transfer, Object& object, const SerializedObjectInfo& info,
                           const TypeTree& oldType, int options);
 

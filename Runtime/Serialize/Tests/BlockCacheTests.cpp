@@ -328,6 +328,14 @@ TEST(CachedBlockLease, AReaderKeptForARunLocksAsReadersOnTheLeaseDoAndResetsEach
         kept.EndObject();
         EXPECT_TRUE(log.Contains("[Position out of bounds! 56 > 54]"));
     }
+    {
+        // A move of the cursor by address is checked as any other (the end of an object relies on it).
+        ScopedLogCatcher log;
+        kept.Repoint(40, 4);
+        kept.SetAbsoluteMemoryPosition(kept.GetAbsoluteMemoryPosition() + 8);
+        EXPECT_EQ(kept.EndObject(), 40u);
+        EXPECT_TRUE(log.Contains("[Position out of bounds! 48 > 44]"));
+    }
     EXPECT_EQ(readObject(56, 4), bytes[56]);
 
     // A reader started on the lease during an object (a nested read) leaves its block with the lease;

@@ -42,12 +42,7 @@ public:
     template <class T> void TransferBasicData(T& data)
     {
         if constexpr (std::is_same_v<T, bool>)
-        {
-            // A stored byte other than 0 or 1 must not become an invalid bool.
-            UInt8 byte;
-            m_Cache.Read(byte);
-            data = byte != 0;
-        }
+            m_Cache.ReadBool(data);
         else
         {
             m_Cache.Read(data);
@@ -62,7 +57,9 @@ public:
     // Answers false (and the caller leaves its container empty) for a corrupted count.
     bool ReadArrayCount(SInt32& count, UInt32 minimumElementSize)
     {
-        TransferBasicData(count);
+        count = m_Cache.ReadValue<SInt32>();
+        if constexpr (kSwap)
+            SwapEndianBytes(count);
         return m_Cache.CheckArrayCount(count, minimumElementSize);
     }
 
