@@ -68,38 +68,38 @@ Transform* GetTransformOf(GameObject& gameObject)
     return gameObject.QueryComponentExactType<Transform>();
 }
 
-// Pointers taken before the walk that uses them changes the hierarchy. Game objects have a few
-// components and children: those stay on the stack, as a level switch destroys tens of thousands of
-// game objects and a heap block for each list cost more than the rest of the walk.
-template <class T> class PointerSnapshot
+// Values (pointers or instance IDs) taken before the walk that uses them changes the hierarchy. Game
+// objects have a few components and children: those stay on the stack, as a level switch destroys tens
+// of thousands of game objects and a heap block for each list cost more than the rest of the walk.
+template <class T> class Snapshot
 {
 public:
-    void push_back(T* pointer)
+    void push_back(T value)
     {
         if (m_Count < kInlineCount)
         {
-            m_Inline[m_Count++] = pointer;
+            m_Inline[m_Count++] = value;
             return;
         }
         if (m_Count == kInlineCount)
             m_Spilled.assign(m_Inline, m_Inline + kInlineCount);
-        m_Spilled.push_back(pointer);
+        m_Spilled.push_back(value);
         ++m_Count;
     }
-    T* const* begin() const { return m_Count <= kInlineCount ? m_Inline : m_Spilled.data(); }
-    T* const* end() const { return begin() + m_Count; }
+    const T* begin() const { return m_Count <= kInlineCount ? m_Inline : m_Spilled.data(); }
+    const T* end() const { return begin() + m_Count; }
 
 private:
     static constexpr size_t kInlineCount = 8;
-    T* m_Inline[kInlineCount];
+    T m_Inline[kInlineCount];
     size_t m_Count = 0;
-    std::vector<T*> m_Spilled;
+    std::vector<T> m_Spilled;
 };
 
 // The game objects of the transform's children, resolved before any of them changes the hierarchy.
-PointerSnapshot<GameObject> ChildGameObjects(GameObject& gameObject)
+Snapshot<GameObject*> ChildGameObjects(GameObject& gameObject)
 {
-    PointerSnapshot<GameObject> children;
+    Snapshot<GameObject*> children;
     Transform* transform = GetTransformOf(gameObject);
     if (transform == nullptr)
         return children;
@@ -108,6 +108,16 @@ PointerSnapshot<GameObject> ChildGameObjects(GameObject& gameObject)
         if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
             children.push_back(child);
     }
+    return children;
+}
+
+// The same by instance ID, for a walk that runs scripts: one told that its object goes may destroy a
+// sibling at once, and the walk must then find it gone rather than follow a freed pointer.
+Snapshot<SInt32> ChildGameObjectIDs(GameObject& gameObject)
+{
+    Snapshot<SInt32> children;
+    for (GameObject* child : ChildGameObjects(gameObject))
+        children.push_back(child->GetInstanceID());
     return children;
 }
 } // namespace
@@ -533,8 +543,11 @@ void WillDestroyGameObjectHierarchy(GameObject& gameObject)
     }
     gameObject.InvokeDestroyedCallback();
     gameObject.WillDestroyGameObject();
-    for (GameObject* child : ChildGameObjects(gameObject))
-        WillDestroyGameObjectHierarchy(*child);
+    for (SInt32 childID : ChildGameObjectIDs(gameObject))
+    {
+        if (GameObject* child = dynamic_pptr_cast<GameObject>(Object::IDToPointer(childID)))
+            WillDestroyGameObjectHierarchy(*child);
+    }
 }
 
 void DeleteGameObjectHierarchy(GameObject& gameObject)
@@ -549,7 +562,7 @@ void DeleteGameObjectHierarchy(GameObject& gameObject)
         ErrorStringObject(kDestroyWhileActivatingMessage, gameObject.GetInstanceID());
         return;
     }
-    PointerSnapshot<Component> components;
+    Snapshot<Component*> components;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         if (Component* component = gameObject.GetComponentPtrAtIndex(i))

@@ -75,6 +75,8 @@ void RecorderComponent::Deactivate(DeactivateOperation operation)
 void RecorderComponent::WillDestroyComponent()
 {
     Record("willDestroy:" + m_Label);
+    if (m_WillDestroyAction != nullptr)
+        m_WillDestroyAction(*this);
 }
 
 void RecorderComponent::SupportedMessagesDidChange(int mask)

@@ -57,6 +57,8 @@ public:
     void (*m_DeactivateAction)(RecorderComponent& self) = nullptr;
     // Run from AwakeFromLoad, after recording it.
     void (*m_AwakeAction)(RecorderComponent& self) = nullptr;
+    // Run from WillDestroyComponent, after recording it.
+    void (*m_WillDestroyAction)(RecorderComponent& self) = nullptr;
 
 protected:
     static void OnLayersChanged(void* receiver, int messageID, MessageData& data);

@@ -248,6 +248,39 @@ TEST_F(GameObjectUtilityTest, DestroyingAGameObjectTakesItsHierarchy)
         EXPECT_EQ(nullptr, Object::IDToPointer(id));
 }
 
+namespace
+{
+int s_SiblingToDestroy = 0;
+} // namespace
+
+// A component told that its game object goes destroys a later sibling at once (as a script's OnDestroy
+// may): the walk finds that sibling gone instead of following its freed pointer, and the rest still goes.
+TEST_F(GameObjectUtilityTest, ASiblingDestroyedWhileTheHierarchyIsToldItGoesIsSkipped)
+{
+    GameObject& parent = MakeGameObject("parent");
+    GameObject& first = MakeGameObject("first");
+    GameObject& second = MakeGameObject("second");
+    GameObject& grandchild = MakeGameObject("grandchild");
+    first.GetComponent<Transform>().SetParent(&parent.GetComponent<Transform>(), 0);
+    second.GetComponent<Transform>().SetParent(&parent.GetComponent<Transform>(), 0);
+    grandchild.GetComponent<Transform>().SetParent(&second.GetComponent<Transform>(), 0);
+    RecorderComponent* recorder =
+        static_cast<RecorderComponent*>(AddLabelled(first, ClassID(RecorderComponent), "first"));
+    AddLabelled(grandchild, ClassID(RecorderComponent), "grandchild");
+    s_SiblingToDestroy = second.GetInstanceID();
+    recorder->m_WillDestroyAction = [](RecorderComponent&)
+    { DestroyObjectHighLevel(Object::IDToPointer(s_SiblingToDestroy)); };
+    const int ids[] = {parent.GetInstanceID(), first.GetInstanceID(), second.GetInstanceID(),
+                       grandchild.GetInstanceID()};
+
+    RecordedEvents().clear();
+    DestroyObjectHighLevel(&parent);
+    // The grandchild is told once, by its own father's destruction.
+    EXPECT_EQ(1, std::count(RecordedEvents().begin(), RecordedEvents().end(), "willDestroy:grandchild"));
+    for (int id : ids)
+        EXPECT_EQ(nullptr, Object::IDToPointer(id));
+}
+
 TEST_F(GameObjectUtilityTest, ObjectsCannotBeDestroyedWhileActivating)
 {
     GameObject& gameObject = MakeGameObject("busy");

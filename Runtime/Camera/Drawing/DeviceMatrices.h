@@ -6,7 +6,7 @@
 #include "Runtime/Math/Rect.h"
 
 class GfxDevice;
-class Matrix4x4f;
+struct Matrix4x4f;
 
 class DeviceMVPMatricesState
 {
