@@ -94,6 +94,9 @@ public:
     void SimulateWheel(BulletKitScene& scene, float dt);
 
     BulletKitActor& Actor() const { return m_Actor; }
+    // The actor's scene, kept here too: the contact callback reads it for every contact point, and
+    // the actor is one more cache line away.
+    BulletKitScene& Scene() const { return m_Scene; }
     btCollisionShape& Collision() { return *m_Collision; }
     unsigned Flags() const { return m_Flags; }
     const btTransform& LocalPose() const { return m_LocalPose; }
@@ -114,6 +117,7 @@ private:
     void Resize(const KitShapeDesc& desc);
 
     BulletKitActor& m_Actor;
+    BulletKitScene& m_Scene;
     KitShapeDesc m_Desc; // sizes and type as last given
     std::unique_ptr<btCollisionShape> m_Collision; // its user pointer is this shape
     btCollisionObject m_Ghost;                     // never in a world
@@ -141,10 +145,11 @@ public:
     int GetShapeCount() const override { return int(m_Shapes.size()); }
     KitShape& GetShape(int index) const override { return *m_Shapes[size_t(index)]; }
     int GetGroup() const override { return m_Group; }
-    void SetGroup(int group) override { m_Group = group; }
+    void SetGroup(int group) override;
 
     KitVec3 GetGlobalPosition() const override;
     KitQuat GetGlobalOrientation() const override;
+    void GetGlobalPose(KitVec3& position, KitQuat& rotation) const override;
     void SetGlobalPose(const KitVec3& position, const KitQuat& rotation) override;
     KitVec3 GetLinearVelocity() const override;
     void SetLinearVelocity(const KitVec3& velocity) override;
@@ -324,6 +329,8 @@ public:
     void ForgetContacts(const BulletKitActor& actor);
     // A shape came (+1) or went (-1), or its flags are about to change (-1) or have changed (+1).
     void CountShape(const BulletKitShape& shape, int delta);
+    // An actor came into the group (+1) or left it (-1).
+    void CountActorGroup(int group, int delta);
     void ForgetTriggers(const KitShape& shape);
 
 private:
@@ -353,6 +360,8 @@ private:
     std::map<ActorPair, TouchingPair> FindTouchingPairs();
     std::map<ShapePair, bool> FindTriggerOverlaps();
     bool HasTriggerShapes() const { return m_TriggerShapeCount > 0; }
+    // Whether the actor groups in the scene ask for any contact report between them.
+    bool MayReportContacts() const;
     // Shapes of the groups whose actors' bounds the segment or the box meets; along a segment each
     // bound may first be grown by a reach (a swept shape's own box about its centre).
     std::vector<BulletKitShape*> ShapesAlongRay(const btVector3& from, const btVector3& to, unsigned groups,
@@ -380,6 +389,9 @@ private:
     // them only when there are any.
     int m_TriggerShapeCount = 0;
     int m_WheelShapeCount = 0;
+    // Actors by actor group, counted the same way: without a group pair that reports, a step does not
+    // walk its contacts.
+    int m_ActorGroupCounts[3] = {0, 0, 0};
     std::vector<std::unique_ptr<class BulletKitJoint>> m_Joints;
     std::vector<std::unique_ptr<class BulletKitCloth>> m_Cloths;
     struct KeptVelocity
