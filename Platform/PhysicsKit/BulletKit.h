@@ -285,10 +285,6 @@ public:
     KitCloth* GetCloth(int index) const override;
     // After the bodies' part of a step, before the cloths': the velocities one-way cloths must not change.
     void KeepBodyVelocities();
-    // Bullet's call at the end of the bodies' part of a step. Without cloths nothing changes a
-    // body's velocity after it, so the angular velocities are capped there, while Bullet has just
-    // been through every body, rather than in one more walk over the bodies after the step.
-    void AfterBodiesStepped();
     // The joints on a released actor stop acting.
     void DetachJoints(const BulletKitActor& actor);
     void Simulate(float elapsedTime) override;
@@ -409,7 +405,6 @@ private:
     KitTriggerReport* m_TriggerReport = nullptr;
     KitNotify* m_Notify = nullptr;
     bool m_Stepped = false;  // a step ran since the last FetchResults
-    bool m_ClampedInStep = false; // the step capped the angular velocities already
     float m_LastStep = 0.0f; // its length, for forces from impulses
     std::map<ActorPair, TouchingPair> m_Touching;
     std::map<ShapePair, bool> m_Overlapping;

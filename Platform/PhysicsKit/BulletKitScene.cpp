@@ -44,7 +44,7 @@ BulletKitScene::BulletKitScene(BulletKitSDK& sdk, const KitSceneDesc& desc)
     m_World->getWorldInfo().m_sparsesdf.setDefaultVoxelsz(0.05f);
     m_World->getWorldInfo().m_sparsesdf.Reset();
     m_World->setInternalTickCallback(
-        [](btDynamicsWorld* world, btScalar) { static_cast<BulletKitScene*>(world->getWorldUserInfo())->AfterBodiesStepped(); },
+        [](btDynamicsWorld* world, btScalar) { static_cast<BulletKitScene*>(world->getWorldUserInfo())->KeepBodyVelocities(); },
         this, false);
     SetGravity(desc.gravity);
     for (unsigned& mask : m_GroupMasks)
@@ -266,25 +266,13 @@ void BulletKitScene::Simulate(float elapsedTime)
     for (const std::unique_ptr<BulletKitCloth>& cloth : m_Cloths)
         cloth->BeforeStep(elapsedTime);
     // No sub-steps: the whole elapsed time is one step (the kit's variable time step).
-    m_ClampedInStep = false;
     m_World->stepSimulation(elapsedTime, 0, elapsedTime);
     UndoOneWayClothPushes();
     for (const std::unique_ptr<BulletKitCloth>& cloth : m_Cloths)
         cloth->AfterStep(elapsedTime);
-    // Bullet skips a step too short to integrate (and so its call back).
-    if (!m_ClampedInStep)
-        ClampAngularVelocities();
+    ClampAngularVelocities();
     m_Stepped = true;
     m_LastStep = elapsedTime;
-}
-
-void BulletKitScene::AfterBodiesStepped()
-{
-    KeepBodyVelocities();
-    if (!m_Cloths.empty())
-        return;
-    ClampAngularVelocities();
-    m_ClampedInStep = true;
 }
 
 void BulletKitScene::ClampAngularVelocities()
