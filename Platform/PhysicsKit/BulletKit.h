@@ -116,16 +116,18 @@ private:
     // A new size: the Bullet shape is made again from the descriptor.
     void Resize(const KitShapeDesc& desc);
 
+    // What the contact callback and the pair filters read for every contact comes first, in one
+    // cache line; the descriptor and the ghost object are large and seldom read.
     BulletKitActor& m_Actor;
     BulletKitScene& m_Scene;
+    int m_Group;         // 0..31
+    int m_MaterialIndex; // a material of the actor's scene
+    unsigned m_Flags;    // KitShapeFlags
     KitShapeDesc m_Desc; // sizes and type as last given
     std::unique_ptr<btCollisionShape> m_Collision; // its user pointer is this shape
     btCollisionObject m_Ghost;                     // never in a world
     btTransform m_LocalPose; // in the actor's frame
     void* m_UserData;
-    int m_Group;         // 0..31
-    int m_MaterialIndex; // a material of the actor's scene
-    unsigned m_Flags;    // KitShapeFlags
     float m_SweptSphereRadius; // read from the skeleton once: the caller may release it first
     // Wheels: the contact found before the last step, the compression then and the axle's speed.
     bool m_HasWheelContact = false;
@@ -226,28 +228,31 @@ private:
     void PlaceBody(const btTransform& pose);
     void MoveCentre(const btVector3& centre);
 
+    // What the passes over every body in every step read (damping, the angular cap, sleep and pose
+    // for the write-back) comes first, in the object's first two cache lines; the compound and the
+    // rest are seldom read.
     BulletKitScene& m_Scene;
-    std::vector<std::unique_ptr<BulletKitShape>> m_Shapes;
-    btCompoundShape m_Compound;
     std::unique_ptr<btRigidBody> m_Body;
-    btTransform m_CentreOffset;    // centre of mass in the actor's frame (translation only)
-    btTransform m_KinematicTarget; // the actor's pose a kinematic body moves to
-    btVector3 m_Inertia;           // mass-space diagonal inertia
-    float m_Mass;
     unsigned m_BodyFlags; // KitBodyFlags
-    void* m_UserData;
-    int m_Group;
     bool m_IsDynamic;
-    int m_SolverIterationCount; // kept: Bullet's solver iterates for the whole world
     float m_MaxAngularVelocity; // < 0: the SDK's
-    float m_SleepLinearVelocity;  // < 0: the SDK's
-    float m_SleepAngularVelocity; // < 0: the SDK's
-    unsigned m_ActorFlags;        // KitActorFlags; cone friction is kept, Bullet has one friction model
-    KitQuat m_MassOrientation;    // kept: the body's inertia stays on the actor's axes
     // Unbounded coefficients of dv/dt = -damping * v, applied by the kit once per step as the factor
     // exp(-damping * dt); Bullet's own damping (clamped to [0, 1]) stays off.
     float m_LinearDamping;
     float m_AngularDamping;
+    btTransform m_CentreOffset;    // centre of mass in the actor's frame (translation only)
+    std::vector<std::unique_ptr<BulletKitShape>> m_Shapes;
+    btCompoundShape m_Compound;
+    btTransform m_KinematicTarget; // the actor's pose a kinematic body moves to
+    btVector3 m_Inertia;           // mass-space diagonal inertia
+    float m_Mass;
+    void* m_UserData;
+    int m_Group;
+    int m_SolverIterationCount; // kept: Bullet's solver iterates for the whole world
+    float m_SleepLinearVelocity;  // < 0: the SDK's
+    float m_SleepAngularVelocity; // < 0: the SDK's
+    unsigned m_ActorFlags;        // KitActorFlags; cone friction is kept, Bullet has one friction model
+    KitQuat m_MassOrientation;    // kept: the body's inertia stays on the actor's axes
 };
 
 class BulletKitScene final : public KitScene, public btOverlapFilterCallback

@@ -19,10 +19,10 @@ btVector3 AxisFactors(unsigned flags, unsigned xBit)
 } // namespace
 
 BulletKitActor::BulletKitActor(BulletKitScene& scene, const KitActorDesc& desc)
-    : m_Scene(scene), m_Inertia(1, 1, 1), m_Mass(1.0f), m_BodyFlags(0), m_UserData(desc.userData),
-      m_Group(desc.group), m_IsDynamic(desc.body != nullptr), m_SolverIterationCount(4),
-      m_MaxAngularVelocity(-1.0f), m_SleepLinearVelocity(-1.0f), m_SleepAngularVelocity(-1.0f), m_ActorFlags(0),
-      m_LinearDamping(0.0f), m_AngularDamping(0.0f)
+    : m_Scene(scene), m_BodyFlags(0), m_IsDynamic(desc.body != nullptr), m_MaxAngularVelocity(-1.0f),
+      m_LinearDamping(0.0f), m_AngularDamping(0.0f), m_Inertia(1, 1, 1), m_Mass(1.0f), m_UserData(desc.userData),
+      m_Group(desc.group), m_SolverIterationCount(4), m_SleepLinearVelocity(-1.0f), m_SleepAngularVelocity(-1.0f),
+      m_ActorFlags(0)
 {
     m_CentreOffset.setIdentity();
     m_KinematicTarget = MakeTransform(desc.position, desc.rotation);
