@@ -1,6 +1,7 @@
 // 1,000 boxes settling on a ground box for 300 fixed steps of 0.02 s: through the physics manager
 // (game objects with rigid bodies and box colliders, pose write-back and contact dispatch included)
-// against the same world stepped by Bullet directly.
+// against the same world stepped by Bullet directly: each box with a shape of its own, as each
+// collider has, the default material's friction and a rigid body's default angular drag.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/BoxCollider.h"
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -72,7 +74,7 @@ struct BulletWorld
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     btBoxShape groundShape{btVector3(50, 0.5f, 50)};
-    btBoxShape boxShape{btVector3(0.5f, 0.5f, 0.5f)};
+    std::vector<std::unique_ptr<btBoxShape>> boxShapes;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 
     BulletWorld()
@@ -82,7 +84,8 @@ struct BulletWorld
         for (int i = 0; i < kBoxCount; ++i)
         {
             const Vector3f p = BoxPosition(i);
-            Add(boxShape, 1.0f, btVector3(p.x, p.y, p.z));
+            boxShapes.push_back(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)));
+            Add(*boxShapes.back(), 1.0f, btVector3(p.x, p.y, p.z));
         }
     }
     ~BulletWorld()
@@ -97,8 +100,12 @@ struct BulletWorld
             shape.calculateLocalInertia(mass, inertia);
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &shape, inertia);
         info.m_startWorldTransform.setOrigin(position);
-        // The physics manager's world: its default material and the kit's sleep thresholds.
-        info.m_friction = 0.6f;
+        // The physics manager's world: its default material (friction 0.6 for a pair; Bullet multiplies
+        // the two bodies' frictions), a rigid body's default angular drag (0.05 per second; Bullet
+        // scales velocity by (1 - damping) per second) and the kit's sleep thresholds.
+        info.m_friction = std::sqrt(0.6f);
+        if (mass > 0.0f)
+            info.m_angularDamping = 1.0f - std::exp(-0.05f);
         info.m_linearSleepingThreshold = 0.15f;
         info.m_angularSleepingThreshold = 0.14f;
         bodies.push_back(std::make_unique<btRigidBody>(info));

@@ -94,6 +94,9 @@ public:
     void SimulateWheel(BulletKitScene& scene, float dt);
 
     BulletKitActor& Actor() const { return m_Actor; }
+    // The actor's scene, kept here too: the contact callback reads it for every contact point, and
+    // the actor is one more cache line away.
+    BulletKitScene& Scene() const { return m_Scene; }
     btCollisionShape& Collision() { return *m_Collision; }
     unsigned Flags() const { return m_Flags; }
     const btTransform& LocalPose() const { return m_LocalPose; }
@@ -113,15 +116,18 @@ private:
     // A new size: the Bullet shape is made again from the descriptor.
     void Resize(const KitShapeDesc& desc);
 
+    // What the contact callback and the pair filters read for every contact comes first, in one
+    // cache line; the descriptor and the ghost object are large and seldom read.
     BulletKitActor& m_Actor;
+    BulletKitScene& m_Scene;
+    int m_Group;         // 0..31
+    int m_MaterialIndex; // a material of the actor's scene
+    unsigned m_Flags;    // KitShapeFlags
     KitShapeDesc m_Desc; // sizes and type as last given
     std::unique_ptr<btCollisionShape> m_Collision; // its user pointer is this shape
     btCollisionObject m_Ghost;                     // never in a world
     btTransform m_LocalPose; // in the actor's frame
     void* m_UserData;
-    int m_Group;         // 0..31
-    int m_MaterialIndex; // a material of the actor's scene
-    unsigned m_Flags;    // KitShapeFlags
     float m_SweptSphereRadius; // read from the skeleton once: the caller may release it first
     // Wheels: the contact found before the last step, the compression then and the axle's speed.
     bool m_HasWheelContact = false;
@@ -141,10 +147,11 @@ public:
     int GetShapeCount() const override { return int(m_Shapes.size()); }
     KitShape& GetShape(int index) const override { return *m_Shapes[size_t(index)]; }
     int GetGroup() const override { return m_Group; }
-    void SetGroup(int group) override { m_Group = group; }
+    void SetGroup(int group) override;
 
     KitVec3 GetGlobalPosition() const override;
     KitQuat GetGlobalOrientation() const override;
+    void GetGlobalPose(KitVec3& position, KitQuat& rotation) const override;
     void SetGlobalPose(const KitVec3& position, const KitQuat& rotation) override;
     KitVec3 GetLinearVelocity() const override;
     void SetLinearVelocity(const KitVec3& velocity) override;
@@ -221,28 +228,31 @@ private:
     void PlaceBody(const btTransform& pose);
     void MoveCentre(const btVector3& centre);
 
+    // What the passes over every body in every step read (damping, the angular cap, sleep and pose
+    // for the write-back) comes first, in the object's first two cache lines; the compound and the
+    // rest are seldom read.
     BulletKitScene& m_Scene;
-    std::vector<std::unique_ptr<BulletKitShape>> m_Shapes;
-    btCompoundShape m_Compound;
     std::unique_ptr<btRigidBody> m_Body;
-    btTransform m_CentreOffset;    // centre of mass in the actor's frame (translation only)
-    btTransform m_KinematicTarget; // the actor's pose a kinematic body moves to
-    btVector3 m_Inertia;           // mass-space diagonal inertia
-    float m_Mass;
     unsigned m_BodyFlags; // KitBodyFlags
-    void* m_UserData;
-    int m_Group;
     bool m_IsDynamic;
-    int m_SolverIterationCount; // kept: Bullet's solver iterates for the whole world
     float m_MaxAngularVelocity; // < 0: the SDK's
-    float m_SleepLinearVelocity;  // < 0: the SDK's
-    float m_SleepAngularVelocity; // < 0: the SDK's
-    unsigned m_ActorFlags;        // KitActorFlags; cone friction is kept, Bullet has one friction model
-    KitQuat m_MassOrientation;    // kept: the body's inertia stays on the actor's axes
     // Unbounded coefficients of dv/dt = -damping * v, applied by the kit once per step as the factor
     // exp(-damping * dt); Bullet's own damping (clamped to [0, 1]) stays off.
     float m_LinearDamping;
     float m_AngularDamping;
+    btTransform m_CentreOffset;    // centre of mass in the actor's frame (translation only)
+    std::vector<std::unique_ptr<BulletKitShape>> m_Shapes;
+    btCompoundShape m_Compound;
+    btTransform m_KinematicTarget; // the actor's pose a kinematic body moves to
+    btVector3 m_Inertia;           // mass-space diagonal inertia
+    float m_Mass;
+    void* m_UserData;
+    int m_Group;
+    int m_SolverIterationCount; // kept: Bullet's solver iterates for the whole world
+    float m_SleepLinearVelocity;  // < 0: the SDK's
+    float m_SleepAngularVelocity; // < 0: the SDK's
+    unsigned m_ActorFlags;        // KitActorFlags; cone friction is kept, Bullet has one friction model
+    KitQuat m_MassOrientation;    // kept: the body's inertia stays on the actor's axes
 };
 
 class BulletKitScene final : public KitScene, public btOverlapFilterCallback
@@ -324,6 +334,8 @@ public:
     void ForgetContacts(const BulletKitActor& actor);
     // A shape came (+1) or went (-1), or its flags are about to change (-1) or have changed (+1).
     void CountShape(const BulletKitShape& shape, int delta);
+    // An actor came into the group (+1) or left it (-1).
+    void CountActorGroup(int group, int delta);
     void ForgetTriggers(const KitShape& shape);
 
 private:
@@ -353,6 +365,8 @@ private:
     std::map<ActorPair, TouchingPair> FindTouchingPairs();
     std::map<ShapePair, bool> FindTriggerOverlaps();
     bool HasTriggerShapes() const { return m_TriggerShapeCount > 0; }
+    // Whether the actor groups in the scene ask for any contact report between them.
+    bool MayReportContacts() const;
     // Shapes of the groups whose actors' bounds the segment or the box meets; along a segment each
     // bound may first be grown by a reach (a swept shape's own box about its centre).
     std::vector<BulletKitShape*> ShapesAlongRay(const btVector3& from, const btVector3& to, unsigned groups,
@@ -380,6 +394,9 @@ private:
     // them only when there are any.
     int m_TriggerShapeCount = 0;
     int m_WheelShapeCount = 0;
+    // Actors by actor group, counted the same way: without a group pair that reports, a step does not
+    // walk its contacts.
+    int m_ActorGroupCounts[3] = {0, 0, 0};
     std::vector<std::unique_ptr<class BulletKitJoint>> m_Joints;
     std::vector<std::unique_ptr<class BulletKitCloth>> m_Cloths;
     struct KeptVelocity

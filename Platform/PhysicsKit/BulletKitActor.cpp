@@ -19,10 +19,10 @@ btVector3 AxisFactors(unsigned flags, unsigned xBit)
 } // namespace
 
 BulletKitActor::BulletKitActor(BulletKitScene& scene, const KitActorDesc& desc)
-    : m_Scene(scene), m_Inertia(1, 1, 1), m_Mass(1.0f), m_BodyFlags(0), m_UserData(desc.userData),
-      m_Group(desc.group), m_IsDynamic(desc.body != nullptr), m_SolverIterationCount(4),
-      m_MaxAngularVelocity(-1.0f), m_SleepLinearVelocity(-1.0f), m_SleepAngularVelocity(-1.0f), m_ActorFlags(0),
-      m_LinearDamping(0.0f), m_AngularDamping(0.0f)
+    : m_Scene(scene), m_BodyFlags(0), m_IsDynamic(desc.body != nullptr), m_MaxAngularVelocity(-1.0f),
+      m_LinearDamping(0.0f), m_AngularDamping(0.0f), m_Inertia(1, 1, 1), m_Mass(1.0f), m_UserData(desc.userData),
+      m_Group(desc.group), m_SolverIterationCount(4), m_SleepLinearVelocity(-1.0f), m_SleepAngularVelocity(-1.0f),
+      m_ActorFlags(0)
 {
     m_CentreOffset.setIdentity();
     m_KinematicTarget = MakeTransform(desc.position, desc.rotation);
@@ -37,6 +37,7 @@ BulletKitActor::BulletKitActor(BulletKitScene& scene, const KitActorDesc& desc)
         m_LinearDamping = desc.body->linearDamping;
         m_AngularDamping = desc.body->angularDamping;
     }
+    m_Scene.CountActorGroup(m_Group, 1);
     for (int i = 0; i < desc.shapeCount; ++i)
         m_Shapes.push_back(std::make_unique<BulletKitShape>(*this, desc.shapes[i]));
 
@@ -57,6 +58,7 @@ BulletKitActor::BulletKitActor(BulletKitScene& scene, const KitActorDesc& desc)
 
 BulletKitActor::~BulletKitActor()
 {
+    m_Scene.CountActorGroup(m_Group, -1);
     m_Scene.ForgetShapePairs(*this);
     m_Scene.DetachJoints(*this);
     m_Scene.World().removeRigidBody(m_Body.get());
@@ -219,6 +221,13 @@ void BulletKitActor::getWorldTransform(btTransform& centreOfMass) const
         centreOfMass = m_KinematicTarget * m_CentreOffset;
 }
 
+void BulletKitActor::SetGroup(int group)
+{
+    m_Scene.CountActorGroup(m_Group, -1);
+    m_Group = group;
+    m_Scene.CountActorGroup(m_Group, 1);
+}
+
 // ---- pose and velocity --------------------------------------------------------------------------------------
 KitVec3 BulletKitActor::GetGlobalPosition() const
 {
@@ -228,6 +237,13 @@ KitVec3 BulletKitActor::GetGlobalPosition() const
 KitQuat BulletKitActor::GetGlobalOrientation() const
 {
     return FromBullet(ActorPose().getRotation());
+}
+
+void BulletKitActor::GetGlobalPose(KitVec3& position, KitQuat& rotation) const
+{
+    const btTransform pose = ActorPose();
+    position = FromBullet(pose.getOrigin());
+    rotation = FromBullet(pose.getRotation());
 }
 
 void BulletKitActor::SetGlobalPose(const KitVec3& position, const KitQuat& rotation)
@@ -458,8 +474,11 @@ void BulletKitActor::ApplyDamping(float dt)
 {
     if (!IsMoving() || !m_Body->isActive())
         return;
-    m_Body->setLinearVelocity(m_Body->getLinearVelocity() * std::exp(-m_LinearDamping * dt));
-    m_Body->setAngularVelocity(m_Body->getAngularVelocity() * std::exp(-m_AngularDamping * dt));
+    // No damping leaves the velocity as it is (the factor would be exactly 1).
+    if (m_LinearDamping != 0.0f)
+        m_Body->setLinearVelocity(m_Body->getLinearVelocity() * std::exp(-m_LinearDamping * dt));
+    if (m_AngularDamping != 0.0f)
+        m_Body->setAngularVelocity(m_Body->getAngularVelocity() * std::exp(-m_AngularDamping * dt));
 }
 
 void BulletKitActor::SaveBodyToDesc(KitBodyDesc& desc) const

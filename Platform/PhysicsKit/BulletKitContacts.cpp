@@ -47,7 +47,7 @@ bool ChildShapesMayCollide(const btCollisionShape* shape0, const btCollisionShap
     const BulletKitShape* b = KitShapeOf(shape1);
     if (a == nullptr || b == nullptr)
         return true;
-    return a->Actor().Scene().ShapesMayCollide(*a, *b);
+    return a->Scene().ShapesMayCollide(*a, *b);
 }
 
 // The speed at which the two bodies approach each other along the contact normal.
@@ -70,7 +70,7 @@ bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrap
     const BulletKitShape* b = KitShapeOf(wrap1);
     if (a == nullptr || b == nullptr)
         return false;
-    const BulletKitScene& scene = a->Actor().Scene();
+    const BulletKitScene& scene = a->Scene();
     const KitMaterialDesc& materialA = scene.MaterialDesc(a->GetMaterialIndex());
     const KitMaterialDesc& materialB = scene.MaterialDesc(b->GetMaterialIndex());
 
@@ -82,7 +82,10 @@ bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrap
     const int restitutionMode = std::max(materialA.restitutionCombineMode, materialB.restitutionCombineMode);
     point.m_combinedRestitution =
         CombineMaterialValues(materialA.restitution, materialB.restitution, restitutionMode);
-    // Slow contacts do not bounce: the threshold is stored negated.
+    // Slow contacts do not bounce: the threshold is stored negated. Most contacts have nothing to
+    // bounce with, and this runs for every contact point of every step: their speed is not needed.
+    if (point.m_combinedRestitution == 0.0f)
+        return true;
     const float threshold = -scene.SDK().GetParameter(kKitBounceThreshold);
     if (ApproachSpeed(point, wrap0->getCollisionObject(), wrap1->getCollisionObject()) < threshold)
         point.m_combinedRestitution = 0.0f;

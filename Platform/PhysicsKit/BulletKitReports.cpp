@@ -66,6 +66,22 @@ void BulletKitScene::CountShape(const BulletKitShape& shape, int delta)
         m_WheelShapeCount += delta;
 }
 
+void BulletKitScene::CountActorGroup(int group, int delta)
+{
+    // Other groups never report (their pair flags read 0).
+    if (group >= 0 && group < 3)
+        m_ActorGroupCounts[group] += delta;
+}
+
+bool BulletKitScene::MayReportContacts() const
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j)
+            if (m_ActorGroupCounts[i] > 0 && m_ActorGroupCounts[j] > 0 && m_ActorPairFlags[i][j] != 0)
+                return true;
+    return false;
+}
+
 void BulletKitScene::ForgetContacts(const BulletKitActor& actor)
 {
     for (auto it = m_Touching.begin(); it != m_Touching.end();)
@@ -82,6 +98,9 @@ void BulletKitScene::ForgetTriggers(const KitShape& shape)
 std::map<BulletKitScene::ActorPair, BulletKitScene::TouchingPair> BulletKitScene::FindTouchingPairs()
 {
     std::map<ActorPair, TouchingPair> touching;
+    // Every pair would be skipped below: the manifolds are not walked at all.
+    if (!MayReportContacts())
+        return touching;
     for (int m = 0; m < m_Dispatcher.getNumManifolds(); ++m)
     {
         const btPersistentManifold& manifold = *m_Dispatcher.getManifoldByIndexInternal(m);

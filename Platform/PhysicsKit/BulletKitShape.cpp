@@ -69,11 +69,11 @@ float SkeletonInnerRadius(const KitCCDSkeleton* skeleton)
 } // namespace
 
 BulletKitShape::BulletKitShape(BulletKitActor& actor, const KitShapeDesc& desc)
-    : m_Actor(actor), m_Desc(desc), m_Collision(MakeCollisionShape(desc)),
-      m_LocalPose(ToBullet(desc.localRotation), ToBullet(desc.localPosition)), m_UserData(desc.userData),
-      m_Group(desc.group), m_MaterialIndex(desc.materialIndex),
+    : m_Actor(actor), m_Scene(actor.Scene()), m_Group(desc.group), m_MaterialIndex(desc.materialIndex),
       m_Flags(desc.type == kKitShapeWheel ? desc.flags | kKitShapeDisableCollision | kKitShapeDisableRaycasting
                                           : desc.flags),
+      m_Desc(desc), m_Collision(MakeCollisionShape(desc)),
+      m_LocalPose(ToBullet(desc.localRotation), ToBullet(desc.localPosition)), m_UserData(desc.userData),
       m_SweptSphereRadius(SkeletonInnerRadius(desc.ccdSkeleton))
 {
     m_Collision->setUserPointer(this);

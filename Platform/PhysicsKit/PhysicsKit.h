@@ -450,6 +450,12 @@ public:
 
     virtual KitVec3 GetGlobalPosition() const = 0;
     virtual KitQuat GetGlobalOrientation() const = 0;
+    // Both at once, for readers of every body in every step: a back end may find them together.
+    virtual void GetGlobalPose(KitVec3& position, KitQuat& rotation) const
+    {
+        position = GetGlobalPosition();
+        rotation = GetGlobalOrientation();
+    }
     virtual void SetGlobalPose(const KitVec3& position, const KitQuat& rotation) = 0;
     virtual KitVec3 GetLinearVelocity() const = 0;
     virtual void SetLinearVelocity(const KitVec3& velocity) = 0;

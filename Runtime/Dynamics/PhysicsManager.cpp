@@ -230,10 +230,7 @@ void PhysicsManager::FixedUpdate()
         RigidbodyInterpolationInfo& info = *node->GetData();
         info.disabled = 0;
         if (info.body->GetInterpolation() == 1)
-        {
-            info.position = info.body->GetPosition();
-            info.rotation = info.body->GetRotation();
-        }
+            info.body->GetPositionAndRotation(info.position, info.rotation);
     }
     s_InactiveScene->FlushCaches();
     s_MainScene->Simulate(GetTimeManager().GetFixedDeltaTime());
@@ -260,8 +257,10 @@ void PhysicsManager::WriteBackPoses()
             Rigidbody& body = *node->GetData();
             if (body.IsSleeping() || body.GetKinematicFollowsTransform())
                 continue;
-            body.GetGameObject().GetComponent<Transform>().SetPositionAndRotationSafe(body.GetPosition(),
-                                                                                      body.GetRotation());
+            Vector3f position;
+            Quaternionf rotation;
+            body.GetPositionAndRotation(position, rotation);
+            body.GetGameObject().GetComponent<Transform>().SetPositionAndRotationSafe(position, rotation);
             if ((body.GetGameObject().GetSupportedMessages() & kSupportsVelocityChanged) != 0)
             {
                 Vector3f velocity = body.GetVelocity();
@@ -331,9 +330,13 @@ void PhysicsManager::ResetInterpolatedTransformPosition()
          node = node->GetNext())
     {
         Rigidbody& body = *node->GetData()->body;
-        if (!body.IsSleeping())
-            body.GetGameObject().GetComponent<Transform>().SetPositionAndRotationSafeWithoutNotification(
-                body.GetPosition(), body.GetRotation());
+        if (body.IsSleeping())
+            continue;
+        Vector3f position;
+        Quaternionf rotation;
+        body.GetPositionAndRotation(position, rotation);
+        body.GetGameObject().GetComponent<Transform>().SetPositionAndRotationSafeWithoutNotification(position,
+                                                                                                     rotation);
     }
 }
 

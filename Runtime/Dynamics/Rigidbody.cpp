@@ -647,6 +647,15 @@ Quaternionf Rigidbody::GetRotation() const
     return FromKitQuaternion(m_Actor->GetGlobalOrientation());
 }
 
+void Rigidbody::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+    KitVec3 kitPosition;
+    KitQuat kitRotation;
+    m_Actor->GetGlobalPose(kitPosition, kitRotation);
+    position = FromKitVector(kitPosition);
+    rotation = FromKitQuaternion(kitRotation);
+}
+
 void Rigidbody::SetPosition(const Vector3f& position)
 {
     const KitQuat rotation = m_Actor->GetGlobalOrientation();

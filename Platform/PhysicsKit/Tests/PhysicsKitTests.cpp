@@ -121,6 +121,33 @@ TEST_F(PhysicsKitTest, GroupTableAndIgnoredPairsDecideWhoCollides)
     }
 }
 
+TEST_F(PhysicsKitTest, ContactReportsFollowTheActorGroupsAsTheyChange)
+{
+    // Only pairs with an actor in group 1 report; the body joins that group after it was made and
+    // leaves it again.
+    struct Events : KitContactReport
+    {
+        std::vector<unsigned> received;
+        void OnContactNotify(const KitContactPair&, unsigned events) override { received.push_back(events); }
+    } report;
+    m_Scene->SetUserContactReport(&report);
+    const unsigned all = kKitNotifyOnStartTouch | kKitNotifyOnTouch | kKitNotifyOnEndTouch;
+    m_Scene->SetActorGroupPairFlags(0, 1, all);
+    m_Scene->SetActorGroupPairFlags(1, 1, all);
+    Ground();
+    KitActor* body = Box(KitVec3{0, 0.5f, 0}, KitVec3{0.5f, 0.5f, 0.5f}, true);
+    Step(5);
+    EXPECT_TRUE(report.received.empty());
+    body->SetGroup(1);
+    Step(2);
+    EXPECT_EQ(report.received, (std::vector<unsigned>{kKitNotifyOnStartTouch, kKitNotifyOnTouch}));
+    report.received.clear();
+    body->SetGroup(0);
+    Step(2);
+    EXPECT_TRUE(report.received.empty());
+    m_Scene->SetUserContactReport(nullptr);
+}
+
 TEST_F(PhysicsKitTest, RestitutionCombinesAndSlowContactsDoNotBounce)
 {
     struct Case
