@@ -40,6 +40,20 @@ void CachedBlockLease::Keep(int block, UInt8* begin, UInt8* end)
 
 // ---- range and blocks -------------------------------------------------------------------------------
 
+namespace
+{
+void ReportCorruptedFile(const std::string& path, UInt64 end, const char* relation, UInt64 limit)
+{
+    char message[1024];
+    std::snprintf(
+        message, sizeof(message),
+        "The file '%s' is corrupted! Remove it and launch zelta again!\n[Position out of bounds! %" PRIu64
+        " %s %" PRIu64 "]",
+        path.c_str(), end, relation, limit);
+    ErrorString(static_cast<const char*>(message));
+}
+} // namespace
+
 void CachedReader::BeginRange(CacheReaderBase& cacher, UInt32 cacheSize, UInt32 fileLength, UInt32 position,
                               UInt32 size)
 {
@@ -170,8 +184,22 @@ void CachedReader::SetLockedBlock(UInt8* begin, UInt8* end)
 
 void CachedReader::PlaceInLockedBlock(UInt32 position)
 {
-    m_CachePosition =
-        m_CacheStart + std::min<size_t>(position % m_CacheSize, size_t(m_CacheEnd - m_CacheStart));
+    const size_t offset = position % m_CacheSize;
+    const size_t readable = size_t(m_CacheEnd - m_CacheStart);
+    // Past the range end has been reported already; past the readable bytes otherwise, the cacher gave
+    // the block fewer bytes than the stream length it claims.
+    if (offset > readable)
+        ReportShortBlock(position, 0);
+    m_CachePosition = m_CacheStart + std::min(offset, readable);
+}
+
+void CachedReader::ReportShortBlock(UInt32 position, UInt32 size)
+{
+    if (m_OutOfBoundsReported)
+        return;
+    ReportCorruptedFile(m_Cacher->GetPathName(), UInt64(position) + size, ">",
+                        UInt64(m_BlockPosition) + UInt64(m_CacheEnd - m_CacheStart));
+    MarkOutOfBounds();
 }
 
 void CachedReader::SetPosition(UInt32 position)
@@ -248,9 +276,7 @@ void CachedReader::UpdateReadCache(void* data, UInt32 size)
             PlaceInLockedBlock(position);
             if (m_CachePosition == m_CacheEnd)
             {
-                // The cacher had fewer bytes than it claimed: treat as out of bounds.
-                OutOfBoundsError(position, size);
-                MarkOutOfBounds();
+                ReportShortBlock(position, size);
                 std::memset(dst, 0, size);
                 return;
             }
@@ -265,19 +291,6 @@ void CachedReader::UpdateReadCache(void* data, UInt32 size)
 
 // ---- bounds -----------------------------------------------------------------------------------------
 
-namespace
-{
-void ReportCorruptedFile(const std::string& path, UInt64 end, const char* relation, UInt64 limit)
-{
-    char message[1024];
-    std::snprintf(
-        message, sizeof(message),
-        "The file '%s' is corrupted! Remove it and launch zelta again!\n[Position out of bounds! %" PRIu64
-        " %s %" PRIu64 "]",
-        path.c_str(), end, relation, limit);
-    ErrorString(static_cast<const char*>(message));
-}
-} // namespace
 
 bool CachedReader::OutOfBoundsError(UInt32 position, UInt32 size)
 {

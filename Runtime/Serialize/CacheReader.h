@@ -342,6 +342,9 @@ private:
                     UInt32 size);
     // Points at `position` in the locked block (its end when the block holds fewer bytes).
     void PlaceInLockedBlock(UInt32 position);
+    // Reports a read of `size` bytes at `position` past the bytes the cacher gave the locked block, though
+    // the stream length it claims covers them (a file cut short after it was opened, a failed read).
+    void ReportShortBlock(UInt32 position, UInt32 size);
     // Every change of the locked block goes through here, so that its start in the stream is at hand.
     void SetBlock(int block)
     {

@@ -353,6 +353,61 @@ TEST(CachedBlockLease, AReaderKeptForARunLocksAsReadersOnTheLeaseDoAndResetsEach
     EXPECT_EQ(cacher.HeldTotal(), 0);
 }
 
+namespace
+{
+// Gives block 1 only its first half, though the stream length it claims covers the whole block, as a file
+// cut short after it was opened does.
+class ShortBlockCacher : public CountingCacher
+{
+public:
+    using CountingCacher::CountingCacher;
+    void LockCacheBlock(int block, UInt8** begin, UInt8** end) override
+    {
+        CountingCacher::LockCacheBlock(block, begin, end);
+        if (block == 1)
+            *end = *begin + 8;
+    }
+};
+} // namespace
+
+// An object placed or moved into the bytes the block lacks, or reading into them, is reported as corrupt
+// once, whether or not it reads a byte there.
+TEST(CachedBlockLease, PositionsPastTheBytesABlockHolds)
+{
+    const std::vector<UInt8> bytes = Pattern(32);
+    BlockList list(bytes, 16);
+    ShortBlockCacher cacher(list.blocks, 32, 16);
+    CachedBlockLease lease;
+    lease.Attach(cacher);
+    CachedReader kept;
+    kept.StartRun(lease);
+    const struct
+    {
+        UInt32 position, size, moveTo, readSize;
+        const char* report;
+    } cases[] = {
+        {28, 0, 0, 0, "[Position out of bounds! 28 > 24]"},  // placed there, reads nothing
+        {22, 6, 26, 0, "[Position out of bounds! 26 > 24]"}, // moved there
+        {20, 8, 0, 8, "[Position out of bounds! 28 > 24]"},  // reads across the missing end
+    };
+    for (const auto& c : cases)
+    {
+        ScopedLogCatcher log;
+        kept.Repoint(c.position, c.size);
+        if (c.moveTo != 0)
+            kept.SetPosition(c.moveTo);
+        UInt8 value[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+        if (c.readSize != 0)
+            kept.Read(value, c.readSize);
+        kept.EndObject();
+        EXPECT_TRUE(log.Contains(c.report)) << c.position;
+        EXPECT_EQ(1u, log.Count()) << c.position;
+        if (c.readSize != 0)
+            EXPECT_EQ(0, value[c.readSize - 1]) << "the missing bytes read as zeros";
+    }
+    kept.ParkRun();
+}
+
 TEST(CachedBlockLease, RangesAtBlockEndsAndPastTheStreamBehaveAsWithoutTheLease)
 {
     const std::vector<UInt8> bytes = Pattern(64);
