@@ -61,7 +61,7 @@ namespace Zelta
 // ---- construction and class callbacks -------------------------------------------------------------------
 
 GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
-    : EditorExtension(label, mode), m_Layer(0), m_Tag(0), m_IsActive(false),
+    : EditorExtension(label, mode), m_Component(kMemBaseObject), m_Layer(0), m_Tag(0), m_IsActive(false),
       m_IsActiveCached(kActiveStateUnknown), m_IsDestroying(false), m_IsActivating(false),
       m_SupportedMessagesFreshForAwake(false), m_SupportedMessages(0), m_ActiveGONode(this)
 {

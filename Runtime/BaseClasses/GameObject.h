@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/SharedNameString.h"
+#include "Runtime/Utilities/small_dynamic_array.h"
 
 #include <vector>
 
@@ -122,7 +123,8 @@ public:
             transfer.Transfer(component, "second");
         }
     };
-    typedef std::vector<ComponentPair, stl_allocator<ComponentPair, kMemBaseObjectId>> Container;
+    // A transform and a few more: up to four components are kept inside the game object, without a block.
+    typedef small_dynamic_array<ComponentPair, 4> Container;
 
     GameObject(MemLabelId label, ObjectCreationMode mode);
 

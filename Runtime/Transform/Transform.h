@@ -19,6 +19,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/TransformType.h"
 #include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Utilities/small_dynamic_array.h"
 
 // The mask carried by "OnTransformChanged" (an int argument).
 enum TransformChangeMask
@@ -45,7 +46,8 @@ class Transform : public Zelta::Component
     DECLARE_OBJECT_SERIALIZE()
 
 public:
-    typedef dynamic_array<ImmediatePtr<Transform>> TransformComList;
+    // Most transforms have few children: the first two are kept inside the transform, without a block.
+    typedef small_dynamic_array<ImmediatePtr<Transform>, 2> TransformComList;
     typedef TransformComList::iterator iterator;
 
     // Options of SetParent.

@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/LocalSerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Utilities/small_dynamic_array.h"
 
 #include <deque>
 #include <list>
@@ -114,6 +115,11 @@ template <class T, class A> struct SerializeTraits<std::vector<T, A>> : Serializ
 };
 template <class T, size_t Align>
 struct SerializeTraits<dynamic_array<T, Align>> : SerializeTraitsVector<dynamic_array<T, Align>>
+{
+    static constexpr bool IsContiguous() { return true; }
+};
+template <class T, size_t InlineCount>
+struct SerializeTraits<small_dynamic_array<T, InlineCount>> : SerializeTraitsVector<small_dynamic_array<T, InlineCount>>
 {
     static constexpr bool IsContiguous() { return true; }
 };
