@@ -15,6 +15,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/small_dynamic_array.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -71,29 +72,10 @@ Transform* GetTransformOf(GameObject& gameObject)
 // Values (pointers or instance IDs) taken before the walk that uses them changes the hierarchy. Game
 // objects have a few components and children: those stay on the stack, as a level switch destroys tens
 // of thousands of game objects and a heap block for each list cost more than the rest of the walk.
-template <class T> class Snapshot
+template <class T> class Snapshot : public small_dynamic_array<T, 8>
 {
 public:
-    void push_back(T value)
-    {
-        if (m_Count < kInlineCount)
-        {
-            m_Inline[m_Count++] = value;
-            return;
-        }
-        if (m_Count == kInlineCount)
-            m_Spilled.assign(m_Inline, m_Inline + kInlineCount);
-        m_Spilled.push_back(value);
-        ++m_Count;
-    }
-    const T* begin() const { return m_Count <= kInlineCount ? m_Inline : m_Spilled.data(); }
-    const T* end() const { return begin() + m_Count; }
-
-private:
-    static constexpr size_t kInlineCount = 8;
-    T m_Inline[kInlineCount];
-    size_t m_Count = 0;
-    std::vector<T> m_Spilled;
+    Snapshot() : small_dynamic_array<T, 8>(kMemBaseObjectTemp) {}
 };
 
 // The game objects of the transform's children, resolved before any of them changes the hierarchy.
