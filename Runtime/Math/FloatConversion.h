@@ -121,6 +121,18 @@ inline int TruncateToIntSaturated(float f)
     return static_cast<int>(f);
 }
 
+// The same for a double (a number a peer sent).
+inline int TruncateToIntSaturated(double d)
+{
+    if (!(d == d))
+        return 0;
+    if (d >= 2147483648.0)
+        return std::numeric_limits<int>::max();
+    if (d <= -2147483649.0)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(d);
+}
+
 // Nearest integer, halves going up (toward positive infinity).
 inline int RoundfToInt(float f)
 {

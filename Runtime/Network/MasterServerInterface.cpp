@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessageIDs.h"
 #include "Runtime/Network/NetworkUtility.h"
@@ -483,12 +484,12 @@ void MasterServerInterface::HandleHostList(const Packet& packet)
         HostData host;
         host.gameType = m_GameType;
         host.gameName = cells[5]->text;
-        host.useNat = int(cells[4]->number);
-        host.connectedPlayers = int(cells[6]->number);
-        host.playerLimit = int(cells[7]->number);
+        host.useNat = TruncateToIntSaturated(cells[4]->number);
+        host.connectedPlayers = TruncateToIntSaturated(cells[6]->number);
+        host.playerLimit = TruncateToIntSaturated(cells[7]->number);
         host.passwordProtected = cells[8]->number != 0;
         host.comment = cells[12]->text;
-        host.port = int(cells[10]->number);
+        host.port = TruncateToIntSaturated(cells[10]->number);
         host.guid = cells[11]->empty ? std::string() : cells[11]->text;
         const std::vector<UInt8>& addresses = cells[9]->bytes;
         if (addresses.size() % kAddressListEntrySize != 0)

@@ -77,6 +77,27 @@ TEST(ScalarRounding, RoundFloorAndCeilToInt)
     }
 }
 
+// A number from outside (a peer's double) becomes an int toward zero, NaN 0, past the range its nearest end.
+TEST(ScalarRounding, DoublesTruncateToSaturatedInts)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double value;
+        int expected;
+    } cases[] = {{80.7, 80},
+                 {-80.7, -80},
+                 {nan, 0},
+                 {inf, std::numeric_limits<int>::max()},
+                 {-inf, std::numeric_limits<int>::min()},
+                 {-9.94646e86, std::numeric_limits<int>::min()},
+                 {2147483647.9, 2147483647},
+                 {2147483648.0, std::numeric_limits<int>::max()},
+                 {-2147483648.9, std::numeric_limits<int>::min()}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, TruncateToIntSaturated(c.value)) << c.value;
+}
+
 TEST(ScalarHelpers, Clamp01KeepsNaNAndClampsTheRest)
 {
     EXPECT_EQ(Clamp01(-1.0f), 0.0f);
