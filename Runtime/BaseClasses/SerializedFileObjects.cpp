@@ -128,12 +128,15 @@ __attribute__((noinline)) void SerializedFile::ReadObjectChanged(Object& object,
 
 // Every case of ReadObject: an entry other than the hinted one, an object to produce, a type met for the
 // first time, a layout that differs.
-__attribute__((noinline)) void SerializedFile::ReadObjectGeneral(SInt32 pathID, SInt32 instanceID,
-                                                                ObjectCreationMode mode, bool isPersistent,
-                                                                TypeTree** oldTypeTree, bool* didChangeTypeTree,
-                                                                Object** object)
+// The hint has moved past an entry found there, so it is passed on rather than looked up again: a
+// second look-up missed the hint and searched the whole table for every object a load produces.
+__attribute__((noinline)) void SerializedFile::ReadObjectGeneral(const SerializedObjectInfo* hinted,
+                                                                 SInt32 pathID, SInt32 instanceID,
+                                                                 ObjectCreationMode mode, bool isPersistent,
+                                                                 TypeTree** oldTypeTree,
+                                                                 bool* didChangeTypeTree, Object** object)
 {
-    const SerializedObjectInfo* info = FindObject(pathID);
+    const SerializedObjectInfo* info = hinted != nullptr ? hinted : SearchObject(pathID);
     if (info == nullptr || info->isDestroyed != 0)
         return;
 
@@ -166,14 +169,15 @@ void SerializedFile::ReadObject(SInt32 pathID, SInt32 instanceID, ObjectCreation
     const SerializedObjectInfo* info = FindHintedObject(pathID);
     Object* target = *object;
     if (info == nullptr || info->isDestroyed != 0 || target == nullptr)
-        return ReadObjectGeneral(pathID, instanceID, mode, isPersistent, oldTypeTree, didChangeTypeTree, object);
+        return ReadObjectGeneral(info, pathID, instanceID, mode, isPersistent, oldTypeTree, didChangeTypeTree,
+                                 object);
     const Type* type = nullptr;
     if (m_HasTypeTrees)
     {
         type = FindCachedType(info->typeID);
         if (type == nullptr || !type->equal)
-            return ReadObjectGeneral(pathID, instanceID, mode, isPersistent, oldTypeTree, didChangeTypeTree,
-                                     object);
+            return ReadObjectGeneral(info, pathID, instanceID, mode, isPersistent, oldTypeTree,
+                                     didChangeTypeTree, object);
     }
     const int options = ObjectReadOptions(mode);
     target->SetIsPersistent(isPersistent);

@@ -193,8 +193,10 @@ private:
     UInt32 ReadObjectSafe(Object& object, const SerializedObjectInfo& info, const TypeTree& oldType,
                           int options);
     // The parts of ReadObject (Runtime/BaseClasses/SerializedFileObjects.cpp) besides the plain reads.
-    void ReadObjectGeneral(SInt32 pathID, SInt32 instanceID, ObjectCreationMode mode, bool isPersistent,
-                           TypeTree** oldTypeTree, bool* didChangeTypeTree, Object** object);
+    // `hinted` is the entry ReadObject found at the hint, null when it searched there in vain.
+    void ReadObjectGeneral(const SerializedObjectInfo* hinted, SInt32 pathID, SInt32 instanceID,
+                           ObjectCreationMode mode, bool isPersistent, TypeTree** oldTypeTree,
+                           bool* didChangeTypeTree, Object** object);
     Object* ProduceObject(const SerializedObjectInfo& info, SInt32 instanceID, ObjectCreationMode mode);
     void ReadObjectChanged(Object& object, const SerializedObjectInfo& info, const Type& type, int options,
                            TypeTree** oldTypeTree, bool* didChangeTypeTree);
