@@ -807,6 +807,22 @@ ID3D11Buffer* DynamicD3D11VBO::GetQuadIndexBuffer()
     return m_QuadIndexBuffer;
 }
 
+bool DynamicD3D11VBO::DrawQuadsThroughIndexBuffer(UInt32 vertices, UInt32 firstVertex)
+{
+    ID3D11Buffer* quadIndices = GetQuadIndexBuffer();
+    if (quadIndices == nullptr)
+        return false;
+    ID3D11DeviceContext* context = GetD3D11Context();
+    context->IASetIndexBuffer(quadIndices, DXGI_FORMAT_R16_UINT, 0);
+    const UInt32 quads = vertices / 4;
+    for (UInt32 drawn = 0; drawn < quads; drawn += kD3D11QuadIndexBufferQuads)
+    {
+        const UInt32 pieceQuads = std::min<UInt32>(quads - drawn, kD3D11QuadIndexBufferQuads);
+        context->DrawIndexed(pieceQuads * 6, 0, INT(firstVertex + drawn * 4));
+    }
+    return true;
+}
+
 void DynamicD3D11VBO::DrawChunk(const ChannelAssigns& channels)
 {
     if (m_LastChunkShaderChannelMask == 0 || m_VertexBuffer == nullptr ||
@@ -834,11 +850,10 @@ void DynamicD3D11VBO::DrawChunk(const ChannelAssigns& channels)
         break;
     case kDrawQuads:
     {
-        ID3D11Buffer* quads = GetQuadIndexBuffer();
-        if (quads == nullptr || !SetPrimitiveTopology(kPrimitiveTriangles))
+        if (!SetPrimitiveTopology(kPrimitiveTriangles) ||
+            !DrawQuadsThroughIndexBuffer(vertices, m_FirstVertex))
             return;
-        context->IASetIndexBuffer(quads, DXGI_FORMAT_R16_UINT, 0);
-        context->DrawIndexed(vertices / 4 * 6, 0, INT(m_FirstVertex));
+        // One draw of the whole chunk, however many pieces it took.
         CountD3D11Draw(vertices / 2, vertices);
         break;
     }

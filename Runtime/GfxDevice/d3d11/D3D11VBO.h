@@ -175,6 +175,11 @@ public:
 
     // 16,380 quads as triangles (immutable), made on first use; immediate quads use it too.
     ID3D11Buffer* GetQuadIndexBuffer();
+    // Draws vertices / 4 quads of the bound vertex buffer from firstVertex on through the quad index
+    // buffer, with the triangle-list topology already set: in pieces of at most the buffer's 16,380
+    // quads, each going on from the vertex where the last stopped. Counts nothing into the
+    // statistics. False when the index buffer cannot be made.
+    bool DrawQuadsThroughIndexBuffer(UInt32 vertices, UInt32 firstVertex);
 
     ID3D11Buffer* GetVertexBuffer() const { return m_VertexBuffer; }
     ID3D11Buffer* GetIndexBuffer() const { return m_IndexBuffer; }

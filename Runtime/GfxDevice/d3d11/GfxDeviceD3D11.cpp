@@ -266,11 +266,8 @@ void GfxDeviceD3D11::ImmediateDraw()
         break;
     case kPrimitiveQuads:
     {
-        ID3D11Buffer* quadIndices = static_cast<DynamicD3D11VBO&>(GetDynamicVBO()).GetQuadIndexBuffer();
-        if (quadIndices == nullptr)
+        if (!static_cast<DynamicD3D11VBO&>(GetDynamicVBO()).DrawQuadsThroughIndexBuffer(count, first))
             return;
-        context->IASetIndexBuffer(quadIndices, DXGI_FORMAT_R16_UINT, 0);
-        context->DrawIndexed((count / 4) * 6, 0, INT(first));
         primitives = (count / 4) * 2;
         break;
     }

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/d3d11/Portable/FixedFunctionD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11TestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -398,6 +399,35 @@ TEST_F(D3D11VBOTest, ChunksOfEachModeDrawTheirPixels)
     EXPECT_EQ(Pixel(16, 4), kClear);
     EXPECT_EQ(GetD3D11DebugName(chunks.GetVertexBuffer()), "VertexBufferDynamic-1048576");
     EXPECT_EQ(GetD3D11DebugName(chunks.GetIndexBuffer()), "IndexBufferDynamic-65536");
+}
+
+// A quad chunk longer than the shared quad index buffer (16,380 quads) is drawn in pieces that go on
+// from the vertex where the last one stopped. Only the last of its 16,384 quads has area, and the
+// chunk starts behind another so that a piece that forgets the chunk's first vertex shows too.
+TEST_F(D3D11VBOTest, QuadChunksLongerThanTheQuadIndexBufferDrawInPieces)
+{
+    DynamicD3D11VBO chunks(2 * kD3D11DynamicVertexCapacity);
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(chunks.GetChunk(kColorMask, 4, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
+    std::memset(vertices, 0, 4 * sizeof(ColoredVertex));
+    chunks.ReleaseChunk(4, 0);
+
+    const UInt32 count = 65536;
+    ASSERT_TRUE(chunks.GetChunk(kColorMask, count, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
+    ASSERT_EQ(chunks.GetChunkFirstVertex(), 4u);
+    ColoredVertex* out = static_cast<ColoredVertex*>(vertices);
+    std::fill(out, out + count, ColoredVertex{0, 0, 0, kRed});
+    const std::vector<float> left = Rect(-1, -1, 0, 1);
+    for (int i = 0; i < 4; ++i)
+        out[count - 4 + i] = {left[i * 3], left[i * 3 + 1], 0, kRed};
+    chunks.ReleaseChunk(count, 0);
+    chunks.DrawChunk(positionAndColor);
+    EXPECT_EQ(Pixel(4, 16), kRed);
+    EXPECT_EQ(Pixel(28, 16), kClear);
+    // Still one draw in the statistics, with the chunk's totals.
+    EXPECT_EQ(client.stats.drawCalls, 1);
+    EXPECT_EQ(client.stats.triangleCount, int(count / 2));
 }
 
 TEST_F(D3D11VBOTest, EmptyChunksDrawNothingAndCapacitiesGrowAndWrap)
