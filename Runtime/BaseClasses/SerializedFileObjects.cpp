@@ -129,7 +129,7 @@ __attribute__((noinline)) void SerializedFile::ReadObjectChanged(Object& object,
 // Every case of ReadObject: an entry other than the hinted one, an object to produce, a type met for the
 // first time, a layout that differs.
 // The hint has moved past an entry found there, so it is passed on rather than looked up again: a
-// second look-up missed the hint and searched the whole table for every object a load produces.
+// second look-up missed the hint and ran a binary search of the table for every object a load produces.
 __attribute__((noinline)) void SerializedFile::ReadObjectGeneral(const SerializedObjectInfo* hinted,
                                                                  SInt32 pathID, SInt32 instanceID,
                                                                  ObjectCreationMode mode, bool isPersistent,
