@@ -108,20 +108,8 @@ inline int CeilfToInt(float f)
     return static_cast<int>(std::ceil(f));
 }
 
-// Toward zero, for values from outside (a script's rectangle): NaN gives 0 and values beyond the int range
+// Toward zero, for values from outside (a number a peer sent): NaN gives 0 and values beyond the int range
 // its nearest end, where a plain conversion is undefined.
-inline int TruncateToIntSaturated(float f)
-{
-    if (!(f == f))
-        return 0;
-    if (f >= 2147483648.0f)
-        return std::numeric_limits<int>::max();
-    if (f <= -2147483648.0f)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(f);
-}
-
-// The same for a double (a number a peer sent).
 inline int TruncateToIntSaturated(double d)
 {
     if (!(d == d))
@@ -131,6 +119,12 @@ inline int TruncateToIntSaturated(double d)
     if (d <= -2147483649.0)
         return std::numeric_limits<int>::min();
     return static_cast<int>(d);
+}
+
+// The same for a float (a script's rectangle): every float is exact as a double.
+inline int TruncateToIntSaturated(float f)
+{
+    return TruncateToIntSaturated(double(f));
 }
 
 // Nearest integer, halves going up (toward positive infinity).
