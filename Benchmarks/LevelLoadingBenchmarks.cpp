@@ -10,6 +10,7 @@
 // The level file is written once to a temporary folder; each iteration replaces the level loaded by
 // the previous one.
 
+#include "Benchmarks/QuietStandardOutput.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
@@ -22,11 +23,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -91,30 +89,6 @@ struct LevelBenchmarkSetup
         }
         GetPersistentManager().DoneLoadingManagers();
     }
-};
-
-// Standard output goes to /dev/null while it lives: the unloading report printed after every level
-// load would otherwise interleave with the benchmark's own report.
-class QuietStandardOutput
-{
-public:
-    QuietStandardOutput()
-    {
-        std::fflush(stdout);
-        m_Saved = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietStandardOutput()
-    {
-        std::fflush(stdout);
-        dup2(m_Saved, STDOUT_FILENO);
-        close(m_Saved);
-    }
-
-private:
-    int m_Saved;
 };
 
 LevelBenchmarkSetup& Setup()

@@ -1,6 +1,7 @@
 // Parsing and building the built-in shaders (scanner, grammar, runtime shader on the null device), as
 // bytes per second beside the floor of reading the same bytes once: scanning them for line breaks.
 
+#include "Benchmarks/QuietStandardOutput.h"
 #include "External/prismal/Library/ShaderParser.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -57,6 +58,8 @@ void BM_ParseAndBuildBuiltinShaders(benchmark::State& state)
     const std::vector<std::string>& texts = BuiltinShaderTexts();
     NullGfxDevice device;
     SetGfxDevice(&device);
+    // No shader is registered here, so a fallback named by one is reported missing at every parse.
+    QuietStandardOutput quiet;
     for (auto _ : state)
     {
         for (const std::string& text : texts)
