@@ -35,7 +35,8 @@ inline void TransformPosition(ProgramWriter& w, const char* vertex, const char* 
 }
 
 // dst.xyz = normalize(src.xyz), through one component of a temporary (scratch: "r1.w").
-inline void Normalize(ProgramWriter& w, const std::string& dst, const std::string& src, const std::string& scratch)
+inline void Normalize(ProgramWriter& w, const std::string& dst, const std::string& src,
+                      const std::string& scratch)
 {
     const std::string replicated = scratch + std::string(3, scratch.back());
     w.Op(kDXBCOpDp3, scratch.c_str(), {(src + ".xyzx").c_str(), (src + ".xyzx").c_str()});
@@ -85,7 +86,7 @@ inline void ExpectProgramTexts(const std::vector<ProgramCase>& cases)
 
 // The values a subprogram declares in its constant buffers: (buffer name and size, byte offset) → value name.
 inline std::map<std::pair<std::string, int>, std::string> DeclaredValues(const std::string& source,
-                                                                  const char* program, int nth)
+                                                                         const char* program, int nth)
 {
     std::map<std::pair<std::string, int>, std::string> values;
     size_t at = source.find(std::string("Program \"") + program + "\"");

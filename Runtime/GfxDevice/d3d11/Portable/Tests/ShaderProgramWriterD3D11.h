@@ -173,7 +173,8 @@ public:
         const std::string sineY = sineRegister + ".y", sineYYYY = sineRegister + ".yyyy";
         Op9(GetLevel9Opcode(kDXBCOpMad), wrapped.c_str(), {angle, Literal(0.5f / pi), Literal(0.5f)});
         Op9(GetLevel9Opcode(kDXBCOpFrc), wrapped.c_str(), {wrapped.c_str()});
-        Op9(GetLevel9Opcode(kDXBCOpMad), wrapped.c_str(), {wrapped.c_str(), Literal(2.0f * pi), Literal(-pi)});
+        Op9(GetLevel9Opcode(kDXBCOpMad), wrapped.c_str(),
+            {wrapped.c_str(), Literal(2.0f * pi), Literal(-pi)});
         // The two constants of shader model 2's sine and cosine series.
         Op9(GetLevel9Opcode(kDXBCOpSinCos), sineY.c_str(),
             {wrapped.c_str(), Literal(-1.5500992e-6f, -2.1701389e-5f, 0.0026041667f, 0.00026041668f),
@@ -183,7 +184,7 @@ public:
     }
 
     // Discards the pixel where a < b (single components). Shader model 4 compares into scratch.x and
-    // discards where it is set; level 9 writes a - b to the whole scratch register and kills it when negative.
+    // discards where it is set; level 9 kills where a - b, in the whole scratch register, is negative.
     void DiscardWhereLess(const ProgramOperand& a, const ProgramOperand& b, const char* scratch)
     {
         const std::string x = std::string(scratch) + ".x", xxxx = std::string(scratch) + ".xxxx";

@@ -63,7 +63,7 @@ std::string BuildDetailVertexProgram(DetailKind kind)
     w.Op(kDXBCOpMul, "r1.y", {"r1.yyyy", "v2.wwww"});
     w.Op(kDXBCOpAdd, "r0.x", {"r0.xxxx", "r1.yyyy"});
     w.Op(kDXBCOpMad, "r0.z", {"r1.yyyy", Literal(0.5f), "r0.zzzz"});
-    // Tinted towards colour * tint * 2 as the wave passes: mix by (wave / 2 + 1 / 2) * tint alpha * colour alpha.
+    // Tinted towards colour * tint * 2 as the wave passes, by (wave / 2 + 1 / 2) * tint alpha * colour alpha.
     w.Op(kDXBCOpMad, "r1.z", {"r1.xxxx", Literal(0.5f), Literal(0.5f)});
     w.Op(kDXBCOpMul, "r1.z", {"r1.zzzz", "c1.wwww"});
     w.Op(kDXBCOpMul, "r1.z", {"r1.zzzz", "v2.wwww"});
@@ -122,9 +122,9 @@ std::string BuildDetailPixelProgram()
 TEST(TerrainDetailShadersD3D11Tests, ProgramTextsAreTheBuildersContainers)
 {
     std::vector<ProgramCase> cases;
-    for (const auto& [file, kind] : {std::pair{kWavingFile, DetailKind::kWaving},
-                                     std::pair{kVertexLitFile, DetailKind::kVertexLit},
-                                     std::pair{kBillboardFile, DetailKind::kBillboard}})
+    for (const auto& [file, kind] :
+         {std::pair{kWavingFile, DetailKind::kWaving}, std::pair{kVertexLitFile, DetailKind::kVertexLit},
+          std::pair{kBillboardFile, DetailKind::kBillboard}})
     {
         cases.push_back({file, "vp", 0, "vs_4_0", [kind] { return BuildDetailVertexProgram(kind); }});
         cases.push_back({file, "fp", 0, "ps_4_0", BuildDetailPixelProgram});
