@@ -120,6 +120,19 @@ bool CompareSceneFrame(const SceneFrame& frame, const SceneFrame* other, const s
             for (size_t c = 0; c < 3; ++c)
                 sum += std::abs(int(frame.rgba[i + c]) - int(other->rgba[i + c]));
         result.meanDifference = sum / (double(frame.width) * frame.height * 3);
+        // The grass tufts in front of the near tree's foot, over the white ground behind the grass (columns
+        // 296-308, rows 137-141 from the top): drawn, they are dark green; missing, the ground shows there.
+        sum = 0;
+        for (int y = 137; y < 142; ++y)
+            for (int x = 296; x < 309; ++x)
+            {
+                int a[3], b[3];
+                frame.Get(x, y, a);
+                other->Get(x, y, b);
+                for (int c = 0; c < 3; ++c)
+                    sum += std::abs(a[c] - b[c]);
+            }
+        result.grassTuftsDifference = sum / (5.0 * 13.0 * 3.0);
     }
 
     // Level 0: the camera at (0, 1, -10) looks down +z with a 60 degree field of view; the lit quad's

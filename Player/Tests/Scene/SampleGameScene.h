@@ -66,9 +66,10 @@ struct SceneComparison
     int tallTreeTop[3] = {};      // a pixel just below the top of the tallest tree, a billboard here
     int ballShadow[3] = {};       // the ground in the sun's shadow of the probe ball, beside the ball
     int groundBesideBallShadow[3] = {};// the sunlit ground left of that
+    double grassTuftsDifference = 0;   // the mean difference over a patch of the right terrain's grass tufts
 };
-// The lit quad's texture is the one colour of clayPNG (the sample game's Clay.png). The mean difference
-// is against `other` when given.
+// The lit quad's texture is the one colour of clayPNG (the sample game's Clay.png). The mean differences
+// are against `other` when given.
 bool CompareSceneFrame(const SceneFrame& frame, const SceneFrame* other, const std::string& clayPNG,
                        SceneComparison& result);
 

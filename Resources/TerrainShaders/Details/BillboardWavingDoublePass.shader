@@ -11,6 +11,111 @@ SubShader {
     Pass {
         Tags { "LightMode" = "ForwardBase" }
         Program "vp" {
+            SubProgram "d3d11 " {
+                Keywords { "DIRECTIONAL" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "color" Color
+                Bind "texcoord" TexCoord0
+                Bind "tangent" TexCoord2
+                ConstBuffer "$Globals" 176
+                Vector 0 [_WaveAndDistance]
+                Vector 16 [_WavingTint]
+                Vector 32 [_CameraPosition]
+                Vector 48 [_CameraRight]
+                Vector 64 [_CameraUp]
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefiecedoceljagcplfgdhjiabhdmnolmemmmgmlabaaaaaalmakaaaaaeaaaaaa
+                daaaaaaaoaaaaaaaheabaaaajiagaaaaejfdeheokiaaaaaaafaaaaaaaiaaaaaa
+                iaaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaaijaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaajaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaapapaaaajgaaaaaaaaaaaaaaaaaaaaaaadaaaaaaadaaaaaaadadaaaa
+                jpaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaeaaaaaaapapaaaafaepfdejfeejepeo
+                aaeoepfcenebemaaedepemepfcaafeeffiedepepfceeaafeebeoehefeofeaakl
+                epfdeheoimaaaaaaaeaaaaaaaiaaaaaagiaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                aaaaaaaaadamaaaahbaaaaaaaaaaaaaaaaaaaaaaadaaaaaaabaaaaaaapaaaaaa
+                hhaaaaaaabaaaaaaaaaaaaaaadaaaaaaacaaaaaaahaiaaaaiaaaaaaaaaaaaaaa
+                abaaaaaaadaaaaaaadaaaaaaapaaaaaafeeffiedepepfceeaaedepemepfcaafe
+                effiedepepfceeaafdfgfpfaepfdejfeejepeoaafdeieefcbmafaaaaeaaaabaa
+                ehabaaaafjaaaaaeaciacaaaaaaaaaaaafaaaaaafjaaaaaeaciacaaaabaaaaaa
+                aeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaadhcbabaaaabaaaaaafpaaaaad
+                pcbabaaaacaaaaaafpaaaaaddcbabaaaadaaaaaafpaaaaadpcbabaaaaeaaaaaa
+                gfaaaaaddccabaaaaaaaaaaagfaaaaadpccabaaaabaaaaaagfaaaaadhccabaaa
+                acaaaaaaghaaaaaepccabaaaadaaaaaaabaaaaaagiaaaaacaeaaaaaadcaaaaak
+                hcaabaaaaaaaaaaaegiccaaaaaaaaaaaadaaaaaaagbabaaaaeaaaaaaegbcbaaa
+                aaaaaaaadcaaaaakhcaabaaaaaaaaaaaegiccaaaaaaaaaaaaeaaaaaafgbfbaaa
+                aeaaaaaaegacbaaaaaaaaaaadcaaaaambcaabaaaabaaaaaakgakbaaaaaaaaaaa
+                aceaaaaadddddddpdddddddpdddddddpdddddddpagaabaaaaaaaaaaadcaaaaba
+                ccaabaaaabaaaaaafgifcaaaaaaaaaaaaaaaaaaaaceaaaaaaaaakaeaaaaakaea
+                aaaakaeaaaaakaeaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpdiaaaaah
+                bcaabaaaabaaaaaaagaabaaaabaaaaaafgafbaaaabaaaaaadcaaaaanbcaabaaa
+                abaaaaaaagiacaaaaaaaaaaaaaaaaaaaaceaaaaaggggplecggggplecggggplec
+                ggggplecagaabaaaabaaaaaaenaaaaagbcaabaaaabaaaaaaaanaaaaaagaabaaa
+                abaaaaaadiaaaaaiccaabaaaabaaaaaaagaabaaaabaaaaaakgikcaaaaaaaaaaa
+                aaaaaaaadiaaaaakccaabaaaabaaaaaafgafbaaaabaaaaaaaceaaaaamnmmemdn
+                mnmmemdnmnmmemdnmnmmemdndiaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaa
+                pgbpbaaaacaaaaaaaaaaaaahbcaabaaaaaaaaaaaagaabaaaaaaaaaaafgafbaaa
+                abaaaaaadcaaaaamecaabaaaaaaaaaaafgafbaaaabaaaaaaaceaaaaaaaaaaadp
+                aaaaaadpaaaaaadpaaaaaadpkgakbaaaaaaaaaaadcaaaaapecaabaaaabaaaaaa
+                agaabaaaabaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpaceaaaaa
+                aaaaaadpaaaaaadpaaaaaadpaaaaaadpdiaaaaaiecaabaaaabaaaaaakgakbaaa
+                abaaaaaapgipcaaaaaaaaaaaabaaaaaadiaaaaahecaabaaaabaaaaaakgakbaaa
+                abaaaaaapgbpbaaaacaaaaaadiaaaaaihcaabaaaacaaaaaaegbcbaaaacaaaaaa
+                egiccaaaaaaaaaaaabaaaaaadcaaaaanhcaabaaaacaaaaaaegacbaaaacaaaaaa
+                aceaaaaaaaaaaaeaaaaaaaeaaaaaaaeaaaaaaaeaegbcbaiaebaaaaaaacaaaaaa
+                dcaaaaajhccabaaaabaaaaaaegacbaaaacaaaaaakgakbaaaabaaaaaaegbcbaaa
+                acaaaaaaaaaaaaajhcaabaaaacaaaaaaegacbaaaaaaaaaaaegiccaiaebaaaaaa
+                aaaaaaaaacaaaaaabaaaaaahbcaabaaaacaaaaaaegacbaaaacaaaaaaegacbaaa
+                acaaaaaadcaaaaaobcaabaaaacaaaaaaagaabaiaebaaaaaaacaaaaaapgipcaaa
+                aaaaaaaaacaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpaaaaaaah
+                bcaabaaaacaaaaaaagaabaaaacaaaaaaagaabaaaacaaaaaadeaaaaakbcaabaaa
+                acaaaaaaagaabaaaacaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+                ddaaaaakiccabaaaabaaaaaaagaabaaaacaaaaaaaceaaaaaaaaaiadpaaaaiadp
+                aaaaiadpaaaaiadpdiaaaaaipcaabaaaadaaaaaafgafbaaaaaaaaaaaegiocaaa
+                abaaaaaaabaaaaaadcaaaaakpcaabaaaadaaaaaaegiocaaaabaaaaaaaaaaaaaa
+                agaabaaaaaaaaaaaegaobaaaadaaaaaadcaaaaakpcaabaaaadaaaaaaegiocaaa
+                abaaaaaaacaaaaaakgakbaaaaaaaaaaaegaobaaaadaaaaaaaaaaaaaipcaabaaa
+                adaaaaaaegiocaaaabaaaaaaadaaaaaaegaobaaaadaaaaaadgaaaaafdccabaaa
+                aaaaaaaaegbabaaaadaaaaaadgaaaaafhccabaaaacaaaaaaegbcbaaaabaaaaaa
+                dgaaaaafpccabaaaadaaaaaaegaobaaaadaaaaaadoaaaaabebgpgodjbmaeaaaa
+                bmaeaaaaaaacpoppoiadaaaadeaaaaaaabaaceaaaaaadeaaaaaadeaaaaaaceaa
+                abaadaaaaaaaaaaadpaaaaaaaaaaaaaaaaaaeaaaabacpoppfbaaaaafebaaapka
+                dddddddpdddddddpdddddddpdddddddpfbaaaaafecaaapkaaaaakaeaaaaakaea
+                aaaakaeaaaaakaeafbaaaaafedaaapkaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
+                fbaaaaafeeaaapkaggggplecggggplecggggplecggggplecfbaaaaafefaaapka
+                idpjccdoidpjccdoidpjccdoidpjccdofbaaaaafegaaapkaaaaaaadpaaaaaadp
+                aaaaaadpaaaaaadpfbaaaaafehaaapkanlapmjeanlapmjeanlapmjeanlapmjea
+                fbaaaaafeiaaapkanlapejmanlapejmanlapejmanlapejmafbaaaaafejaaapka
+                abannalfgballglhklkkckdlijiiiidjfbaaaaafekaaapkaklkkkklmaaaaaalo
+                aaaaiadpaaaaaadpfbaaaaafelaaapkamnmmemdnmnmmemdnmnmmemdnmnmmemdn
+                fbaaaaafemaaapkaaaaaaaeaaaaaaaeaaaaaaaeaaaaaaaeafbaaaaafenaaapka
+                aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaabpaaaaacafaaaaiaaaaaapjabpaaaaac
+                afaaabiaabaaahjabpaaaaacafaaaciaacaaapjabpaaaaacafaaadiaadaaadja
+                bpaaaaacafaaaeiaaeaaapjaaeaaaaaeaaaaahiaadaacekaaeaaaajaaaaaceja
+                aeaaaaaeaaaaahiaaeaacekaaeaaffjaaaaaceiaaeaaaaaeabaaabiaaaaakkia
+                ebaaoekaaaaaaaiaaeaaaaaeabaaaciaaaaaffkaecaaoekaedaaoekaafaaaaad
+                abaaabiaabaaaaiaabaaffiaaeaaaaaeabaaabiaaaaaaakaeeaaoekaabaaaaia
+                aeaaaaaeacaaabiaabaaaaiaefaaoekaegaaoekabdaaaaacacaaabiaacaaaaia
+                aeaaaaaeacaaabiaacaaaaiaehaaoekaeiaaoekacfaaaaaeabaaaciaacaaaaia
+                ejaaoekaekaaoekaabaaaaacabaaabiaabaaffiaafaaaaadabaaaciaabaaaaia
+                aaaakkkaafaaaaadabaaaciaabaaffiaelaaoekaafaaaaadabaaaciaabaaffia
+                acaappjaacaaaaadaaaaabiaaaaaaaiaabaaffiaaeaaaaaeaaaaaeiaabaaffia
+                egaaoekaaaaakkiaaeaaaaaeabaaaeiaabaaaaiaegaaoekaegaaoekaafaaaaad
+                abaaaeiaabaakkiaabaappkaafaaaaadabaaaeiaabaakkiaacaappjaafaaaaad
+                acaaahiaacaacejaabaacekaaeaaaaaeacaaahiaacaaceiaemaaoekaacaacejb
+                aeaaaaaeabaaahoaacaaceiaabaakkiaacaacejaacaaaaadacaaahiaaaaaceia
+                acaacekbaiaaaaadacaaabiaacaaceiaacaaceiaaeaaaaaeacaaabiaacaaaaib
+                acaappkaedaaoekaacaaaaadacaaabiaacaaaaiaacaaaaiaalaaaaadacaaabia
+                acaaaaiaenaaoekaakaaaaadabaaaioaacaaaaiaedaaoekaafaaaaadadaaapia
+                aaaaffiaabaaoekaaeaaaaaeadaaapiaaaaaoekaaaaaaaiaadaaoeiaaeaaaaae
+                adaaapiaacaaoekaaaaakkiaadaaoeiaacaaaaadadaaapiaadaaoekaadaaoeia
+                abaaaaacaaaaadoaadaaaejaabaaaaacacaaahoaabaacejaaeaaaaaeaaaaadma
+                adaappiaeaaaoekaadaaoeiaabaaaaacaaaaammaadaaoeiappppaaaa"
+            }
             SubProgram "opengl " {
                 Keywords { "DIRECTIONAL" }
                 "!!GLSL
@@ -138,7 +243,65 @@ mov o3.xyz, v1
 "
             }
         }
+        // The Direct3D 11 programs are DXBC containers in letter form, made and kept equal by
+        // Runtime/GfxDevice/d3d11/Portable/Tests/TerrainDetailShadersD3D11Tests.cpp.
         Program "fp" {
+            SubProgram "d3d11 " {
+                Keywords { "DIRECTIONAL" }
+                ConstBuffer "$Globals" 176
+                Vector 80 [_LightColor0]
+                Float 96 [_Cutoff]
+                Vector 112 [_WorldSpaceLightPos0]
+                Vector 128 [zelta_SHAr]
+                Vector 144 [zelta_SHAg]
+                Vector 160 [zelta_SHAb]
+                BindCB "$Globals" 0
+                SetTexture 0 [_MainTex] 2D 0
+                "ps_4_0
+                eefiecedchnheechaekalaeieakkifkpedcdlhlcabaaaaaaemafaaaaaeaaaaaa
+                daaaaaaakaaaaaaaneaaaaaaieadaaaaejfdeheogiaaaaaaadaaaaaaaiaaaaaa
+                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaafjaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaapapaaaafpaaaaaaabaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaahahaaaafeeffiedepepfceeaaedepemepfcaafeeffiedepepfceeaa
+                epfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                aaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefckiacaaaaeaaaaaaa
+                kkaaaaaafjaaaaaeaciacaaaaaaaaaaaalaaaaaafkaaaaadaagabaaaaaaaaaaa
+                fibiaaaeaahabaaaaaaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaad
+                pcbabaaaabaaaaaagcbaaaadhcbabaaaacaaaaaagfaaaaadpccabaaaaaaaaaaa
+                giaaaaacaeaaaaaaefaaaaajpcaabaaaaaaaaaaaegbabaaaaaaaaaaaeghobaaa
+                aaaaaaaaaagabaaaaaaaaaaadiaaaaahbcaabaaaabaaaaaapgapbaaaaaaaaaaa
+                pgbpbaaaabaaaaaadbaaaaaibcaabaaaabaaaaaaagaabaaaabaaaaaaagiacaaa
+                aaaaaaaaagaaaaaaanaaaeadagaabaaaabaaaaaabaaaaaahicaabaaaacaaaaaa
+                egbcbaaaacaaaaaaegbcbaaaacaaaaaaeeaaaaaficaabaaaacaaaaaapgapbaaa
+                acaaaaaadiaaaaahhcaabaaaacaaaaaaegbcbaaaacaaaaaapgapbaaaacaaaaaa
+                baaaaaajicaabaaaadaaaaaaegiccaaaaaaaaaaaahaaaaaaegiccaaaaaaaaaaa
+                ahaaaaaaeeaaaaaficaabaaaadaaaaaapgapbaaaadaaaaaadiaaaaaihcaabaaa
+                adaaaaaaegiccaaaaaaaaaaaahaaaaaapgapbaaaadaaaaaabaaaaaahbcaabaaa
+                acaaaaaaegacbaaaacaaaaaaegacbaaaadaaaaaadeaaaaakbcaabaaaacaaaaaa
+                agaabaaaacaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaah
+                bcaabaaaacaaaaaaagaabaaaacaaaaaaagaabaaaacaaaaaadgaaaaagbcaabaaa
+                adaaaaaapgipcaaaaaaaaaaaaiaaaaaadgaaaaagccaabaaaadaaaaaapgipcaaa
+                aaaaaaaaajaaaaaadgaaaaagecaabaaaadaaaaaapgipcaaaaaaaaaaaakaaaaaa
+                dcaaaaakhcaabaaaadaaaaaaegiccaaaaaaaaaaaafaaaaaaagaabaaaacaaaaaa
+                egacbaaaadaaaaaadiaaaaahhcaabaaaaaaaaaaaegacbaaaaaaaaaaaegbcbaaa
+                abaaaaaadiaaaaahhccabaaaaaaaaaaaegacbaaaaaaaaaaaegacbaaaadaaaaaa
+                dgaaaaaiiccabaaaaaaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
+                doaaaaabebgpgodjmaabaaaamaabaaaaaaacppppimabaaaadeaaaaaaabaaciaa
+                aaaadeaaaaaadeaaabaaceaaaaaadeaaaaaaaaaaaaaaaaaaakaaaaaaaaaaaaaa
+                abacppppfbaaaaafakaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaafbaaaaaf
+                alaaapkaaaaaiadpaaaaiadpaaaaiadpaaaaiadpbpaaaaacaaaaaajaaaaiapka
+                bpaaaaacaaaaaaiaaaaaadlabpaaaaacaaaaaaiaabaaaplabpaaaaacaaaaaaia
+                acaaahlaecaaaaadaaaaapiaaaaaaelaaaaioekaafaaaaadabaaabiaaaaappia
+                abaapplaacaaaaadabaaapiaabaaaaiaagaaaakbebaaaaababaaapiaaiaaaaad
+                acaaaiiaacaacelaacaacelaahaaaaacacaaaiiaacaappiaafaaaaadacaaahia
+                acaacelaacaappiaaiaaaaadadaaaiiaahaacekaahaacekaahaaaaacadaaaiia
+                adaappiaafaaaaadadaaahiaahaacekaadaappiaaiaaaaadacaaabiaacaaceia
+                adaaceiaalaaaaadacaaabiaacaaaaiaakaaoekaacaaaaadacaaabiaacaaaaia
+                acaaaaiaabaaaaacadaaabiaaiaappkaabaaaaacadaaaciaajaappkaabaaaaac
+                adaaaeiaakaappkaaeaaaaaeadaaahiaafaacekaacaaaaiaadaaceiaafaaaaad
+                aaaaahiaaaaaceiaabaacelaafaaaaadaaaiahiaaaaaceiaadaaceiaabaaaaac
+                aaaiaiiaalaaoekappppaaaa"
+            }
             // OpenGL draws the whole pass with the program above; the empty text binds no fragment
             // program of its own.
             SubProgram "opengl " {

@@ -10,6 +10,107 @@ SubShader {
     Pass {
         Tags { "LightMode" = "ForwardBase" }
         Program "vp" {
+            SubProgram "d3d11 " {
+                Keywords { "DIRECTIONAL" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "color" Color
+                Bind "texcoord" TexCoord0
+                ConstBuffer "$Globals" 176
+                Vector 0 [_WaveAndDistance]
+                Vector 16 [_WavingTint]
+                Vector 32 [_CameraPosition]
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefiecedoefmbpnnjklnanmabaaegndobkgpngnaabaaaaaaieakaaaaaeaaaaaa
+                daaaaaaamaaaaaaafeabaaaagiagaaaaejfdeheoiiaaaaaaaeaaaaaaaiaaaaaa
+                giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaahbaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaahiaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaapapaaaahoaaaaaaaaaaaaaaaaaaaaaaadaaaaaaadaaaaaaadadaaaa
+                faepfdejfeejepeoaaeoepfcenebemaaedepemepfcaafeeffiedepepfceeaakl
+                epfdeheoimaaaaaaaeaaaaaaaiaaaaaagiaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                aaaaaaaaadamaaaahbaaaaaaaaaaaaaaaaaaaaaaadaaaaaaabaaaaaaapaaaaaa
+                hhaaaaaaabaaaaaaaaaaaaaaadaaaaaaacaaaaaaahaiaaaaiaaaaaaaaaaaaaaa
+                abaaaaaaadaaaaaaadaaaaaaapaaaaaafeeffiedepepfceeaaedepemepfcaafe
+                effiedepepfceeaafdfgfpfaepfdejfeejepeoaafdeieefcamafaaaaeaaaabaa
+                edabaaaafjaaaaaeaciacaaaaaaaaaaaadaaaaaafjaaaaaeaciacaaaabaaaaaa
+                aeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaadhcbabaaaabaaaaaafpaaaaad
+                pcbabaaaacaaaaaafpaaaaaddcbabaaaadaaaaaagfaaaaaddccabaaaaaaaaaaa
+                gfaaaaadpccabaaaabaaaaaagfaaaaadhccabaaaacaaaaaaghaaaaaepccabaaa
+                adaaaaaaabaaaaaagiaaaaacaeaaaaaadgaaaaafhcaabaaaaaaaaaaaegbcbaaa
+                aaaaaaaadcaaaaambcaabaaaabaaaaaakgakbaaaaaaaaaaaaceaaaaadddddddp
+                dddddddpdddddddpdddddddpagaabaaaaaaaaaaadcaaaabaccaabaaaabaaaaaa
+                fgifcaaaaaaaaaaaaaaaaaaaaceaaaaaaaaakaeaaaaakaeaaaaakaeaaaaakaea
+                aceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpdiaaaaahbcaabaaaabaaaaaa
+                agaabaaaabaaaaaafgafbaaaabaaaaaadcaaaaanbcaabaaaabaaaaaaagiacaaa
+                aaaaaaaaaaaaaaaaaceaaaaaggggplecggggplecggggplecggggplecagaabaaa
+                abaaaaaaenaaaaagbcaabaaaabaaaaaaaanaaaaaagaabaaaabaaaaaadiaaaaai
+                ccaabaaaabaaaaaaagaabaaaabaaaaaakgikcaaaaaaaaaaaaaaaaaaadiaaaaak
+                ccaabaaaabaaaaaafgafbaaaabaaaaaaaceaaaaamnmmemdnmnmmemdnmnmmemdn
+                mnmmemdndiaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaapgbpbaaaacaaaaaa
+                aaaaaaahbcaabaaaaaaaaaaaagaabaaaaaaaaaaafgafbaaaabaaaaaadcaaaaam
+                ecaabaaaaaaaaaaafgafbaaaabaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadp
+                aaaaaadpkgakbaaaaaaaaaaadcaaaaapecaabaaaabaaaaaaagaabaaaabaaaaaa
+                aceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpaceaaaaaaaaaaadpaaaaaadp
+                aaaaaadpaaaaaadpdiaaaaaiecaabaaaabaaaaaakgakbaaaabaaaaaapgipcaaa
+                aaaaaaaaabaaaaaadiaaaaahecaabaaaabaaaaaakgakbaaaabaaaaaapgbpbaaa
+                acaaaaaadiaaaaaihcaabaaaacaaaaaaegbcbaaaacaaaaaaegiccaaaaaaaaaaa
+                abaaaaaadcaaaaanhcaabaaaacaaaaaaegacbaaaacaaaaaaaceaaaaaaaaaaaea
+                aaaaaaeaaaaaaaeaaaaaaaeaegbcbaiaebaaaaaaacaaaaaadcaaaaajhccabaaa
+                abaaaaaaegacbaaaacaaaaaakgakbaaaabaaaaaaegbcbaaaacaaaaaaaaaaaaaj
+                hcaabaaaacaaaaaaegacbaaaaaaaaaaaegiccaiaebaaaaaaaaaaaaaaacaaaaaa
+                baaaaaahbcaabaaaacaaaaaaegacbaaaacaaaaaaegacbaaaacaaaaaadcaaaaao
+                bcaabaaaacaaaaaaagaabaiaebaaaaaaacaaaaaapgipcaaaaaaaaaaaacaaaaaa
+                aceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpaaaaaaahbcaabaaaacaaaaaa
+                agaabaaaacaaaaaaagaabaaaacaaaaaadeaaaaakbcaabaaaacaaaaaaagaabaaa
+                acaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaddaaaaakiccabaaa
+                abaaaaaaagaabaaaacaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
+                diaaaaaipcaabaaaadaaaaaafgafbaaaaaaaaaaaegiocaaaabaaaaaaabaaaaaa
+                dcaaaaakpcaabaaaadaaaaaaegiocaaaabaaaaaaaaaaaaaaagaabaaaaaaaaaaa
+                egaobaaaadaaaaaadcaaaaakpcaabaaaadaaaaaaegiocaaaabaaaaaaacaaaaaa
+                kgakbaaaaaaaaaaaegaobaaaadaaaaaaaaaaaaaipcaabaaaadaaaaaaegiocaaa
+                abaaaaaaadaaaaaaegaobaaaadaaaaaadgaaaaafdccabaaaaaaaaaaaegbabaaa
+                adaaaaaabaaaaaahicaabaaaabaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaa
+                eeaaaaaficaabaaaabaaaaaapgapbaaaabaaaaaadiaaaaahhccabaaaacaaaaaa
+                egbcbaaaabaaaaaapgapbaaaabaaaaaadgaaaaafpccabaaaadaaaaaaegaobaaa
+                adaaaaaadoaaaaabebgpgodjbeaeaaaabeaeaaaaaaacpoppoaadaaaadeaaaaaa
+                abaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaaaaaaaaaadpaaaaaaaaaaaaaa
+                aaaaeaaaabacpoppfbaaaaafebaaapkadddddddpdddddddpdddddddpdddddddp
+                fbaaaaafecaaapkaaaaakaeaaaaakaeaaaaakaeaaaaakaeafbaaaaafedaaapka
+                aaaaiadpaaaaiadpaaaaiadpaaaaiadpfbaaaaafeeaaapkaggggplecggggplec
+                ggggplecggggplecfbaaaaafefaaapkaidpjccdoidpjccdoidpjccdoidpjccdo
+                fbaaaaafegaaapkaaaaaaadpaaaaaadpaaaaaadpaaaaaadpfbaaaaafehaaapka
+                nlapmjeanlapmjeanlapmjeanlapmjeafbaaaaafeiaaapkanlapejmanlapejma
+                nlapejmanlapejmafbaaaaafejaaapkaabannalfgballglhklkkckdlijiiiidj
+                fbaaaaafekaaapkaklkkkklmaaaaaaloaaaaiadpaaaaaadpfbaaaaafelaaapka
+                mnmmemdnmnmmemdnmnmmemdnmnmmemdnfbaaaaafemaaapkaaaaaaaeaaaaaaaea
+                aaaaaaeaaaaaaaeafbaaaaafenaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+                bpaaaaacafaaaaiaaaaaapjabpaaaaacafaaabiaabaaahjabpaaaaacafaaacia
+                acaaapjabpaaaaacafaaadiaadaaadjaabaaaaacaaaaahiaaaaacejaaeaaaaae
+                abaaabiaaaaakkiaebaaoekaaaaaaaiaaeaaaaaeabaaaciaaaaaffkaecaaoeka
+                edaaoekaafaaaaadabaaabiaabaaaaiaabaaffiaaeaaaaaeabaaabiaaaaaaaka
+                eeaaoekaabaaaaiaaeaaaaaeacaaabiaabaaaaiaefaaoekaegaaoekabdaaaaac
+                acaaabiaacaaaaiaaeaaaaaeacaaabiaacaaaaiaehaaoekaeiaaoekacfaaaaae
+                abaaaciaacaaaaiaejaaoekaekaaoekaabaaaaacabaaabiaabaaffiaafaaaaad
+                abaaaciaabaaaaiaaaaakkkaafaaaaadabaaaciaabaaffiaelaaoekaafaaaaad
+                abaaaciaabaaffiaacaappjaacaaaaadaaaaabiaaaaaaaiaabaaffiaaeaaaaae
+                aaaaaeiaabaaffiaegaaoekaaaaakkiaaeaaaaaeabaaaeiaabaaaaiaegaaoeka
+                egaaoekaafaaaaadabaaaeiaabaakkiaabaappkaafaaaaadabaaaeiaabaakkia
+                acaappjaafaaaaadacaaahiaacaacejaabaacekaaeaaaaaeacaaahiaacaaceia
+                emaaoekaacaacejbaeaaaaaeabaaahoaacaaceiaabaakkiaacaacejaacaaaaad
+                acaaahiaaaaaceiaacaacekbaiaaaaadacaaabiaacaaceiaacaaceiaaeaaaaae
+                acaaabiaacaaaaibacaappkaedaaoekaacaaaaadacaaabiaacaaaaiaacaaaaia
+                alaaaaadacaaabiaacaaaaiaenaaoekaakaaaaadabaaaioaacaaaaiaedaaoeka
+                afaaaaadadaaapiaaaaaffiaabaaoekaaeaaaaaeadaaapiaaaaaoekaaaaaaaia
+                adaaoeiaaeaaaaaeadaaapiaacaaoekaaaaakkiaadaaoeiaacaaaaadadaaapia
+                adaaoekaadaaoeiaabaaaaacaaaaadoaadaaaejaaiaaaaadabaaaiiaabaaceja
+                abaacejaahaaaaacabaaaiiaabaappiaafaaaaadacaaahoaabaacejaabaappia
+                aeaaaaaeaaaaadmaadaappiaeaaaoekaadaaoeiaabaaaaacaaaaammaadaaoeia
+                ppppaaaa"
+            }
             SubProgram "opengl " {
                 Keywords { "DIRECTIONAL" }
                 "!!GLSL
@@ -130,7 +231,65 @@ mov o3.xyz, r6
 "
             }
         }
+        // The Direct3D 11 programs are DXBC containers in letter form, made and kept equal by
+        // Runtime/GfxDevice/d3d11/Portable/Tests/TerrainDetailShadersD3D11Tests.cpp.
         Program "fp" {
+            SubProgram "d3d11 " {
+                Keywords { "DIRECTIONAL" }
+                ConstBuffer "$Globals" 176
+                Vector 80 [_LightColor0]
+                Float 96 [_Cutoff]
+                Vector 112 [_WorldSpaceLightPos0]
+                Vector 128 [zelta_SHAr]
+                Vector 144 [zelta_SHAg]
+                Vector 160 [zelta_SHAb]
+                BindCB "$Globals" 0
+                SetTexture 0 [_MainTex] 2D 0
+                "ps_4_0
+                eefiecedchnheechaekalaeieakkifkpedcdlhlcabaaaaaaemafaaaaaeaaaaaa
+                daaaaaaakaaaaaaaneaaaaaaieadaaaaejfdeheogiaaaaaaadaaaaaaaiaaaaaa
+                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaafjaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaapapaaaafpaaaaaaabaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaahahaaaafeeffiedepepfceeaaedepemepfcaafeeffiedepepfceeaa
+                epfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                aaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefckiacaaaaeaaaaaaa
+                kkaaaaaafjaaaaaeaciacaaaaaaaaaaaalaaaaaafkaaaaadaagabaaaaaaaaaaa
+                fibiaaaeaahabaaaaaaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaad
+                pcbabaaaabaaaaaagcbaaaadhcbabaaaacaaaaaagfaaaaadpccabaaaaaaaaaaa
+                giaaaaacaeaaaaaaefaaaaajpcaabaaaaaaaaaaaegbabaaaaaaaaaaaeghobaaa
+                aaaaaaaaaagabaaaaaaaaaaadiaaaaahbcaabaaaabaaaaaapgapbaaaaaaaaaaa
+                pgbpbaaaabaaaaaadbaaaaaibcaabaaaabaaaaaaagaabaaaabaaaaaaagiacaaa
+                aaaaaaaaagaaaaaaanaaaeadagaabaaaabaaaaaabaaaaaahicaabaaaacaaaaaa
+                egbcbaaaacaaaaaaegbcbaaaacaaaaaaeeaaaaaficaabaaaacaaaaaapgapbaaa
+                acaaaaaadiaaaaahhcaabaaaacaaaaaaegbcbaaaacaaaaaapgapbaaaacaaaaaa
+                baaaaaajicaabaaaadaaaaaaegiccaaaaaaaaaaaahaaaaaaegiccaaaaaaaaaaa
+                ahaaaaaaeeaaaaaficaabaaaadaaaaaapgapbaaaadaaaaaadiaaaaaihcaabaaa
+                adaaaaaaegiccaaaaaaaaaaaahaaaaaapgapbaaaadaaaaaabaaaaaahbcaabaaa
+                acaaaaaaegacbaaaacaaaaaaegacbaaaadaaaaaadeaaaaakbcaabaaaacaaaaaa
+                agaabaaaacaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaah
+                bcaabaaaacaaaaaaagaabaaaacaaaaaaagaabaaaacaaaaaadgaaaaagbcaabaaa
+                adaaaaaapgipcaaaaaaaaaaaaiaaaaaadgaaaaagccaabaaaadaaaaaapgipcaaa
+                aaaaaaaaajaaaaaadgaaaaagecaabaaaadaaaaaapgipcaaaaaaaaaaaakaaaaaa
+                dcaaaaakhcaabaaaadaaaaaaegiccaaaaaaaaaaaafaaaaaaagaabaaaacaaaaaa
+                egacbaaaadaaaaaadiaaaaahhcaabaaaaaaaaaaaegacbaaaaaaaaaaaegbcbaaa
+                abaaaaaadiaaaaahhccabaaaaaaaaaaaegacbaaaaaaaaaaaegacbaaaadaaaaaa
+                dgaaaaaiiccabaaaaaaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
+                doaaaaabebgpgodjmaabaaaamaabaaaaaaacppppimabaaaadeaaaaaaabaaciaa
+                aaaadeaaaaaadeaaabaaceaaaaaadeaaaaaaaaaaaaaaaaaaakaaaaaaaaaaaaaa
+                abacppppfbaaaaafakaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaafbaaaaaf
+                alaaapkaaaaaiadpaaaaiadpaaaaiadpaaaaiadpbpaaaaacaaaaaajaaaaiapka
+                bpaaaaacaaaaaaiaaaaaadlabpaaaaacaaaaaaiaabaaaplabpaaaaacaaaaaaia
+                acaaahlaecaaaaadaaaaapiaaaaaaelaaaaioekaafaaaaadabaaabiaaaaappia
+                abaapplaacaaaaadabaaapiaabaaaaiaagaaaakbebaaaaababaaapiaaiaaaaad
+                acaaaiiaacaacelaacaacelaahaaaaacacaaaiiaacaappiaafaaaaadacaaahia
+                acaacelaacaappiaaiaaaaadadaaaiiaahaacekaahaacekaahaaaaacadaaaiia
+                adaappiaafaaaaadadaaahiaahaacekaadaappiaaiaaaaadacaaabiaacaaceia
+                adaaceiaalaaaaadacaaabiaacaaaaiaakaaoekaacaaaaadacaaabiaacaaaaia
+                acaaaaiaabaaaaacadaaabiaaiaappkaabaaaaacadaaaciaajaappkaabaaaaac
+                adaaaeiaakaappkaaeaaaaaeadaaahiaafaacekaacaaaaiaadaaceiaafaaaaad
+                aaaaahiaaaaaceiaabaacelaafaaaaadaaaiahiaaaaaceiaadaaceiaabaaaaac
+                aaaiaiiaalaaoekappppaaaa"
+            }
             // OpenGL draws the whole pass with the program above; the empty text binds no fragment
             // program of its own.
             SubProgram "opengl " {

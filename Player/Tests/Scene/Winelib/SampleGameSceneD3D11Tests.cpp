@@ -113,6 +113,9 @@ void ExpectTheOpenGLFrame(const DrawnScene& scene)
     SceneComparison comparison;
     ASSERT_NO_FATAL_FAILURE(CompareWithOpenGLFrame(scene, comparison));
     EXPECT_LE(comparison.meanDifference, 2.0);
+    // The terrain's waving grass is drawn with its own programs on this device (159 without them, where
+    // the unsupported pass left the patch to the error shader's magenta; 0 with them).
+    EXPECT_LE(comparison.grassTuftsDifference, 20.0);
 }
 
 // The engine is not shut down: its quit path unloads the managed domain, whose finalizer thread (a
@@ -149,8 +152,8 @@ TEST(SampleGameSceneD3D11, PartialViewportClearDrawsOnlyInsideTheViewport)
     EXPECT_EQ(0, outside[1]);
 }
 
-// The whole frame against OpenGL's at both levels (a mean difference of 1.0 at each): the terrain, tree and
-// shadow passes draw with their own programs on this device.
+// The whole frame against OpenGL's at both levels (a mean difference of 0.62 at each): the terrain, grass,
+// tree and shadow passes draw with their own programs on this device.
 TEST(SampleGameSceneD3D11, Level0MatchesTheOpenGLFrame)
 {
     ExpectTheOpenGLFrame(DrawAtBestLevel());

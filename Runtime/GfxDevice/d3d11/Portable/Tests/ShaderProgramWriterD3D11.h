@@ -156,6 +156,47 @@ public:
         Op9(GetLevel9Opcode(kDXBCOpLt), target, {reference, ProgramOperand(xxxx.c_str())});
     }
 
+    // dst (one component) = sin(angle, one component). Level 9's sincos wants an angle within -pi..pi, from
+    // a register other than its destination's, and writes the sine to y: the angle is wrapped into scratch.x
+    // there, and the sine goes through the y of dst's register.
+    void Sine(const char* dst, const ProgramOperand& angle, const char* scratch)
+    {
+        const float pi = 3.14159265f;
+        DXBCCodeEmitter& code = m_Builder->GetCodeEmitter();
+        const ProgramOperand target(dst);
+        code.EmitOp(kDXBCOpSinCos, false);
+        code.EmitDst(target.letter, target.index, target.Mask());
+        code.EmitNullDst();
+        EmitSource(angle);
+        const std::string wrapped = std::string(scratch) + ".x";
+        const std::string sineRegister = std::string(dst).substr(0, std::string(dst).find('.'));
+        const std::string sineY = sineRegister + ".y", sineYYYY = sineRegister + ".yyyy";
+        Op9(GetLevel9Opcode(kDXBCOpMad), wrapped.c_str(), {angle, Literal(0.5f / pi), Literal(0.5f)});
+        Op9(GetLevel9Opcode(kDXBCOpFrc), wrapped.c_str(), {wrapped.c_str()});
+        Op9(GetLevel9Opcode(kDXBCOpMad), wrapped.c_str(),
+            {wrapped.c_str(), Literal(2.0f * pi), Literal(-pi)});
+        // The two constants of shader model 2's sine and cosine series.
+        Op9(GetLevel9Opcode(kDXBCOpSinCos), sineY.c_str(),
+            {wrapped.c_str(), Literal(-1.5500992e-6f, -2.1701389e-5f, 0.0026041667f, 0.00026041668f),
+             Literal(-0.020833334f, -0.125f, 1.0f, 0.5f)});
+        if (target.Mask() != 2)
+            Op9(GetLevel9Opcode(kDXBCOpMov), target, {sineYYYY.c_str()});
+    }
+
+    // Discards the pixel where a < b (single components). Shader model 4 compares into scratch.x and
+    // discards where it is set; level 9 kills where a - b, in the whole scratch register, is negative.
+    void DiscardWhereLess(const ProgramOperand& a, const ProgramOperand& b, const char* scratch)
+    {
+        const std::string x = std::string(scratch) + ".x", xxxx = std::string(scratch) + ".xxxx";
+        OpSM4(kDXBCOpLt, x.c_str(), {a, b});
+        m_Builder->GetCodeEmitter().EmitOp(kDXBCOpDiscard, false);
+        EmitSource(ProgramOperand(xxxx.c_str()));
+        ProgramOperand negated = b;
+        negated.negate = !negated.negate;
+        Op9(GetLevel9Opcode(kDXBCOpAdd), scratch, {a, negated});
+        Op9(GetLevel9Opcode(kDXBCOpDiscard), scratch, {});
+    }
+
     // dst = texture unit's sample at the coordinate (its sampler has the unit's number).
     void Sample(const ProgramOperand& dst, const ProgramOperand& coordinate, int unit)
     {

@@ -1,0 +1,134 @@
+#pragma once
+// What the tests of the Direct3D 11 programs in shader files share: the building blocks those programs
+// have in common, and the checks that a file's texts are the builder's containers (accepted by
+// vkd3d-compiler) and that a pass's two programs lay out the buffers they share alike. Constant buffer 1
+// of a vertex program is "ZeltaPerDraw", glstate_matrix_mvp at element 0. Sources are read from
+// ENGINE_SOURCE_FOLDER.
+#include "Runtime/GfxDevice/d3d11/Portable/ShaderTextD3D11.h"
+#include "Runtime/GfxDevice/d3d11/Portable/Tests/ShaderProgramWriterD3D11.h"
+#include "Runtime/GfxDevice/d3d11/Portable/Tests/Vkd3dCompilerFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace d3d11programs
+{
+// position = glstate_matrix_mvp (cb1[0..3], column-major) * v(vertex), into r(temporary); v.w taken as 1
+// unless the vertex is an input, whose w the input assembler sets to 1.
+inline void TransformPosition(ProgramWriter& w, const char* vertex, const char* temporary)
+{
+    const std::string v(vertex), r(temporary);
+    w.Op(kDXBCOpMul, r.c_str(), {(v + ".yyyy").c_str(), "cb1[1]"});
+    w.Op(kDXBCOpMad, r.c_str(), {"cb1[0]", (v + ".xxxx").c_str(), r.c_str()});
+    w.Op(kDXBCOpMad, r.c_str(), {"cb1[2]", (v + ".zzzz").c_str(), r.c_str()});
+    if (v[0] == 'v')
+        w.Op(kDXBCOpMad, r.c_str(), {"cb1[3]", (v + ".wwww").c_str(), r.c_str()});
+    else
+        w.Op(kDXBCOpAdd, r.c_str(), {"cb1[3]", r.c_str()});
+}
+
+// dst.xyz = normalize(src.xyz), through one component of a temporary (scratch: "r1.w").
+inline void Normalize(ProgramWriter& w, const std::string& dst, const std::string& src,
+                      const std::string& scratch)
+{
+    const std::string replicated = scratch + std::string(3, scratch.back());
+    w.Op(kDXBCOpDp3, scratch.c_str(), {(src + ".xyzx").c_str(), (src + ".xyzx").c_str()});
+    w.Op(kDXBCOpRsq, scratch.c_str(), {replicated.c_str()});
+    w.Op(kDXBCOpMul, (dst + ".xyz").c_str(), {(src + ".xyzx").c_str(), replicated.c_str()});
+}
+
+inline std::string ReadSource(const char* relativePath)
+{
+    std::ifstream file(std::string(ENGINE_SOURCE_FOLDER "/") + relativePath, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+struct ProgramCase
+{
+    const char* file;
+    const char* program; // "vp" or "fp"
+    int nth;             // which "d3d11 " subprogram of the block
+    const char* profile;
+    std::function<std::string()> build;
+};
+
+// Each text equals its builder's container (a mismatch prints the text the file should carry, between
+// <<< and >>> lines), and vkd3d-compiler takes every one.
+inline void ExpectProgramTexts(const std::vector<ProgramCase>& cases)
+{
+    ASSERT_TRUE(Vkd3dCompilerFolder::IsInstalled()) << "vkd3d-compiler is not installed";
+    Vkd3dCompilerFolder folder;
+    ASSERT_TRUE(folder.IsReady());
+    int written = 0;
+    for (const ProgramCase& c : cases)
+    {
+        const std::string label = std::string(c.file) + " " + c.program + " " + std::to_string(c.nth);
+        const std::string container = c.build();
+        const std::string expected = std::string(c.profile) + ToLetters(container);
+        const std::string text = FindProgramText(ReadSource(c.file), c.program, "d3d11 ", c.nth);
+        EXPECT_EQ(expected, text) << "<<< " << label << "\n" << expected << "\n>>>";
+        dynamic_array<UInt8> decoded;
+        EXPECT_EQ(4, DecodeShaderText(text.data(), text.size(), false, decoded)) << label;
+        folder.Write("program" + std::to_string(written++) + "-" + c.program,
+                     std::vector<unsigned char>(container.begin(), container.end()));
+    }
+    EXPECT_EQ(folder.Rejected(), "");
+}
+
+// The values a subprogram declares in its constant buffers: (buffer name and size, byte offset) → value name.
+inline std::map<std::pair<std::string, int>, std::string> DeclaredValues(const std::string& source,
+                                                                         const char* program, int nth)
+{
+    std::map<std::pair<std::string, int>, std::string> values;
+    size_t at = source.find(std::string("Program \"") + program + "\"");
+    for (int i = 0; i <= nth && at != std::string::npos; ++i)
+        at = source.find("SubProgram \"d3d11 \"", i == 0 ? at : at + 1);
+    const size_t end = at == std::string::npos ? at : source.find(program[0] == 'v' ? "\"vs_" : "\"ps_", at);
+    if (end == std::string::npos)
+        return values;
+    std::istringstream lines(source.substr(at, end - at));
+    std::string line, buffer;
+    while (std::getline(lines, line))
+    {
+        std::istringstream words(line);
+        std::string kind, name;
+        int number = 0;
+        words >> kind;
+        if (kind == "ConstBuffer" && words >> name >> number)
+            buffer = name + " " + std::to_string(number);
+        else if ((kind == "Vector" || kind == "Matrix") && words >> number >> name)
+            values[{buffer, number}] = name;
+    }
+    return values;
+}
+
+// The device keeps one buffer per name and size for every stage, so where a pass's vertex and pixel programs
+// declare the same buffer, no offset may hold two different values. Each pass is a file and the index of
+// its "d3d11 " subprograms in both blocks.
+inline void ExpectPassesAgreeOnTheBuffersTheyShare(const std::vector<std::pair<const char*, int>>& passes)
+{
+    for (const auto& [file, nth] : passes)
+    {
+        const std::string source = ReadSource(file);
+        const auto vertex = DeclaredValues(source, "vp", nth);
+        const auto pixel = DeclaredValues(source, "fp", nth);
+        EXPECT_FALSE(vertex.empty()) << file << " " << nth;
+        for (const auto& [place, name] : pixel)
+        {
+            const auto found = vertex.find(place);
+            EXPECT_TRUE(found == vertex.end() || found->second == name)
+                << file << " " << nth << ": " << place.first << " at " << place.second << " holds " << name
+                << " and " << found->second;
+        }
+    }
+}
+} // namespace d3d11programs
