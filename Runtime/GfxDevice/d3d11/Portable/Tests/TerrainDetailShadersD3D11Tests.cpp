@@ -122,12 +122,13 @@ std::string BuildDetailPixelProgram()
 TEST(TerrainDetailShadersD3D11Tests, ProgramTextsAreTheBuildersContainers)
 {
     std::vector<ProgramCase> cases;
-    for (const auto& [file, kind] :
+    for (const auto& shader :
          {std::pair{kWavingFile, DetailKind::kWaving}, std::pair{kVertexLitFile, DetailKind::kVertexLit},
           std::pair{kBillboardFile, DetailKind::kBillboard}})
     {
-        cases.push_back({file, "vp", 0, "vs_4_0", [kind] { return BuildDetailVertexProgram(kind); }});
-        cases.push_back({file, "fp", 0, "ps_4_0", BuildDetailPixelProgram});
+        const DetailKind kind = shader.second;
+        cases.push_back({shader.first, "vp", 0, "vs_4_0", [kind] { return BuildDetailVertexProgram(kind); }});
+        cases.push_back({shader.first, "fp", 0, "ps_4_0", BuildDetailPixelProgram});
     }
     ExpectProgramTexts(cases);
 }
