@@ -1,4 +1,6 @@
-// Diffuse: a lit, textured surface. Forward passes in GLSL and in Direct3D 9 assembly (base light with
+// Diffuse: a lit, textured surface. Forward passes in GLSL, in Direct3D 9 assembly and for Direct3D 11
+// (DXBC containers in letter form, made and kept equal by
+// Runtime/GfxDevice/d3d11/Portable/Tests/DiffuseShaderD3D11Tests.cpp) (base light with
 // the object's spherical harmonics (ambient and light probes) and, where a shadow was collected, the main
 // light's shadow; each further light added, a point light through its shadow
 // cube where it casts) and the deferred path's passes (world normals, then the material over the light
@@ -18,6 +20,108 @@ SubShader {
         Name "FORWARD"
         Tags { "LightMode" = "ForwardBase" }
         Program "vp" {
+            SubProgram "d3d11 " {
+                Keywords { "DIRECTIONAL" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                ConstBuffer "$Globals" 176
+                Vector 0 [_MainTex_ST]
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                Matrix 256 [_World2Object] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefiecedanmooioolpdpgoajindbinafkhhbipmfabaaaaaagmaeaaaaaeaaaaaa
+                daaaaaaakeaaaaaabmabaaaaciadaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
+                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafjaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaagaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaadadaaaafaepfdejfeejepeoaaeoepfcenebemaafeeffiedepepfcee
+                aaklklklepfdeheohaaaaaaaadaaaaaaaiaaaaaafaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaadamaaaafjaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
+                ahaiaaaagcaaaaaaaaaaaaaaabaaaaaaadaaaaaaacaaaaaaapaaaaaafeeffied
+                epepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaaklklfdeieefc
+                aeacaaaaeaaaabaaibaaaaaafjaaaaaeaciacaaaaaaaaaaaabaaaaaafjaaaaae
+                aciacaaaabaaaaaabeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaadhcbabaaa
+                abaaaaaafpaaaaaddcbabaaaacaaaaaagfaaaaaddccabaaaaaaaaaaagfaaaaad
+                hccabaaaabaaaaaaghaaaaaepccabaaaacaaaaaaabaaaaaagiaaaaacacaaaaaa
+                diaaaaaipcaabaaaaaaaaaaafgbfbaaaaaaaaaaaegiocaaaabaaaaaaabaaaaaa
+                dcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaaaaaaaaaagbabaaaaaaaaaaa
+                egaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaacaaaaaa
+                kgbkbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaa
+                abaaaaaaadaaaaaapgbpbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaaldccabaaa
+                aaaaaaaaegbabaaaacaaaaaaegiacaaaaaaaaaaaaaaaaaaaogikcaaaaaaaaaaa
+                aaaaaaaabaaaaaaibcaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaa
+                baaaaaaabaaaaaaiccaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaa
+                bbaaaaaabaaaaaaiecaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaa
+                bcaaaaaabaaaaaahicaabaaaabaaaaaaegacbaaaabaaaaaaegacbaaaabaaaaaa
+                eeaaaaaficaabaaaabaaaaaapgapbaaaabaaaaaadiaaaaahhccabaaaabaaaaaa
+                egacbaaaabaaaaaapgapbaaaabaaaaaadgaaaaafpccabaaaacaaaaaaegaobaaa
+                aaaaaaaadoaaaaabebgpgodjdmabaaaadmabaaaaaaacpoppaiabaaaadeaaaaaa
+                abaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaaaaaaaaaadpaaaaaaaaaaaaaa
+                aaaaeaaaabacpoppbpaaaaacafaaaaiaaaaaapjabpaaaaacafaaabiaabaaahja
+                bpaaaaacafaaaciaacaaadjaafaaaaadaaaaapiaaaaaffjaabaaoekaaeaaaaae
+                aaaaapiaaaaaoekaaaaaaajaaaaaoeiaaeaaaaaeaaaaapiaacaaoekaaaaakkja
+                aaaaoeiaaeaaaaaeaaaaapiaadaaoekaaaaappjaaaaaoeiaaeaaaaaeaaaaadoa
+                acaaaejaaaaaaekaaaaakokaaiaaaaadabaaabiaabaacejabaaacekaaiaaaaad
+                abaaaciaabaacejabbaacekaaiaaaaadabaaaeiaabaacejabcaacekaaiaaaaad
+                abaaaiiaabaaceiaabaaceiaahaaaaacabaaaiiaabaappiaafaaaaadabaaahoa
+                abaaceiaabaappiaaeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeiaabaaaaac
+                aaaaammaaaaaoeiappppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                ConstBuffer "$Globals" 176
+                Vector 0 [_MainTex_ST]
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                Matrix 256 [_World2Object] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefiecedamnilhcecfdndhihdolpmhoaefdadbdcabaaaaaaliaeaaaaaeaaaaaa
+                daaaaaaakeaaaaaadmabaaaagiadaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
+                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafjaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaagaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaadadaaaafaepfdejfeejepeoaaeoepfcenebemaafeeffiedepepfcee
+                aaklklklepfdeheojaaaaaaaaeaaaaaaaiaaaaaagiaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaadamaaaahbaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
+                ahaiaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaaacaaaaaaapaaaaaaidaaaaaa
+                aaaaaaaaabaaaaaaadaaaaaaadaaaaaaapaaaaaafeeffiedepepfceeaafeeffi
+                edepepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaaklfdeieefc
+                ceacaaaaeaaaabaaijaaaaaafjaaaaaeaciacaaaaaaaaaaaabaaaaaafjaaaaae
+                aciacaaaabaaaaaabeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaadhcbabaaa
+                abaaaaaafpaaaaaddcbabaaaacaaaaaagfaaaaaddccabaaaaaaaaaaagfaaaaad
+                hccabaaaabaaaaaagfaaaaadpccabaaaacaaaaaaghaaaaaepccabaaaadaaaaaa
+                abaaaaaagiaaaaacacaaaaaadiaaaaaipcaabaaaaaaaaaaafgbfbaaaaaaaaaaa
+                egiocaaaabaaaaaaabaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaa
+                aaaaaaaaagbabaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaa
+                egiocaaaabaaaaaaacaaaaaakgbkbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaak
+                pcaabaaaaaaaaaaaegiocaaaabaaaaaaadaaaaaapgbpbaaaaaaaaaaaegaobaaa
+                aaaaaaaadcaaaaaldccabaaaaaaaaaaaegbabaaaacaaaaaaegiacaaaaaaaaaaa
+                aaaaaaaaogikcaaaaaaaaaaaaaaaaaaabaaaaaaibcaabaaaabaaaaaaegbcbaaa
+                abaaaaaaegiccaaaabaaaaaabaaaaaaabaaaaaaiccaabaaaabaaaaaaegbcbaaa
+                abaaaaaaegiccaaaabaaaaaabbaaaaaabaaaaaaiecaabaaaabaaaaaaegbcbaaa
+                abaaaaaaegiccaaaabaaaaaabcaaaaaabaaaaaahicaabaaaabaaaaaaegacbaaa
+                abaaaaaaegacbaaaabaaaaaaeeaaaaaficaabaaaabaaaaaapgapbaaaabaaaaaa
+                diaaaaahhccabaaaabaaaaaaegacbaaaabaaaaaapgapbaaaabaaaaaadgaaaaaf
+                pccabaaaacaaaaaaegaobaaaaaaaaaaadgaaaaafpccabaaaadaaaaaaegaobaaa
+                aaaaaaaadoaaaaabebgpgodjeiabaaaaeiabaaaaaaacpoppbeabaaaadeaaaaaa
+                abaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaaaaaaaaaadpaaaaaaaaaaaaaa
+                aaaaeaaaabacpoppbpaaaaacafaaaaiaaaaaapjabpaaaaacafaaabiaabaaahja
+                bpaaaaacafaaaciaacaaadjaafaaaaadaaaaapiaaaaaffjaabaaoekaaeaaaaae
+                aaaaapiaaaaaoekaaaaaaajaaaaaoeiaaeaaaaaeaaaaapiaacaaoekaaaaakkja
+                aaaaoeiaaeaaaaaeaaaaapiaadaaoekaaaaappjaaaaaoeiaaeaaaaaeaaaaadoa
+                acaaaejaaaaaaekaaaaakokaaiaaaaadabaaabiaabaacejabaaacekaaiaaaaad
+                abaaaciaabaacejabbaacekaaiaaaaadabaaaeiaabaacejabcaacekaaiaaaaad
+                abaaaiiaabaaceiaabaaceiaahaaaaacabaaaiiaabaappiaafaaaaadabaaahoa
+                abaaceiaabaappiaabaaaaacacaaapoaaaaaoeiaaeaaaaaeaaaaadmaaaaappia
+                eaaaoekaaaaaoeiaabaaaaacaaaaammaaaaaoeiappppaaaa"
+            }
             SubProgram "opengl " {
                 Keywords { "DIRECTIONAL" }
                 "!!GLSL
@@ -181,6 +285,157 @@ mov o3, r0
             }
         }
         Program "fp" {
+            SubProgram "d3d11 " {
+                Keywords { "DIRECTIONAL" }
+                ConstBuffer "$Globals" 176
+                Vector 16 [_Color]
+                Vector 32 [_LightColor0]
+                Vector 48 [_WorldSpaceLightPos0]
+                Vector 64 [zelta_SHAr]
+                Vector 80 [zelta_SHAg]
+                Vector 96 [zelta_SHAb]
+                Vector 112 [zelta_SHBr]
+                Vector 128 [zelta_SHBg]
+                Vector 144 [zelta_SHBb]
+                Vector 160 [zelta_SHC]
+                BindCB "$Globals" 0
+                SetTexture 0 [_MainTex] 2D 0
+                "ps_4_0
+                eefiecednnmlehgmdpgjjhodkljdodpachaebeccabaaaaaahmagaaaaaeaaaaaa
+                daaaaaaaieaaaaaaliaaaaaaeiaeaaaaejfdeheoemaaaaaaacaaaaaaaiaaaaaa
+                diaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaaebaaaaaaabaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaafeeffiedepepfceeaafeeffiedepepfc
+                eeaaklklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefciiadaaaa
+                eaaaaaaaocaaaaaafjaaaaaeaciacaaaaaaaaaaaalaaaaaafkaaaaadaagabaaa
+                aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaa
+                gcbaaaadhcbabaaaabaaaaaagfaaaaadpccabaaaaaaaaaaagiaaaaacafaaaaaa
+                efaaaaajpcaabaaaaaaaaaaaegbabaaaaaaaaaaaeghobaaaaaaaaaaaaagabaaa
+                aaaaaaaadiaaaaaipcaabaaaaaaaaaaaegaobaaaaaaaaaaaegiocaaaaaaaaaaa
+                abaaaaaabaaaaaahicaabaaaabaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaa
+                eeaaaaaficaabaaaabaaaaaapgapbaaaabaaaaaadiaaaaahhcaabaaaabaaaaaa
+                egbcbaaaabaaaaaapgapbaaaabaaaaaadgaaaaaiicaabaaaabaaaaaaaceaaaaa
+                aaaaiadpaaaaiadpaaaaiadpaaaaiadpbbaaaaaibcaabaaaacaaaaaaegiocaaa
+                aaaaaaaaaeaaaaaaegaobaaaabaaaaaabbaaaaaiccaabaaaacaaaaaaegiocaaa
+                aaaaaaaaafaaaaaaegaobaaaabaaaaaabbaaaaaiecaabaaaacaaaaaaegiocaaa
+                aaaaaaaaagaaaaaaegaobaaaabaaaaaadiaaaaahpcaabaaaadaaaaaaegakbaaa
+                abaaaaaajgacbaaaabaaaaaabbaaaaaibcaabaaaaeaaaaaaegiocaaaaaaaaaaa
+                ahaaaaaaegaobaaaadaaaaaabbaaaaaiccaabaaaaeaaaaaaegiocaaaaaaaaaaa
+                aiaaaaaaegaobaaaadaaaaaabbaaaaaiecaabaaaaeaaaaaaegiocaaaaaaaaaaa
+                ajaaaaaaegaobaaaadaaaaaaaaaaaaahhcaabaaaacaaaaaaegacbaaaacaaaaaa
+                egacbaaaaeaaaaaadiaaaaahbcaabaaaaeaaaaaaagaabaaaabaaaaaaagaabaaa
+                abaaaaaadcaaaaakbcaabaaaaeaaaaaafgafbaaaabaaaaaafgafbaiaebaaaaaa
+                abaaaaaaagaabaaaaeaaaaaadcaaaaakhcaabaaaacaaaaaaegiccaaaaaaaaaaa
+                akaaaaaaagaabaaaaeaaaaaaegacbaaaacaaaaaabaaaaaajicaabaaaadaaaaaa
+                egiccaaaaaaaaaaaadaaaaaaegiccaaaaaaaaaaaadaaaaaaeeaaaaaficaabaaa
+                adaaaaaapgapbaaaadaaaaaadiaaaaaihcaabaaaadaaaaaaegiccaaaaaaaaaaa
+                adaaaaaapgapbaaaadaaaaaabaaaaaahbcaabaaaadaaaaaaegacbaaaabaaaaaa
+                egacbaaaadaaaaaadeaaaaakbcaabaaaadaaaaaaagaabaaaadaaaaaaaceaaaaa
+                aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaahbcaabaaaadaaaaaaagaabaaa
+                adaaaaaaagaabaaaadaaaaaadcaaaaakhcaabaaaacaaaaaaegiccaaaaaaaaaaa
+                acaaaaaaagaabaaaadaaaaaaegacbaaaacaaaaaadiaaaaahhccabaaaaaaaaaaa
+                egacbaaaaaaaaaaaegacbaaaacaaaaaadgaaaaaficcabaaaaaaaaaaapgapbaaa
+                aaaaaaaadoaaaaabebgpgodjcmacaaaacmacaaaaaaacpppppiabaaaadeaaaaaa
+                abaaciaaaaaadeaaaaaadeaaabaaceaaaaaadeaaaaaaaaaaaaaaaaaaakaaaaaa
+                aaaaaaaaabacppppfbaaaaafakaaapkaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
+                fbaaaaafalaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaabpaaaaacaaaaaaja
+                aaaiapkabpaaaaacaaaaaaiaaaaaadlabpaaaaacaaaaaaiaabaaahlaecaaaaad
+                aaaaapiaaaaaaelaaaaioekaafaaaaadaaaaapiaaaaaoeiaabaaoekaaiaaaaad
+                abaaaiiaabaacelaabaacelaahaaaaacabaaaiiaabaappiaafaaaaadabaaahia
+                abaacelaabaappiaabaaaaacabaaaiiaakaaoekaajaaaaadacaaabiaaeaaoeka
+                abaaoeiaajaaaaadacaaaciaafaaoekaabaaoeiaajaaaaadacaaaeiaagaaoeka
+                abaaoeiaafaaaaadadaaapiaabaakeiaabaacjiaajaaaaadaeaaabiaahaaoeka
+                adaaoeiaajaaaaadaeaaaciaaiaaoekaadaaoeiaajaaaaadaeaaaeiaajaaoeka
+                adaaoeiaacaaaaadacaaahiaacaaceiaaeaaceiaafaaaaadaeaaabiaabaaaaia
+                abaaaaiaaeaaaaaeaeaaabiaabaaffiaabaaffibaeaaaaiaaeaaaaaeacaaahia
+                akaacekaaeaaaaiaacaaceiaaiaaaaadadaaaiiaadaacekaadaacekaahaaaaac
+                adaaaiiaadaappiaafaaaaadadaaahiaadaacekaadaappiaaiaaaaadadaaabia
+                abaaceiaadaaceiaalaaaaadadaaabiaadaaaaiaalaaoekaacaaaaadadaaabia
+                adaaaaiaadaaaaiaaeaaaaaeacaaahiaacaacekaadaaaaiaacaaceiaafaaaaad
+                aaaiahiaaaaaceiaacaaceiaabaaaaacaaaiaiiaaaaappiappppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+                ConstBuffer "$Globals" 176
+                Vector 16 [_Color]
+                Vector 32 [_LightColor0]
+                Vector 48 [_WorldSpaceLightPos0]
+                Vector 64 [zelta_SHAr]
+                Vector 80 [zelta_SHAg]
+                Vector 96 [zelta_SHAb]
+                Vector 112 [zelta_SHBr]
+                Vector 128 [zelta_SHBg]
+                Vector 144 [zelta_SHBb]
+                Vector 160 [zelta_SHC]
+                BindCB "$Globals" 0
+                SetTexture 0 [_MainTex] 2D 0
+                SetTexture 1 [_ShadowMapTexture] 2D 1
+                "ps_4_0
+                eefieceddhcdobbhldepfnggjldffannhgcdkhbbabaaaaaapeahaaaaaeaaaaaa
+                daaaaaaakeaaaaaaniaaaaaadmafaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
+                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaafjaaaaaaabaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaagcaaaaaaacaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaapapaaaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedepep
+                fceeaaklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcfmaeaaaa
+                eaaaaaaabhabaaaafjaaaaaeaciacaaaaaaaaaaaalaaaaaafkaaaaadaagabaaa
+                aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaaabaaaaaa
+                fibiaaaeaahabaaaabaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaad
+                hcbabaaaabaaaaaagcbaaaadpcbabaaaacaaaaaagfaaaaadpccabaaaaaaaaaaa
+                giaaaaacafaaaaaaefaaaaajpcaabaaaaaaaaaaaegbabaaaaaaaaaaaeghobaaa
+                aaaaaaaaaagabaaaaaaaaaaadiaaaaaipcaabaaaaaaaaaaaegaobaaaaaaaaaaa
+                egiocaaaaaaaaaaaabaaaaaabaaaaaahicaabaaaabaaaaaaegbcbaaaabaaaaaa
+                egbcbaaaabaaaaaaeeaaaaaficaabaaaabaaaaaapgapbaaaabaaaaaadiaaaaah
+                hcaabaaaabaaaaaaegbcbaaaabaaaaaapgapbaaaabaaaaaadgaaaaaiicaabaaa
+                abaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpbbaaaaaibcaabaaa
+                acaaaaaaegiocaaaaaaaaaaaaeaaaaaaegaobaaaabaaaaaabbaaaaaiccaabaaa
+                acaaaaaaegiocaaaaaaaaaaaafaaaaaaegaobaaaabaaaaaabbaaaaaiecaabaaa
+                acaaaaaaegiocaaaaaaaaaaaagaaaaaaegaobaaaabaaaaaadiaaaaahpcaabaaa
+                adaaaaaaegakbaaaabaaaaaajgacbaaaabaaaaaabbaaaaaibcaabaaaaeaaaaaa
+                egiocaaaaaaaaaaaahaaaaaaegaobaaaadaaaaaabbaaaaaiccaabaaaaeaaaaaa
+                egiocaaaaaaaaaaaaiaaaaaaegaobaaaadaaaaaabbaaaaaiecaabaaaaeaaaaaa
+                egiocaaaaaaaaaaaajaaaaaaegaobaaaadaaaaaaaaaaaaahhcaabaaaacaaaaaa
+                egacbaaaacaaaaaaegacbaaaaeaaaaaadiaaaaahbcaabaaaaeaaaaaaagaabaaa
+                abaaaaaaagaabaaaabaaaaaadcaaaaakbcaabaaaaeaaaaaafgafbaaaabaaaaaa
+                fgafbaiaebaaaaaaabaaaaaaagaabaaaaeaaaaaadcaaaaakhcaabaaaacaaaaaa
+                egiccaaaaaaaaaaaakaaaaaaagaabaaaaeaaaaaaegacbaaaacaaaaaabaaaaaaj
+                icaabaaaadaaaaaaegiccaaaaaaaaaaaadaaaaaaegiccaaaaaaaaaaaadaaaaaa
+                eeaaaaaficaabaaaadaaaaaapgapbaaaadaaaaaadiaaaaaihcaabaaaadaaaaaa
+                egiccaaaaaaaaaaaadaaaaaapgapbaaaadaaaaaabaaaaaahbcaabaaaadaaaaaa
+                egacbaaaabaaaaaaegacbaaaadaaaaaadeaaaaakbcaabaaaadaaaaaaagaabaaa
+                adaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaibaaaaafbcaabaaa
+                aeaaaaaapgbpbaaaacaaaaaadiaaaaahdcaabaaaaeaaaaaaegbabaaaacaaaaaa
+                agaabaaaaeaaaaaadcaaaaapdcaabaaaaeaaaaaaegaabaaaaeaaaaaaaceaaaaa
+                aaaaaadpaaaaaadpaaaaaadpaaaaaadpaceaaaaaaaaaaadpaaaaaadpaaaaaadp
+                aaaaaadpefaaaaajpcaabaaaaeaaaaaaegaabaaaaeaaaaaaeghobaaaabaaaaaa
+                aagabaaaabaaaaaadiaaaaahbcaabaaaadaaaaaaagaabaaaadaaaaaaagaabaaa
+                aeaaaaaaaaaaaaahbcaabaaaadaaaaaaagaabaaaadaaaaaaagaabaaaadaaaaaa
+                dcaaaaakhcaabaaaacaaaaaaegiccaaaaaaaaaaaacaaaaaaagaabaaaadaaaaaa
+                egacbaaaacaaaaaadiaaaaahhccabaaaaaaaaaaaegacbaaaaaaaaaaaegacbaaa
+                acaaaaaadgaaaaaficcabaaaaaaaaaaapgapbaaaaaaaaaaadoaaaaabebgpgodj
+                laacaaaalaacaaaaaaacpppphiacaaaadiaaaaaaabaacmaaaaaadiaaaaaadiaa
+                acaaceaaaaaadiaaaaaaaaaaabaaabaaaaaaaaaaakaaaaaaaaaaaaaaabacpppp
+                fbaaaaafakaaapkaaaaaiadpaaaaiadpaaaaiadpaaaaiadpfbaaaaafalaaapka
+                aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaafbaaaaafamaaapkaaaaaaadpaaaaaadp
+                aaaaaadpaaaaaadpbpaaaaacaaaaaajaaaaiapkabpaaaaacaaaaaajaabaiapka
+                bpaaaaacaaaaaaiaaaaaadlabpaaaaacaaaaaaiaabaaahlabpaaaaacaaaaaaia
+                acaaaplaecaaaaadaaaaapiaaaaaaelaaaaioekaafaaaaadaaaaapiaaaaaoeia
+                abaaoekaaiaaaaadabaaaiiaabaacelaabaacelaahaaaaacabaaaiiaabaappia
+                afaaaaadabaaahiaabaacelaabaappiaabaaaaacabaaaiiaakaaoekaajaaaaad
+                acaaabiaaeaaoekaabaaoeiaajaaaaadacaaaciaafaaoekaabaaoeiaajaaaaad
+                acaaaeiaagaaoekaabaaoeiaafaaaaadadaaapiaabaakeiaabaacjiaajaaaaad
+                aeaaabiaahaaoekaadaaoeiaajaaaaadaeaaaciaaiaaoekaadaaoeiaajaaaaad
+                aeaaaeiaajaaoekaadaaoeiaacaaaaadacaaahiaacaaceiaaeaaceiaafaaaaad
+                aeaaabiaabaaaaiaabaaaaiaaeaaaaaeaeaaabiaabaaffiaabaaffibaeaaaaia
+                aeaaaaaeacaaahiaakaacekaaeaaaaiaacaaceiaaiaaaaadadaaaiiaadaaceka
+                adaacekaahaaaaacadaaaiiaadaappiaafaaaaadadaaahiaadaacekaadaappia
+                aiaaaaadadaaabiaabaaceiaadaaceiaalaaaaadadaaabiaadaaaaiaalaaoeka
+                agaaaaacaeaaabiaacaapplaafaaaaadaeaaadiaacaaaelaaeaaaaiaaeaaaaae
+                aeaaadiaaeaaaeiaamaaoekaamaaoekaecaaaaadaeaaapiaaeaaaeiaabaioeka
+                afaaaaadadaaabiaadaaaaiaaeaaaaiaacaaaaadadaaabiaadaaaaiaadaaaaia
+                aeaaaaaeacaaahiaacaacekaadaaaaiaacaaceiaafaaaaadaaaiahiaaaaaceia
+                acaaceiaabaaaaacaaaiaiiaaaaappiappppaaaa"
+            }
             // OpenGL draws the whole pass with the program above; the empty text binds no fragment
             // program of its own.
             SubProgram "opengl " {
@@ -300,6 +555,130 @@ mov oC0, r0
         Tags { "LightMode" = "ForwardAdd" }
         ZWrite Off Blend One One Fog { Color (0, 0, 0, 0) }
         Program "vp" {
+            SubProgram "d3d11 " {
+                Keywords { "POINT" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                ConstBuffer "$Globals" 96
+                Vector 0 [_MainTex_ST]
+                Vector 16 [_WorldSpaceLightPos0]
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                Matrix 192 [_Object2World] 4
+                Matrix 256 [_World2Object] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefiecedllpjbefheceaognldgjhkahhhpaaddpjabaaaaaamaafaaaaaeaaaaaa
+                daaaaaaakeaaaaaadmabaaaabmaeaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
+                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafjaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaagaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaadadaaaafaepfdejfeejepeoaaeoepfcenebemaafeeffiedepepfcee
+                aaklklklepfdeheojaaaaaaaaeaaaaaaaiaaaaaagiaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaadamaaaahbaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
+                ahaiaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaaacaaaaaaahaiaaaaidaaaaaa
+                aaaaaaaaabaaaaaaadaaaaaaadaaaaaaapaaaaaafeeffiedepepfceeaafeeffi
+                edepepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaaklfdeieefc
+                niacaaaaeaaaabaalgaaaaaafjaaaaaeaciacaaaaaaaaaaaacaaaaaafjaaaaae
+                aciacaaaabaaaaaabeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaadhcbabaaa
+                abaaaaaafpaaaaaddcbabaaaacaaaaaagfaaaaaddccabaaaaaaaaaaagfaaaaad
+                hccabaaaabaaaaaagfaaaaadhccabaaaacaaaaaaghaaaaaepccabaaaadaaaaaa
+                abaaaaaagiaaaaacadaaaaaadiaaaaaipcaabaaaaaaaaaaafgbfbaaaaaaaaaaa
+                egiocaaaabaaaaaaabaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaa
+                aaaaaaaaagbabaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaa
+                egiocaaaabaaaaaaacaaaaaakgbkbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaak
+                pcaabaaaaaaaaaaaegiocaaaabaaaaaaadaaaaaapgbpbaaaaaaaaaaaegaobaaa
+                aaaaaaaadcaaaaaldccabaaaaaaaaaaaegbabaaaacaaaaaaegiacaaaaaaaaaaa
+                aaaaaaaaogikcaaaaaaaaaaaaaaaaaaabaaaaaaibcaabaaaabaaaaaaegbcbaaa
+                abaaaaaaegiccaaaabaaaaaabaaaaaaabaaaaaaiccaabaaaabaaaaaaegbcbaaa
+                abaaaaaaegiccaaaabaaaaaabbaaaaaabaaaaaaiecaabaaaabaaaaaaegbcbaaa
+                abaaaaaaegiccaaaabaaaaaabcaaaaaabaaaaaahicaabaaaabaaaaaaegacbaaa
+                abaaaaaaegacbaaaabaaaaaaeeaaaaaficaabaaaabaaaaaapgapbaaaabaaaaaa
+                diaaaaahhccabaaaabaaaaaaegacbaaaabaaaaaapgapbaaaabaaaaaadiaaaaai
+                pcaabaaaacaaaaaaegiocaaaabaaaaaaanaaaaaafgbfbaaaaaaaaaaadcaaaaak
+                pcaabaaaacaaaaaaegiocaaaabaaaaaaamaaaaaaagbabaaaaaaaaaaaegaobaaa
+                acaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaaaoaaaaaakgbkbaaa
+                aaaaaaaaegaobaaaacaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaa
+                apaaaaaapgbpbaaaaaaaaaaaegaobaaaacaaaaaadcaaaaamhccabaaaacaaaaaa
+                egacbaiaebaaaaaaacaaaaaapgipcaaaaaaaaaaaabaaaaaaegiccaaaaaaaaaaa
+                abaaaaaadgaaaaafpccabaaaadaaaaaaegaobaaaaaaaaaaadoaaaaabebgpgodj
+                jmabaaaajmabaaaaaaacpoppgiabaaaadeaaaaaaabaaceaaaaaadeaaaaaadeaa
+                aaaaceaaabaadaaaaaaaaaaadpaaaaaaaaaaaaaaaaaaeaaaabacpoppbpaaaaac
+                afaaaaiaaaaaapjabpaaaaacafaaabiaabaaahjabpaaaaacafaaaciaacaaadja
+                afaaaaadaaaaapiaaaaaffjaabaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaaja
+                aaaaoeiaaeaaaaaeaaaaapiaacaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapia
+                adaaoekaaaaappjaaaaaoeiaaeaaaaaeaaaaadoaacaaaejaaaaaaekaaaaakoka
+                aiaaaaadabaaabiaabaacejabaaacekaaiaaaaadabaaaciaabaacejabbaaceka
+                aiaaaaadabaaaeiaabaacejabcaacekaaiaaaaadabaaaiiaabaaceiaabaaceia
+                ahaaaaacabaaaiiaabaappiaafaaaaadabaaahoaabaaceiaabaappiaafaaaaad
+                acaaapiaanaaoekaaaaaffjaaeaaaaaeacaaapiaamaaoekaaaaaaajaacaaoeia
+                aeaaaaaeacaaapiaaoaaoekaaaaakkjaacaaoeiaaeaaaaaeacaaapiaapaaoeka
+                aaaappjaacaaoeiaaeaaaaaeacaaahoaacaaceibabaappkaabaacekaaeaaaaae
+                aaaaadmaaaaappiaeaaaoekaaaaaoeiaabaaaaacaaaaammaaaaaoeiappppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "POINT" "SHADOWS_CUBE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                ConstBuffer "$Globals" 96
+                Vector 0 [_MainTex_ST]
+                Vector 16 [_WorldSpaceLightPos0]
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                Matrix 192 [_Object2World] 4
+                Matrix 256 [_World2Object] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefiecedllpjbefheceaognldgjhkahhhpaaddpjabaaaaaamaafaaaaaeaaaaaa
+                daaaaaaakeaaaaaadmabaaaabmaeaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
+                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafjaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaagaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaadadaaaafaepfdejfeejepeoaaeoepfcenebemaafeeffiedepepfcee
+                aaklklklepfdeheojaaaaaaaaeaaaaaaaiaaaaaagiaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaadamaaaahbaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
+                ahaiaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaaacaaaaaaahaiaaaaidaaaaaa
+                aaaaaaaaabaaaaaaadaaaaaaadaaaaaaapaaaaaafeeffiedepepfceeaafeeffi
+                edepepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaaklfdeieefc
+                niacaaaaeaaaabaalgaaaaaafjaaaaaeaciacaaaaaaaaaaaacaaaaaafjaaaaae
+                aciacaaaabaaaaaabeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaadhcbabaaa
+                abaaaaaafpaaaaaddcbabaaaacaaaaaagfaaaaaddccabaaaaaaaaaaagfaaaaad
+                hccabaaaabaaaaaagfaaaaadhccabaaaacaaaaaaghaaaaaepccabaaaadaaaaaa
+                abaaaaaagiaaaaacadaaaaaadiaaaaaipcaabaaaaaaaaaaafgbfbaaaaaaaaaaa
+                egiocaaaabaaaaaaabaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaa
+                aaaaaaaaagbabaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaa
+                egiocaaaabaaaaaaacaaaaaakgbkbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaak
+                pcaabaaaaaaaaaaaegiocaaaabaaaaaaadaaaaaapgbpbaaaaaaaaaaaegaobaaa
+                aaaaaaaadcaaaaaldccabaaaaaaaaaaaegbabaaaacaaaaaaegiacaaaaaaaaaaa
+                aaaaaaaaogikcaaaaaaaaaaaaaaaaaaabaaaaaaibcaabaaaabaaaaaaegbcbaaa
+                abaaaaaaegiccaaaabaaaaaabaaaaaaabaaaaaaiccaabaaaabaaaaaaegbcbaaa
+                abaaaaaaegiccaaaabaaaaaabbaaaaaabaaaaaaiecaabaaaabaaaaaaegbcbaaa
+                abaaaaaaegiccaaaabaaaaaabcaaaaaabaaaaaahicaabaaaabaaaaaaegacbaaa
+                abaaaaaaegacbaaaabaaaaaaeeaaaaaficaabaaaabaaaaaapgapbaaaabaaaaaa
+                diaaaaahhccabaaaabaaaaaaegacbaaaabaaaaaapgapbaaaabaaaaaadiaaaaai
+                pcaabaaaacaaaaaaegiocaaaabaaaaaaanaaaaaafgbfbaaaaaaaaaaadcaaaaak
+                pcaabaaaacaaaaaaegiocaaaabaaaaaaamaaaaaaagbabaaaaaaaaaaaegaobaaa
+                acaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaaaoaaaaaakgbkbaaa
+                aaaaaaaaegaobaaaacaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaa
+                apaaaaaapgbpbaaaaaaaaaaaegaobaaaacaaaaaadcaaaaamhccabaaaacaaaaaa
+                egacbaiaebaaaaaaacaaaaaapgipcaaaaaaaaaaaabaaaaaaegiccaaaaaaaaaaa
+                abaaaaaadgaaaaafpccabaaaadaaaaaaegaobaaaaaaaaaaadoaaaaabebgpgodj
+                jmabaaaajmabaaaaaaacpoppgiabaaaadeaaaaaaabaaceaaaaaadeaaaaaadeaa
+                aaaaceaaabaadaaaaaaaaaaadpaaaaaaaaaaaaaaaaaaeaaaabacpoppbpaaaaac
+                afaaaaiaaaaaapjabpaaaaacafaaabiaabaaahjabpaaaaacafaaaciaacaaadja
+                afaaaaadaaaaapiaaaaaffjaabaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaaja
+                aaaaoeiaaeaaaaaeaaaaapiaacaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapia
+                adaaoekaaaaappjaaaaaoeiaaeaaaaaeaaaaadoaacaaaejaaaaaaekaaaaakoka
+                aiaaaaadabaaabiaabaacejabaaacekaaiaaaaadabaaaciaabaacejabbaaceka
+                aiaaaaadabaaaeiaabaacejabcaacekaaiaaaaadabaaaiiaabaaceiaabaaceia
+                ahaaaaacabaaaiiaabaappiaafaaaaadabaaahoaabaaceiaabaappiaafaaaaad
+                acaaapiaanaaoekaaaaaffjaaeaaaaaeacaaapiaamaaoekaaaaaaajaacaaoeia
+                aeaaaaaeacaaapiaaoaaoekaaaaakkjaacaaoeiaaeaaaaaeacaaapiaapaaoeka
+                aaaappjaacaaoeiaaeaaaaaeacaaahoaacaaceibabaappkaabaacekaaeaaaaae
+                aaaaadmaaaaappiaeaaaoekaaaaaoeiaabaaaaacaaaaammaaaaaoeiappppaaaa"
+            }
             SubProgram "opengl " {
                 Keywords { "POINT" }
                 "!!GLSL
@@ -452,6 +831,132 @@ mad o3.xyz, -r3, c13.w, c13
             }
         }
         Program "fp" {
+            SubProgram "d3d11 " {
+                Keywords { "POINT" }
+                ConstBuffer "$Globals" 96
+                Vector 32 [_Color]
+                Vector 48 [_LightColor0]
+                BindCB "$Globals" 0
+                SetTexture 0 [_MainTex] 2D 0
+                "ps_4_0
+                eefiecedabbpohplbimfbillggodhddlndebannkabaaaaaabaafaaaaaeaaaaaa
+                daaaaaaakeaaaaaaniaaaaaafmadaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
+                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaafjaaaaaaabaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaagcaaaaaaacaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaahahaaaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedepep
+                fceeaaklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefchmacaaaa
+                eaaaaaaajpaaaaaafjaaaaaeaciacaaaaaaaaaaaaeaaaaaafkaaaaadaagabaaa
+                aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaa
+                gcbaaaadhcbabaaaabaaaaaagcbaaaadhcbabaaaacaaaaaagfaaaaadpccabaaa
+                aaaaaaaagiaaaaacaeaaaaaaefaaaaajpcaabaaaaaaaaaaaegbabaaaaaaaaaaa
+                eghobaaaaaaaaaaaaagabaaaaaaaaaaadiaaaaaihcaabaaaaaaaaaaaegacbaaa
+                aaaaaaaaegiccaaaaaaaaaaaacaaaaaabaaaaaahbcaabaaaabaaaaaaegbcbaaa
+                acaaaaaaegbcbaaaacaaaaaaaaaaaaakbcaabaaaabaaaaaaagaabaaaabaaaaaa
+                aceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpibaaaaafbcaabaaaabaaaaaa
+                agaabaaaabaaaaaabaaaaaahicaabaaaacaaaaaaegbcbaaaabaaaaaaegbcbaaa
+                abaaaaaaeeaaaaaficaabaaaacaaaaaapgapbaaaacaaaaaadiaaaaahhcaabaaa
+                acaaaaaaegbcbaaaabaaaaaapgapbaaaacaaaaaabaaaaaahicaabaaaadaaaaaa
+                egbcbaaaacaaaaaaegbcbaaaacaaaaaaeeaaaaaficaabaaaadaaaaaapgapbaaa
+                adaaaaaadiaaaaahhcaabaaaadaaaaaaegbcbaaaacaaaaaapgapbaaaadaaaaaa
+                baaaaaahccaabaaaabaaaaaaegacbaaaacaaaaaaegacbaaaadaaaaaadeaaaaak
+                ccaabaaaabaaaaaafgafbaaaabaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+                aaaaaaaadiaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaaagaabaaaabaaaaaa
+                aaaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaafgafbaaaabaaaaaadiaaaaai
+                hcaabaaaaaaaaaaaegacbaaaaaaaaaaaegiccaaaaaaaaaaaadaaaaaadiaaaaah
+                hccabaaaaaaaaaaaegacbaaaaaaaaaaafgafbaaaabaaaaaadgaaaaaiiccabaaa
+                aaaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodj
+                kmabaaaakmabaaaaaaacpppphiabaaaadeaaaaaaabaaciaaaaaadeaaaaaadeaa
+                abaaceaaaaaadeaaaaaaaaaaaaaaaaaaakaaaaaaaaaaaaaaabacppppfbaaaaaf
+                akaaapkaaaaaiadpaaaaiadpaaaaiadpaaaaiadpfbaaaaafalaaapkaaaaaaaaa
+                aaaaaaaaaaaaaaaaaaaaaaaabpaaaaacaaaaaajaaaaiapkabpaaaaacaaaaaaia
+                aaaaadlabpaaaaacaaaaaaiaabaaahlabpaaaaacaaaaaaiaacaaahlaecaaaaad
+                aaaaapiaaaaaaelaaaaioekaafaaaaadaaaaahiaaaaaceiaacaacekaaiaaaaad
+                abaaabiaacaacelaacaacelaacaaaaadabaaabiaabaaaaiaakaaoekaagaaaaac
+                abaaabiaabaaaaiaaiaaaaadacaaaiiaabaacelaabaacelaahaaaaacacaaaiia
+                acaappiaafaaaaadacaaahiaabaacelaacaappiaaiaaaaadadaaaiiaacaacela
+                acaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahiaacaacelaadaappia
+                aiaaaaadabaaaciaacaaceiaadaaceiaalaaaaadabaaaciaabaaffiaalaaoeka
+                afaaaaadabaaaciaabaaffiaabaaaaiaacaaaaadabaaaciaabaaffiaabaaffia
+                afaaaaadaaaaahiaaaaaceiaadaacekaafaaaaadaaaiahiaaaaaceiaabaaffia
+                abaaaaacaaaiaiiaalaaoekappppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "POINT" "SHADOWS_CUBE" }
+                ConstBuffer "$Globals" 96
+                Vector 32 [_Color]
+                Vector 48 [_LightColor0]
+                Vector 64 [_LightPositionRange]
+                Vector 80 [_LightShadowData]
+                BindCB "$Globals" 0
+                SetTexture 0 [_MainTex] 2D 0
+                SetTexture 1 [_ShadowMapTexture] CUBE 1
+                "ps_4_0
+                eefiecedomcdkkdhhpcepipnpknloalcflimloolabaaaaaaoiahaaaaaeaaaaaa
+                daaaaaaakeaaaaaaniaaaaaaceafaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
+                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaafjaaaaaaabaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaagcaaaaaaacaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaahahaaaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedepep
+                fceeaaklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefceeaeaaaa
+                eaaaaaaabbabaaaafjaaaaaeaciacaaaaaaaaaaaagaaaaaafkaaaaadaagabaaa
+                aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaaabaaaaaa
+                fidaaaaeaahabaaaabaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaad
+                hcbabaaaabaaaaaagcbaaaadhcbabaaaacaaaaaagfaaaaadpccabaaaaaaaaaaa
+                giaaaaacagaaaaaaefaaaaajpcaabaaaaaaaaaaaegbabaaaaaaaaaaaeghobaaa
+                aaaaaaaaaagabaaaaaaaaaaadiaaaaaihcaabaaaaaaaaaaaegacbaaaaaaaaaaa
+                egiccaaaaaaaaaaaacaaaaaabaaaaaahbcaabaaaabaaaaaaegbcbaaaacaaaaaa
+                egbcbaaaacaaaaaaaaaaaaakbcaabaaaabaaaaaaagaabaaaabaaaaaaaceaaaaa
+                aaaaiadpaaaaiadpaaaaiadpaaaaiadpibaaaaafbcaabaaaabaaaaaaagaabaaa
+                abaaaaaabaaaaaahicaabaaaacaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaa
+                eeaaaaaficaabaaaacaaaaaapgapbaaaacaaaaaadiaaaaahhcaabaaaacaaaaaa
+                egbcbaaaabaaaaaapgapbaaaacaaaaaabaaaaaahicaabaaaadaaaaaaegbcbaaa
+                acaaaaaaegbcbaaaacaaaaaaeeaaaaaficaabaaaadaaaaaapgapbaaaadaaaaaa
+                diaaaaahhcaabaaaadaaaaaaegbcbaaaacaaaaaapgapbaaaadaaaaaabaaaaaah
+                ccaabaaaabaaaaaaegacbaaaacaaaaaaegacbaaaadaaaaaadeaaaaakccaabaaa
+                abaaaaaafgafbaaaabaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+                diaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaaagaabaaaabaaaaaadgaaaaag
+                hcaabaaaaeaaaaaaegbcbaiaebaaaaaaacaaaaaaefaaaaajpcaabaaaaeaaaaaa
+                egacbaaaaeaaaaaaeghobaaaabaaaaaaaagabaaaabaaaaaabbaaaaakbcaabaaa
+                aeaaaaaaegaobaaaaeaaaaaaaceaaaaaaaaaiadpibiaiadlicabibdhafidibdd
+                baaaaaahbcaabaaaafaaaaaaegbcbaaaacaaaaaaegbcbaaaacaaaaaaeeaaaaaf
+                bcaabaaaafaaaaaaagaabaaaafaaaaaaibaaaaafbcaabaaaafaaaaaaagaabaaa
+                afaaaaaadiaaaaaibcaabaaaafaaaaaaagaabaaaafaaaaaapgipcaaaaaaaaaaa
+                aeaaaaaadiaaaaakbcaabaaaafaaaaaaagaabaaaafaaaaaaaceaaaaaomfbhidp
+                omfbhidpomfbhidpomfbhidpdbaaaaahbcaabaaaafaaaaaaagaabaaaaeaaaaaa
+                agaabaaaafaaaaaaabaaaaakbcaabaaaafaaaaaaagaabaaaafaaaaaaaceaaaaa
+                aaaaiadpaaaaiadpaaaaiadpaaaaiadpaaaaaaalccaabaaaafaaaaaaagiacaaa
+                aaaaaaaaafaaaaaaaceaaaaaaaaaialpaaaaialpaaaaialpaaaaialpdcaaaaam
+                bcaabaaaafaaaaaaagaabaaaafaaaaaafgafbaaaafaaaaaaaceaaaaaaaaaiadp
+                aaaaiadpaaaaiadpaaaaiadpdiaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaa
+                agaabaaaafaaaaaaaaaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaafgafbaaa
+                abaaaaaadiaaaaaihcaabaaaaaaaaaaaegacbaaaaaaaaaaaegiccaaaaaaaaaaa
+                adaaaaaadiaaaaahhccabaaaaaaaaaaaegacbaaaaaaaaaaafgafbaaaabaaaaaa
+                dgaaaaaiiccabaaaaaaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+                doaaaaabebgpgodjlmacaaaalmacaaaaaaacppppieacaaaadiaaaaaaabaacmaa
+                aaaadiaaaaaadiaaacaaceaaaaaadiaaaaaaaaaaabaaabaaaaaaaaaaakaaaaaa
+                aaaaaaaaabacppppfbaaaaafakaaapkaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
+                fbaaaaafalaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaafbaaaaafamaaapka
+                aaaaiadpibiaiadlicabibdhafidibddfbaaaaafanaaapkaomfbhidpomfbhidp
+                omfbhidpomfbhidpfbaaaaafaoaaapkaaaaaialpaaaaialpaaaaialpaaaaialp
+                bpaaaaacaaaaaajaaaaiapkabpaaaaacaaaaaajiabaiapkabpaaaaacaaaaaaia
+                aaaaadlabpaaaaacaaaaaaiaabaaahlabpaaaaacaaaaaaiaacaaahlaecaaaaad
+                aaaaapiaaaaaaelaaaaioekaafaaaaadaaaaahiaaaaaceiaacaacekaaiaaaaad
+                abaaabiaacaacelaacaacelaacaaaaadabaaabiaabaaaaiaakaaoekaagaaaaac
+                abaaabiaabaaaaiaaiaaaaadacaaaiiaabaacelaabaacelaahaaaaacacaaaiia
+                acaappiaafaaaaadacaaahiaabaacelaacaappiaaiaaaaadadaaaiiaacaacela
+                acaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahiaacaacelaadaappia
+                aiaaaaadabaaaciaacaaceiaadaaceiaalaaaaadabaaaciaabaaffiaalaaoeka
+                afaaaaadabaaaciaabaaffiaabaaaaiaabaaaaacaeaaahiaacaacelbecaaaaad
+                aeaaapiaaeaaceiaabaioekaajaaaaadaeaaabiaaeaaoeiaamaaoekaaiaaaaad
+                afaaabiaacaacelaacaacelaahaaaaacafaaabiaafaaaaiaagaaaaacafaaabia
+                afaaaaiaafaaaaadafaaabiaafaaaaiaaeaappkaafaaaaadafaaabiaafaaaaia
+                anaaoekaamaaaaadafaaabiaaeaaaaiaafaaaaiaacaaaaadafaaaciaafaaaaka
+                aoaaoekaaeaaaaaeafaaabiaafaaaaiaafaaffiaakaaoekaafaaaaadabaaacia
+                abaaffiaafaaaaiaacaaaaadabaaaciaabaaffiaabaaffiaafaaaaadaaaaahia
+                aaaaceiaadaacekaafaaaaadaaaiahiaaaaaceiaabaaffiaabaaaaacaaaiaiia
+                alaaoekappppaaaa"
+            }
             // OpenGL draws the whole pass with the program above; the empty text binds no fragment
             // program of its own.
             SubProgram "opengl " {
@@ -541,6 +1046,45 @@ mov oC0, r0
         Tags { "LightMode" = "PrePassBase" }
         Fog { Mode Off }
         Program "vp" {
+            SubProgram "d3d11 " {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                Matrix 256 [_World2Object] 4
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefieceddilncbgdmaalabllbpmepebikpagccmoabaaaaaaleadaaaaaeaaaaaa
+                daaaaaaaiaaaaaaaniaaaaaajaacaaaaejfdeheoeiaaaaaaacaaaaaaaiaaaaaa
+                diaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaaebaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaafaepfdejfeejepeoaaeoepfcenebemaa
+                epfdeheofaaaaaaaacaaaaaaaiaaaaaadiaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                aaaaaaaaahaiaaaaebaaaaaaaaaaaaaaabaaaaaaadaaaaaaabaaaaaaapaaaaaa
+                feeffiedepepfceeaafdfgfpfaepfdejfeejepeoaaklklklfdeieefclaabaaaa
+                eaaaabaagmaaaaaafjaaaaaeaciacaaaabaaaaaabeaaaaaafpaaaaadpcbabaaa
+                aaaaaaaafpaaaaadhcbabaaaabaaaaaagfaaaaadhccabaaaaaaaaaaaghaaaaae
+                pccabaaaabaaaaaaabaaaaaagiaaaaacacaaaaaadiaaaaaipcaabaaaaaaaaaaa
+                fgbfbaaaaaaaaaaaegiocaaaabaaaaaaabaaaaaadcaaaaakpcaabaaaaaaaaaaa
+                egiocaaaabaaaaaaaaaaaaaaagbabaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaak
+                pcaabaaaaaaaaaaaegiocaaaabaaaaaaacaaaaaakgbkbaaaaaaaaaaaegaobaaa
+                aaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaadaaaaaapgbpbaaa
+                aaaaaaaaegaobaaaaaaaaaaabaaaaaaibcaabaaaabaaaaaaegbcbaaaabaaaaaa
+                egiccaaaabaaaaaabaaaaaaabaaaaaaiccaabaaaabaaaaaaegbcbaaaabaaaaaa
+                egiccaaaabaaaaaabbaaaaaabaaaaaaiecaabaaaabaaaaaaegbcbaaaabaaaaaa
+                egiccaaaabaaaaaabcaaaaaabaaaaaahicaabaaaabaaaaaaegacbaaaabaaaaaa
+                egacbaaaabaaaaaaeeaaaaaficaabaaaabaaaaaapgapbaaaabaaaaaadiaaaaah
+                hccabaaaaaaaaaaaegacbaaaabaaaaaapgapbaaaabaaaaaadgaaaaafpccabaaa
+                abaaaaaaegaobaaaaaaaaaaadoaaaaabebgpgodjbmabaaaabmabaaaaaaacpopp
+                oiaaaaaadeaaaaaaabaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaaaaaaaaaa
+                dpaaaaaaaaaaaaaaaaaaeaaaabacpoppbpaaaaacafaaaaiaaaaaapjabpaaaaac
+                afaaabiaabaaahjaafaaaaadaaaaapiaaaaaffjaabaaoekaaeaaaaaeaaaaapia
+                aaaaoekaaaaaaajaaaaaoeiaaeaaaaaeaaaaapiaacaaoekaaaaakkjaaaaaoeia
+                aeaaaaaeaaaaapiaadaaoekaaaaappjaaaaaoeiaaiaaaaadabaaabiaabaaceja
+                baaacekaaiaaaaadabaaaciaabaacejabbaacekaaiaaaaadabaaaeiaabaaceja
+                bcaacekaaiaaaaadabaaaiiaabaaceiaabaaceiaahaaaaacabaaaiiaabaappia
+                afaaaaadaaaaahoaabaaceiaabaappiaaeaaaaaeaaaaadmaaaaappiaeaaaoeka
+                aaaaoeiaabaaaaacaaaaammaaaaaoeiappppaaaa"
+            }
             SubProgram "opengl " {
                 "!!GLSL
 #ifdef VERTEX
@@ -585,6 +1129,27 @@ mov o1.xyz, r2
             }
         }
         Program "fp" {
+            SubProgram "d3d11 " {
+                "ps_4_0
+                eefiecedgacdoheedcdhcmimahifejiongnecailabaaaaaadmacaaaaaeaaaaaa
+                daaaaaaageaaaaaajiaaaaaaheabaaaaejfdeheocmaaaaaaabaaaaaaaiaaaaaa
+                caaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaahahaaaafeeffiedepepfcee
+                aaklklklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcneaaaaaa
+                eaaaaaaadfaaaaaagcbaaaadhcbabaaaaaaaaaaagfaaaaadpccabaaaaaaaaaaa
+                giaaaaacabaaaaaabaaaaaahicaabaaaaaaaaaaaegbcbaaaaaaaaaaaegbcbaaa
+                aaaaaaaaeeaaaaaficaabaaaaaaaaaaapgapbaaaaaaaaaaadiaaaaahhcaabaaa
+                aaaaaaaaegbcbaaaaaaaaaaapgapbaaaaaaaaaaadcaaaaaphccabaaaaaaaaaaa
+                egacbaaaaaaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpaceaaaaa
+                aaaaaadpaaaaaadpaaaaaadpaaaaaadpdgaaaaaiiccabaaaaaaaaaaaaceaaaaa
+                aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodjmaaaaaaamaaaaaaa
+                aaacppppjaaaaaaadaaaaaaaabaaceaaaaaadaaaaaaadaaaaaaaceaaaaaadaaa
+                aaaaaaaaakaaaaaaaaaaaaaaabacppppfbaaaaafakaaapkaaaaaaadpaaaaaadp
+                aaaaaadpaaaaaadpfbaaaaafalaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+                bpaaaaacaaaaaaiaaaaaahlaaiaaaaadaaaaaiiaaaaacelaaaaacelaahaaaaac
+                aaaaaiiaaaaappiaafaaaaadaaaaahiaaaaacelaaaaappiaaeaaaaaeaaaiahia
+                aaaaceiaakaaoekaakaaoekaabaaaaacaaaiaiiaalaaoekappppaaaa"
+            }
             // OpenGL draws the whole pass with the program above; the empty text binds no fragment
             // program of its own.
             SubProgram "opengl " {
@@ -608,6 +1173,83 @@ mov oC0, r0
         Tags { "LightMode" = "PrePassFinal" }
         ZWrite Off
         Program "vp" {
+            SubProgram "d3d11 " {
+                Bind "vertex" Vertex
+                Bind "texcoord" TexCoord0
+                ConstBuffer "$Globals" 80
+                Vector 0 [_MainTex_ST]
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefiecedfncjodahbhpjhkbffbkjpcbjmikilcmnabaaaaaaemadaaaaaeaaaaaa
+                daaaaaaaieaaaaaapmaaaaaageacaaaaejfdeheoemaaaaaaacaaaaaaaiaaaaaa
+                diaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaaebaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaadadaaaafaepfdejfeejepeoaafeeffiedepepfc
+                eeaaklklepfdeheohaaaaaaaadaaaaaaaiaaaaaafaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaadamaaaafjaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
+                apaaaaaagcaaaaaaaaaaaaaaabaaaaaaadaaaaaaacaaaaaaapaaaaaafeeffied
+                epepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaaklklfdeieefc
+                gaabaaaaeaaaabaafiaaaaaafjaaaaaeaciacaaaaaaaaaaaabaaaaaafjaaaaae
+                aciacaaaabaaaaaaaeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaaddcbabaaa
+                abaaaaaagfaaaaaddccabaaaaaaaaaaagfaaaaadpccabaaaabaaaaaaghaaaaae
+                pccabaaaacaaaaaaabaaaaaagiaaaaacabaaaaaadiaaaaaipcaabaaaaaaaaaaa
+                fgbfbaaaaaaaaaaaegiocaaaabaaaaaaabaaaaaadcaaaaakpcaabaaaaaaaaaaa
+                egiocaaaabaaaaaaaaaaaaaaagbabaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaak
+                pcaabaaaaaaaaaaaegiocaaaabaaaaaaacaaaaaakgbkbaaaaaaaaaaaegaobaaa
+                aaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaadaaaaaapgbpbaaa
+                aaaaaaaaegaobaaaaaaaaaaadcaaaaaldccabaaaaaaaaaaaegbabaaaabaaaaaa
+                egiacaaaaaaaaaaaaaaaaaaaogikcaaaaaaaaaaaaaaaaaaadgaaaaafpccabaaa
+                abaaaaaaegaobaaaaaaaaaaadgaaaaafpccabaaaacaaaaaaegaobaaaaaaaaaaa
+                doaaaaabebgpgodjoaaaaaaaoaaaaaaaaaacpoppkmaaaaaadeaaaaaaabaaceaa
+                aaaadeaaaaaadeaaaaaaceaaabaadaaaaaaaaaaadpaaaaaaaaaaaaaaaaaaeaaa
+                abacpoppbpaaaaacafaaaaiaaaaaapjabpaaaaacafaaabiaabaaadjaafaaaaad
+                aaaaapiaaaaaffjaabaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaajaaaaaoeia
+                aeaaaaaeaaaaapiaacaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapiaadaaoeka
+                aaaappjaaaaaoeiaaeaaaaaeaaaaadoaabaaaejaaaaaaekaaaaakokaabaaaaac
+                abaaapoaaaaaoeiaaeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeiaabaaaaac
+                aaaaammaaaaaoeiappppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "HDR_LIGHT_PREPASS_ON" }
+                Bind "vertex" Vertex
+                Bind "texcoord" TexCoord0
+                ConstBuffer "$Globals" 80
+                Vector 0 [_MainTex_ST]
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefiecedfncjodahbhpjhkbffbkjpcbjmikilcmnabaaaaaaemadaaaaaeaaaaaa
+                daaaaaaaieaaaaaapmaaaaaageacaaaaejfdeheoemaaaaaaacaaaaaaaiaaaaaa
+                diaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaaebaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaadadaaaafaepfdejfeejepeoaafeeffiedepepfc
+                eeaaklklepfdeheohaaaaaaaadaaaaaaaiaaaaaafaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaadamaaaafjaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
+                apaaaaaagcaaaaaaaaaaaaaaabaaaaaaadaaaaaaacaaaaaaapaaaaaafeeffied
+                epepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaaklklfdeieefc
+                gaabaaaaeaaaabaafiaaaaaafjaaaaaeaciacaaaaaaaaaaaabaaaaaafjaaaaae
+                aciacaaaabaaaaaaaeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaaddcbabaaa
+                abaaaaaagfaaaaaddccabaaaaaaaaaaagfaaaaadpccabaaaabaaaaaaghaaaaae
+                pccabaaaacaaaaaaabaaaaaagiaaaaacabaaaaaadiaaaaaipcaabaaaaaaaaaaa
+                fgbfbaaaaaaaaaaaegiocaaaabaaaaaaabaaaaaadcaaaaakpcaabaaaaaaaaaaa
+                egiocaaaabaaaaaaaaaaaaaaagbabaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaak
+                pcaabaaaaaaaaaaaegiocaaaabaaaaaaacaaaaaakgbkbaaaaaaaaaaaegaobaaa
+                aaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaadaaaaaapgbpbaaa
+                aaaaaaaaegaobaaaaaaaaaaadcaaaaaldccabaaaaaaaaaaaegbabaaaabaaaaaa
+                egiacaaaaaaaaaaaaaaaaaaaogikcaaaaaaaaaaaaaaaaaaadgaaaaafpccabaaa
+                abaaaaaaegaobaaaaaaaaaaadgaaaaafpccabaaaacaaaaaaegaobaaaaaaaaaaa
+                doaaaaabebgpgodjoaaaaaaaoaaaaaaaaaacpoppkmaaaaaadeaaaaaaabaaceaa
+                aaaadeaaaaaadeaaaaaaceaaabaadaaaaaaaaaaadpaaaaaaaaaaaaaaaaaaeaaa
+                abacpoppbpaaaaacafaaaaiaaaaaapjabpaaaaacafaaabiaabaaadjaafaaaaad
+                aaaaapiaaaaaffjaabaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaajaaaaaoeia
+                aeaaaaaeaaaaapiaacaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapiaadaaoeka
+                aaaappjaaaaaoeiaaeaaaaaeaaaaadoaabaaaejaaaaaaekaaaaakokaabaaaaac
+                abaaapoaaaaaoeiaaeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeiaabaaaaac
+                aaaaammaaaaaoeiappppaaaa"
+            }
             SubProgram "opengl " {
                 "!!GLSL
 #ifdef VERTEX
@@ -717,6 +1359,96 @@ mov o2, r0
             }
         }
         Program "fp" {
+            SubProgram "d3d11 " {
+                ConstBuffer "$Globals" 80
+                Vector 16 [_Color]
+                Vector 32 [zelta_SHAr]
+                Vector 48 [zelta_SHAg]
+                Vector 64 [zelta_SHAb]
+                BindCB "$Globals" 0
+                SetTexture 0 [_MainTex] 2D 0
+                SetTexture 1 [_LightBuffer] 2D 1
+                "ps_4_0
+                eefiecedapknkdflmodmkljimfphbldiilcodmeaabaaaaaaemaeaaaaaeaaaaaa
+                daaaaaaaieaaaaaaliaaaaaaoiacaaaaejfdeheoemaaaaaaacaaaaaaaiaaaaaa
+                diaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaaebaaaaaaabaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaapapaaaafeeffiedepepfceeaafeeffiedepepfc
+                eeaaklklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcciacaaaa
+                eaaaaaaaikaaaaaafjaaaaaeaciacaaaaaaaaaaaafaaaaaafkaaaaadaagabaaa
+                aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaaabaaaaaa
+                fibiaaaeaahabaaaabaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaad
+                pcbabaaaabaaaaaagfaaaaadpccabaaaaaaaaaaagiaaaaacaeaaaaaaefaaaaaj
+                pcaabaaaaaaaaaaaegbabaaaaaaaaaaaeghobaaaaaaaaaaaaagabaaaaaaaaaaa
+                diaaaaaipcaabaaaaaaaaaaaegaobaaaaaaaaaaaegiocaaaaaaaaaaaabaaaaaa
+                ibaaaaafbcaabaaaabaaaaaapgbpbaaaabaaaaaadiaaaaahdcaabaaaabaaaaaa
+                egbabaaaabaaaaaaagaabaaaabaaaaaadcaaaaapdcaabaaaabaaaaaaegaabaaa
+                abaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpaceaaaaaaaaaaadp
+                aaaaaadpaaaaaadpaaaaaadpefaaaaajpcaabaaaabaaaaaaegaabaaaabaaaaaa
+                eghobaaaabaaaaaaaagabaaaabaaaaaacpaaaaafbcaabaaaacaaaaaaagaabaaa
+                abaaaaaacpaaaaafccaabaaaacaaaaaafgafbaaaabaaaaaacpaaaaafecaabaaa
+                acaaaaaakgakbaaaabaaaaaadgaaaaagbcaabaaaadaaaaaapgipcaaaaaaaaaaa
+                acaaaaaadgaaaaagccaabaaaadaaaaaapgipcaaaaaaaaaaaadaaaaaadgaaaaag
+                ecaabaaaadaaaaaapgipcaaaaaaaaaaaaeaaaaaaaaaaaaaihcaabaaaadaaaaaa
+                egacbaaaadaaaaaaegacbaiaebaaaaaaacaaaaaadiaaaaahhccabaaaaaaaaaaa
+                egacbaaaaaaaaaaaegacbaaaadaaaaaadgaaaaaficcabaaaaaaaaaaapgapbaaa
+                aaaaaaaadoaaaaabebgpgodjfmabaaaafmabaaaaaaacppppceabaaaadiaaaaaa
+                abaacmaaaaaadiaaaaaadiaaacaaceaaaaaadiaaaaaaaaaaabaaabaaaaaaaaaa
+                akaaaaaaaaaaaaaaabacppppfbaaaaafakaaapkaaaaaaadpaaaaaadpaaaaaadp
+                aaaaaadpbpaaaaacaaaaaajaaaaiapkabpaaaaacaaaaaajaabaiapkabpaaaaac
+                aaaaaaiaaaaaadlabpaaaaacaaaaaaiaabaaaplaecaaaaadaaaaapiaaaaaaela
+                aaaioekaafaaaaadaaaaapiaaaaaoeiaabaaoekaagaaaaacabaaabiaabaappla
+                afaaaaadabaaadiaabaaaelaabaaaaiaaeaaaaaeabaaadiaabaaaeiaakaaoeka
+                akaaoekaecaaaaadabaaapiaabaaaeiaabaioekaapaaaaacacaaabiaabaaaaia
+                apaaaaacacaaaciaabaaffiaapaaaaacacaaaeiaabaakkiaabaaaaacadaaabia
+                acaappkaabaaaaacadaaaciaadaappkaabaaaaacadaaaeiaaeaappkaacaaaaad
+                adaaahiaadaaceiaacaaceibafaaaaadaaaiahiaaaaaceiaadaaceiaabaaaaac
+                aaaiaiiaaaaappiappppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "HDR_LIGHT_PREPASS_ON" }
+                ConstBuffer "$Globals" 80
+                Vector 16 [_Color]
+                Vector 32 [zelta_SHAr]
+                Vector 48 [zelta_SHAg]
+                Vector 64 [zelta_SHAb]
+                BindCB "$Globals" 0
+                SetTexture 0 [_MainTex] 2D 0
+                SetTexture 1 [_LightBuffer] 2D 1
+                "ps_4_0
+                eefieceddhafoamgjhggdibfmdgilmnieneonocpabaaaaaaoiadaaaaaeaaaaaa
+                daaaaaaaieaaaaaaliaaaaaakiacaaaaejfdeheoemaaaaaaacaaaaaaaiaaaaaa
+                diaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaaebaaaaaaabaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaapapaaaafeeffiedepepfceeaafeeffiedepepfc
+                eeaaklklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcoiabaaaa
+                eaaaaaaahkaaaaaafjaaaaaeaciacaaaaaaaaaaaafaaaaaafkaaaaadaagabaaa
+                aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaaabaaaaaa
+                fibiaaaeaahabaaaabaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaad
+                pcbabaaaabaaaaaagfaaaaadpccabaaaaaaaaaaagiaaaaacaeaaaaaaefaaaaaj
+                pcaabaaaaaaaaaaaegbabaaaaaaaaaaaeghobaaaaaaaaaaaaagabaaaaaaaaaaa
+                diaaaaaipcaabaaaaaaaaaaaegaobaaaaaaaaaaaegiocaaaaaaaaaaaabaaaaaa
+                ibaaaaafbcaabaaaabaaaaaapgbpbaaaabaaaaaadiaaaaahdcaabaaaabaaaaaa
+                egbabaaaabaaaaaaagaabaaaabaaaaaadcaaaaapdcaabaaaabaaaaaaegaabaaa
+                abaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpaceaaaaaaaaaaadp
+                aaaaaadpaaaaaadpaaaaaadpefaaaaajpcaabaaaabaaaaaaegaabaaaabaaaaaa
+                eghobaaaabaaaaaaaagabaaaabaaaaaadgaaaaagbcaabaaaadaaaaaapgipcaaa
+                aaaaaaaaacaaaaaadgaaaaagccaabaaaadaaaaaapgipcaaaaaaaaaaaadaaaaaa
+                dgaaaaagecaabaaaadaaaaaapgipcaaaaaaaaaaaaeaaaaaaaaaaaaahhcaabaaa
+                adaaaaaaegacbaaaadaaaaaaegacbaaaabaaaaaadiaaaaahhccabaaaaaaaaaaa
+                egacbaaaaaaaaaaaegacbaaaadaaaaaadgaaaaaficcabaaaaaaaaaaapgapbaaa
+                aaaaaaaadoaaaaabebgpgodjdiabaaaadiabaaaaaaacppppaaabaaaadiaaaaaa
+                abaacmaaaaaadiaaaaaadiaaacaaceaaaaaadiaaaaaaaaaaabaaabaaaaaaaaaa
+                akaaaaaaaaaaaaaaabacppppfbaaaaafakaaapkaaaaaaadpaaaaaadpaaaaaadp
+                aaaaaadpbpaaaaacaaaaaajaaaaiapkabpaaaaacaaaaaajaabaiapkabpaaaaac
+                aaaaaaiaaaaaadlabpaaaaacaaaaaaiaabaaaplaecaaaaadaaaaapiaaaaaaela
+                aaaioekaafaaaaadaaaaapiaaaaaoeiaabaaoekaagaaaaacabaaabiaabaappla
+                afaaaaadabaaadiaabaaaelaabaaaaiaaeaaaaaeabaaadiaabaaaeiaakaaoeka
+                akaaoekaecaaaaadabaaapiaabaaaeiaabaioekaabaaaaacadaaabiaacaappka
+                abaaaaacadaaaciaadaappkaabaaaaacadaaaeiaaeaappkaacaaaaadadaaahia
+                adaaceiaabaaceiaafaaaaadaaaiahiaaaaaceiaadaaceiaabaaaaacaaaiaiia
+                aaaappiappppaaaa"
+            }
             // OpenGL draws the whole pass with the program above; the empty text binds no fragment
             // program of its own.
             SubProgram "opengl " {

@@ -72,6 +72,47 @@ SubShader {
                 aeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeiaabaaaaacaaaaammaaaaaoeia
                 ppppaaaa"
             }
+            SubProgram "d3d11 " {
+                Keywords { "SHADOWS_CUBE" }
+                Bind "vertex" Vertex
+                ConstBuffer "$Globals" 16
+                Vector 0 [_LightPositionRange]
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                Matrix 192 [_Object2World] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefiecednfnkkkocepamiiidpblfggpojlonomicabaaaaaakaadaaaaaeaaaaaa
+                daaaaaaageaaaaaalmaaaaaaiiacaaaaejfdeheocmaaaaaaabaaaaaaaiaaaaaa
+                caaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafaepfdejfeejepeo
+                aaklklklepfdeheofaaaaaaaacaaaaaaaiaaaaaadiaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaahaiaaaaebaaaaaaaaaaaaaaabaaaaaaadaaaaaaabaaaaaa
+                apaaaaaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaaklklklfdeieefc
+                meabaaaaeaaaabaahbaaaaaafjaaaaaeaciacaaaaaaaaaaaabaaaaaafjaaaaae
+                aciacaaaabaaaaaabaaaaaaafpaaaaadpcbabaaaaaaaaaaagfaaaaadhccabaaa
+                aaaaaaaaghaaaaaepccabaaaabaaaaaaabaaaaaagiaaaaacacaaaaaadiaaaaai
+                pcaabaaaaaaaaaaafgbfbaaaaaaaaaaaegiocaaaabaaaaaaabaaaaaadcaaaaak
+                pcaabaaaaaaaaaaaegiocaaaabaaaaaaaaaaaaaaagbabaaaaaaaaaaaegaobaaa
+                aaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaacaaaaaakgbkbaaa
+                aaaaaaaaegaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaa
+                adaaaaaapgbpbaaaaaaaaaaaegaobaaaaaaaaaaadiaaaaaipcaabaaaabaaaaaa
+                egiocaaaabaaaaaaanaaaaaafgbfbaaaaaaaaaaadcaaaaakpcaabaaaabaaaaaa
+                egiocaaaabaaaaaaamaaaaaaagbabaaaaaaaaaaaegaobaaaabaaaaaadcaaaaak
+                pcaabaaaabaaaaaaegiocaaaabaaaaaaaoaaaaaakgbkbaaaaaaaaaaaegaobaaa
+                abaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaaabaaaaaaapaaaaaapgbpbaaa
+                aaaaaaaaegaobaaaabaaaaaaaaaaaaajhccabaaaaaaaaaaaegacbaaaabaaaaaa
+                egiccaiaebaaaaaaaaaaaaaaaaaaaaaadgaaaaafpccabaaaabaaaaaaegaobaaa
+                aaaaaaaadoaaaaabebgpgodjbaabaaaabaabaaaaaaacpoppnmaaaaaadeaaaaaa
+                abaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaaaaaaaaaadpaaaaaaaaaaaaaa
+                aaaaeaaaabacpoppbpaaaaacafaaaaiaaaaaapjaafaaaaadaaaaapiaaaaaffja
+                abaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaajaaaaaoeiaaeaaaaaeaaaaapia
+                acaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapiaadaaoekaaaaappjaaaaaoeia
+                afaaaaadabaaapiaanaaoekaaaaaffjaaeaaaaaeabaaapiaamaaoekaaaaaaaja
+                abaaoeiaaeaaaaaeabaaapiaaoaaoekaaaaakkjaabaaoeiaaeaaaaaeabaaapia
+                apaaoekaaaaappjaabaaoeiaacaaaaadaaaaahoaabaaceiaaaaacekbaeaaaaae
+                aaaaadmaaaaappiaeaaaoekaaaaaoeiaabaaaaacaaaaammaaaaaoeiappppaaaa"
+            }
             SubProgram "opengl " {
                 Keywords { "SHADOWS_DEPTH" }
                 "!!GLSL
@@ -160,7 +201,8 @@ add o1.xyz, r0, -c8
             }
         }
         // The Direct3D 11 programs are DXBC containers in letter form, made and kept equal by
-        // Runtime/GfxDevice/d3d11/Portable/Tests/TerrainAndTreeShadersD3D11Tests.cpp. OpenGL's program text
+        // Runtime/GfxDevice/d3d11/Portable/Tests/TerrainAndTreeShadersD3D11Tests.cpp (the point light's
+        // cube caster by DiffuseShaderD3D11Tests.cpp, with the receivers). OpenGL's program text
         // holds both stages: its empty entries here keep the pass supported there.
         Program "fp" {
             SubProgram "d3d11 " {
@@ -175,6 +217,40 @@ add o1.xyz, r0, -c8
                 aaacppppcmaaaaaadaaaaaaaabaaceaaaaaadaaaaaaadaaaaaaaceaaaaaadaaa
                 aaaaaaaaakaaaaaaaaaaaaaaabacppppfbaaaaafakaaapkaaaaaaaaaaaaaaaaa
                 aaaaaaaaaaaaaaaaabaaaaacaaaiapiaakaaoekappppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "SHADOWS_CUBE" }
+                ConstBuffer "$Globals" 16
+                Vector 0 [_LightPositionRange]
+                BindCB "$Globals" 0
+                "ps_4_0
+                eefiecedjbcbfgnhhjbndgankpodgheklopdbphpabaaaaaaeiadaaaaaeaaaaaa
+                daaaaaaageaaaaaajiaaaaaaamacaaaaejfdeheocmaaaaaaabaaaaaaaiaaaaaa
+                caaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaahahaaaafeeffiedepepfcee
+                aaklklklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcgmabaaaa
+                eaaaaaaaflaaaaaafjaaaaaeaciacaaaaaaaaaaaabaaaaaagcbaaaadhcbabaaa
+                aaaaaaaagfaaaaadpccabaaaaaaaaaaagiaaaaacadaaaaaabaaaaaahbcaabaaa
+                aaaaaaaaegbcbaaaaaaaaaaaegbcbaaaaaaaaaaaeeaaaaafbcaabaaaaaaaaaaa
+                agaabaaaaaaaaaaaibaaaaafbcaabaaaaaaaaaaaagaabaaaaaaaaaaadiaaaaai
+                bcaabaaaaaaaaaaaagaabaaaaaaaaaaapgipcaaaaaaaaaaaaaaaaaaaddaaaaak
+                bcaabaaaaaaaaaaaagaabaaaaaaaaaaaaceaaaaahhlohpdphhlohpdphhlohpdp
+                hhlohpdpdiaaaaakpcaabaaaabaaaaaaagaabaaaaaaaaaaaaceaaaaaaaaaiadp
+                aaaahpedaaabhoehppachnelbkaaaaafpcaabaaaabaaaaaaegaobaaaabaaaaaa
+                diaaaaakhcaabaaaacaaaaaajgahbaaaabaaaaaaaceaaaaaibiaiadlibiaiadl
+                ibiaiadlibiaiadldgaaaaaiicaabaaaacaaaaaaaceaaaaaaaaaaaaaaaaaaaaa
+                aaaaaaaaaaaaaaaaaaaaaaaipccabaaaaaaaaaaaegaobaaaabaaaaaaegaobaia
+                ebaaaaaaacaaaaaadoaaaaabebgpgodjdeabaaaadeabaaaaaaacppppaeabaaaa
+                daaaaaaaabaaceaaaaaadaaaaaaadaaaaaaaceaaaaaadaaaaaaaaaaaakaaaaaa
+                aaaaaaaaabacppppfbaaaaafakaaapkahhlohpdphhlohpdphhlohpdphhlohpdp
+                fbaaaaafalaaapkaaaaaiadpaaaahpedaaabhoehppachnelfbaaaaafamaaapka
+                ibiaiadlibiaiadlibiaiadlibiaiadlfbaaaaafanaaapkaaaaaaaaaaaaaaaaa
+                aaaaaaaaaaaaaaaabpaaaaacaaaaaaiaaaaaahlaaiaaaaadaaaaabiaaaaacela
+                aaaacelaahaaaaacaaaaabiaaaaaaaiaagaaaaacaaaaabiaaaaaaaiaafaaaaad
+                aaaaabiaaaaaaaiaaaaappkaakaaaaadaaaaabiaaaaaaaiaakaaoekaafaaaaad
+                abaaapiaaaaaaaiaalaaoekabdaaaaacabaaapiaabaaoeiaafaaaaadacaaahia
+                abaahjiaamaaoekaabaaaaacacaaaiiaanaaoekaacaaaaadaaaiapiaabaaoeia
+                acaaoeibppppaaaa"
             }
             SubProgram "opengl " {
                 Keywords { "SHADOWS_DEPTH" }

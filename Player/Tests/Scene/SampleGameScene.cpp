@@ -105,6 +105,25 @@ bool ReadSceneFrame(const std::string& path, SceneFrame& frame)
     return true;
 }
 
+namespace
+{
+// The mean difference of two frames over the rectangle of the given corner and size.
+double MeanDifferenceOver(const SceneFrame& frame, const SceneFrame& other, int x0, int y0, int width, int height)
+{
+    double sum = 0;
+    for (int y = y0; y < y0 + height; ++y)
+        for (int x = x0; x < x0 + width; ++x)
+        {
+            int a[3], b[3];
+            frame.Get(x, y, a);
+            other.Get(x, y, b);
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(a[c] - b[c]);
+        }
+    return sum / (double(width) * height * 3.0);
+}
+} // namespace
+
 bool CompareSceneFrame(const SceneFrame& frame, const SceneFrame* other, const std::string& clayPNG,
                        SceneComparison& result)
 {
@@ -122,17 +141,10 @@ bool CompareSceneFrame(const SceneFrame& frame, const SceneFrame* other, const s
         result.meanDifference = sum / (double(frame.width) * frame.height * 3);
         // The grass tufts in front of the near tree's foot, over the white ground behind the grass (columns
         // 296-308, rows 137-141 from the top): drawn, they are dark green; missing, the ground shows there.
-        sum = 0;
-        for (int y = 137; y < 142; ++y)
-            for (int x = 296; x < 309; ++x)
-            {
-                int a[3], b[3];
-                frame.Get(x, y, a);
-                other->Get(x, y, b);
-                for (int c = 0; c < 3; ++c)
-                    sum += std::abs(a[c] - b[c]);
-            }
-        result.grassTuftsDifference = sum / (5.0 * 13.0 * 3.0);
+        result.grassTuftsDifference = MeanDifferenceOver(frame, *other, 296, 137, 13, 5);
+        // The lower rim of the probe ball (columns 206-226, rows 182-187), which the red light probes tint
+        // through "Diffuse"'s spherical harmonics; its sunlit top saturates to white either way.
+        result.probeBallDifference = MeanDifferenceOver(frame, *other, 206, 182, 21, 6);
     }
 
     // Level 0: the camera at (0, 1, -10) looks down +z with a 60 degree field of view; the lit quad's

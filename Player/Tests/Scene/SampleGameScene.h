@@ -67,6 +67,7 @@ struct SceneComparison
     int ballShadow[3] = {};       // the ground in the sun's shadow of the probe ball, beside the ball
     int groundBesideBallShadow[3] = {};// the sunlit ground left of that
     double grassTuftsDifference = 0;   // the mean difference over a patch of the right terrain's grass tufts
+    double probeBallDifference = 0;    // the mean difference over the lower rim of the probe ball ("Diffuse")
 };
 // The lit quad's texture is the one colour of clayPNG (the sample game's Clay.png). The mean differences
 // are against `other` when given.

@@ -116,6 +116,10 @@ void ExpectTheOpenGLFrame(const DrawnScene& scene)
     // The terrain's waving grass is drawn with its own programs on this device (159 without them, where
     // the unsupported pass left the patch to the error shader's magenta; 0 with them).
     EXPECT_LE(comparison.grassTuftsDifference, 20.0);
+    // "Diffuse" draws with its own programs on this device: the red light probes tint the probe ball's rim
+    // through the spherical harmonics (28.1 under the vertex-lit fallback, which leaves it white there;
+    // 0 with them).
+    EXPECT_LE(comparison.probeBallDifference, 5.0) << comparison.probeBallDifference;
 }
 
 // The engine is not shut down: its quit path unloads the managed domain, whose finalizer thread (a
@@ -152,8 +156,8 @@ TEST(SampleGameSceneD3D11, PartialViewportClearDrawsOnlyInsideTheViewport)
     EXPECT_EQ(0, outside[1]);
 }
 
-// The whole frame against OpenGL's at both levels (a mean difference of 0.62 at each): the terrain, grass,
-// tree and shadow passes draw with their own programs on this device.
+// The whole frame against OpenGL's at both levels (a mean difference of 0.09 at each): the terrain, grass,
+// tree, "Diffuse" and shadow passes draw with their own programs on this device.
 TEST(SampleGameSceneD3D11, Level0MatchesTheOpenGLFrame)
 {
     ExpectTheOpenGLFrame(DrawAtBestLevel());

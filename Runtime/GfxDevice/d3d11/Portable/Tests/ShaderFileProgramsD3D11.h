@@ -44,6 +44,29 @@ inline void Normalize(ProgramWriter& w, const std::string& dst, const std::strin
     w.Op(kDXBCOpMul, (dst + ".xyz").c_str(), {(src + ".xyzx").c_str(), replicated.c_str()});
 }
 
+// m (four columns from element 'column0' of the given buffer) * p, into dst.
+inline void TransformPoint(ProgramWriter& w, const std::string& buffer, int column0, const std::string& p,
+                           const char* dst)
+{
+    auto column = [&](int i) { return buffer + "[" + std::to_string(column0 + i) + "]"; };
+    w.Op(kDXBCOpMul, dst, {column(1).c_str(), (p + ".yyyy").c_str()});
+    w.Op(kDXBCOpMad, dst, {column(0).c_str(), (p + ".xxxx").c_str(), dst});
+    w.Op(kDXBCOpMad, dst, {column(2).c_str(), (p + ".zzzz").c_str(), dst});
+    w.Op(kDXBCOpMad, dst, {column(3).c_str(), (p + ".wwww").c_str(), dst});
+}
+
+// dst.xyz = normalize((normal, 0) * _World2Object) (cb1[16..19]): component j is the normal's dot product
+// with column j. Computed in the temporary 'scratch' (its w is used too).
+inline void WorldNormal(ProgramWriter& w, const std::string& normal, const std::string& scratch,
+                        const std::string& dst)
+{
+    const std::string n = normal + ".xyzx";
+    w.Op(kDXBCOpDp3, (scratch + ".x").c_str(), {n.c_str(), "cb1[16].xyzx"});
+    w.Op(kDXBCOpDp3, (scratch + ".y").c_str(), {n.c_str(), "cb1[17].xyzx"});
+    w.Op(kDXBCOpDp3, (scratch + ".z").c_str(), {n.c_str(), "cb1[18].xyzx"});
+    Normalize(w, dst, scratch, scratch + ".w");
+}
+
 inline std::string ReadSource(const char* relativePath)
 {
     std::ifstream file(std::string(ENGINE_SOURCE_FOLDER "/") + relativePath, std::ios::binary);

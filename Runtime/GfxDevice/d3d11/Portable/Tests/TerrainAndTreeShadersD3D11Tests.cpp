@@ -41,11 +41,7 @@ std::string BuildSplatVertexProgram(bool screenShadow)
     w.Op(kDXBCOpMad, "o1.zw", {"v2.xxxy", "c2.xxxy", "c2.xxzw"});
     w.Op(kDXBCOpMad, "o2.xy", {"v2.xyxx", "c3.xyxx", "c3.zwzz"});
     w.Op(kDXBCOpMad, "o2.zw", {"v2.xxxy", "c4.xxxy", "c4.xxzw"});
-    // (normal, 0) * _World2Object: component j is the normal's dot product with column j.
-    w.Op(kDXBCOpDp3, "r1.x", {"v1.xyzx", "cb1[16].xyzx"});
-    w.Op(kDXBCOpDp3, "r1.y", {"v1.xyzx", "cb1[17].xyzx"});
-    w.Op(kDXBCOpDp3, "r1.z", {"v1.xyzx", "cb1[18].xyzx"});
-    Normalize(w, "o3", "r1", "r1.w");
+    WorldNormal(w, "v1", "r1", "o3");
     if (screenShadow)
         w.Op(kDXBCOpMov, "o4", {"r0"});
     w.WritePosition(screenShadow ? 5 : 4, 0);
@@ -206,17 +202,6 @@ std::string BuildShadowCasterPixelProgram()
     return w.Finish();
 }
 
-// m (four columns from element 'column0' of the given buffer) * p, into dst.
-void TransformPoint(ProgramWriter& w, const std::string& buffer, int column0, const std::string& p,
-                    const char* dst)
-{
-    auto column = [&](int i) { return buffer + "[" + std::to_string(column0 + i) + "]"; };
-    w.Op(kDXBCOpMul, dst, {column(1).c_str(), (p + ".yyyy").c_str()});
-    w.Op(kDXBCOpMad, dst, {column(0).c_str(), (p + ".xxxx").c_str(), dst});
-    w.Op(kDXBCOpMad, dst, {column(2).c_str(), (p + ".zzzz").c_str(), dst});
-    w.Op(kDXBCOpMad, dst, {column(3).c_str(), (p + ".wwww").c_str(), dst});
-}
-
 // VertexLit's shadow collector ("SHADOWS_DEPTH"): world position and view depth out. Buffer 1:
 // glstate_matrix_mvp at 0, glstate_matrix_modelview0 at 4, _Object2World at 12.
 std::string BuildShadowCollectorVertexProgram()
@@ -336,8 +321,8 @@ TEST(TerrainAndTreeShadersD3D11Tests, VertexLitShadowProgramTextsAreTheBuildersC
     ExpectProgramTexts({
         {"Resources/Normal-VertexLit.shader", "vp", 0, "vs_4_0", BuildShadowCasterVertexProgram},
         {"Resources/Normal-VertexLit.shader", "fp", 0, "ps_4_0", BuildShadowCasterPixelProgram},
-        {"Resources/Normal-VertexLit.shader", "vp", 1, "vs_4_0", BuildShadowCollectorVertexProgram},
-        {"Resources/Normal-VertexLit.shader", "fp", 1, "ps_4_0", BuildShadowCollectorPixelProgram},
+        {"Resources/Normal-VertexLit.shader", "vp", 4, "vs_4_0", BuildShadowCollectorVertexProgram},
+        {"Resources/Normal-VertexLit.shader", "fp", 3, "ps_4_0", BuildShadowCollectorPixelProgram},
     });
 }
 

@@ -1,0 +1,317 @@
+// The Direct3D 11 programs of the built-in "Diffuse" shader's forward and deferred passes (a pass without a
+// program for the device leaves the whole subshader to the vertex-lit one) and of VertexLit's point-light
+// shadow caster: DXBC containers in letter form in the .shader files, kept equal to what the builder makes
+// of the programs below (each computes what the file's GLSL program of its variant computes) and accepted
+// by vkd3d-compiler. Buffer 1 is "ZeltaPerDraw": glstate_matrix_mvp at 0, _Object2World at 12,
+// _World2Object at 16.
+#include "Runtime/GfxDevice/d3d11/Portable/Tests/ShaderFileProgramsD3D11.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+using namespace d3d11programs;
+
+const char* const kDiffuseShaderFile = "Resources/Normal-Diffuse.shader";
+const char* const kVertexLitShaderFile = "Resources/Normal-VertexLit.shader";
+
+// Both forward passes: position, normal and UV in; UV (scaled and offset by c0 _MainTex_ST) and the world
+// normal out. Ahead of the position: for the base pass with the screen's shadow the clip-space position
+// (the pixel's place in the collected shadow), for the add pass the vector towards the light
+// (c1 _WorldSpaceLightPos0; a point light's is its position, w 1).
+enum class ForwardPass
+{
+    kBase,
+    kBaseScreenShadow,
+    kAdd,
+};
+
+std::string BuildForwardVertexProgram(ForwardPass pass)
+{
+    const bool extra = pass != ForwardPass::kBase;
+    ProgramWriter w(kDXBCVertexProgram);
+    DXBCBuilder& b = w.Builder();
+    b.DeclareConstantBuffer(0, pass == ForwardPass::kAdd ? 2 : 1);
+    b.DeclareConstantBuffer(1, 20);
+    b.DeclareInput("POSITION", 0, 0, 4);
+    b.DeclareInput("NORMAL", 0, 1, 3);
+    b.DeclareInput("TEXCOORD", 0, 2, 2);
+    b.DeclareOutput("TEXCOORD", 0, 0, 2);
+    b.DeclareOutput("TEXCOORD", 1, 1, 3);
+    if (extra)
+        b.DeclareOutput("TEXCOORD", 2, 2, pass == ForwardPass::kAdd ? 3 : 4);
+    b.DeclareOutput("SV_POSITION", 0, extra ? 3 : 2, 4);
+    TransformPosition(w, "v0", "r0");
+    w.Op(kDXBCOpMad, "o0.xy", {"v2.xyxx", "c0.xyxx", "c0.zwzz"});
+    WorldNormal(w, "v1", "r1", "o1");
+    if (pass == ForwardPass::kBaseScreenShadow)
+        w.Op(kDXBCOpMov, "o2", {"r0"});
+    if (pass == ForwardPass::kAdd)
+    {
+        TransformPoint(w, "cb1", 12, "v0", "r2");
+        w.Op(kDXBCOpMad, "o2.xyz", {"-r2.xyzx", "c1.wwww", "c1.xyzx"});
+    }
+    w.WritePosition(extra ? 3 : 2, 0);
+    return w.Finish();
+}
+
+// The base pass: the texture times c1 _Color, lit by the object's spherical harmonics along the normal
+// (c4..c10 zelta_SHAr/g/b, zelta_SHBr/g/b, zelta_SHC) and the directional light (c2 _LightColor0,
+// c3 _WorldSpaceLightPos0), whose term the collected shadow (texture 1, read at the pixel's screen
+// position; the device lays render textures out as OpenGL does, so y is not flipped) scales. Texture 0:
+// _MainTex. The alpha is the texture's times the colour's.
+std::string BuildBasePixelProgram(bool screenShadow)
+{
+    ProgramWriter w(kDXBCPixelProgram);
+    DXBCBuilder& b = w.Builder();
+    b.DeclareConstantBuffer(0, 11);
+    b.DeclareTexture(0, kDXBCTexture2D);
+    if (screenShadow)
+        b.DeclareTexture(1, kDXBCTexture2D);
+    b.DeclareInput("TEXCOORD", 0, 0, 2);
+    b.DeclareInput("TEXCOORD", 1, 1, 3);
+    if (screenShadow)
+        b.DeclareInput("TEXCOORD", 2, 2, 4);
+    b.DeclareOutput("SV_Target", 0, 0, 4);
+    w.Sample("r0", "v0.xyxx", 0);
+    w.Op(kDXBCOpMul, "r0", {"r0", "c1"});
+    // The harmonics: linear and constant terms on (n, 1), quadratic ones on n.xyzz * n.yzzx, and
+    // zelta_SHC times (x * x - y * y).
+    Normalize(w, "r1", "v1", "r1.w");
+    w.Op(kDXBCOpMov, "r1.w", {Literal(1.0f)});
+    w.Op(kDXBCOpDp4, "r2.x", {"c4", "r1"});
+    w.Op(kDXBCOpDp4, "r2.y", {"c5", "r1"});
+    w.Op(kDXBCOpDp4, "r2.z", {"c6", "r1"});
+    w.Op(kDXBCOpMul, "r3", {"r1.xyzz", "r1.yzzx"});
+    w.Op(kDXBCOpDp4, "r4.x", {"c7", "r3"});
+    w.Op(kDXBCOpDp4, "r4.y", {"c8", "r3"});
+    w.Op(kDXBCOpDp4, "r4.z", {"c9", "r3"});
+    w.Op(kDXBCOpAdd, "r2.xyz", {"r2.xyzx", "r4.xyzx"});
+    w.Op(kDXBCOpMul, "r4.x", {"r1.xxxx", "r1.xxxx"});
+    w.Op(kDXBCOpMad, "r4.x", {"r1.yyyy", "-r1.yyyy", "r4.xxxx"});
+    w.Op(kDXBCOpMad, "r2.xyz", {"c10.xyzx", "r4.xxxx", "r2.xyzx"});
+    // max(0, dot(normal, normalize(light direction))) [* shadow] * 2.
+    Normalize(w, "r3", "c3", "r3.w");
+    w.Op(kDXBCOpDp3, "r3.x", {"r1.xyzx", "r3.xyzx"});
+    w.Op(kDXBCOpMax, "r3.x", {"r3.xxxx", Literal(0.0f)});
+    if (screenShadow)
+    {
+        w.Op(kDXBCOpRcp, "r4.x", {"v2.wwww"});
+        w.Op(kDXBCOpMul, "r4.xy", {"v2.xyxx", "r4.xxxx"});
+        w.Op(kDXBCOpMad, "r4.xy", {"r4.xyxx", Literal(0.5f), Literal(0.5f)});
+        w.Sample("r4", "r4.xyxx", 1);
+        w.Op(kDXBCOpMul, "r3.x", {"r3.xxxx", "r4.xxxx"});
+    }
+    w.Op(kDXBCOpAdd, "r3.x", {"r3.xxxx", "r3.xxxx"});
+    w.Op(kDXBCOpMad, "r2.xyz", {"c2.xyzx", "r3.xxxx", "r2.xyzx"});
+    w.Op(kDXBCOpMul, "o0.xyz", {"r0.xyzx", "r2.xyzx"});
+    w.Op(kDXBCOpMov, "o0.w", {"r0.wwww"});
+    return w.Finish();
+}
+
+// The add pass, a point light: the texture times c2 _Color and c3 _LightColor0, by the diffuse term and the
+// attenuation 1 / (1 + squared distance), added with alpha 0. With the light's cube shadow (texture 1): the
+// nearest caster's distance over the range, read towards this point and decoded from its four 8-bit
+// channels, against this point's own (its distance times c4.w _LightPositionRange); a caster nearer by
+// more than 3 % leaves c5.x _LightShadowData of the light.
+std::string BuildAddPixelProgram(bool cubeShadow)
+{
+    ProgramWriter w(kDXBCPixelProgram);
+    DXBCBuilder& b = w.Builder();
+    b.DeclareConstantBuffer(0, cubeShadow ? 6 : 4);
+    b.DeclareTexture(0, kDXBCTexture2D);
+    if (cubeShadow)
+        b.DeclareTexture(1, kDXBCTextureCube);
+    b.DeclareInput("TEXCOORD", 0, 0, 2);
+    b.DeclareInput("TEXCOORD", 1, 1, 3);
+    b.DeclareInput("TEXCOORD", 2, 2, 3);
+    b.DeclareOutput("SV_Target", 0, 0, 4);
+    w.Sample("r0", "v0.xyxx", 0);
+    w.Op(kDXBCOpMul, "r0.xyz", {"r0.xyzx", "c2.xyzx"});
+    w.Op(kDXBCOpDp3, "r1.x", {"v2.xyzx", "v2.xyzx"});
+    w.Op(kDXBCOpAdd, "r1.x", {"r1.xxxx", Literal(1.0f)});
+    w.Op(kDXBCOpRcp, "r1.x", {"r1.xxxx"});
+    Normalize(w, "r2", "v1", "r2.w");
+    Normalize(w, "r3", "v2", "r3.w");
+    w.Op(kDXBCOpDp3, "r1.y", {"r2.xyzx", "r3.xyzx"});
+    w.Op(kDXBCOpMax, "r1.y", {"r1.yyyy", Literal(0.0f)});
+    w.Op(kDXBCOpMul, "r1.y", {"r1.yyyy", "r1.xxxx"});
+    if (cubeShadow)
+    {
+        w.Op(kDXBCOpMov, "r4.xyz", {"-v2.xyzx"});
+        w.Sample("r4", "r4.xyzx", 1);
+        w.Op(kDXBCOpDp4, "r4.x", {"r4", Literal(1.0f, 1.0f / 255.0f, 1.0f / 65025.0f, 1.0f / 16581375.0f)});
+        w.Op(kDXBCOpDp3, "r5.x", {"v2.xyzx", "v2.xyzx"});
+        w.Op(kDXBCOpRsq, "r5.x", {"r5.xxxx"});
+        w.Op(kDXBCOpRcp, "r5.x", {"r5.xxxx"});
+        w.Op(kDXBCOpMul, "r5.x", {"r5.xxxx", "c4.wwww"});
+        w.Op(kDXBCOpMul, "r5.x", {"r5.xxxx", Literal(0.97f)});
+        w.Compare(kDXBCOpLt, "r5.x", "r4.xxxx", "r5.xxxx");
+        // 1 + shadowed * (strength - 1).
+        w.Op(kDXBCOpAdd, "r5.y", {"c5.xxxx", Literal(-1.0f)});
+        w.Op(kDXBCOpMad, "r5.x", {"r5.xxxx", "r5.yyyy", Literal(1.0f)});
+        w.Op(kDXBCOpMul, "r1.y", {"r1.yyyy", "r5.xxxx"});
+    }
+    w.Op(kDXBCOpAdd, "r1.y", {"r1.yyyy", "r1.yyyy"});
+    w.Op(kDXBCOpMul, "r0.xyz", {"r0.xyzx", "c3.xyzx"});
+    w.Op(kDXBCOpMul, "o0.xyz", {"r0.xyzx", "r1.yyyy"});
+    w.Op(kDXBCOpMov, "o0.w", {Literal(0.0f)});
+    return w.Finish();
+}
+
+// The deferred path's first pass: the world normal (buffer 1 only). Output: the normal, the position.
+std::string BuildPrePassNormalVertexProgram()
+{
+    ProgramWriter w(kDXBCVertexProgram);
+    DXBCBuilder& b = w.Builder();
+    b.DeclareConstantBuffer(1, 20);
+    b.DeclareInput("POSITION", 0, 0, 4);
+    b.DeclareInput("NORMAL", 0, 1, 3);
+    b.DeclareOutput("TEXCOORD", 0, 0, 3);
+    b.DeclareOutput("SV_POSITION", 0, 1, 4);
+    TransformPosition(w, "v0", "r0");
+    WorldNormal(w, "v1", "r1", "o0");
+    w.WritePosition(1, 0);
+    return w.Finish();
+}
+
+// The normal into 0..1 for the light pass; no specular power.
+std::string BuildPrePassNormalPixelProgram()
+{
+    ProgramWriter w(kDXBCPixelProgram);
+    DXBCBuilder& b = w.Builder();
+    b.DeclareInput("TEXCOORD", 0, 0, 3);
+    b.DeclareOutput("SV_Target", 0, 0, 4);
+    Normalize(w, "r0", "v0", "r0.w");
+    w.Op(kDXBCOpMad, "o0.xyz", {"r0.xyzx", Literal(0.5f), Literal(0.5f)});
+    w.Op(kDXBCOpMov, "o0.w", {Literal(0.0f)});
+    return w.Finish();
+}
+
+// The deferred path's material pass: UV (c0 _MainTex_ST) and the clip-space position out.
+std::string BuildPrePassFinalVertexProgram()
+{
+    ProgramWriter w(kDXBCVertexProgram);
+    DXBCBuilder& b = w.Builder();
+    b.DeclareConstantBuffer(0, 1);
+    b.DeclareConstantBuffer(1, 4);
+    b.DeclareInput("POSITION", 0, 0, 4);
+    b.DeclareInput("TEXCOORD", 0, 1, 2);
+    b.DeclareOutput("TEXCOORD", 0, 0, 2);
+    b.DeclareOutput("TEXCOORD", 1, 1, 4);
+    b.DeclareOutput("SV_POSITION", 0, 2, 4);
+    TransformPosition(w, "v0", "r0");
+    w.Op(kDXBCOpMad, "o0.xy", {"v1.xyxx", "c0.xyxx", "c0.zwzz"});
+    w.Op(kDXBCOpMov, "o1", {"r0"});
+    w.WritePosition(2, 0);
+    return w.Finish();
+}
+
+// The texture times c1 _Color over the light buffer (texture 1, read at the pixel's screen position) and
+// the ambient light (the constant terms of c2..c4 zelta_SHAr/g/b). Without HDR the buffer holds 2^-light.
+std::string BuildPrePassFinalPixelProgram(bool hdr)
+{
+    ProgramWriter w(kDXBCPixelProgram);
+    DXBCBuilder& b = w.Builder();
+    b.DeclareConstantBuffer(0, 5);
+    b.DeclareTexture(0, kDXBCTexture2D);
+    b.DeclareTexture(1, kDXBCTexture2D);
+    b.DeclareInput("TEXCOORD", 0, 0, 2);
+    b.DeclareInput("TEXCOORD", 1, 1, 4);
+    b.DeclareOutput("SV_Target", 0, 0, 4);
+    w.Sample("r0", "v0.xyxx", 0);
+    w.Op(kDXBCOpMul, "r0", {"r0", "c1"});
+    w.Op(kDXBCOpRcp, "r1.x", {"v1.wwww"});
+    w.Op(kDXBCOpMul, "r1.xy", {"v1.xyxx", "r1.xxxx"});
+    w.Op(kDXBCOpMad, "r1.xy", {"r1.xyxx", Literal(0.5f), Literal(0.5f)});
+    w.Sample("r1", "r1.xyxx", 1);
+    if (!hdr)
+    {
+        // Level 9's log takes one component at a time.
+        w.Op(kDXBCOpLog, "r2.x", {"r1.xxxx"});
+        w.Op(kDXBCOpLog, "r2.y", {"r1.yyyy"});
+        w.Op(kDXBCOpLog, "r2.z", {"r1.zzzz"});
+    }
+    w.Op(kDXBCOpMov, "r3.x", {"c2.wwww"});
+    w.Op(kDXBCOpMov, "r3.y", {"c3.wwww"});
+    w.Op(kDXBCOpMov, "r3.z", {"c4.wwww"});
+    w.Op(kDXBCOpAdd, "r3.xyz", {"r3.xyzx", hdr ? "r1.xyzx" : "-r2.xyzx"});
+    w.Op(kDXBCOpMul, "o0.xyz", {"r0.xyzx", "r3.xyzx"});
+    w.Op(kDXBCOpMov, "o0.w", {"r0.wwww"});
+    return w.Finish();
+}
+
+// VertexLit's point-light caster ("SHADOWS_CUBE"): the position, and the vector from the light
+// (c0 _LightPositionRange) to the vertex in world space.
+std::string BuildCubeCasterVertexProgram()
+{
+    ProgramWriter w(kDXBCVertexProgram);
+    DXBCBuilder& b = w.Builder();
+    b.DeclareConstantBuffer(0, 1);
+    b.DeclareConstantBuffer(1, 16);
+    b.DeclareInput("POSITION", 0, 0, 4);
+    b.DeclareOutput("TEXCOORD", 0, 0, 3);
+    b.DeclareOutput("SV_POSITION", 0, 1, 4);
+    TransformPosition(w, "v0", "r0");
+    TransformPoint(w, "cb1", 12, "v0", "r1");
+    w.Op(kDXBCOpAdd, "o0.xyz", {"r1.xyzx", "-c0.xyzx"});
+    w.WritePosition(1, 0);
+    return w.Finish();
+}
+
+// Its distance over the light's range (below 1), spread over the four 8-bit channels: each channel the
+// fraction of 255 times the one before, less what the next one holds.
+std::string BuildCubeCasterPixelProgram()
+{
+    ProgramWriter w(kDXBCPixelProgram);
+    DXBCBuilder& b = w.Builder();
+    b.DeclareConstantBuffer(0, 1);
+    b.DeclareInput("TEXCOORD", 0, 0, 3);
+    b.DeclareOutput("SV_Target", 0, 0, 4);
+    w.Op(kDXBCOpDp3, "r0.x", {"v0.xyzx", "v0.xyzx"});
+    w.Op(kDXBCOpRsq, "r0.x", {"r0.xxxx"});
+    w.Op(kDXBCOpRcp, "r0.x", {"r0.xxxx"});
+    w.Op(kDXBCOpMul, "r0.x", {"r0.xxxx", "c0.wwww"});
+    w.Op(kDXBCOpMin, "r0.x", {"r0.xxxx", Literal(0.999f)});
+    w.Op(kDXBCOpMul, "r1", {"r0.xxxx", Literal(1.0f, 255.0f, 65025.0f, 16581375.0f)});
+    w.Op(kDXBCOpFrc, "r1", {"r1"});
+    w.Op(kDXBCOpMul, "r2.xyz", {"r1.yzwy", Literal(1.0f / 255.0f)});
+    w.Op(kDXBCOpMov, "r2.w", {Literal(0.0f)});
+    w.Op(kDXBCOpAdd, "o0", {"r1", "-r2"});
+    return w.Finish();
+}
+} // namespace
+
+// The nth "d3d11 " subprogram counts from the first block of the program's type through the rest of the
+// file: the base pass's come first (no shadow, then the screen's shadow), the add pass's after them, then
+// the deferred passes' (the material pass's without HDR, then with it).
+TEST(DiffuseShaderD3D11Tests, ProgramTextsAreTheBuildersContainers)
+{
+    ExpectProgramTexts({
+        {kDiffuseShaderFile, "vp", 0, "vs_4_0", [] { return BuildForwardVertexProgram(ForwardPass::kBase); }},
+        {kDiffuseShaderFile, "vp", 1, "vs_4_0", [] { return BuildForwardVertexProgram(ForwardPass::kBaseScreenShadow); }},
+        {kDiffuseShaderFile, "fp", 0, "ps_4_0", [] { return BuildBasePixelProgram(false); }},
+        {kDiffuseShaderFile, "fp", 1, "ps_4_0", [] { return BuildBasePixelProgram(true); }},
+        {kDiffuseShaderFile, "vp", 4, "vs_4_0", [] { return BuildForwardVertexProgram(ForwardPass::kAdd); }},
+        {kDiffuseShaderFile, "vp", 5, "vs_4_0", [] { return BuildForwardVertexProgram(ForwardPass::kAdd); }},
+        {kDiffuseShaderFile, "fp", 4, "ps_4_0", [] { return BuildAddPixelProgram(false); }},
+        {kDiffuseShaderFile, "fp", 5, "ps_4_0", [] { return BuildAddPixelProgram(true); }},
+        {kDiffuseShaderFile, "vp", 8, "vs_4_0", BuildPrePassNormalVertexProgram},
+        {kDiffuseShaderFile, "fp", 7, "ps_4_0", BuildPrePassNormalPixelProgram},
+        {kDiffuseShaderFile, "vp", 10, "vs_4_0", BuildPrePassFinalVertexProgram},
+        {kDiffuseShaderFile, "vp", 11, "vs_4_0", BuildPrePassFinalVertexProgram},
+        {kDiffuseShaderFile, "fp", 10, "ps_4_0", [] { return BuildPrePassFinalPixelProgram(false); }},
+        {kDiffuseShaderFile, "fp", 11, "ps_4_0", [] { return BuildPrePassFinalPixelProgram(true); }},
+        {kVertexLitShaderFile, "vp", 1, "vs_4_0", BuildCubeCasterVertexProgram},
+        {kVertexLitShaderFile, "fp", 1, "ps_4_0", BuildCubeCasterPixelProgram},
+    });
+}
+
+TEST(DiffuseShaderD3D11Tests, APassesProgramsAgreeOnTheBuffersTheyShare)
+{
+    ExpectPassesAgreeOnTheBuffersTheyShare({{kDiffuseShaderFile, 0}, {kDiffuseShaderFile, 1}, {kDiffuseShaderFile, 4},
+                                            {kDiffuseShaderFile, 5}, {kDiffuseShaderFile, 10},
+                                            {kDiffuseShaderFile, 11}});
+}
