@@ -98,10 +98,7 @@ std::string BuildBasePixelProgram(bool screenShadow)
     w.Op(kDXBCOpMax, "r3.x", {"r3.xxxx", Literal(0.0f)});
     if (screenShadow)
     {
-        w.Op(kDXBCOpRcp, "r4.x", {"v2.wwww"});
-        w.Op(kDXBCOpMul, "r4.xy", {"v2.xyxx", "r4.xxxx"});
-        w.Op(kDXBCOpMad, "r4.xy", {"r4.xyxx", Literal(0.5f), Literal(0.5f)});
-        w.Sample("r4", "r4.xyxx", 1);
+        SampleAtScreenPosition(w, "r4", "v2", 1);
         w.Op(kDXBCOpMul, "r3.x", {"r3.xxxx", "r4.xxxx"});
     }
     w.Op(kDXBCOpAdd, "r3.x", {"r3.xxxx", "r3.xxxx"});
@@ -223,10 +220,7 @@ std::string BuildPrePassFinalPixelProgram(bool hdr)
     b.DeclareOutput("SV_Target", 0, 0, 4);
     w.Sample("r0", "v0.xyxx", 0);
     w.Op(kDXBCOpMul, "r0", {"r0", "c1"});
-    w.Op(kDXBCOpRcp, "r1.x", {"v1.wwww"});
-    w.Op(kDXBCOpMul, "r1.xy", {"v1.xyxx", "r1.xxxx"});
-    w.Op(kDXBCOpMad, "r1.xy", {"r1.xyxx", Literal(0.5f), Literal(0.5f)});
-    w.Sample("r1", "r1.xyxx", 1);
+    SampleAtScreenPosition(w, "r1", "v1", 1);
     if (!hdr)
     {
         // Level 9's log takes one component at a time.

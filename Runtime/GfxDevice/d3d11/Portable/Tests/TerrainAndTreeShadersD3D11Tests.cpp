@@ -85,10 +85,7 @@ std::string BuildSplatPixelProgram(bool screenShadow)
     w.Op(kDXBCOpMax, "r3.x", {"r3.xxxx", Literal(0.0f)});
     if (screenShadow)
     {
-        w.Op(kDXBCOpRcp, "r5.x", {"v4.wwww"});
-        w.Op(kDXBCOpMul, "r5.xy", {"v4.xyxx", "r5.xxxx"});
-        w.Op(kDXBCOpMad, "r5.xy", {"r5.xyxx", Literal(0.5f), Literal(0.5f)});
-        w.Sample("r5", "r5.xyxx", 5);
+        SampleAtScreenPosition(w, "r5", "v4", 5);
         w.Op(kDXBCOpMul, "r3.x", {"r3.xxxx", "r5.xxxx"});
     }
     w.Op(kDXBCOpAdd, "r3.x", {"r3.xxxx", "r3.xxxx"});
