@@ -1,11 +1,10 @@
-// Diffuse: a lit, textured surface. Forward passes in GLSL, in Direct3D 9 assembly and for Direct3D 11
-// (DXBC containers in letter form, made and kept equal by
-// Runtime/GfxDevice/d3d11/Portable/Tests/DiffuseShaderD3D11Tests.cpp) (base light with
-// the object's spherical harmonics (ambient and light probes) and, where a shadow was collected, the main
-// light's shadow; each further light added, a point light through its shadow
-// cube where it casts) and the deferred path's passes (world normals, then the material over the light
-// buffer), then a fixed-function vertex-lit subshader for devices without programs. Shadows are cast and
-// collected by the fallback's passes.
+// Diffuse: a lit, textured surface. Forward passes (base light with the object's spherical harmonics
+// (ambient and light probes) and, where a shadow was collected, the main light's shadow; each further
+// light added, a point light through its shadow cube where it casts) and the deferred path's passes
+// (world normals, then the material over the light buffer), then a fixed-function vertex-lit subshader
+// for devices without programs. Shadows are cast and collected by the fallback's passes. The programs are
+// in GLSL, in Direct3D 9 assembly and for Direct3D 11 (DXBC containers in letter form, made and kept
+// equal by Runtime/GfxDevice/d3d11/Portable/Tests/DiffuseShaderD3D11Tests.cpp).
 Shader "Diffuse" {
 Properties {
     _Color ("Main Color", Color) = (1, 1, 1, 1)
