@@ -108,7 +108,8 @@ bool ReadSceneFrame(const std::string& path, SceneFrame& frame)
 namespace
 {
 // The mean difference of two frames over the rectangle of the given corner and size.
-double MeanDifferenceOver(const SceneFrame& frame, const SceneFrame& other, int x0, int y0, int width, int height)
+double MeanDifferenceOver(const SceneFrame& frame, const SceneFrame& other, int x0, int y0, int width,
+                          int height)
 {
     double sum = 0;
     for (int y = y0; y < y0 + height; ++y)

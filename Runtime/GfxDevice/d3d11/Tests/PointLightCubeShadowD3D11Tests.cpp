@@ -28,9 +28,9 @@ struct LitVertex
     float u, v;
 };
 const LitVertex kLitQuad[4] = {{-1, -1, kLitQuadDepth, 0, 0, -1, 0, 0},
-                            {-1, 1, kLitQuadDepth, 0, 0, -1, 0, 1},
-                            {1, -1, kLitQuadDepth, 0, 0, -1, 1, 0},
-                            {1, 1, kLitQuadDepth, 0, 0, -1, 1, 1}};
+                               {-1, 1, kLitQuadDepth, 0, 0, -1, 0, 1},
+                               {1, -1, kLitQuadDepth, 0, 0, -1, 1, 0},
+                               {1, 1, kLitQuadDepth, 0, 0, -1, 1, 1}};
 const InputLayoutChannel kPositionNormalUV[kInputLayoutChannelCount] = {
     {0, 0, kInputLayoutFloat, 3}, {0, 12, kInputLayoutFloat, 3}, {}, {0, 24, kInputLayoutFloat, 2}};
 
@@ -71,8 +71,8 @@ protected:
 
     // Draws kLitQuad with the two program texts, the "$Globals" floats and the pixel textures and samplers
     // bound from unit 0; the centre pixel.
-    UInt32 Draw(const std::string& vertexText, const std::string& pixelText, const std::vector<float>& globals,
-                std::vector<ID3D11ShaderResourceView*> textures)
+    UInt32 Draw(const std::string& vertexText, const std::string& pixelText,
+                const std::vector<float>& globals, std::vector<ID3D11ShaderResourceView*> textures)
     {
         ScopedShaderTarget scope(m_Target);
         std::unique_ptr<GpuProgram> vs(CreateD3D11GpuProgram(vertexText));
@@ -94,8 +94,10 @@ protected:
         std::vector<ID3D11SamplerState*> samplers(textures.size(), sampler);
         bool failed = false;
         const UInt32 pixel = DrawTestQuad(
-            static_cast<ID3D11VertexShader*>(static_cast<D3D11CommonShader*>(vs.get())->GetFogVariant(0, false, failed)),
-            static_cast<ID3D11PixelShader*>(static_cast<D3D11CommonShader*>(ps.get())->GetFogVariant(0, false, failed)),
+            static_cast<ID3D11VertexShader*>(
+                static_cast<D3D11CommonShader*>(vs.get())->GetFogVariant(0, false, failed)),
+            static_cast<ID3D11PixelShader*>(
+                static_cast<D3D11CommonShader*>(ps.get())->GetFogVariant(0, false, failed)),
             m_Target.cache.GetInputLayout(kPositionNormalUV,
                                           static_cast<D3D11VertexShader*>(vs.get())->GetInputSignature()),
             kLitQuad, sizeof(LitVertex),
@@ -154,8 +156,30 @@ protected:
     // _LightPositionRange, _LightShadowData.
     int DrawDiffusePointLight(float distance, ID3D11ShaderResourceView* cube)
     {
-        std::vector<float> globals = {1, 1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, kLightColour, kLightColour, kLightColour, 1,
-                                      0, 0, 0, 1.0f / kRange, kShadowStrength, 0, 0, 0};
+        std::vector<float> globals = {1,
+                                      1,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      1,
+                                      1,
+                                      1,
+                                      1,
+                                      kLightColour,
+                                      kLightColour,
+                                      kLightColour,
+                                      1,
+                                      0,
+                                      0,
+                                      0,
+                                      1.0f / kRange,
+                                      kShadowStrength,
+                                      0,
+                                      0,
+                                      0};
         LightInFront(distance, &globals[4]);
         LightInFront(distance, &globals[16]);
         globals[19] = 1.0f / kRange;
@@ -174,7 +198,8 @@ protected:
 // Lit: the light colour times 2 / (1 + squared distance) (the surface faces the light), in 8 bits.
 int LitGreen(float distance, float shadow)
 {
-    return int(std::lround(std::fmin(1.0f, kLightColour * 2.0f / (1.0f + distance * distance) * shadow) * 255.0f));
+    return int(
+        std::lround(std::fmin(1.0f, kLightColour * 2.0f / (1.0f + distance * distance) * shadow) * 255.0f));
 }
 } // namespace
 

@@ -285,7 +285,8 @@ TEST(DiffuseShaderD3D11Tests, ProgramTextsAreTheBuildersContainers)
 {
     ExpectProgramTexts({
         {kDiffuseShaderFile, "vp", 0, "vs_4_0", [] { return BuildForwardVertexProgram(ForwardPass::kBase); }},
-        {kDiffuseShaderFile, "vp", 1, "vs_4_0", [] { return BuildForwardVertexProgram(ForwardPass::kBaseScreenShadow); }},
+        {kDiffuseShaderFile, "vp", 1, "vs_4_0",
+         [] { return BuildForwardVertexProgram(ForwardPass::kBaseScreenShadow); }},
         {kDiffuseShaderFile, "fp", 0, "ps_4_0", [] { return BuildBasePixelProgram(false); }},
         {kDiffuseShaderFile, "fp", 1, "ps_4_0", [] { return BuildBasePixelProgram(true); }},
         {kDiffuseShaderFile, "vp", 4, "vs_4_0", [] { return BuildForwardVertexProgram(ForwardPass::kAdd); }},
@@ -305,7 +306,10 @@ TEST(DiffuseShaderD3D11Tests, ProgramTextsAreTheBuildersContainers)
 
 TEST(DiffuseShaderD3D11Tests, APassesProgramsAgreeOnTheBuffersTheyShare)
 {
-    ExpectPassesAgreeOnTheBuffersTheyShare({{kDiffuseShaderFile, 0}, {kDiffuseShaderFile, 1}, {kDiffuseShaderFile, 4},
-                                            {kDiffuseShaderFile, 5}, {kDiffuseShaderFile, 10},
+    ExpectPassesAgreeOnTheBuffersTheyShare({{kDiffuseShaderFile, 0},
+                                            {kDiffuseShaderFile, 1},
+                                            {kDiffuseShaderFile, 4},
+                                            {kDiffuseShaderFile, 5},
+                                            {kDiffuseShaderFile, 10},
                                             {kDiffuseShaderFile, 11}});
 }

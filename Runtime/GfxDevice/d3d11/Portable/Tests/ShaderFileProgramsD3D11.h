@@ -69,7 +69,8 @@ inline void WorldNormal(ProgramWriter& w, const std::string& normal, const std::
 
 // dst = the texture unit's sample where a clip-space position lies on the screen: xy / w * 0.5 + 0.5 (the
 // device lays render textures out as OpenGL does, so y is not flipped).
-inline void SampleAtScreenPosition(ProgramWriter& w, const std::string& dst, const std::string& clip, int unit)
+inline void SampleAtScreenPosition(ProgramWriter& w, const std::string& dst, const std::string& clip,
+                                   int unit)
 {
     w.Op(kDXBCOpRcp, (dst + ".x").c_str(), {(clip + ".wwww").c_str()});
     w.Op(kDXBCOpMul, (dst + ".xy").c_str(), {(clip + ".xyxx").c_str(), (dst + ".xxxx").c_str()});
