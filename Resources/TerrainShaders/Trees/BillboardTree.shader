@@ -11,6 +11,59 @@ SubShader {
     Pass {
         Cull Off
         Program "vp" {
+            SubProgram "d3d11 " {
+                Bind "vertex" Vertex
+                Bind "color" Color
+                Bind "texcoord" TexCoord0
+                Bind "texcoord1" TexCoord1
+                ConstBuffer "$Globals" 32
+                Vector 0 [_TreeBillboardCameraRight]
+                Vector 16 [_TreeBillboardCameraUp]
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefiecedpgbikkmeddlokchllnhadipbjcbaodimabaaaaaamiaeaaaaaeaaaaaa
+                daaaaaaameaaaaaadiabaaaagiadaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
+                giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaahbaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaapapaaaahhaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaadadaaaaiaaaaaaaabaaaaaaaaaaaaaaadaaaaaaadaaaaaaadadaaaa
+                faepfdejfeejepeoaaedepemepfcaafeeffiedepepfceeaafeeffiedepepfcee
+                aaklklklepfdeheogmaaaaaaadaaaaaaaiaaaaaafaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaadamaaaafjaaaaaaaaaaaaaaaaaaaaaaadaaaaaaabaaaaaa
+                apaaaaaafpaaaaaaaaaaaaaaabaaaaaaadaaaaaaacaaaaaaapaaaaaafeeffied
+                epepfceeaaedepemepfcaafdfgfpfaepfdejfeejepeoaaklfdeieefcciacaaaa
+                eaaaabaaikaaaaaafjaaaaaeaciacaaaaaaaaaaaacaaaaaafjaaaaaeaciacaaa
+                abaaaaaaaeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaadpcbabaaaabaaaaaa
+                fpaaaaaddcbabaaaacaaaaaafpaaaaaddcbabaaaadaaaaaagfaaaaaddccabaaa
+                aaaaaaaagfaaaaadpccabaaaabaaaaaaghaaaaaepccabaaaacaaaaaaabaaaaaa
+                giaaaaacadaaaaaadcaaaaakhcaabaaaaaaaaaaaegiccaaaaaaaaaaaaaaaaaaa
+                agbabaaaadaaaaaaegbcbaaaaaaaaaaadcaaaaakhcaabaaaaaaaaaaaegiccaaa
+                aaaaaaaaabaaaaaafgbfbaaaadaaaaaaegacbaaaaaaaaaaadgaaaaaficaabaaa
+                aaaaaaaapgbpbaaaaaaaaaaadiaaaaaipcaabaaaabaaaaaaegiocaaaabaaaaaa
+                abaaaaaafgafbaaaaaaaaaaadcaaaaakpcaabaaaabaaaaaaegiocaaaabaaaaaa
+                aaaaaaaaagaabaaaaaaaaaaaegaobaaaabaaaaaadcaaaaakpcaabaaaabaaaaaa
+                egiocaaaabaaaaaaacaaaaaakgakbaaaaaaaaaaaegaobaaaabaaaaaadcaaaaak
+                pcaabaaaabaaaaaaegiocaaaabaaaaaaadaaaaaapgapbaaaaaaaaaaaegaobaaa
+                abaaaaaadbaaaaakccaabaaaacaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+                aaaaaaaafgbfbaaaacaaaaaaabaaaaakccaabaaaacaaaaaafgafbaaaacaaaaaa
+                aceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpdgaaaaafbcaabaaaacaaaaaa
+                agbabaaaacaaaaaadgaaaaafdccabaaaaaaaaaaaegaabaaaacaaaaaadgaaaaaf
+                pccabaaaabaaaaaaegbobaaaabaaaaaadgaaaaafpccabaaaacaaaaaaegaobaaa
+                abaaaaaadoaaaaabebgpgodjfiabaaaafiabaaaaaaacpoppceabaaaadeaaaaaa
+                abaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaaaaaaaaaadpaaaaaaaaaaaaaa
+                aaaaeaaaabacpoppfbaaaaafebaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+                bpaaaaacafaaaaiaaaaaapjabpaaaaacafaaabiaabaaapjabpaaaaacafaaacia
+                acaaadjabpaaaaacafaaadiaadaaadjaaeaaaaaeaaaaahiaaaaacekaadaaaaja
+                aaaacejaaeaaaaaeaaaaahiaabaacekaadaaffjaaaaaceiaabaaaaacaaaaaiia
+                aaaappjaafaaaaadabaaapiaabaaoekaaaaaffiaaeaaaaaeabaaapiaaaaaoeka
+                aaaaaaiaabaaoeiaaeaaaaaeabaaapiaacaaoekaaaaakkiaabaaoeiaaeaaaaae
+                abaaapiaadaaoekaaaaappiaabaaoeiaamaaaaadacaaaciaebaaoekaacaaffja
+                abaaaaacacaaabiaacaaaajaabaaaaacaaaaadoaacaaaeiaabaaaaacabaaapoa
+                abaaoejaaeaaaaaeaaaaadmaabaappiaeaaaoekaabaaoeiaabaaaaacaaaaamma
+                abaaoeiappppaaaa"
+            }
             SubProgram "opengl " {
                 "!!GLSL
 #ifdef VERTEX
@@ -75,7 +128,33 @@ mov o2, v1
 "
             }
         }
+        // The Direct3D 11 programs are DXBC containers in letter form, made and kept equal by
+        // Runtime/GfxDevice/d3d11/Portable/Tests/BillboardTreeShaderD3D11Tests.cpp.
         Program "fp" {
+            SubProgram "d3d11 " {
+                SetTexture 0 [_MainTex] 2D 0
+                "ps_4_0
+                eefiecedmcplehemcgodgemfofgdiidigbeplhdlabaaaaaaiaacaaaaaeaaaaaa
+                daaaaaaaiaaaaaaaleaaaaaakeabaaaaejfdeheoeiaaaaaaacaaaaaaaiaaaaaa
+                diaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaaebaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaapapaaaafeeffiedepepfceeaaedepemepfcaakl
+                epfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                aaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcoiaaaaaaeaaaaaaa
+                dkaaaaaafkaaaaadaagabaaaaaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaa
+                gcbaaaaddcbabaaaaaaaaaaagcbaaaadpcbabaaaabaaaaaagfaaaaadpccabaaa
+                aaaaaaaagiaaaaacacaaaaaaefaaaaajpcaabaaaaaaaaaaaegbabaaaaaaaaaaa
+                eghobaaaaaaaaaaaaagabaaaaaaaaaaadbaaaaakbcaabaaaabaaaaaapgapbaaa
+                aaaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpanaaaeadagaabaaa
+                abaaaaaadiaaaaahhccabaaaaaaaaaaaegacbaaaaaaaaaaaegbcbaaaabaaaaaa
+                dgaaaaaiiccabaaaaaaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
+                doaaaaabebgpgodjneaaaaaaneaaaaaaaaacppppkaaaaaaadeaaaaaaabaaciaa
+                aaaadeaaaaaadeaaabaaceaaaaaadeaaaaaaaaaaaaaaaaaaakaaaaaaaaaaaaaa
+                abacppppfbaaaaafakaaapkaaaaaaadpaaaaaadpaaaaaadpaaaaaadpfbaaaaaf
+                alaaapkaaaaaiadpaaaaiadpaaaaiadpaaaaiadpbpaaaaacaaaaaajaaaaiapka
+                bpaaaaacaaaaaaiaaaaaadlabpaaaaacaaaaaaiaabaaaplaecaaaaadaaaaapia
+                aaaaaelaaaaioekaacaaaaadabaaapiaaaaappiaakaaoekaebaaaaababaaapia
+                afaaaaadaaaiahiaaaaaceiaabaacelaabaaaaacaaaiaiiaalaaoekappppaaaa"
+            }
             // OpenGL draws the whole pass with the program above; the empty text binds no fragment
             // program of its own.
             SubProgram "opengl " {

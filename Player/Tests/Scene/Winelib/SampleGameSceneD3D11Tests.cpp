@@ -79,6 +79,8 @@ void ExpectDrawnByTheForcedDevice(const DrawnScene& scene, int featureLevelIndex
     EXPECT_EQ(std::string::npos, scene.log.find("initialization failed")) << scene.log;
     EXPECT_EQ(std::string::npos, scene.log.find("D3D shader create error")) << scene.log;
     EXPECT_EQ(std::string::npos, scene.log.find("Failed to create fixed function shader pair")) << scene.log;
+    // The terrain's distant trees draw with the billboard shader's own programs (it has no fallback).
+    EXPECT_EQ(std::string::npos, scene.log.find("Unsupported: Hidden/TerrainEngine/BillboardTree\n"));
     EXPECT_EQ(kGfxRendererD3D11, GetRealGfxDevice().GetRenderer());
     // The device clears a partial viewport by drawing with the built-in clear shader, which this device
     // alone loads at start: one pass for each combination of the colour and depth bits.
@@ -156,8 +158,9 @@ TEST(SampleGameSceneD3D11, PartialViewportClearDrawsOnlyInsideTheViewport)
     EXPECT_EQ(0, outside[1]);
 }
 
-// The whole frame against OpenGL's at both levels (a mean difference of 0.09 at each): the terrain, grass,
-// tree, "Diffuse" and shadow passes draw with their own programs on this device.
+// The whole frame against OpenGL's at both levels (a mean difference of 0.01 at each; 0.09 while the
+// terrain's billboard trees were unsupported): the terrain, grass, tree, billboard tree, "Diffuse" and
+// shadow passes draw with their own programs on this device.
 TEST(SampleGameSceneD3D11, Level0MatchesTheOpenGLFrame)
 {
     ExpectTheOpenGLFrame(DrawAtBestLevel());
