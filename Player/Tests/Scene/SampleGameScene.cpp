@@ -135,11 +135,7 @@ bool CompareSceneFrame(const SceneFrame& frame, const SceneFrame* other, const s
     {
         if (other->width != frame.width || other->height != frame.height)
             return false;
-        double sum = 0;
-        for (size_t i = 0; i < frame.rgba.size(); i += 4)
-            for (size_t c = 0; c < 3; ++c)
-                sum += std::abs(int(frame.rgba[i + c]) - int(other->rgba[i + c]));
-        result.meanDifference = sum / (double(frame.width) * frame.height * 3);
+        result.meanDifference = MeanDifferenceOver(frame, *other, 0, 0, frame.width, frame.height);
         // The grass tufts in front of the near tree's foot, over the white ground behind the grass (columns
         // 296-308, rows 137-141 from the top): drawn, they are dark green; missing, the ground shows there.
         result.grassTuftsDifference = MeanDifferenceOver(frame, *other, 296, 137, 13, 5);

@@ -5,14 +5,12 @@
 // matrices, so a vertex's position is its world position; the light sits straight in front of the centre
 // pixel that is read.
 #include "Runtime/GfxDevice/d3d11/D3D11GpuProgram.h"
-#include "Runtime/GfxDevice/d3d11/Portable/Tests/ShaderProgramWriterD3D11.h"
+#include "Runtime/GfxDevice/d3d11/Portable/Tests/ShaderFileProgramsD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11ShaderTestSupport.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11TestSupport.h"
 
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 namespace
@@ -37,10 +35,8 @@ const InputLayoutChannel kPositionNormalUV[kInputLayoutChannelCount] = {
 // The nth "d3d11 " program text of the type ("vp" or "fp") in a shader file, counted as its tests count.
 std::string ShaderFileProgramText(const char* file, const char* program, int nth)
 {
-    std::ifstream stream(std::string(ENGINE_SOURCE_FOLDER "/Resources/") + file, std::ios::binary);
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return d3d11programs::FindProgramText(text.str(), program, "d3d11 ", nth);
+    return d3d11programs::FindProgramText(
+        d3d11programs::ReadSource((std::string("Resources/") + file).c_str()), program, "d3d11 ", nth);
 }
 
 // "ZeltaPerDraw" with glstate_matrix_mvp, _Object2World and _World2Object the identity.
