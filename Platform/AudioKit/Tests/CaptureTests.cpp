@@ -1,10 +1,13 @@
-// Recording from a capture device: a private PulseAudio server whose only source is a pipe that sox
-// feeds a 700 Hz tone, recorded through OpenAL Soft's pulse backend in a child run of this test.
+// Recording from a capture device: a private PulseAudio server whose only source is a pipe fed a 700 Hz
+// tone, recorded through OpenAL Soft's pulse backend in a child run of this test.
 #include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -43,6 +46,53 @@ pid_t Spawn(std::vector<std::string> arguments, const std::vector<std::string>& 
     return spawned == 0 ? child : -1;
 }
 
+// Writes the tone into the pipe source's FIFO at the pace it plays (20 ms a write) until stopped. A burst
+// of seconds at once would overflow the server's record queue whenever the recording thread runs late,
+// and what overflows is dropped.
+class PacedToneFeeder
+{
+public:
+    explicit PacedToneFeeder(const char* fifo) : m_File(open(fifo, O_WRONLY | O_NONBLOCK))
+    {
+        if (m_File >= 0)
+            m_Thread = std::thread([this] { Feed(); });
+    }
+    ~PacedToneFeeder()
+    {
+        m_Stop.store(true);
+        if (m_Thread.joinable())
+            m_Thread.join();
+        if (m_File >= 0)
+            close(m_File);
+    }
+    bool Opened() const { return m_File >= 0; }
+
+private:
+    void Feed()
+    {
+        constexpr int kChunkFrames = kRate / 50;
+        constexpr int kMaxChunks = 50 * 20;
+        std::vector<int16_t> chunk(kChunkFrames);
+        auto deadline = std::chrono::steady_clock::now();
+        for (int written = 0; written < kMaxChunks && !m_Stop.load(); ++written)
+        {
+            for (int i = 0; i < kChunkFrames; ++i)
+                chunk[size_t(i)] = int16_t(std::lround(
+                    32767.0 * kToneAmplitude *
+                    std::sin(2 * kPi * kToneFrequency * double(written * kChunkFrames + i) / kRate)));
+            // A full pipe (the server stalled) loses this chunk rather than blocking the test.
+            if (write(m_File, chunk.data(), chunk.size() * sizeof(int16_t)) < 0 && errno != EAGAIN)
+                return;
+            deadline += std::chrono::milliseconds(20);
+            std::this_thread::sleep_until(deadline);
+        }
+    }
+
+    int m_File;
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
+};
+
 void End(pid_t child, int signal)
 {
     if (child <= 0)
@@ -60,6 +110,9 @@ TEST(AudioKitCaptureTests, CaptureChildRecordsThePipeTone)
         GTEST_SKIP() << "run by RecordingFromAPipeSourceGetsItsTone";
     System* system = nullptr;
     ASSERT_EQ(System_Create(&system), kResultOK);
+    // Released on every way out, so no capture thread outlives OpenAL Soft's globals at exit.
+    const std::unique_ptr<System, Result (*)(System*)> released(system,
+                                                                [](System* s) { return s->release(); });
     ASSERT_EQ(system->setOutput(kOutputNoSound), kResultOK);
     ASSERT_EQ(system->init(100, 0, nullptr), kResultOK);
     int count = 0;
@@ -85,10 +138,8 @@ TEST(AudioKitCaptureTests, CaptureChildRecordsThePipeTone)
     // Fed once the recording listens: the pipe source drops what arrives while nobody records.
     const char* fifo = std::getenv(kCaptureFifoVariable);
     ASSERT_NE(fifo, nullptr);
-    const pid_t feeder = Spawn({"sox", "-n", "-t", "raw", "-r", "48000", "-e", "signed", "-b", "16", "-c", "1",
-                                fifo, "synth", "2", "sine", "700", "vol", "0.5"},
-                               {});
-    ASSERT_GT(feeder, 0);
+    const PacedToneFeeder feeder(fifo);
+    ASSERT_TRUE(feeder.Opened()) << fifo << ": " << std::strerror(errno);
     bool recording = true;
     for (int wait = 0; wait < 1000 && recording; ++wait)
     {
@@ -97,7 +148,6 @@ TEST(AudioKitCaptureTests, CaptureChildRecordsThePipeTone)
     }
     unsigned position = 0;
     EXPECT_EQ(system->getRecordPosition(driver, &position), kResultOK);
-    End(feeder, SIGKILL);
     ASSERT_FALSE(recording) << "the recording did not fill its sound: " << position;
     EXPECT_EQ(position, unsigned(kRate));
 
@@ -115,15 +165,14 @@ TEST(AudioKitCaptureTests, CaptureChildRecordsThePipeTone)
     // The second half: the tone is running there, whatever the server did at the start.
     EXPECT_NEAR(PeakFrequency(stereo, 0, kRate / 2, kRate / 2), kToneFrequency, 2.0);
     EXPECT_NEAR(Decibels(Rms(stereo, 0, kRate / 2, kRate) / (kToneAmplitude / std::sqrt(2.0))), 0.0, 1.0);
-    system->release();
 }
 
 TEST(AudioKitCaptureTests, RecordingFromAPipeSourceGetsItsTone)
 {
     if (std::getenv(kCaptureChildVariable) != nullptr)
         GTEST_SKIP();
-    if (!HaveTool("pulseaudio") || !HaveTool("sox"))
-        GTEST_SKIP() << "pulseaudio and sox are needed (build.sh installs them)";
+    if (!HaveTool("pulseaudio"))
+        GTEST_SKIP() << "pulseaudio is needed (build.sh installs it)";
     ToolFolder folder;
     ASSERT_FALSE(folder.Folder().empty());
     const std::string socket = folder.Path("native"), fifo = folder.Path("microphone.fifo");
