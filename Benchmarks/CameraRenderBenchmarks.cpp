@@ -143,6 +143,8 @@ struct LitScene
         light->SetType(type);
         light->SetIntensity(intensity);
         light->SetRange(1000.0f);
+        // Only the scene's own layer, as its camera: other benchmarks' scenes are not lit by it.
+        light->SetCullingMask(1u << kLitSceneLayer);
     }
 
     void UseCube(Mesh* cube)

@@ -79,6 +79,8 @@ struct ShadowScene
         lightTransform.SetLocalEulerAngles(Vector3f(50, 30, 0));
         light = static_cast<Light*>(AddComponent(lightTransform.GetGameObject(), ClassID(Light)));
         light->SetType(kLightDirectional);
+        // Lights only its own layer, as the camera sees only it: scenes of later benchmarks stay unlit by it.
+        light->SetCullingMask(1u << kShadowSceneLayer);
         light->Precalc();
 
         Transform& eye = objects.Make("Camera");
