@@ -74,20 +74,6 @@ std::set<SInt32> CollectKeepSet()
 }
 } // namespace
 
-void PlayerLoadFirstLevel()
-{
-    SetLevelSwitchFunction(CompleteLevelLoad);
-    std::vector<SInt32>().swap(gDontDestroyOnLoadList);
-    gLoadedLevelIndex = 0;
-    AwakeFromLoadQueue emptyQueue;
-    RebuildManagerContextFromLoadedManagers(emptyQueue);
-    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
-        "mainData", "sharedassets0.assets", 0, PreloadLevelOperation::kLoadMainData, true);
-    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-    operation->Release();
-    GetTimeManager().ResetTime();
-}
-
 bool ResolveLevelPaths(const std::string& name, int index, std::string& levelPath,
                        std::string& sharedAssetsPath, int& resolvedIndex)
 {
@@ -125,7 +111,12 @@ bool ResolveLevelPaths(const std::string& name, int index, std::string& levelPat
     return true;
 }
 
-void CompleteLevelLoad(int index, const std::string& levelPath, AwakeFromLoadQueue& queue)
+namespace
+{
+// A single (not additive) load's switch: the old level goes, except the objects kept with
+// DontDestroyOnLoad and everything they reference; the new level comes in and every game object hears
+// "OnLevelWasLoaded".
+void TearDownLevel()
 {
     // The keep mark is the "don't save" hide flag, set only for the length of the level change.
     const std::set<SInt32> keep = CollectKeepSet();
@@ -146,7 +137,10 @@ void CompleteLevelLoad(int index, const std::string& levelPath, AwakeFromLoadQue
     // Objects that carried the mark before keep it.
     for (Object* object : marked)
         object->SetHideFlagsObjectOnly(object->GetHideFlags() & ~Object::kDontSave);
+}
 
+void PutLevelInPlace(int index, const std::string& levelPath, AwakeFromLoadQueue& queue)
+{
     gLoadedLevelIndex = index;
     CompleteLevelLoad(levelPath, queue);
 
@@ -155,6 +149,23 @@ void CompleteLevelLoad(int index, const std::string& levelPath, AwakeFromLoadQue
     SendMessageToEveryone(kOnLevelWasLoaded, data);
     ResetRandomGenerators();
     GetTimeManager().DidFinishLoadingLevel();
+}
+
+const LevelSwitchFunctions kPlayerLevelSwitch = {&TearDownLevel, &PutLevelInPlace};
+} // namespace
+
+void PlayerLoadFirstLevel()
+{
+    SetLevelSwitchFunctions(&kPlayerLevelSwitch);
+    std::vector<SInt32>().swap(gDontDestroyOnLoadList);
+    gLoadedLevelIndex = 0;
+    AwakeFromLoadQueue emptyQueue;
+    RebuildManagerContextFromLoadedManagers(emptyQueue);
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
+        "mainData", "sharedassets0.assets", 0, PreloadLevelOperation::kLoadMainData, true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    operation->Release();
+    GetTimeManager().ResetTime();
 }
 
 void DontDestroyOnLoad(Object* object)

@@ -63,6 +63,10 @@ public:
                p < m_LatestReleasePoolEnd.load(std::memory_order_relaxed);
     }
 
+    // Holds the heap's lock across a run of calls (each takes it again, recursively).
+    void LockForRun() { m_Lock.Lock(); }
+    void UnlockAfterRun() { m_Lock.Unlock(); }
+
     // Main-thread fast paths (heaps without locking, called only by their own thread), inline for
     // the memory manager's entry points: a kept block of the request's class in the front pool,
     // and keeping a released small block of a front pool. Null / false: take the full path.

@@ -13,6 +13,7 @@
 
 #include "Runtime/Allocator/AllocatorThreading.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/PerThreadAllocator.h"
 #include "Runtime/Allocator/TempStackAllocator.h"
@@ -498,13 +499,9 @@ void MemoryManager::DeallocateSlow(DynamicHeapAllocator* heap, void* pointer, Me
     if (heap && AllocatorIsOnMainThread())
     {
         DynamicHeapAllocator* shared = m_SharedHeaps[label.label];
-        const bool sharedFirst = shared->MayHoldInLatestReleasePool(pointer);
-        if (sharedFirst && shared->TryDeallocate(pointer))
+        if (m_HoldingSharedReleases && GatherHeldRelease(pointer, label))
             return;
-        if (heap->TryDeallocate(pointer))
-            return;
-        if (sharedFirst || !shared->TryDeallocate(pointer))
-            ReleaseToOwner(pointer);
+        DeallocateOnMainThread(heap, shared, pointer);
         return;
     }
     if (heap && heap->TryDeallocate(pointer))
@@ -721,6 +718,73 @@ void ReportOutOfMemory(size_t size, int alignment, MemLabelId label, int line, c
     GetMemoryManagerInline().AppendMemoryOverview(text, kReportCapacity);
     ConsolePrintf("%s", text);
     DebugStringToFile(static_cast<const char*>(text), 0, __FILE__, __LINE__, kFatalError);
+}
+
+void MemoryManager::DeallocateOnMainThread(DynamicHeapAllocator* heap, DynamicHeapAllocator* shared,
+                                           void* pointer)
+{
+    const bool sharedFirst = shared->MayHoldInLatestReleasePool(pointer);
+    if (sharedFirst && shared->TryDeallocate(pointer))
+        return;
+    if (heap->TryDeallocate(pointer))
+        return;
+    if (sharedFirst || !shared->TryDeallocate(pointer))
+        ReleaseToOwner(pointer);
+}
+
+void MemoryManager::HoldSharedHeapReleases()
+{
+    if (AllocatorIsOnMainThread())
+        m_HoldingSharedReleases = true;
+}
+
+bool MemoryManager::GatherHeldRelease(void* pointer, MemLabelId label)
+{
+    if (m_HeldCount == m_HeldCapacity)
+    {
+        // Without room the release is made at once, as when nothing is held.
+        const size_t capacity = m_HeldCapacity == 0 ? 4096 : m_HeldCapacity * 2;
+        HeldRelease* grown =
+            static_cast<HeldRelease*>(LowLevelAllocator::Malloc(sizeof(HeldRelease) * capacity));
+        if (grown == nullptr)
+            return false;
+        if (m_HeldCount != 0)
+            std::memcpy(grown, m_HeldReleases, sizeof(HeldRelease) * m_HeldCount);
+        LowLevelAllocator::Free(m_HeldReleases);
+        m_HeldReleases = grown;
+        m_HeldCapacity = capacity;
+    }
+    m_HeldReleases[m_HeldCount++] = {pointer, label.label};
+    return true;
+}
+
+void MemoryManager::EndSharedHeapReleaseHold()
+{
+    if (!AllocatorIsOnMainThread() || !m_HoldingSharedReleases)
+        return;
+    m_HoldingSharedReleases = false;
+    // A run of one label's releases takes its shared heap's lock once: the lock is recursive, so each
+    // release below takes it again for free.
+    DynamicHeapAllocator* locked = nullptr;
+    for (size_t i = 0; i < m_HeldCount; ++i)
+    {
+        const HeldRelease& held = m_HeldReleases[i];
+        DynamicHeapAllocator* shared = m_SharedHeaps[held.label];
+        if (shared != locked)
+        {
+            if (locked != nullptr)
+                locked->UnlockAfterRun();
+            locked = shared;
+            locked->LockForRun();
+        }
+        DeallocateOnMainThread(m_MainThreadHeaps[held.label], shared, held.pointer);
+    }
+    if (locked != nullptr)
+        locked->UnlockAfterRun();
+    m_HeldCount = 0;
+    LowLevelAllocator::Free(m_HeldReleases);
+    m_HeldReleases = nullptr;
+    m_HeldCapacity = 0;
 }
 
 //-----------------------------------------------------------------------------

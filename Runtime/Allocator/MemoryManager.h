@@ -80,6 +80,13 @@ public:
     // Releases every pending deferred entry and frees the list's storage (shutdown).
     void ReleaseDeferredFreeList();
 
+    // Main thread. While held, its releases that miss its heap's cache (among them those of the blocks
+    // the loading thread allocated, in the shared heap) are only gathered; ending the hold makes them.
+    // A level destroyed while the loading thread reads the next one otherwise contends with it for the
+    // shared heap at every block, and the new level's objects fill the holes of the old one's pools.
+    void HoldSharedHeapReleases();
+    void EndSharedHeapReleaseHold();
+
     size_t GetTotalAllocatedSize();
     size_t GetProfilerAllocatedSize();
     // The dispatcher of every temporary label (null before InitializeMemory).
@@ -118,6 +125,9 @@ private:
                        const char* file, int line);
     void DeallocateFast(void* pointer, MemLabelId label);
     void DeallocateSlow(DynamicHeapAllocator* heap, void* pointer, MemLabelId label);
+    void DeallocateOnMainThread(DynamicHeapAllocator* heap, DynamicHeapAllocator* shared, void* pointer);
+    // False when there is no room to gather it.
+    bool GatherHeldRelease(void* pointer, MemLabelId label);
     void ReleaseToOwner(void* pointer);
     void InitializeAllocators();
     void Shutdown();
@@ -145,6 +155,16 @@ private:
     // The other threads' heap of the same group, for the same labels: where the main thread
     // releases what the loading thread read.
     DynamicHeapAllocator* m_SharedHeaps[kMemFirstCustomLabelId];
+    // The main thread's gathered releases while they are held (storage from the low-level allocator).
+    struct HeldRelease
+    {
+        void* pointer;
+        MemLabelIdentifier label;
+    };
+    bool m_HoldingSharedReleases = false;
+    HeldRelease* m_HeldReleases = nullptr;
+    size_t m_HeldCount = 0;
+    size_t m_HeldCapacity = 0;
     // Heaps that still held live blocks at shutdown: kept (their memory stays valid for those
     // blocks) and still searched, so late releases reach them.
     DynamicHeapAllocator* m_RetiredHeaps[2 * kMaxAllocatorGroups];

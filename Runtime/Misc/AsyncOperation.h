@@ -77,6 +77,9 @@ public:
     virtual void IntegrateMainThread() = 0;
     virtual bool HasIntegrateMainThread() { return true; }
     virtual bool MustCompleteNextFrame() { return false; }
+    // Main thread, from a blocking wait only (nothing else runs there meanwhile), possibly while Perform
+    // still runs: the part of the main-thread step that may go ahead of it. Nothing by default.
+    virtual void IntegrateAheadOfPerform() {}
 
 protected:
     ~PreloadManagerOperation() override = default;

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/PreloadLevelOperation.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -19,7 +20,7 @@
 
 namespace
 {
-LevelSwitchFunction* s_LevelSwitch = nullptr;
+const LevelSwitchFunctions* s_LevelSwitch = nullptr;
 const LightmapSettingsFunctions* s_LightmapSettings = nullptr;
 
 // The loading thread's share of the progress; the main-thread step brings it to 1.
@@ -71,16 +72,22 @@ void UnloadLevelStream(const std::string& levelPath)
 }
 
 // Without the player's switch: the old level goes, the new one is put in place.
-void DefaultLevelSwitch(int, const std::string& levelPath, AwakeFromLoadQueue& awakeQueue)
+void DefaultPutInPlace(int, const std::string& levelPath, AwakeFromLoadQueue& awakeQueue)
 {
-    DestroyWorld();
     CompleteLevelLoad(levelPath, awakeQueue);
+}
+
+const LevelSwitchFunctions kDefaultLevelSwitch = {&DestroyWorld, &DefaultPutInPlace};
+
+const LevelSwitchFunctions& LevelSwitch()
+{
+    return s_LevelSwitch != nullptr ? *s_LevelSwitch : kDefaultLevelSwitch;
 }
 } // namespace
 
-void SetLevelSwitchFunction(LevelSwitchFunction* function)
+void SetLevelSwitchFunctions(const LevelSwitchFunctions* functions)
 {
-    s_LevelSwitch = function;
+    s_LevelSwitch = functions;
 }
 
 void SetLightmapSettingsFunctions(const LightmapSettingsFunctions* functions)
@@ -114,6 +121,13 @@ PreloadLevelOperation::PreloadLevelOperation(const std::string& levelPath,
     : m_LevelIndex(levelIndex), m_LevelPath(levelPath), m_SharedAssetsPath(sharedAssetsPath), m_Mode(mode),
       m_MustCompleteNextFrame(mustCompleteNextFrame)
 {
+}
+
+PreloadLevelOperation::~PreloadLevelOperation()
+{
+    // Only an operation dropped between its early teardown and its main-thread step still holds them.
+    if (m_HoldingReleases)
+        GetMemoryManager().EndSharedHeapReleaseHold();
 }
 
 float PreloadLevelOperation::GetProgress() const
@@ -176,6 +190,14 @@ void PreloadLevelOperation::Perform()
             // A file that opened for the listing but cannot be read (say, a corrupt range of
             // identifiers) leaves the scene alone just like a missing one.
             std::vector<SInt32> levelInstanceIDs;
+            // Under the same lock as the read: a file open now with a range that fits is read whole, so
+            // a waiting main thread may destroy the current level meanwhile.
+            if (persistentManager.GetSerializedFile(m_LevelPath) != nullptr &&
+                persistentManager.FitsPreallocatedRange(levelObjects, int(levelObjects.size())))
+            {
+                m_LevelReadStarted.store(true, std::memory_order_release);
+                GetPreloadManager().WakeWaitingMainThread();
+            }
             m_LevelFileMissing =
                 persistentManager.LoadFileCompletelyThreaded(m_LevelPath, &levelObjects, &levelInstanceIDs,
                                                              int(levelObjects.size()), true, &progress) != 0;
@@ -190,6 +212,11 @@ void PreloadLevelOperation::Perform()
 
 void PreloadLevelOperation::IntegrateMainThread()
 {
+    if (m_HoldingReleases)
+    {
+        m_HoldingReleases = false;
+        GetMemoryManager().EndSharedHeapReleaseHold();
+    }
     if (m_LevelFileMissing)
     {
         // The current level stays as it is rather than giving way to an empty one.
@@ -204,8 +231,12 @@ void PreloadLevelOperation::IntegrateMainThread()
         switch (m_Mode)
         {
         case kLoadLevel:
-            (s_LevelSwitch != nullptr ? s_LevelSwitch : &DefaultLevelSwitch)(m_LevelIndex, m_LevelPath,
-                                                                             m_AwakeQueue);
+            if (!m_TornDown)
+            {
+                m_TornDown = true;
+                LevelSwitch().tearDown();
+            }
+            LevelSwitch().putInPlace(m_LevelIndex, m_LevelPath, m_AwakeQueue);
             break;
         case kLoadAdditiveLevel:
             IntegrateAdditiveLevel(m_LevelPath, m_AwakeQueue);
@@ -221,6 +252,21 @@ void PreloadLevelOperation::IntegrateMainThread()
     m_PreloadInstanceIDs.shrink_to_fit();
     m_AwakeQueue.Clear();
     MarkDone();
+}
+
+void PreloadLevelOperation::IntegrateAheadOfPerform()
+{
+    // Also asked after the main-thread step, while the operation is still current: by then the step
+    // has torn down and put the new level in place.
+    if (m_Mode != kLoadLevel || !m_MustCompleteNextFrame || m_TornDown || !GetAllowSceneActivation() ||
+        !m_LevelReadStarted.load(std::memory_order_acquire))
+        return;
+    m_TornDown = true;
+    // The old level's memory is given back once the new level is read (the main-thread step), as when
+    // the switch runs whole there: not block by block into the heap the new level is being read into.
+    m_HoldingReleases = true;
+    GetMemoryManager().HoldSharedHeapReleases();
+    LevelSwitch().tearDown();
 }
 
 // ---- reading --------------------------------------------------------------------------------------------

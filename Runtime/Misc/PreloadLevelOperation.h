@@ -7,6 +7,12 @@
 //
 // Between Perform and IntegrateMainThread the level's objects exist, fully read and threaded-awoken,
 // but are neither registered nor visible: they sit only in the operation's awake queue.
+//
+// A mode-0 load that must complete next frame blocks the main thread until it is in place, so the main
+// thread tears the current level down (the first half of the level switch) while the loading thread
+// reads the new one, once the level file is known to be readable; the switch then only puts the new
+// level in place. Nothing else runs on the main thread meanwhile, so scripts see the same calls in the
+// same order.
 
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -44,12 +50,13 @@ public:
     void IntegrateMainThread() override;
     bool HasIntegrateMainThread() override { return !m_LevelPath.empty(); }
     bool MustCompleteNextFrame() override { return m_MustCompleteNextFrame; }
+    void IntegrateAheadOfPerform() override;
 
     // Objects to read before anything else (the bundle loader fills it before queueing).
     std::vector<SInt32>& GetPreloadInstanceIDs() { return m_PreloadInstanceIDs; }
 
 protected:
-    ~PreloadLevelOperation() override = default;
+    ~PreloadLevelOperation() override;
 
 private:
     std::vector<SInt32> m_PreloadInstanceIDs;
@@ -59,6 +66,9 @@ private:
     LoadingMode m_Mode;
     bool m_MustCompleteNextFrame;
     bool m_LevelFileMissing = false; // written by Perform before the main-thread step
+    std::atomic<bool> m_LevelReadStarted{false}; // Perform reads the level file, which is readable
+    bool m_TornDown = false;                     // main thread: the level switch's first half has run
+    bool m_HoldingReleases = false;              // main thread: the early teardown's releases wait
     std::atomic<bool> m_AllowSceneActivation{true};
     AwakeFromLoadQueue m_AwakeQueue;
 
@@ -84,12 +94,16 @@ void AfterLevelLoadCleanup();
 void MergeAdditiveLightmaps(AwakeFromLoadQueue& awakeQueue);
 void ShiftLightmapIndices(AwakeFromLoadQueue& awakeQueue, int shift);
 
-// The player's level switch of a mode-0 load: it keeps the objects registered to survive level loads,
-// calls DestroyWorld and CompleteLevelLoad, records the level index and tells every game object.
-// Without one installed the old level is destroyed and the new one put in place.
-typedef void LevelSwitchFunction(int levelIndex, const std::string& levelPath,
-                                 AwakeFromLoadQueue& awakeQueue);
-void SetLevelSwitchFunction(LevelSwitchFunction* function);
+// The player's level switch of a mode-0 load, in two halves: tearDown keeps the objects registered to
+// survive level loads and calls DestroyWorld; putInPlace calls CompleteLevelLoad, records the level
+// index and tells every game object. Without them the old level is destroyed and the new one put in
+// place.
+struct LevelSwitchFunctions
+{
+    void (*tearDown)();
+    void (*putInPlace)(int levelIndex, const std::string& levelPath, AwakeFromLoadQueue& awakeQueue);
+};
+void SetLevelSwitchFunctions(const LevelSwitchFunctions* functions);
 
 // What merging an additive level's lightmaps needs of the lightmap settings, installed by their
 // subsystem. Without it every lightmap settings object counts as holding no lightmaps.

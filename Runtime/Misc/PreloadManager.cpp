@@ -223,12 +223,33 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
                 return;
         }
         UpdatePreloadingSingleStep(false);
+        IntegrateCurrentAhead();
         PersistentManager* persistentManager = GetPersistentManagerPtr();
         // Objects the loading thread is still reading cannot be integrated yet: looking again at once
         // would only contend for the lock it takes for each object.
         if (persistentManager == nullptr || !persistentManager->CanIntegrateThreadedObjectsNow())
             m_LoadingProgress.WaitForSignal(0.02);
     }
+}
+
+void PreloadManager::IntegrateCurrentAhead()
+{
+    PreloadManagerOperation* current = nullptr;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        current = m_Current;
+        if (current != nullptr)
+            current->Retain();
+    }
+    if (current == nullptr)
+        return;
+    // Counted as the operation's main-thread step: its loading thread holds the processing mutex until
+    // the step is over, so LockPreloading from inside may not wait for it.
+    const bool wasIntegrating = m_Integrating;
+    m_Integrating = true;
+    current->IntegrateAheadOfPerform();
+    m_Integrating = wasIntegrating;
+    current->Release();
 }
 
 void PreloadManager::LockPreloading()

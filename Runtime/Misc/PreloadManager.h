@@ -54,6 +54,9 @@ public:
     // One main-thread step (see the .cpp).
     void UpdatePreloadingSingleStep(bool stopping);
 
+    // Wakes a main thread blocked in WaitForAllAsyncOperationsToComplete (an operation has work for it).
+    void WakeWaitingMainThread() { m_LoadingProgress.Signal(); }
+
     // Seconds of integration per frame for a loading-thread priority.
     static float GetIntegrationTimeBudget(ThreadPriority priority);
 
@@ -63,6 +66,8 @@ private:
     // Under the queue mutex: index of the first operation whose priority is above all earlier ones.
     size_t ChooseNextOperation() const;
     void ProcessFinishedOperations();
+    // The current operation's main-thread work that may go ahead of its Perform (a blocking wait's).
+    void IntegrateCurrentAhead();
 
     Thread m_Thread;
     Semaphore m_IntegrationDone; // released once by the main thread after an operation's main-thread step

@@ -259,6 +259,35 @@ TEST(MemoryManager, WorkerAllocatesFromSharedHeapAndMainCanReleaseIt)
     EXPECT_EQ(owner->GetNumberOfAllocations(), live - 1);
 }
 
+// Held releases of a worker's blocks stay allocated until the hold ends, then go back to its heap; a
+// release outside a hold is made at once.
+TEST(MemoryManager, ReleasesHeldOnTheMainThreadAreMadeWhenTheHoldEnds)
+{
+    std::vector<void*> workerBlocks;
+    RunOnAttachedThread(
+        [&]
+        {
+            for (int i = 0; i < 5000; ++i)
+                workerBlocks.push_back(malloc_internal(48, 16, kMemDefault, 0, "", __LINE__));
+        });
+    MemoryAllocator* shared = GetMemoryManager().FindAllocatorContaining(workerBlocks[0]);
+    ASSERT_NE(shared, nullptr);
+    const int sharedLive = shared->GetNumberOfAllocations();
+
+    GetMemoryManager().HoldSharedHeapReleases();
+    for (void* block : workerBlocks)
+        free_alloc_internal(block, kMemDefault);
+    EXPECT_EQ(shared->GetNumberOfAllocations(), sharedLive);
+    GetMemoryManager().EndSharedHeapReleaseHold();
+    EXPECT_EQ(shared->GetNumberOfAllocations(), sharedLive - 5000);
+
+    void* later = nullptr;
+    RunOnAttachedThread([&] { later = malloc_internal(48, 16, kMemDefault, 0, "", __LINE__); });
+    const int beforeLater = shared->GetNumberOfAllocations();
+    free_alloc_internal(later, kMemDefault);
+    EXPECT_EQ(shared->GetNumberOfAllocations(), beforeLater - 1);
+}
+
 // The main thread releases a worker's blocks in a row (a destroyed level) mixed with its own, small
 // and large: each goes back to the heap that made it, whichever heap the release asks first.
 TEST(MemoryManager, MainReleasesWorkerBlocksMixedWithItsOwnToTheirOwners)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -573,6 +574,40 @@ TEST_F(LevelLoadingTest, ProgressRisesObjectByObjectWhileTheLevelIsRead)
               std::count_if(gameObjects.begin(), gameObjects.end(),
                             [](Object* object) { return std::strcmp(object->GetName(), "Many") == 0; }));
     operation->Release();
+}
+
+// Holds the loading thread at the level's first object until the current level's root is gone (or 5 s
+// have passed), and tells which came first.
+struct TearDownWatch
+{
+    static inline int s_OldRoot = 0;
+    static inline std::atomic<bool> s_Watched{false};
+    static inline std::atomic<bool> s_GoneWhileReading{false};
+    static void Observe(const ProgressInfo&)
+    {
+        if (s_Watched.exchange(true))
+            return;
+        for (int wait = 0; wait < 5000 && Object::IDToPointerThreadSafe(s_OldRoot) != nullptr; ++wait)
+            Thread::Sleep(0.001);
+        s_GoneWhileReading.store(Object::IDToPointerThreadSafe(s_OldRoot) == nullptr);
+    }
+};
+
+TEST_F(LevelLoadingTest, ALoadThatMustCompleteTearsTheCurrentLevelDownWhileTheNewOneIsRead)
+{
+    StartAndLoadFirstLevel();
+    Manager().SetPathRemap("level3", Path("level3"));
+    TearDownWatch::s_OldRoot = FindGameObject("FirstRoot")->GetInstanceID();
+    TearDownWatch::s_Watched = false;
+    TearDownWatch::s_GoneWhileReading = false;
+    SetProgressStepObserver(&TearDownWatch::Observe);
+    LoadAndWait("level3", "", 3, PreloadLevelOperation::kLoadLevel);
+    SetProgressStepObserver(nullptr);
+
+    EXPECT_TRUE(TearDownWatch::s_Watched);
+    EXPECT_TRUE(TearDownWatch::s_GoneWhileReading);
+    EXPECT_EQ(nullptr, FindGameObject("FirstChild"));
+    EXPECT_NE(nullptr, FindGameObject("LevelThreeRoot"));
 }
 
 TEST_F(LevelLoadingTest, AnAssetLoadWithoutALevelReadsItsPreloadRangeAndCompletesOnTheThread)

@@ -263,6 +263,10 @@ public:
     int LoadFileCompletelyThreaded(const std::string& path, std::vector<SInt32>* localIdentifiers,
                                    std::vector<SInt32>* instanceIDs, int count, bool preallocate,
                                    ProgressInfo* progress);
+    // Whether the first count identifiers fit one preallocated range of instance IDs, which must stay
+    // within positive IDs: LoadFileCompletelyThreaded refuses a file whose range does not (it is
+    // corrupted). The caller holds the loading mutex across this and the read.
+    bool FitsPreallocatedRange(const std::vector<SInt32>& localIdentifiers, int count) const;
     // Lets the main thread integrate and returns once the activation queue is empty. Called without the
     // loading mutex.
     void AllowIntegrationAndWait();

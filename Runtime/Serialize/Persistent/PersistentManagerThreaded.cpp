@@ -20,6 +20,15 @@
 
 namespace
 {
+// The largest of the first count identifiers, 0 when none is positive.
+SInt32 LargestIdentifier(const std::vector<SInt32>& identifiers, int count)
+{
+    SInt32 largest = 0;
+    for (int i = 0; i < std::min(count, int(identifiers.size())); ++i)
+        largest = std::max(largest, identifiers[i]);
+    return largest;
+}
+
 void StepProgress(ProgressInfo* progress)
 {
     if (progress != nullptr)
@@ -194,16 +203,12 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path,
 
     if (preallocate)
     {
-        SInt32 largest = 0;
-        for (int i = 0; i < count; ++i)
-            largest = std::max(largest, identifiers[i]);
-        // The range must stay within positive instance IDs, or it would run into run-time objects.
-        if (SInt64(m_Remapper->GetHighestInstanceID()) + 2 + 2 * SInt64(largest) > SInt64(INT_MAX))
+        if (!FitsPreallocatedRange(identifiers, count))
         {
             ErrorString(Format("Failed to read file '%s' because it is corrupted.", path.c_str()));
             return 1;
         }
-        m_Remapper->PreallocateRange(index, largest);
+        m_Remapper->PreallocateRange(index, LargestIdentifier(identifiers, count));
     }
     // Inside the range the IDs come from arithmetic (identifiers below 1 get none).
     for (int i = 0; i < count; ++i)
@@ -225,6 +230,14 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path,
     if (preallocate)
         m_Remapper->ClearPreallocatedRange();
     return 0;
+}
+
+bool PersistentManager::FitsPreallocatedRange(const std::vector<SInt32>& localIdentifiers, int count) const
+{
+    // The range must stay within positive instance IDs, or it would run into run-time objects.
+    return SInt64(m_Remapper->GetHighestInstanceID()) + 2 +
+               2 * SInt64(LargestIdentifier(localIdentifiers, count)) <=
+           SInt64(INT_MAX);
 }
 
 void PersistentManager::AllowIntegrationAndWait()
