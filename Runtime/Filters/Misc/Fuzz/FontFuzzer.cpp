@@ -90,6 +90,9 @@ void WriteSeeds(const std::string& folder)
     int index = 0;
     for (const std::u16string& text : texts)
         WriteFuzzerSeed(folder, ("markup-" + std::to_string(index++)).c_str(), 2, text.data(), text.size() * 2);
+    // Shorter than one UTF-16 unit: an empty text.
+    const unsigned char halfUnit = '<';
+    WriteFuzzerSeed(folder, "markup-half-unit", 2, &halfUnit, 1);
 }
 
 void ReadStoredFont(const uint8_t* data, size_t size)
@@ -128,7 +131,8 @@ void RasterizeFromData(const uint8_t* data, size_t size)
 void LayOutText(const uint8_t* data, size_t size)
 {
     std::vector<UInt16> units(size / 2);
-    std::memcpy(units.data(), data, units.size() * 2);
+    if (!units.empty()) // an empty vector's buffer may be null, which memcpy must not be given
+        std::memcpy(units.data(), data, units.size() * 2);
     ParseTextFormatChanges(units.data(), int(units.size()));
     GetTextLayout(UTF16String(units.data(), int(units.size())), gLayoutFont, 4, 3, 100.0f, 4.0f, 1.0f, true, true,
                   0, 0);
