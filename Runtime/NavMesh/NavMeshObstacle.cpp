@@ -2,8 +2,10 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 
@@ -15,6 +17,12 @@ IMPLEMENT_CLASS_WITH_CALLBACKS(NavMeshObstacle, &NavMeshObstacle::InitializeClas
 namespace
 {
 const float kMinimumSize = 0.00001f;
+
+// Written as "not greater than" so that NaN settles at the minimum too.
+float AtLeastMinimumSize(float size)
+{
+    return !(size > kMinimumSize) ? kMinimumSize : size;
+}
 
 CrowdSim* CrowdWithQuery()
 {
@@ -62,8 +70,9 @@ void NavMeshObstacle::Reset()
 void NavMeshObstacle::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Radius = std::max(m_Radius, kMinimumSize);
-    m_Height = std::max(m_Height, kMinimumSize);
+    // A size that is not finite would spread to the crowd's neighbour grid and every agent near it.
+    m_Radius = IsFinite(m_Radius) ? AtLeastMinimumSize(m_Radius) : kMinimumSize;
+    m_Height = IsFinite(m_Height) ? AtLeastMinimumSize(m_Height) : kMinimumSize;
 }
 
 void NavMeshObstacle::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -122,20 +131,37 @@ void NavMeshObstacle::OnTransformChanged(int mask)
     }
 }
 
+// A size or velocity that is not finite would carry into the crowd, where agents would stop avoiding the
+// obstacle (or avoid nothing else).
+bool NavMeshObstacle::FiniteOrLog(const char* property, bool finite) const
+{
+    if (!finite)
+        DebugStringToFile(std::string("NavMeshObstacle.") + property +
+                              " needs a finite value; the obstacle is left as it was.",
+                          0, __FILE__, __LINE__, kError, GetInstanceID());
+    return finite;
+}
+
 void NavMeshObstacle::SetRadius(float radius)
 {
-    m_Radius = std::max(radius, kMinimumSize);
+    if (!FiniteOrLog("radius", IsFinite(radius)))
+        return;
+    m_Radius = AtLeastMinimumSize(radius);
     PushPositionAndShape();
 }
 
 void NavMeshObstacle::SetHeight(float height)
 {
-    m_Height = std::max(height, kMinimumSize);
+    if (!FiniteOrLog("height", IsFinite(height)))
+        return;
+    m_Height = AtLeastMinimumSize(height);
     PushPositionAndShape();
 }
 
 void NavMeshObstacle::SetVelocity(const Vector3f& velocity)
 {
+    if (!FiniteOrLog("velocity", IsFinite(velocity)))
+        return;
     m_Velocity = velocity;
     CrowdSim* crowd = CrowdWithQuery();
     if (crowd != nullptr && m_Slot >= 0)

@@ -42,6 +42,8 @@ protected:
 
 private:
     void PushPositionAndShape();
+    // False, with an error naming the script property, when the value given is not finite.
+    bool FiniteOrLog(const char* property, bool finite) const;
 
     float m_Radius;
     float m_Height;

@@ -72,6 +72,10 @@ TEST_F(NavigationBindings, ObstacleAndLinkSettingsReachTheirComponents)
     EXPECT_EQ(Call("NavigationFixture", "Obstacle", {ObjectToScriptingObject(obstacle)}), "1.5 4 1 2");
     EXPECT_EQ(obstacle->GetRadius(), 1.5f);
     EXPECT_EQ(obstacle->GetVelocity().z, 2.0f);
+    LogListenerCapture log;
+    EXPECT_EQ(Call("NavigationFixture", "ObstacleBadArguments", {ObjectToScriptingObject(obstacle)}),
+              "1.5 4 1 2");
+    EXPECT_TRUE(log.Contains("NavMeshObstacle.radius needs a finite value"));
     // A negative cost clears the override.
     EXPECT_EQ(Call("NavigationFixture", "Link", {ObjectToScriptingObject(link)}), "False 3 False / -1");
     EXPECT_FALSE(link->GetActivated());

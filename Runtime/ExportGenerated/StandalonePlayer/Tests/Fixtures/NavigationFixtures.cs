@@ -86,6 +86,18 @@ namespace TestGame
             });
         }
 
+        // Sizes and velocities that are not finite leave the obstacle as it was.
+        public static string ObstacleBadArguments(NavMeshObstacle obstacle)
+        {
+            return Outcome.Of(() =>
+            {
+                obstacle.radius = float.NaN;
+                obstacle.height = float.PositiveInfinity;
+                obstacle.velocity = new Vector3(float.NaN, 0, float.NegativeInfinity);
+                return obstacle.radius + " " + obstacle.height + " " + obstacle.velocity.x + " " + obstacle.velocity.z;
+            });
+        }
+
         public static string Link(OffMeshLink link)
         {
             return Outcome.Of(() =>
