@@ -181,6 +181,25 @@ void MonoBehaviour::ReleaseMonoInstance()
     m_Methods = nullptr;
 }
 
+namespace
+{
+// A script whose assembly could not be loaded has no class: the assembly is named, once per script,
+// instead of blaming each behaviour's file name. False when the script's assembly did load.
+bool ReportScriptOfFailedAssembly(MonoScript& script)
+{
+    MonoManager& manager = GetMonoManager();
+    const std::string path = manager.GetFailedAssemblyPath(script.GetAssemblyName());
+    if (path.empty())
+        return false;
+    if (manager.FirstReportOfScriptInFailedAssembly(script.GetInstanceID()))
+        ErrorStringObject(Format("The script '%s' cannot run: its assembly \"%s\" failed to load.",
+                                 script.GetName(), path.c_str())
+                              .c_str(),
+                          script.GetInstanceID());
+    return true;
+}
+} // namespace
+
 bool MonoBehaviour::ReportUnusableScript(MonoScript* script, int scriptType)
 {
     if (!IsWorldPlaying())
@@ -188,6 +207,8 @@ bool MonoBehaviour::ReportUnusableScript(MonoScript* script, int scriptType)
     std::string message;
     if (script == nullptr)
         message = "The referenced script on this Behaviour is missing!";
+    else if (scriptType == MonoScript::kScriptTypeClassNotFound && ReportScriptOfFailedAssembly(*script))
+        return true;
     else if (scriptType == MonoScript::kScriptTypeClassNotFound)
         message = Format("The class defined in script file named '%s' does not match the file name!",
                          script->GetName())

@@ -115,6 +115,21 @@ std::string MonoManager::GetAssemblyPath(int index) const
     return std::string(path.begin(), path.end());
 }
 
+std::string MonoManager::GetFailedAssemblyPath(const std::string& assemblyName) const
+{
+    for (size_t i = 0; i < m_FailedAssemblies.size() && i < m_AssemblyNames.size(); ++i)
+    {
+        if (m_FailedAssemblies[i] && m_AssemblyNames[i] == assemblyName)
+            return GetAssemblyPath(int(i));
+    }
+    return std::string();
+}
+
+bool MonoManager::FirstReportOfScriptInFailedAssembly(int scriptInstanceID)
+{
+    return m_ScriptsReportedInFailedAssemblies.insert(scriptInstanceID).second;
+}
+
 AssemblyMask MonoManager::GetAvailableAssemblyMask() const
 {
     AssemblyMask mask(m_AssemblyNames.size(), false);
@@ -164,10 +179,13 @@ int MonoManager::ReloadAssembly(AssemblyMask mask)
     LoadAssemblies(mask);
 
     int result = kEverythingLoaded;
+    m_FailedAssemblies.assign(mask.size(), false);
+    m_ScriptsReportedInFailedAssemblies.clear();
     for (size_t i = 0; i < mask.size(); ++i)
     {
         if (mask[i] && GetAssemblyImage(int(i)) == nullptr)
         {
+            m_FailedAssemblies[i] = true;
             ErrorStringObject(
                 Format("Loading script assembly \"%s\" failed!", GetAssemblyPath(int(i)).c_str()),
                 GetInstanceID());

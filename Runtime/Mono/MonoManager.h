@@ -88,6 +88,12 @@ public:
                                     const std::string& assemblyName) const;
     // The assembly file's path: "Managed" joined with its name.
     std::string GetAssemblyPath(int index) const;
+    // The path of the named assembly when the last reload asked for it and could not load it; empty
+    // otherwise. A script of such an assembly has no class, which is not the script's own fault.
+    std::string GetFailedAssemblyPath(const std::string& assemblyName) const;
+    // True the first time it is asked for this script: its failed assembly is named once per script,
+    // not once per behaviour that uses it.
+    bool FirstReportOfScriptInFailedAssembly(int scriptInstanceID);
 
     const CommonScriptingClasses& GetCommonClasses() const { return m_CommonClasses; }
     ScriptingMethodRegistry& GetMethodRegistry() { return m_MethodRegistry; }
@@ -112,6 +118,8 @@ private:
     ScriptSet m_Scripts;                      // the runtime scripts, by instance ID
     std::vector<std::string> m_AssemblyNames; // file names by assembly index
     std::vector<MonoImage*> m_AssemblyImages; // by assembly index; null where not loaded
+    AssemblyMask m_FailedAssemblies;          // by assembly index: asked for by the last reload, not loaded
+    std::set<int> m_ScriptsReportedInFailedAssemblies; // script instance IDs already named in the log
 
     ScriptingMethodRegistry m_MethodRegistry;
     ScriptingTypeRegistry m_TypeRegistry;
