@@ -117,7 +117,8 @@ public:
                                     TextFormatChanges formatChanges = TextFormatChanges());
     bool PackGlyphIntoTexture(UInt16 ch, int size, unsigned style);
     // Drops every record, sizes and blanks the texture and resets the packing; false when the texture
-    // is missing, not a 2D texture or too large.
+    // is missing, not a 2D texture or too large (more than 4096 a side, or than the device's largest
+    // texture: 1024 x 1024 on the null device). After a failure the next request resets again first.
     bool ResetDynamicTexture();
     void GrowDynamicTexture(int largestSize);
     const GlyphPacker& GetGlyphPacker() const { return m_Packer; }
@@ -206,4 +207,6 @@ private:
     SInt32 m_FontRenderingMode;
     FontFaceCache m_FaceCache; // faces opened from m_FontData close before it changes
     GlyphPacker m_Packer;
+    // A reset failed: the records are gone and the packing no longer describes the texture's pixels.
+    bool m_DynamicTextureStale = false;
 };

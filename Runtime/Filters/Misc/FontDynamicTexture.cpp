@@ -15,6 +15,8 @@
 
 namespace
 {
+// The texture grows up to 4096 pixels a side, or to the device's largest texture when that is smaller:
+// 1024 x 1024 on the null device (batch mode), 4096 a side on a windowed OpenGL device.
 const UInt32 kLargestDynamicTexture = 4096;
 FontTextureRebuiltCallback s_RebuiltCallback = nullptr;
 int s_RebuildNesting = 0;
@@ -71,7 +73,10 @@ bool Font::RequestCharactersInTexture(const UInt16* requested, int count, int si
 {
     if (!IsDynamic())
         return true;
-    if (m_Texture.Get() == nullptr && !ResetDynamicTexture())
+    // After a failed reset every glyph must be packed anew into a blank texture, and the text drawn
+    // before the failure laid out again.
+    const bool staleTexture = m_DynamicTextureStale;
+    if ((m_Texture.Get() == nullptr || staleTexture) && !ResetDynamicTexture())
         return false;
 
     // The request's own characters, until a first failure merges in those used this frame.
@@ -133,7 +138,7 @@ bool Font::RequestCharactersInTexture(const UInt16* requested, int count, int si
         }
     }
 
-    if (merged)
+    if (merged || staleTexture)
     {
         // Every layout's texture coordinates are stale. Text meshes that rebuild may request again
         // and rebuild once more: the script hears once, after the outermost rebuild.
@@ -215,6 +220,7 @@ bool Font::ResetDynamicTexture()
                           GetInstanceID());
         m_Packer.textureWidth = limit;
         m_Packer.textureHeight = limit;
+        m_DynamicTextureStale = true;
         return false;
     }
     Texture2D* texture = dynamic_pptr_cast<Texture2D>(m_Texture.Get());
@@ -226,7 +232,10 @@ bool Font::ResetDynamicTexture()
     if (texture->GetDataWidth() != width || texture->GetDataHeight() != height)
     {
         if (!texture->InitTexture(width, height, kTexFormatAlpha8, 0, 1))
+        {
+            m_DynamicTextureStale = true;
             return false;
+        }
         texture->UpdateImageData();
     }
     const std::vector<UInt8> blank(size_t(width) * size_t(height), 0);
@@ -237,6 +246,7 @@ bool Font::ResetDynamicTexture()
     if (m_FontSize > 0)
         m_Packer.cellSize = std::max(m_Packer.cellSize, NextPowerOfTwo(UInt64(m_FontSize) * 8));
     m_Packer.cellSize = std::min(m_Packer.cellSize, m_Packer.textureWidth);
+    m_DynamicTextureStale = false;
     return true;
 }
 

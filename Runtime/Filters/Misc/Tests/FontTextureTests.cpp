@@ -19,33 +19,6 @@ protected:
         return FontAsset().RequestCharactersInTexture(reinterpret_cast<const UInt16*>(text.data()), int(text.size()),
                                                       size, style, std::move(changes));
     }
-
-    // The record's texels (padding excluded, turned back when flipped) as the device holds them.
-    std::vector<UInt8> TexelsOf(const CharacterInfo& record)
-    {
-        const TexelKeepingDevice::Image& image = Texels();
-        const int padding = FontAsset().GetCharacterPadding();
-        const int left = int(std::lround(record.uv.x * float(image.width))) + padding;
-        const int bottom = int(std::lround(record.uv.y * float(image.height)));
-        const int storedWidth = int(std::lround(record.uv.width * float(image.width))) - 2 * padding;
-        const int storedHeight = int(std::lround(-record.uv.height * float(image.height))) - 2 * padding;
-        const int top = bottom - padding - storedHeight;
-        std::vector<UInt8> texels;
-        if (!record.flipped)
-        {
-            for (int y = 0; y < storedHeight; ++y)
-                for (int x = 0; x < storedWidth; ++x)
-                    texels.push_back(image.texels[size_t(top + y) * size_t(image.width) + size_t(left + x)]);
-            return texels;
-        }
-        // Stored turned: the glyph's column x, row y lies at stored row w - 1 - x, column h - 1 - y.
-        const int glyphWidth = storedHeight, glyphHeight = storedWidth;
-        for (int y = 0; y < glyphHeight; ++y)
-            for (int x = 0; x < glyphWidth; ++x)
-                texels.push_back(
-                    image.texels[size_t(top + glyphWidth - 1 - x) * size_t(image.width) + size_t(left + glyphHeight - 1 - y)]);
-        return texels;
-    }
 };
 } // namespace
 

@@ -3,10 +3,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/Misc/Tests/FontTestSupport.h"
 #include "Runtime/Filters/Misc/TextLayout.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
-#include "Runtime/Filters/Misc/Tests/FontTestSupport.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <algorithm>
 
@@ -41,6 +42,14 @@ protected:
         textMesh.SetFont(PPtr<Font>(&FontAsset()));
         textMesh.SetText(text);
         return textMesh;
+    }
+
+    // The texture coordinates of the first glyph quad's corner that lies at its record's uv (x + width, y).
+    static Vector2f FirstQuadCornerUv(TextMesh& textMesh)
+    {
+        std::vector<Vector2f> uv(textMesh.GetMesh()->GetVertexCount());
+        textMesh.GetMesh()->CopyUv(0, uv.data());
+        return uv[2];
     }
 
     static MinMaxAABB VertexBox(Mesh& mesh)
@@ -144,11 +153,7 @@ TEST_F(TextMeshTests, OnlyChangesRebuildAndALaterRendererGetsTheMesh)
 TEST_F(TextMeshTests, ARebuiltFontTextureGivesEveryTextMeshNewCoordinates)
 {
     TextMesh& textMesh = MakeTextMesh("Z");
-    auto firstUv = [&] {
-        std::vector<Vector2f> uv(textMesh.GetMesh()->GetVertexCount());
-        textMesh.GetMesh()->CopyUv(0, uv.data());
-        return uv[2];
-    };
+    auto firstUv = [&] { return FirstQuadCornerUv(textMesh); };
     Rectf vert, uv;
     bool flipped = false;
     FontAsset().GetCharacterRenderInfo('Z', 16, 0, vert, uv, flipped);
@@ -183,4 +188,37 @@ TEST_F(TextMeshTests, NestedRebuildsTellTheScriptOnce)
     EXPECT_EQ(s_Callbacks, 1);
     EXPECT_TRUE(FontAsset().GetCharacterInfo('Z', 40, 0)) << "the text mesh's glyphs are back";
     SetFontTextureRebuiltCallback(nullptr);
+}
+
+// A request for more than the largest texture fails and drops every record (the texture stays at the
+// limit). The next request packs anew into a blank texture, and the text meshes laid out before the
+// failure are laid out again, so their glyphs show from the next frame on.
+TEST_F(TextMeshTests, AfterAnOversizedRequestFailedTheNextOnePacksTheGlyphAgainForItsTextMesh)
+{
+    GetGraphicsCaps().maxTextureSize = 1024; // the null device's
+    TextMesh& textMesh = MakeTextMesh("Q");
+    const std::u16string huge = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", q = u"Q";
+    {
+        LogListenerCapture log;
+        EXPECT_FALSE(FontAsset().RequestCharactersInTexture(reinterpret_cast<const UInt16*>(huge.data()),
+                                                            int(huge.size()), 400, 0))
+            << "26 glyphs of 400 pixels do not fit in 1024 x 1024";
+        EXPECT_TRUE(log.Contains("Failed to generate dynamic font texture"));
+    }
+    EXPECT_FALSE(FontAsset().GetCharacterInfo('Q', 16, 0)) << "the failed reset dropped the records";
+
+    ASSERT_TRUE(FontAsset().RequestCharactersInTexture(reinterpret_cast<const UInt16*>(q.data()), 1, 16, 0));
+    ASSERT_TRUE(FontAsset().GetCharacterInfo('Q', 16, 0));
+    const CharacterInfo* record = nullptr;
+    for (const CharacterInfo& packed : FontAsset().GetCharacterRects())
+        if (packed.index == 'Q')
+            record = &packed;
+    ASSERT_NE(record, nullptr);
+    ASSERT_GE(record->uv.y + record->uv.height, 0.0f) << "packed outside the texture";
+    ASSERT_LE(record->uv.y, 1.0f) << "packed outside the texture";
+    const RasterizedGlyph glyph = FontAsset().RasterizeGlyph('Q', 16, 0);
+    EXPECT_EQ(TexelsOf(*record), FontTest::GlyphRows(glyph.pixels, glyph.width, glyph.height, glyph.pitch));
+    EXPECT_EQ(FirstQuadCornerUv(textMesh).x, record->uv.x + record->uv.width)
+        << "the text mesh was not laid out again";
+    EXPECT_EQ(FirstQuadCornerUv(textMesh).y, record->uv.y);
 }
