@@ -166,22 +166,56 @@ float JointAngle(float ab, float bc, float l)
     return std::acos(std::clamp((ab * ab + bc * bc - l * l) / (2 * ab * bc), -1.0f, 1.0f));
 }
 
+// Below this sine of the angle between its two bones a limb counts as straight: it shows no plane to
+// bend in.
+constexpr float kStraightSine = 1e-3f;
+// The z muscle a straight middle joint is first bent by, in the direction its range has room for.
+constexpr float kStraightBendMuscle = 0.1f;
+
+bool IsStraight(const float4& ab, const float4& bc)
+{
+    return length3(cross(ab, bc)) <= kStraightSine * length3(ab) * length3(bc);
+}
+
+// +1 when the middle joint's z muscle has at least as much room to grow as to shrink, −1 when less, 0
+// when it has none either way. A limit that does not bound a side (zero excluded) leaves it open.
+float BendDirection(const IKContext& c, int middle, float muscle)
+{
+    const Axes* axes = c.AxesOf(middle);
+    if (axes == nullptr)
+        return 1;
+    const float min = axes->m_Limit.m_Min.z, max = axes->m_Limit.m_Max.z;
+    const float grow = max > 0 ? (1 - muscle) * max : (max < 0 ? kPi : 0.0f);
+    const float shrink = min < 0 ? (1 + muscle) * -min : (min > 0 ? kPi : 0.0f);
+    if (grow <= 0 && shrink <= 0)
+        return 0;
+    return grow >= shrink ? 1.0f : -1.0f;
+}
+
 void SolveTwoBones(IKContext& c, const Limb& limb, const float4& goal, float weight)
 {
     const int top = c.Node(limb.top), middle = c.Node(limb.middle), end = c.Node(limb.end);
     const float4 keptMiddle = c.local.m_X[middle].q, keptTop = c.local.m_X[top].q;
 
     // Bend the middle joint only about its main axis, a little less than it was.
-    const float4 muscles = SkeletonGetNodeMuscles(c.skeleton, c.local, middle) * float4{1, 0, 0.9f, 0};
+    float4 muscles = SkeletonGetNodeMuscles(c.skeleton, c.local, middle) * float4{1, 0, 0.9f, 0};
     SkeletonSetNodeMuscles(c.skeleton, c.local, muscles, middle);
     SkeletonPoseLocalToGlobalNode(c.skeleton, c.local, c.global, end, middle);
+    if (IsStraight(c.global.m_X[middle].t - c.global.m_X[top].t,
+                   c.global.m_X[end].t - c.global.m_X[middle].t))
+    {
+        // A bend about the joint's own axis gives the solve its plane; the solve then sets the angle.
+        muscles.z += kStraightBendMuscle * BendDirection(c, middle, muscles.z);
+        SkeletonSetNodeMuscles(c.skeleton, c.local, muscles, middle);
+        SkeletonPoseLocalToGlobalNode(c.skeleton, c.local, c.global, end, middle);
+    }
 
     const float4 a = c.global.m_X[top].t, b = c.global.m_X[middle].t, e = c.global.m_X[end].t;
     const float4 ab = b - a, bc = e - b;
     const float current = JointAngle(length3(ab), length3(bc), length3(e - a));
     const float wanted = JointAngle(length3(ab), length3(bc), length3(goal - a));
     const float4 axis = cross(ab, bc);
-    if (length3(axis) > 0)
+    if (!IsStraight(ab, bc))
     {
         const float half = (current - wanted) / 2;
         const float4 n = axis * (std::sin(half) / length3(axis));

@@ -61,7 +61,7 @@ struct HumanRig
 };
 
 // The human skeleton doubling as the avatar's, with the runtime records of an IK pass; elbows and
-// knees bent a little.
+// knees bent by a z muscle of `middleBend` (0: straight limbs).
 struct HumanAvatarRig
 {
     HumanRig rig;
@@ -73,7 +73,7 @@ struct HumanAvatarRig
     ControllerConstant controller;
     AvatarInput input;
 
-    HumanAvatarRig()
+    explicit HumanAvatarRig(float middleBend = 0.5f)
     {
         avatar->m_Skeleton.Reset(rig.human->m_Skeleton.Get());
         avatar->m_SkeletonPose.Reset(rig.human->m_SkeletonPose.Get());
@@ -88,7 +88,7 @@ struct HumanAvatarRig
         output = CreateAvatarOutput(*avatar, heap);
         SkeletonPoseCopy(*rig.human->m_SkeletonPose, Local());
         for (int node : {kLeftLowerArmNode, kRightLowerArmNode, kLeftLowerLegNode, kLeftLowerLegNode + 1})
-            SkeletonSetNodeMuscles(rig.Bones(), Local(), float4{0, 0, 0.5f, 0}, node);
+            SkeletonSetNodeMuscles(rig.Bones(), Local(), float4{0, 0, middleBend, 0}, node);
     }
     ~HumanAvatarRig()
     {

@@ -1,6 +1,7 @@
-// Human IK: hands and feet brought to their goals (whole, half weighted, out of reach with the stretch),
-// the look-at clamp, the twist spread between a limb's bones, nothing done without weights, and the
-// human skeleton written into the avatar's. Positions are checked by forward kinematics in GLM.
+// Human IK: hands and feet brought to their goals (whole, from straight limbs, half weighted, out of
+// reach with the stretch), the look-at clamp, the twist spread between a limb's bones, nothing done
+// without weights, and the human skeleton written into the avatar's. Positions are checked by forward
+// kinematics in GLM.
 
 #include "Runtime/Animation/Skeletal/HumanIK.h"
 #include "Runtime/Animation/Skeletal/MuscleSpace.h"
@@ -27,6 +28,55 @@ TEST(HumanIKTest, AFullWeightBringsAReachableHandAndFootOntoTheirGoals)
     EXPECT_LT(Distance(ik.Position(kLeftFootNode), footGoal), 1e-4f);
     EXPECT_EQ(ik.Pose().m_GoalArray[2].m_WeightT, 0.0f) << "requests last one frame";
     EXPECT_TRUE(Near(ik.memory->m_LeftFootX.t, footGoal)) << "the feet goals are remembered";
+}
+
+// A straight limb shows no plane to bend in: its middle joint bends about its own z axis.
+TEST(HumanIKTest, StraightArmsAndLegsBendToReachTheirGoals)
+{
+    HumanAvatarRig ik(0.0f);
+    // 0.436 m from the shoulder for a 0.55 m arm, 0.7 m from the hip for a 0.9 m leg.
+    const float4 leftShoulder{-0.2f, 1.5f, 0, 0}, rightShoulder{0.2f, 1.5f, 0, 0};
+    const float4 leftHip{-0.1f, 1, 0, 0}, rightHip{0.1f, 1, 0, 0};
+    const struct
+    {
+        int goal, end;
+        float4 target;
+    } limbs[] = {{2, kLeftHandNode, leftShoulder + float4{-0.3f, -0.2f, 0.248f, 0}},
+                 {3, kRightHandNode, rightShoulder + float4{0.436f, 0, 0, 0}},
+                 {0, kLeftFootNode, leftHip + float4{0, -0.65f, 0.26f, 0}},
+                 {1, kLeftFootNode + 1, rightHip + float4{0, -0.7f, 0, 0}}};
+    for (const auto& limb : limbs)
+    {
+        ik.Pose().m_GoalArray[limb.goal].m_X.t = limb.target;
+        ik.Pose().m_GoalArray[limb.goal].m_WeightT = 1;
+    }
+    ik.Pass();
+    for (const auto& limb : limbs)
+        EXPECT_LT(Distance(ik.Position(limb.end), limb.target), 1e-3f) << "goal " << limb.goal;
+}
+
+TEST(HumanIKTest, AStraightLimbBendsTheWayItsRangeAllows)
+{
+    const struct
+    {
+        float min, max, sign;
+    } ranges[] = {{0, 1.2f, 1}, {-1.2f, 0, -1}, {-0.2f, 1.2f, 1}, {-1.2f, 0.2f, -1}};
+    for (const auto& range : ranges)
+    {
+        HumanAvatarRig ik(0.0f);
+        Axes& elbow =
+            ik.rig.human->m_Skeleton->m_AxesArray[ik.rig.Bones().m_Node[kLeftLowerArmNode].m_AxesId];
+        elbow.m_Type = 1;
+        elbow.m_Limit.m_Min.z = range.min;
+        elbow.m_Limit.m_Max.z = range.max;
+        const float4 goal{-0.5f, 1.2f, 0.1f, 0};
+        ik.Pose().m_GoalArray[2].m_X.t = goal;
+        ik.Pose().m_GoalArray[2].m_WeightT = 1;
+        ik.Pass();
+        EXPECT_LT(Distance(ik.Position(kLeftHandNode), goal), 1e-3f) << range.min << ".." << range.max;
+        EXPECT_GT(ik.Local().m_X[kLeftLowerArmNode].q.z * range.sign, 0.05f)
+            << range.min << ".." << range.max;
+    }
 }
 
 TEST(HumanIKTest, AHalfWeightTurnsTheMiddleHalfWayAndTheTopAlmostAllTheWay)
