@@ -212,7 +212,8 @@ float BulletKitJoint::GetAngle() const
     return float(constraint.getAngle(0));
 }
 
-// Body 1's spin relative to body 0 about the joint's axis.
+// The rate of the angle, which grows as body 0 turns forwards about the axis against body 1 (and as
+// the motor drives it): body 0's spin relative to body 1 about the joint's axis.
 float BulletKitJoint::GetVelocity() const
 {
     if (m_Type != kKitJointRevolute)
@@ -220,8 +221,9 @@ float BulletKitJoint::GetVelocity() const
     auto& constraint = static_cast<btGeneric6DofSpring2Constraint&>(*m_Constraint);
     constraint.calculateTransforms();
     const btVector3 axis = constraint.getAxis(0);
-    return float((constraint.getRigidBodyB().getAngularVelocity() - constraint.getRigidBodyA().getAngularVelocity())
-                     .dot(axis));
+    return float(
+        (constraint.getRigidBodyA().getAngularVelocity() - constraint.getRigidBodyB().getAngularVelocity())
+            .dot(axis));
 }
 
 void BulletKitJoint::SetDriveTargets(const KitD6DriveTargets& targets)

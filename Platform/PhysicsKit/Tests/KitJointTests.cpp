@@ -102,7 +102,8 @@ TEST_F(KitJointTest, HingePendulumSwingsWithThePhysicalPeriod)
     KitActor* bob = SmallBox(KitVec3{0, 4, 0});
     KitRevoluteJointDesc desc;
     HangFrom(desc, *bob, KitVec3{0, 5, 0});
-    ASSERT_NE(m_Scene->CreateRevoluteJoint(desc), nullptr);
+    KitJoint* hinge = m_Scene->CreateRevoluteJoint(desc);
+    ASSERT_NE(hinge, nullptr);
     EXPECT_EQ(m_Scene->GetJointCount(), 1);
     bob->SetLinearVelocity(KitVec3{0.3f, 0, 0});
     const double m = 1.0, d = 1.0, g = 9.81;
@@ -111,6 +112,13 @@ TEST_F(KitJointTest, HingePendulumSwingsWithThePhysicalPeriod)
     const double period =
         MeasuredPeriod([&] { return double(bob->GetLinearVelocity().x); }, int(8.0 / kStep));
     EXPECT_NEAR(period, expected, expected * 0.02);
+    // The joint's velocity is the rate of its angle, sign included, all through a swing.
+    for (int i = 0; i < int(expected / kStep); ++i)
+    {
+        const double before = hinge->GetAngle();
+        Step(1);
+        EXPECT_NEAR(hinge->GetVelocity(), (hinge->GetAngle() - before) / kStep, 0.01);
+    }
     // The bob stays a metre from the pivot.
     const KitVec3 p = bob->GetGlobalPosition();
     EXPECT_NEAR(std::sqrt(p.x * p.x + (p.y - 5) * (p.y - 5)), 1.0, 0.005);
@@ -151,8 +159,10 @@ TEST_F(KitJointTest, HingeLimitsHoldAndItsMotorTurnsAtItsSpeed)
     KitJoint* driven = m_Scene->CreateRevoluteJoint(motor);
     ASSERT_NE(driven, nullptr);
     Step(200);
-    EXPECT_NEAR(std::fabs(wheel->GetAngularVelocity().z), 1.5707964f, 1.5707964f * 0.02f);
-    EXPECT_NEAR(std::fabs(driven->GetVelocity()), 1.5707964f, 1.5707964f * 0.02f);
+    // The motor turns body 0 forwards about the axis, and the joint reads that turn as positive.
+    EXPECT_NEAR(wheel->GetAngularVelocity().z, 1.5707964f, 1.5707964f * 0.02f);
+    EXPECT_NEAR(driven->GetVelocity(), 1.5707964f, 1.5707964f * 0.02f);
+    EXPECT_GT(driven->GetAngle(), 0.0f);
 }
 
 TEST_F(KitJointTest, FixedJointHoldsItsBodyWithinAMillimetre)

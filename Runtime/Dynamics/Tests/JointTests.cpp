@@ -103,14 +103,37 @@ TEST_F(JointTest, ADoorTurnsAboutItsHingeAndItsMotor)
     hinge.SetUseMotor(true);
     for (int i = 0; i < 50; ++i)
         Manager().FixedUpdate();
-    EXPECT_NEAR(std::fabs(m_Body->GetAngularVelocity().y), 1.5707964f, 0.03f);
-    EXPECT_NEAR(std::fabs(hinge.GetVelocity()), 90.0f, 2.0f);
-    EXPECT_GT(std::fabs(hinge.GetAngle()), 30.0f); // a quarter turn a second, for a second
+    // The motor turns the door forwards about the axis, and the hinge reads that turn as positive.
+    EXPECT_NEAR(m_Body->GetAngularVelocity().y, 1.5707964f, 0.03f);
+    EXPECT_NEAR(hinge.GetVelocity(), 90.0f, 1.8f);
+    EXPECT_GT(hinge.GetAngle(), 30.0f); // a quarter turn a second, for a second
     // The hinge edge stays where it was.
     const Transform& transform = m_Body->GetGameObject().GetComponent<Transform>();
     const Vector3f edge = transform.TransformPoint(Vector3f(-0.5f, 0, 0));
     EXPECT_NEAR(edge.x, 0.0f, 0.01f);
     EXPECT_NEAR(edge.z, 0.0f, 0.01f);
+}
+
+TEST_F(JointTest, ASwingingHingesVelocityHasTheSignOfItsAngleChange)
+{
+    // The door hangs from its top edge and is pushed: it swings forwards, back and forwards again.
+    HingeJoint& hinge = Door<HingeJoint>(Vector3f(0, 1, 0));
+    hinge.SetAnchor(Vector3f(0, 1, 0));
+    hinge.SetAxis(Vector3f(1, 0, 0));
+    m_Body->SetVelocity(Vector3f(0, 0, 2));
+    int checked = 0;
+    for (int i = 0; i < 150; ++i)
+    {
+        const float before = hinge.GetAngle();
+        Manager().FixedUpdate();
+        const float change = hinge.GetAngle() - before;
+        if (std::fabs(change) < 0.1f)
+            continue; // about to turn back
+        EXPECT_GT(hinge.GetVelocity() * change, 0.0f)
+            << "step " << i << ": velocity " << hinge.GetVelocity() << ", angle change " << change;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
 }
 
 TEST_F(JointTest, AJointPastItsBreakForceGoesAfterTheStep)
