@@ -31,6 +31,14 @@ Vector2f TransformPoint(const Matrix4x4f& matrix, const Vector2f& point)
     return Vector2f(out.x, out.y);
 }
 
+// A NaN or infinite entry would turn every mouse position and the device transform into NaN, even when
+// elimination happens to find an "inverse".
+bool AllEntriesFinite(const Matrix4x4f& matrix)
+{
+    const float* entries = matrix.GetPtr();
+    return std::all_of(entries, entries + 16, [](float entry) { return std::isfinite(entry); });
+}
+
 Vector2f Origin(const Rectf& rect)
 {
     return Vector2f(rect.x, rect.y);
@@ -152,7 +160,7 @@ void GUIClipState::Reapply(InputEvent& event)
 void GUIClipState::SetMatrix(InputEvent& event, const Matrix4x4f& matrix)
 {
     Matrix4x4f inverse;
-    if (!InvertMatrix4x4(matrix, inverse))
+    if (!AllEntriesFinite(matrix) || !InvertMatrix4x4(matrix, inverse))
     {
         ReportClipError(
             "Ignoring invalid matrix assinged to GUI.matrix - the matrix needs to be invertible. Did "

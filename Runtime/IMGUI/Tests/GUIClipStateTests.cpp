@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 const Vector2f kNoOffset(0, 0);
@@ -150,5 +152,36 @@ TEST_F(ClipFixture, AMatrixWithoutInverseIsIgnored)
                              "invertible. Did you scale by 0 on Z-axis?"));
     EXPECT_EQ(clip.GetMatrix().Get(2, 2), 1.0f);
     EXPECT_EQ(clip.Unclip(Vector2f(20, 30)), Vector2f(40, 60));
+}
+
+// Non-finite entries anywhere (scale, translation, perspective row) are refused like a flat matrix: a
+// NaN would otherwise reach every mouse position and the device's projection.
+TEST_F(ClipFixture, AMatrixWithNaNOrInfiniteEntriesIsIgnored)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        int row, column;
+        float value;
+    } cases[] = {{0, 0, nan}, {1, 1, inf}, {2, 2, -inf}, {0, 3, nan}, {1, 3, inf}, {3, 0, -inf}, {3, 3, nan}};
+    Matrix4x4f doubled;
+    doubled.SetScale(Vector3f(2, 2, 1));
+    for (const auto& c : cases)
+    {
+        LogListenerCapture log;
+        Begin(kMouseDown, Vector2f(40, 60));
+        clip.SetMatrix(event, doubled);
+        Matrix4x4f broken = doubled;
+        broken.Get(c.row, c.column) = c.value;
+        clip.SetMatrix(event, broken);
+        EXPECT_TRUE(log.Contains("Ignoring invalid matrix assinged to GUI.matrix - the matrix needs to be "
+                                 "invertible. Did you scale by 0 on Z-axis?"))
+            << c.row << "," << c.column << " = " << c.value;
+        EXPECT_EQ(clip.GetMatrix().Get(0, 0), 2.0f) << c.row << "," << c.column;
+        EXPECT_EQ(event.mousePosition, Vector2f(20, 30)) << c.row << "," << c.column;
+        EXPECT_EQ(clip.Unclip(Vector2f(20, 30)), Vector2f(40, 60)) << c.row << "," << c.column;
+        clip.EndOnGUI(event);
+    }
 }
 } // namespace
