@@ -1,4 +1,5 @@
-// GUI text: the font's alpha times the text colour, clipped like other GUI quads.
+// GUI text: the text colour is "_Color" times the vertex colour (which carries rich-text colour markup),
+// alpha included, times the font's alpha; clipped like other GUI quads.
 Shader "Hidden/Internal-GUITextureClipText" {
 Properties {
     _MainTex ("Texture", Any) = "white" {}
@@ -17,7 +18,25 @@ SubShader {
         Bind "TexCoord", texcoord
     }
     Pass {
-        SetTexture [_MainTex] { ConstantColor [_Color] Combine constant, constant * texture alpha }
+        SetTexture [_MainTex] { ConstantColor [_Color] Combine primary * constant, primary * texture alpha }
+        // A stage combines two factors: the second one brings in the alpha of "_Color".
+        SetTexture [_MainTex] { ConstantColor [_Color] Combine previous, previous * constant }
+        SetTexture [_GUIClipTexture] { Combine previous, previous * texture alpha }
+    }
+}
+// Devices with two texture units: the markup's colours, but not its alpha.
+SubShader {
+    Tags { "ForceSupported" = "True" }
+    Lighting Off
+    Blend SrcAlpha OneMinusSrcAlpha
+    Cull Off ZWrite Off Fog { Mode Off } ZTest Always
+    BindChannels {
+        Bind "vertex", vertex
+        Bind "color", color
+        Bind "TexCoord", texcoord
+    }
+    Pass {
+        SetTexture [_MainTex] { ConstantColor [_Color] Combine primary * constant, constant * texture alpha }
         SetTexture [_GUIClipTexture] { Combine previous, previous * texture alpha }
     }
 }

@@ -1,10 +1,11 @@
 #!/bin/sh
 # End to end: the sample game's HUD in the real window under Xvfb, driven by xdotool. A click on the
-# C# button "Paint" reaches OnGUI once and repaints the HUD's box; "zelta" typed into the text field
-# reaches it character by character; the camera's GUI layer draws the caption and the badge, and a click
-# on the badge reaches its script's OnMouseDown (the clicks the HUD used do not). Two F12
-# screenshots, before and after, are checked by SampleGameHUD.py. The level-of-detail group that moves
-# away shows level 0, then level 1, then neither.
+# C# button "Paint" reaches OnGUI once and repaints the HUD's box; the HUD's label shows the frame count
+# in rich-text yellow; "zelta" typed into the text field reaches it character by character; the
+# camera's GUI layer draws the caption and the badge, and a click on the badge reaches its script's
+# OnMouseDown (the clicks the HUD used do not). Two F12 screenshots, before and after, are checked by
+# SampleGameHUD.py. The level-of-detail group that moves away shows level 0, then level 1, then
+# neither.
 #
 # usage: RunSampleGameHUDTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
 set -u

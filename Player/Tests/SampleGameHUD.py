@@ -3,7 +3,7 @@
 
 The HUD's box is the rectangle (10, 350, 160, 110) of the 640 x 480 window (y down), painted green
 (0.2, 0.6, 0.2), then orange (0.9, 0.5, 0.1) after the click; its label "Frame N" sits in
-(20, 354, 140, 20). The camera's GUI layer draws the clay texture as a 48-pixel square centred at
+(20, 354, 140, 20), "Frame" in white and the digits in yellow (#ffd000) through rich-text markup. The camera's GUI layer draws the clay texture as a 48-pixel square centred at
 (0.9, 0.85) of the window (y up) and the caption "Zelta HUD" in white with its bottom centre at
 (0.5, 0.05). The camera's flare layer draws the directional lens flare "Sun Glare" as a square about 42
 pixels wide around (450, 36), its colour (0.4, 0.3, 0.2) added to the sky.
@@ -25,8 +25,23 @@ def white(pixel):
     return min(pixel) >= 200
 
 
-def label_pixels(image):
-    return {(x, y) for y in range(354, 374) for x in range(20, 160) if white(image.getpixel((x, y)))}
+def yellow(pixel):
+    red, green, blue = pixel
+    return red >= 200 and 170 <= green <= 230 and blue <= 40
+
+
+def label_pixels(image, kind):
+    return {(x, y) for y in range(354, 374) for x in range(20, 160) if kind(image.getpixel((x, y)))}
+
+
+def label_problems(image, name):
+    """The white word and the yellow digits right of it, none of the digits white."""
+    word, digits = label_pixels(image, white), label_pixels(image, yellow)
+    if len(digits) < 5:
+        return [f"the label's digits are not yellow in the {name} screenshot ({len(digits)} yellow pixels)"]
+    if not word or max(x for x, _ in word) >= min(x for x, _ in digits):
+        return [f"the label in the {name} screenshot is not a white word followed by yellow digits"]
+    return []
 
 
 def main(before_path, after_path):
@@ -39,8 +54,9 @@ def main(before_path, after_path):
         corner = image.getpixel((15, 455))
         if not near(corner, colour, 12):
             failures.append(f"the HUD box is {corner}, not {name}")
-    if not label_pixels(before) or label_pixels(before) == label_pixels(after):
-        failures.append("the label did not change between the screenshots")
+    failures += label_problems(before, "first") + label_problems(after, "second")
+    if label_pixels(before, yellow) == label_pixels(after, yellow):
+        failures.append("the label's digits did not change between the screenshots")
 
     # The badge: 48 x 48 pixels around (576, 72) (y down), none of them sky; sky right beside it.
     badge = [after.getpixel((x, y)) for y in range(50, 94) for x in range(554, 598)]

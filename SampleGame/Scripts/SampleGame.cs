@@ -525,8 +525,8 @@ public class ClothDrape : MonoBehaviour
     }
 }
 
-// The HUD over the game, on the director, down left over the ground: the frame count, a button that paints the HUD's box a new
-// colour, and a text field whose every change is logged.
+// The HUD over the game, on the director, down left over the ground: the frame count (its digits yellow through rich text), a
+// button that paints the HUD's box a new colour, and a text field whose every change is logged.
 public class GameHUD : MonoBehaviour
 {
     private static readonly Color[] s_Paints = { new Color(0.2f, 0.6f, 0.2f, 1), new Color(0.9f, 0.5f, 0.1f, 1) };
@@ -547,7 +547,7 @@ public class GameHUD : MonoBehaviour
         GUI.color = s_Paints[m_Paint];
         GUI.Box(new Rect(10, 350, 160, 110), GUIContent.none, m_BoxStyle);
         GUI.color = new Color(1, 1, 1, 1);
-        GUI.Label(new Rect(20, 354, 140, 20), "Frame " + Time.frameCount);
+        GUI.Label(new Rect(20, 354, 140, 20), "Frame <color=#ffd000>" + Time.frameCount + "</color>");
         if (GUI.Button(new Rect(20, 380, 140, 30), "Paint"))
         {
             m_Paint = (m_Paint + 1) % s_Paints.Length;

@@ -1,9 +1,9 @@
 // The GUI drawn by the OpenGL device (Mesa on EGL, headless) from the built-in resources the build
 // writes for the sample game: the GUI shaders, the default font and the game skin's backgrounds. A
-// label's glyphs sit where its layout puts them, a button's background is nine-sliced, a clipped text
-// field keeps its text inside its padding and shows its cursor, a selection over three lines is
-// highlighted line by line, nothing is drawn past a clip's edge, and a window draws its frame and keeps
-// its contents inside it.
+// label's glyphs sit where its layout puts them and take their rich-text colours, a button's background
+// is nine-sliced, a clipped text field keeps its text inside its padding and shows its cursor, a
+// selection over three lines is highlighted line by line, nothing is drawn past a clip's edge, and a
+// window draws its frame and keeps its contents inside it.
 //
 // The built-in resources are registered for the whole process and the GUI keeps its materials and font
 // for good, so the drawing runs in a process of its own.
@@ -169,6 +169,40 @@ void ExpectGlyphsWhereTheLayoutPutsThem(GUIDrawing& gui)
     EXPECT_FALSE(gui.AnyLit(right + 1, kSize, 0, kSize));
     EXPECT_FALSE(gui.AnyLit(0, kSize, 0, top));
     EXPECT_FALSE(gui.AnyLit(0, kSize, bottom, kSize));
+}
+
+// Rich-text colour markup tints the style's text colour, alpha included: the glyphs' solid interiors read
+// back as the product over the black picture.
+void ExpectRichTextInItsMarkupColourTimesTheStyles(GUIDrawing& gui)
+{
+    const struct
+    {
+        ColorRGBAf styleColor;
+        const char* text;
+        int red, green, blue;
+    } cases[] = {
+        {kWhite, "<color=#ff00ff>M</color>", 255, 0, 255},
+        {ColorRGBAf(0, 1, 1, 1), "<color=#ff00ff>M</color>", 0, 0, 255},
+        {kWhite, "<color=#ff00ff80>M</color>", 128, 0, 128},
+    };
+    for (const auto& c : cases)
+    {
+        GUIStyle label;
+        label.m_Normal.m_TextColor = c.styleColor;
+        label.m_FontSize = 32;
+        const GUIContent content = Text(c.text);
+        gui.Repaint([&](GUIState& state) { DoLabel(state, Rectf(2, 2, 60, 60), content, label); });
+        // The brightest pixel lies inside a stroke, where the font's alpha is whole.
+        const auto brightness = [](const UInt8* pixel) { return pixel[0] + pixel[1] + pixel[2]; };
+        const UInt8* brightest = gui.Pixel(0, 0);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (brightness(gui.Pixel(x, y)) > brightness(brightest))
+                    brightest = gui.Pixel(x, y);
+        EXPECT_NEAR(brightest[0], c.red, 6) << c.text;
+        EXPECT_NEAR(brightest[1], c.green, 6) << c.text;
+        EXPECT_NEAR(brightest[2], c.blue, 6) << c.text;
+    }
 }
 
 void ExpectANineSlicedButton(GUIDrawing& gui)
@@ -377,6 +411,7 @@ int DrawInThisProcess()
         if (failures.size() == 0)
         {
             ExpectGlyphsWhereTheLayoutPutsThem(gui);
+            ExpectRichTextInItsMarkupColourTimesTheStyles(gui);
             ExpectANineSlicedButton(gui);
             ExpectAClippedTextFieldWithItsCursor(gui);
             ExpectAThreeLineSelection(gui);
