@@ -51,13 +51,10 @@ else
     xdotool windowfocus --sync "$window"
     xdotool type --delay 40 zelta
     wait_for_text "$log" "Sample game: typed zelta" $game 30
-    # The badge (a GUITexture 48 pixels wide centred at (576, 72)) hears a click. The GUI's repaints tell
-    # whether the mouse is over one of its controls, which would keep the click from the scene: the
-    # mouse rests on the badge until the game's next frame report (frames at most 60 apart) before it
-    # clicks, as a hand would.
-    xdotool mousemove --window "$window" 576 72
-    wait_for_text "$log" "Sample game: frame " $game 30 $(($(grep -cF "Sample game: frame " "$log") + 1))
-    xdotool click 1
+    # The badge (a GUITexture 48 pixels wide centred at (576, 72)) hears a click. The GUI's last repaint
+    # found the mouse over the text field, which keeps a click there from the scene; the mouse leaves
+    # the field and clicks the badge in one command, before any repaint sees it over the badge.
+    xdotool mousemove --window "$window" 576 72 click 1
     wait_for_text "$log" "Sample game: badge OnMouseDown" $game 30
     take_screenshot after.png
     wait_for_text "$log" "LOD: none visible" $game 30

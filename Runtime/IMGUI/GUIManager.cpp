@@ -140,6 +140,7 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool isInputEvent)
     }
     if (const ScreenManager* screen = GetScreenManagerPtr(); screen && screen->GetLockCursor())
         current.mousePosition = Vector2f(kLockedCursorPosition, kLockedCursorPosition);
+    const Vector2f passMousePosition = current.mousePosition;
     const int tabDirection = TabDirection(current);
 
     bool used = false;
@@ -190,7 +191,10 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool isInputEvent)
     }
     else
     {
-        state.m_MouseUsed = m_MouseUsed;
+        // The pointer can move and click between two frames with no repaint in between.
+        const bool clickElsewhere =
+            (ownType == kMouseDown || ownType == kMouseUp) && passMousePosition != m_MouseUsedPosition;
+        state.m_MouseUsed = m_MouseUsed && !clickElsewhere;
         // Lowest depth first; the windows get the event before the first participant above depth 0.
         bool windowsHadEvent = false;
         for (size_t i = 0; i < m_Participants.size() && !used; ++i)
@@ -226,6 +230,7 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool isInputEvent)
     }
     TakeBackPersistentState(state);
     m_MouseUsed = state.m_MouseUsed;
+    m_MouseUsedPosition = passMousePosition;
 }
 
 void InitializeGUI()

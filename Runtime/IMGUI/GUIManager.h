@@ -74,6 +74,9 @@ private:
     std::deque<InputEvent> m_Queue;
     bool m_QueueOverflowReported = false;
     bool m_MouseUsed = false;
+    // Where the pointer was in the pass that set m_MouseUsed: a hover found by a repaint says nothing
+    // about a click somewhere else.
+    Vector2f m_MouseUsedPosition{0, 0};
     bool m_WindowsAteLastEvent = false;
     UInt32 m_MouseButtonMask = 0;
     double m_LastInputTime = 0;

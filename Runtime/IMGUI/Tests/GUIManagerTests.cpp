@@ -208,4 +208,48 @@ TEST_F(GUIManagerTest, WithoutBehavioursAPassOnlyClearsTheMouseUsedFlag)
     GetGUIManager().QueueEvent(Event(kMouseUp));
     EXPECT_EQ(GetGUIManager().GetMouseButtonMask(), 0u);
 }
+
+// A control that, like a drawn button, marks the mouse as used while a repaint finds the pointer over it,
+// and uses nothing itself.
+class HoveredControl : public TestBehaviour
+{
+public:
+    HoveredControl() : TestBehaviour("control", 1) {}
+    bool DoGUI(int layoutMode, int secondMode) override
+    {
+        GUIState& state = GetGUIState();
+        if (state.GetEvent().type == kRepaint && state.GetEvent().mousePosition == Vector2f(10, 10))
+            state.m_MouseUsed = true;
+        return TestBehaviour::DoGUI(layoutMode, secondMode);
+    }
+};
+
+// The repaint's hover holds for a click where it was seen; a pointer that moved and clicked before the
+// next repaint clicks on the scene.
+TEST_F(GUIManagerTest, AHoverCarriesOverOnlyToAClickAtTheSamePosition)
+{
+    HoveredControl control;
+    GetGUIManager().AddGUIBehaviour(control);
+    const struct
+    {
+        Vector2f click;
+        bool used;
+    } cases[] = {{Vector2f(10, 10), true}, {Vector2f(200, 150), false}, {Vector2f(10, 11), false}};
+    for (const auto& c : cases)
+    {
+        InputEvent move = Event(kMouseMove);
+        move.mousePosition = Vector2f(10, 10);
+        GetGUIManager().QueueEvent(move);
+        GetGUIManager().Repaint();
+        ASSERT_TRUE(GetGUIManager().GetMouseUsed());
+        for (int type : {kMouseDown, kMouseUp})
+        {
+            InputEvent click = Event(type);
+            click.mousePosition = c.click;
+            GetGUIManager().QueueEvent(click);
+            GetGUIManager().SendQueuedEvents();
+            EXPECT_EQ(GetGUIManager().GetMouseUsed(), c.used) << c.click.x << "," << c.click.y << " " << type;
+        }
+    }
+}
 } // namespace
