@@ -262,8 +262,9 @@ public:
     const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
 
-    // The first Transform of that exact name in a depth-first, pre-order walk of the children; never
-    // the Transform itself.
+    // A name holding '/' is a path below the Transform, followed child by child (the first child of
+    // each name). A bare name: the first Transform of that exact name in a depth-first, pre-order walk
+    // of the children. Never the Transform itself.
     static Transform* FindTransformByName(Transform& transform, const std::string& name);
 
 protected:

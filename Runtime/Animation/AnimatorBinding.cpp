@@ -19,6 +19,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -74,8 +75,33 @@ void FillAdditiveReferencePose(const AvatarConstant& avatar, const ClipMuscleCon
 }
 } // namespace
 
+namespace
+{
+Transform* FindChildByName(Transform& transform, const std::string& name)
+{
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        if (transform.GetChild(i).GetName() == name)
+            return &transform.GetChild(i);
+    return nullptr;
+}
+
+Transform* FindTransformByPath(Transform& transform, const std::string& path)
+{
+    Transform* current = &transform;
+    for (size_t begin = 0; current != nullptr && begin <= path.size();)
+    {
+        const size_t end = std::min(path.find('/', begin), path.size());
+        current = FindChildByName(*current, path.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return current;
+}
+} // namespace
+
 Transform* Animator::FindTransformByName(Transform& transform, const std::string& name)
 {
+    if (name.find('/') != std::string::npos)
+        return FindTransformByPath(transform, name);
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
     {
         Transform& child = transform.GetChild(i);

@@ -83,7 +83,8 @@ protected:
         return *asset;
     }
 
-    Avatar& MakeAvatar(bool nameEveryNode = true, bool human = false)
+    // Nodes named by their last part, or `byPath` by their whole path as the asset tool names them.
+    Avatar& MakeAvatar(bool nameEveryNode = true, bool human = false, bool byPath = false)
     {
         Avatar& avatar = MakeAsset<Avatar>(ClassID(Avatar));
         AvatarConstant* root = avatartest::BuildAvatarConstant(avatar.GetBlobArena(), human);
@@ -91,7 +92,8 @@ protected:
         const std::vector<const char*>& paths = avatartest::TestAvatarPaths(human);
         for (size_t node = 1; node < paths.size(); ++node)
             if (nameEveryNode || node != 3)
-                tos[UInt32(StringToHash(paths[node]))] = avatartest::TestAvatarNodeName(paths[node]);
+                tos[UInt32(StringToHash(paths[node]))] =
+                    byPath ? paths[node] : avatartest::TestAvatarNodeName(paths[node]);
         avatar.SetAsset(root, 0, tos);
         return avatar;
     }
@@ -260,6 +262,33 @@ TEST_F(AnimatorTest, BindsEachNodeToTheFirstTransformOfItsNameInPreOrderAndSkips
     EXPECT_EQ(ids[1], Child(root, "Hips").GetInstanceID());
     EXPECT_EQ(ids[2], Child(Child(root, "Hips"), "Spine").GetInstanceID());
     EXPECT_EQ(std::vector<SInt32>(nodes.begin(), nodes.end()), (std::vector<SInt32>{0, 1, 2}));
+}
+
+TEST_F(AnimatorTest, NodesNamedByTheirPathBindTheTransformAtThatPath)
+{
+    Transform& root = MakeFigure();
+    // A "LeftFoot" met first in the walk, but not at the path "Hips/LeftUpLeg/LeftFoot".
+    Transform& hips = Child(root, "Hips");
+    m_Objects->Make("LeftFoot", &Child(hips, "Spine"));
+
+    ScopedLogCatcher log;
+    Animator& animator = MakeAnimator(root, MakeAvatar(true, false, true), MakeController(&MakeMuscleClip()));
+    ASSERT_TRUE(animator.IsInitialized());
+    EXPECT_FALSE(log.Contains("cannot find Transform"));
+    Transform& leftUpLeg = Child(hips, "LeftUpLeg");
+    const dynamic_array<SInt32>& ids = animator.GetBoundTransformIDs();
+    EXPECT_EQ(
+        std::vector<SInt32>(ids.begin(), ids.end()),
+        (std::vector<SInt32>{root.GetInstanceID(), hips.GetInstanceID(), Child(hips, "Spine").GetInstanceID(),
+                             leftUpLeg.GetInstanceID(), Child(leftUpLeg, "LeftFoot").GetInstanceID()}));
+
+    // A path that leads nowhere binds nothing, even where its last name exists elsewhere.
+    Transform& other = MakeFigure();
+    m_Objects->Make("LeftFoot", &Child(Child(other, "Hips"), "Spine"));
+    DestroyObjectHighLevel(&Child(other, "LeftUpLeg").GetGameObject());
+    Animator& broken = MakeAnimator(other, MakeAvatar(true, false, true), MakeController(&MakeMuscleClip()));
+    EXPECT_TRUE(log.Contains("[kinetor]: BindSkeleton: cannot find Transform 'Hips/LeftUpLeg/LeftFoot'"));
+    EXPECT_EQ(broken.GetBoundTransformIDs().size(), 3u);
 }
 
 TEST_F(AnimatorTest, ANodeWithoutANameFailsTheBindingAndLeavesTheAnimatorUninitialised)
