@@ -104,6 +104,8 @@ public:
     btTransform WorldPose() const;
     // A stand-alone collision object of this shape at its world pose, for overlap tests.
     btCollisionObject& PlacedGhost();
+    // The same object wherever it was last placed: only its shape is to be read.
+    const btCollisionObject& Ghost() const { return m_Ghost; }
     // Volume, the centre of that volume in the actor's frame, and the inertia of a unit mass about
     // that centre in the shape's axes. A mesh counts as the box around it.
     float Volume() const;

@@ -1,10 +1,13 @@
 // The kit's per-contact rules on Bullet: which child shapes of two actors touch (groups, ignored
-// pairs, triggers) and how two materials combine into a contact's friction and restitution.
+// pairs, triggers), the normals of contacts at a mesh's inner edges, and how two materials combine
+// into a contact's friction and restitution.
 #include "Platform/PhysicsKit/BulletKit.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -61,11 +64,59 @@ float ApproachSpeed(const btManifoldPoint& point, const btCollisionObject* objec
     return std::fabs((velocity0 - velocity1).dot(point.m_normalWorldOnB));
 }
 
+// A ball's contact that took a face's normal still sits where the ball met the edge, off the line
+// through its centre along that normal: pushed there, the ball would spin and roll away. It moves to
+// the ball's deepest point under the face.
+void PutBallContactUnderItsCentre(btManifoldPoint& point, const btCollisionObjectWrapper& triangle,
+                                  const btCollisionObjectWrapper& ball)
+{
+    if (ball.getCollisionShape()->getShapeType() != SPHERE_SHAPE_PROXYTYPE)
+        return;
+    const btTriangleShape& face = static_cast<const btTriangleShape&>(*triangle.getCollisionShape());
+    btVector3 normal;
+    face.calcNormal(normal);
+    normal = triangle.getWorldTransform().getBasis() * normal;
+    if (normal.dot(point.m_normalWorldOnB) < btScalar(1) - btScalar(1e-5))
+        return;
+    const btScalar radius = static_cast<const btSphereShape&>(*ball.getCollisionShape()).getRadius();
+    point.m_positionWorldOnA = ball.getWorldTransform().getOrigin() - normal * radius;
+    point.m_distance1 =
+        (point.m_positionWorldOnA - triangle.getWorldTransform()(face.m_vertices1[0])).dot(normal);
+    point.m_positionWorldOnB = point.m_positionWorldOnA - normal * point.m_distance1;
+}
+
+// A body on a triangle mesh near an inner edge meets the triangle across the edge too, and that
+// triangle's contact normal points over the edge: a sphere landing on flat ground was thrown sideways.
+// The angles between neighbouring triangles, kept with the mesh, bend such a normal back to the face's.
+// Bullet looks the angles up through the shape of the triangle's collision object, which is the actor's
+// compound when the mesh shares its actor: the triangle is handed over as part of the mesh shape's own
+// stand-alone object instead, with the contact's point in the triangle's frame. A convex shape meets a
+// mesh's triangles always as the contact's second body.
+void AdjustInnerEdgeContact(btManifoldPoint& point, const btCollisionObjectWrapper& triangle,
+                            const btCollisionObjectWrapper& other, int partId, int index)
+{
+    if (triangle.getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE)
+        return;
+    const BulletKitShape* mesh = KitShapeOf(&triangle);
+    if (mesh == nullptr || mesh->GetType() != kKitShapeTriangleMesh ||
+        BulletTriangleMeshTree(*mesh->GetTriangleMesh()).getTriangleInfoMap() == nullptr)
+        return;
+    const btCollisionObjectWrapper onMesh(triangle.m_parent, triangle.getCollisionShape(), &mesh->Ghost(),
+                                          triangle.getWorldTransform(), partId, index);
+    point.m_localPointB = triangle.getWorldTransform().invXform(point.m_positionWorldOnB);
+    btAdjustInternalEdgeContacts(point, &onMesh, &other, partId, index);
+    PutBallContactUnderItsCentre(point, triangle, other);
+    point.m_localPointB =
+        triangle.getCollisionObject()->getWorldTransform().invXform(point.m_positionWorldOnB);
+    point.m_localPointA = other.getCollisionObject()->getWorldTransform().invXform(point.m_positionWorldOnA);
+}
+
 bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
-                             const btCollisionObjectWrapper* wrap1, int, int)
+                             const btCollisionObjectWrapper* wrap1, int partId1, int index1)
 {
     AlignHeightFieldContact(point, *wrap0, true);
     AlignHeightFieldContact(point, *wrap1, false);
+    AdjustInnerEdgeContact(point, *wrap1, *wrap0, partId1, index1);
     const BulletKitShape* a = KitShapeOf(wrap0);
     const BulletKitShape* b = KitShapeOf(wrap1);
     if (a == nullptr || b == nullptr)

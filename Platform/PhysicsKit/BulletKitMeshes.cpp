@@ -1,8 +1,10 @@
 // The Bullet back end's cooking and meshes: hulls by btConvexHullComputer, triangle meshes as BVH
-// shapes over the cooked points and indices, CCD skeletons kept as given.
+// shapes over the cooked points and indices with their inner edges' angles, CCD skeletons kept as
+// given.
 #include "Platform/PhysicsKit/BulletKit.h"
 #include "Platform/PhysicsKit/KitCookedMesh.h"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
@@ -67,6 +69,7 @@ public:
                   3 * sizeof(unsigned), int(m_Data.points.size()), &m_Data.points[0].x, sizeof(KitVec3)),
           m_Shape(&m_Array, true)
     {
+        btGenerateInternalEdgeInfo(&m_Shape, &m_EdgeInfo);
     }
 
     btBvhTriangleMeshShape& Tree() { return m_Shape; }
@@ -74,6 +77,9 @@ public:
 private:
     // The BVH shape reads the stored points and indices in place.
     btTriangleIndexVertexArray m_Array;
+    // The angles between neighbouring triangles, which the contact callback needs to keep a body
+    // sliding over an inner edge from being pushed off it; the tree points at it.
+    btTriangleInfoMap m_EdgeInfo;
     btBvhTriangleMeshShape m_Shape;
 };
 } // namespace

@@ -142,6 +142,7 @@ void BulletKitShape::Resize(const KitShapeDesc& desc)
     m_Desc = desc;
     m_Collision = MakeCollisionShape(desc);
     m_Collision->setUserPointer(this);
+    m_Ghost.setCollisionShape(m_Collision.get());
     m_Actor.ShapeChanged();
 }
 

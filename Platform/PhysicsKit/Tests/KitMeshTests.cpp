@@ -1,5 +1,6 @@
 // Cooking and kit meshes of both back ends: hull volumes against an independent brute-force hull,
-// winding of flipped triangle meshes, refused descriptors and streams, and the recording log.
+// winding of flipped triangle meshes, refused descriptors and streams, the recording log, and a ball
+// landing by a triangle mesh's inner edge.
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/Tests/KitTestSupport.h"
@@ -89,6 +90,28 @@ protected:
 
     CollectingOutput m_Output;
     KitSDK* m_SDK = nullptr;
+};
+
+class KitMeshContactTest : public KitSceneTest
+{
+protected:
+    void SetUp() override { StartScene(KitVec3{0, -9.81f, 0}); }
+    KitActor* Ball(KitVec3 position)
+    {
+        KitShapeDesc shape;
+        shape.type = kKitShapeSphere;
+        shape.radius = 0.5f;
+        KitBodyDesc body;
+        KitActorDesc actor;
+        actor.position = position;
+        actor.shapes = &shape;
+        actor.shapeCount = 1;
+        actor.body = &body;
+        KitActor* ball = m_Scene->CreateActor(actor);
+        if (ball != nullptr)
+            ball->UpdateMassFromShapes(0.0f, 1.0f);
+        return ball;
+    }
 };
 
 std::vector<KitVec3> RandomPoints(unsigned seed, int count, bool onSphere)
@@ -253,4 +276,53 @@ TEST_F(KitMeshTest, HeightFieldsKeepTheHeightBitsAndRefuseWhatDoesNotFit)
     EXPECT_EQ(2, field->GetRowCount());
     m_SDK->ReleaseHeightField(*field);
     EXPECT_EQ(1u, m_Output.m_Errors.size());
+}
+
+// A ball landing a centimetre from the edge between a flat mesh's two triangles stays where it lands
+// (the triangle beyond the edge used to push it over), whether the mesh is its actor's one shape or
+// sits off the actor's centre (Bullet then holds it in a compound), in a static or a kinematic actor.
+TEST_F(KitMeshContactTest, ABallLandingByAMeshsInnerEdgeStaysWhereItLands)
+{
+    struct Ground
+    {
+        const char* what;
+        float shapeOffset;
+        bool kinematic;
+    };
+    const Ground grounds[] = {{"the actor's one shape", 0.0f, false},
+                              {"a shape off a static actor's centre", 0.3f, false},
+                              {"a shape off a kinematic actor's centre", 0.3f, true}};
+    KitTriangleMesh* square = TwoTriangles();
+    std::vector<KitActor*> balls;
+    std::vector<KitVec3> starts;
+    for (const Ground& ground : grounds)
+    {
+        const float x = 10.0f * float(balls.size());
+        KitShapeDesc shape;
+        shape.type = kKitShapeTriangleMesh;
+        shape.triangleMesh = square;
+        shape.localPosition = KitVec3{ground.shapeOffset, 0, 0};
+        KitBodyDesc kinematic;
+        kinematic.flags = kKitBodyKinematic;
+        KitActorDesc actor;
+        actor.position = KitVec3{x, 0, 0};
+        actor.shapes = &shape;
+        actor.shapeCount = 1;
+        actor.body = ground.kinematic ? &kinematic : nullptr;
+        ASSERT_NE(m_Scene->CreateActor(actor), nullptr);
+        // 1 cm across the diagonal x = z.
+        starts.push_back(KitVec3{x + ground.shapeOffset + 0.00707f, 1, -0.00707f});
+        balls.push_back(Ball(starts.back()));
+    }
+    for (int i = 0; i < 150; ++i)
+    {
+        m_Scene->Simulate(0.02f);
+        m_Scene->FetchResults();
+    }
+    for (size_t i = 0; i < balls.size(); ++i)
+    {
+        const KitVec3 end = balls[i]->GetGlobalPosition();
+        EXPECT_NEAR(end.y, 0.5f, 0.01f) << grounds[i].what;
+        EXPECT_LT(std::hypot(end.x - starts[i].x, end.z - starts[i].z), 0.005f) << grounds[i].what;
+    }
 }

@@ -23,16 +23,6 @@ protected:
     {
         return StaticBox(position, halfExtents, KitQuat(), group, flags);
     }
-    KitTriangleMesh* TwoTriangles()
-    {
-        // A 2 × 2 square in the y = 0 plane, facing up.
-        static const KitVec3 points[] = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
-        static const unsigned short indices[] = {0, 2, 1, 0, 3, 2};
-        KitMemoryStream stream;
-        EXPECT_TRUE(m_SDK->CookTriangleMesh(ShortIndexTriangleDesc(points, 4, indices, 2), stream));
-        m_Meshes.push_back(m_SDK->CreateTriangleMesh(stream));
-        return m_Meshes.back();
-    }
 };
 
 struct CollectedHits final : KitRaycastReport

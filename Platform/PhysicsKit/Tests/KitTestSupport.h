@@ -102,6 +102,18 @@ protected:
         return m_Scene->CreateActor(actor);
     }
 
+    // A 2 × 2 square in the y = 0 plane, facing up: triangles (0, 2, 1) and (0, 3, 2) of the corners
+    // (-1, -1), (1, -1), (1, 1), (-1, 1) in x and z, split along the diagonal x = z.
+    KitTriangleMesh* TwoTriangles()
+    {
+        static const KitVec3 points[] = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+        static const unsigned short indices[] = {0, 2, 1, 0, 3, 2};
+        KitMemoryStream stream;
+        EXPECT_TRUE(m_SDK->CookTriangleMesh(ShortIndexTriangleDesc(points, 4, indices, 2), stream));
+        m_Meshes.push_back(m_SDK->CreateTriangleMesh(stream));
+        return m_Meshes.back();
+    }
+
     CollectingOutput m_Output;
     KitSDK* m_SDK = nullptr;
     KitScene* m_Scene = nullptr;

@@ -5,11 +5,14 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -33,6 +36,39 @@ protected:
             if (call.compare(0, prefix.size(), prefix) == 0 && call.find(text) != std::string::npos)
                 return true;
         return false;
+    }
+    // A flat square from (-half, 0, -half) to (half, 0, half) of `quads` × `quads` quads facing up, each
+    // split along its diagonal from -x-z to +x+z.
+    Mesh& FlatGrid(int quads, float half)
+    {
+        Mesh& mesh = MakeMesh();
+        mesh.Clear(false);
+        mesh.SetSubMeshCount(1);
+        std::vector<Vector3f> points;
+        for (int z = 0; z <= quads; ++z)
+            for (int x = 0; x <= quads; ++x)
+                points.push_back(Vector3f(half * (2.0f * float(x) / float(quads) - 1.0f), 0,
+                                          half * (2.0f * float(z) / float(quads) - 1.0f)));
+        std::vector<UInt32> triangles;
+        const UInt32 row = UInt32(quads) + 1;
+        for (UInt32 z = 0; z < UInt32(quads); ++z)
+            for (UInt32 x = 0; x < UInt32(quads); ++x)
+            {
+                const UInt32 corner = z * row + x;
+                triangles.insert(triangles.end(), {corner, corner + row + 1, corner + 1, corner, corner + row,
+                                                   corner + row + 1});
+            }
+        mesh.SetVertices(points.data(), UInt32(points.size()));
+        mesh.SetIndices(triangles.data(), UInt32(triangles.size()), 0, kPrimitiveTriangles);
+        return mesh;
+    }
+    // A body of a 1 m box or a sphere of radius 0.5 at the position.
+    Rigidbody& DropBody(Vector3f position, bool box)
+    {
+        Transform& transform = m_Objects->Make(box ? "Crate" : "Ball");
+        transform.SetPosition(position);
+        AddComponent(transform.GetGameObject(), box ? ClassID(BoxCollider) : ClassID(SphereCollider));
+        return *static_cast<Rigidbody*>(AddComponent(transform.GetGameObject(), ClassID(Rigidbody)));
     }
     static int CountCalls(const std::string& prefix)
     {
@@ -208,4 +244,64 @@ TEST_F(MeshColliderTest, BodiesRestOnMeshShapes)
         Manager().FixedUpdate();
     EXPECT_NEAR(crate.GetPosition().y, 0.5f, 0.01f);
     EXPECT_NEAR(rock.GetGameObject().GetComponent<Transform>().GetPosition().y, 0.5f, 0.01f);
+}
+
+// Bullet: bodies landing near the inner edge of a flat mesh, where its two triangles meet, are not
+// pushed across it (the triangle beyond the edge used to throw them sideways), and a ball rolling over
+// many quads keeps its height.
+TEST_F(MeshColliderTest, BodiesLandAndRollOverAFlatMeshsInnerEdgesUndisturbed)
+{
+    static_cast<TimeManager&>(*m_Time).SetFixedDeltaTime(0.02f);
+    struct Drop
+    {
+        const char* what;
+        float fromDiagonal;
+        bool box;
+        Vector3f scale;
+    };
+    const Drop drops[] = {
+        {"ball 1 cm from the edge", 0.01f, false, Vector3f(1, 1, 1)},
+        {"ball 7 cm from the edge", 0.07f, false, Vector3f(1, 1, 1)},
+        {"ball 30 cm from the edge", 0.3f, false, Vector3f(1, 1, 1)},
+        {"box 7 cm from the edge", 0.07f, true, Vector3f(1, 1, 1)},
+        {"ball 7 cm from the edge of a (2, 1, 3)-scaled collider", 0.07f, false, Vector3f(2, 1, 3)}};
+    Mesh& square = FlatGrid(1, 1.0f);
+    std::vector<Rigidbody*> bodies;
+    std::vector<Vector3f> starts;
+    for (const Drop& drop : drops)
+    {
+        const Vector3f centre(20.0f * float(bodies.size()), 0, 0);
+        AddMeshCollider(centre, drop.scale, &square);
+        // Across the diagonal (x, z) ∝ (scale.x, scale.z): along (scale.z, -scale.x).
+        const float across = std::sqrt(drop.scale.x * drop.scale.x + drop.scale.z * drop.scale.z);
+        starts.push_back(centre + Vector3f(drop.scale.z, 0, -drop.scale.x) * (drop.fromDiagonal / across) +
+                         Vector3f(0, 1, 0));
+        bodies.push_back(&DropBody(starts.back(), drop.box));
+    }
+    Mesh& grid = FlatGrid(10, 5.0f);
+    AddMeshCollider(Vector3f(0, 0, 50), Vector3f(1, 1, 1), &grid);
+    const Vector3f rollStart(-4, 0.5f, 48.5f);
+    const Vector3f roll = Vector3f(0.94f, 0, 0.342f) * 2.0f;
+    Rigidbody& ball = DropBody(rollStart, false);
+    ball.SetVelocity(roll);
+    ball.SetAngularVelocity(Vector3f(roll.z, 0, -roll.x) / 0.5f); // rolling, not sliding
+
+    float lowest = 1.0f, highest = 0.0f;
+    for (int i = 0; i < 150; ++i)
+    {
+        Manager().FixedUpdate();
+        if (i < 10)
+            continue; // the ball's first contact settles
+        lowest = std::min(lowest, ball.GetPosition().y);
+        highest = std::max(highest, ball.GetPosition().y);
+    }
+    for (size_t i = 0; i < bodies.size(); ++i)
+    {
+        const Vector3f end = bodies[i]->GetPosition();
+        EXPECT_NEAR(end.y, 0.5f, 0.01f) << drops[i].what;
+        EXPECT_LT(Magnitude(Vector3f(end.x - starts[i].x, 0, end.z - starts[i].z)), 0.005f) << drops[i].what;
+    }
+    EXPECT_GT(ball.GetPosition().x - rollStart.x, 4.0f);
+    EXPECT_LT(highest - lowest, 0.001f)
+        << "the rolling ball's height between " << lowest << " and " << highest;
 }
