@@ -4,7 +4,9 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 
 // Each registers its classes' names; Export_ZeltaEngineAudio calls them in this order.
+void RegisterLayerMaskBindings();
 void RegisterSystemInfoBindings();
+void RegisterPlayerPrefsBindings();
 void RegisterAudioSettingsBindings(); // AudioSettings and AudioListener
 // Also installs the feed through which the audio kit's threads call script-fed clips' readers.
 void RegisterAudioClipBindings();

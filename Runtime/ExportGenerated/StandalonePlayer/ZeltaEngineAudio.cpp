@@ -1,13 +1,15 @@
-// The core-and-audio binding group: the machine's facts, the global audio settings and the listener,
-// clips, the microphone, sources, then the reverb zone and the built-in filters (each class's bindings
-// are in a file of their own), and asset bundles.
+// The core-and-audio binding group: layer names, the machine's facts, the player preferences, the
+// global audio settings and the listener, clips, the microphone, sources, then the reverb zone and the
+// built-in filters (each class's bindings are in a file of their own), and asset bundles.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/AudioBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 
 void Export_ZeltaEngineAudio()
 {
+    RegisterLayerMaskBindings();
     RegisterSystemInfoBindings();
+    RegisterPlayerPrefsBindings();
     RegisterAudioSettingsBindings();
     RegisterAudioClipBindings();
     RegisterMicrophoneBindings();

@@ -1,4 +1,5 @@
 // The engine's value types in the layout the engine reads and writes natively.
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace ZeltaEngine
@@ -157,6 +158,15 @@ namespace ZeltaEngine
     public struct LayerMask
     {
         private int m_Mask;
+
+        public int value { get { return m_Mask; } set { m_Mask = value; } }
+
+        // The name of layers 0-31; any other index logs "Layer index out of bounds" and gives "".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string LayerToName(int layer);
+        // The layer of exactly that name, or -1.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int NameToLayer(string layerName);
     }
 
     [StructLayout(LayoutKind.Sequential)]
