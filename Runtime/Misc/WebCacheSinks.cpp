@@ -39,11 +39,19 @@ public:
         m_Head.clear();
     }
 
-    bool Finish()
+    // A sink that failed drops the entry; otherwise it is committed when the whole archive was written.
+    // The error for the sink to report: empty when the entry is in place or the sink has one already.
+    EngineString Finish(const WebStreamSink& sink)
     {
-        if (!m_Begun)
-            return false;
-        return m_Writer.Finish();
+        if (!sink.GetError().empty())
+        {
+            m_Writer.Discard();
+            return EngineString();
+        }
+        if (m_Writer.Finish())
+            return EngineString();
+        return m_Writer.GetError().empty() ? EngineString("Couldn't write to cache file!")
+                                           : m_Writer.GetError();
     }
 
 private:
@@ -60,9 +68,9 @@ public:
 
     void Finish() override
     {
-        if (GetError().empty() && !m_Archive.Finish())
-            SetError(m_Archive.GetError().empty() ? EngineString("Couldn't write to cache file!")
-                                                  : m_Archive.GetError());
+        const EngineString error = m_Archive.Finish(*this);
+        if (!error.empty())
+            SetError(error);
         ReleaseDecoder();
     }
 
@@ -105,9 +113,9 @@ public:
 
     void Finish() override
     {
-        if (GetError().empty() && GetProcessedSize() == m_TotalSize && !m_Archive.Finish())
-            SetError(m_Archive.GetError().empty() ? EngineString("Couldn't write to cache file!")
-                                                  : m_Archive.GetError());
+        const EngineString error = m_Archive.Finish(*this);
+        if (!error.empty())
+            SetError(error);
     }
 
 private:

@@ -30,10 +30,16 @@ WebCacheWriter::WebCacheWriter(const char* url, int version)
 
 WebCacheWriter::~WebCacheWriter()
 {
+    Discard();
+}
+
+void WebCacheWriter::Discard()
+{
     m_Member.Close();
     m_Lock.Close();
     if (!m_TempFolder.empty())
         DeleteFileOrDirectory(m_TempFolder.c_str());
+    m_TempFolder.clear();
 }
 
 void WebCacheWriter::Fail(const char* message)
@@ -97,12 +103,22 @@ void WebCacheWriter::Write(UInt32 offset, const UInt8* data, size_t length)
         if (to == entry.end)
             m_Member.Close();
     }
+    if (offset <= m_WrittenEnd)
+        m_WrittenEnd = std::max(m_WrittenEnd, end);
 }
 
 bool WebCacheWriter::Finish()
 {
-    if (!m_Error.empty())
-        return false;
+    // A download cut short leaves members without their ends, which the entry would serve as whole.
+    const bool whole = m_Begun && m_WrittenEnd == m_TotalSize;
+    if (m_Error.empty() && whole && Commit())
+        return true;
+    Discard();
+    return false;
+}
+
+bool WebCacheWriter::Commit()
+{
     m_Member.Close();
     DownloadCache* cache = GetCachingManager().GetCurrentCache();
     if (cache == nullptr || !MakeCacheFolders(cache->GetFolder().c_str()))

@@ -24,12 +24,16 @@ public:
     bool Begin(const std::vector<WebArchiveEntry>& entries, UInt32 totalSize);
     // Archive bytes from offset on, into the member files they belong to.
     void Write(UInt32 offset, const UInt8* data, size_t length);
-    // Writes the "__info", moves the folder into place and adds it to the cache's index.
+    // Writes the "__info", moves the folder into place and adds it to the cache's index, only when the
+    // whole archive was written; otherwise (and on any failure) the folder is deleted at once.
     bool Finish();
+    // Closes the files and deletes the temporary folder, when it was not moved into place.
+    void Discard();
     const EngineString& GetError() const { return m_Error; }
 
 private:
     void Fail(const char* message);
+    bool Commit();
 
     EngineString m_URL;
     int m_Version;
@@ -40,6 +44,7 @@ private:
     std::vector<WebArchiveEntry> m_Entries;
     UInt32 m_TotalSize = 0;
     UInt64 m_BytesWritten = 0;
+    UInt32 m_WrittenEnd = 0; // the archive is written without a gap from offset 0 up to here
     bool m_Begun = false;
     EngineString m_Error;
 };

@@ -47,3 +47,11 @@ struct CachingManagerScope
             Thread::Sleep(0.001);
     }
 };
+
+// The folders of downloads being written into the current cache's root.
+inline size_t CountCacheTempFolders()
+{
+    FilePathSet folders;
+    ListDirectoryContents(JoinPath(GetCachingManager().GetCacheRoot(), "Temp").c_str(), folders);
+    return folders.size();
+}

@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/Tests/WebArchiveTestSupport.h"
 #include "Runtime/Serialize/ThreadedWebStream.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +42,6 @@ EngineString EntryFolder(int version)
     return JoinPath(GetCachingManager().GetCurrentCache()->GetFolder(),
                     BuildCacheEntryName(kWriterTestURL, version));
 }
-
-size_t CountTempFolders()
-{
-    FilePathSet folders;
-    ListDirectoryContents(JoinPath(GetCachingManager().GetCacheRoot(), "Temp").c_str(), folders);
-    return folders.size();
-}
 } // namespace
 
 TEST(WebCacheWriterTest, MembersWrittenInPiecesMoveIntoTheirEntryFolder)
@@ -61,12 +55,12 @@ TEST(WebCacheWriterTest, MembersWrittenInPiecesMoveIntoTheirEntryFolder)
     {
         WebCacheWriter writer(kWriterTestURL, 3);
         ASSERT_TRUE(writer.Begin(entries, UInt32(archive.size()))) << writer.GetError();
-        EXPECT_EQ(CountTempFolders(), 1u);
+        EXPECT_EQ(CountCacheTempFolders(), 1u);
         for (UInt32 offset = 0; offset < archive.size(); offset += 777)
             writer.Write(offset, archive.data() + offset, std::min<size_t>(777, archive.size() - offset));
         ASSERT_TRUE(writer.Finish()) << writer.GetError();
     }
-    EXPECT_EQ(CountTempFolders(), 0u);
+    EXPECT_EQ(CountCacheTempFolders(), 0u);
     const EngineString folder = EntryFolder(3);
     for (const WebArchiveEntry& entry : entries)
     {
@@ -103,7 +97,7 @@ TEST(WebCacheWriterTest, AFailedOrAbandonedDownloadLeavesNothingBehind)
         EXPECT_FALSE(full.Begin({CacheTestEntry("CAB-one", 20, 100)}, 100));
         EXPECT_EQ(full.GetError(), "Not enough space in cache to write file.");
     }
-    EXPECT_EQ(CountTempFolders(), 0u);
+    EXPECT_EQ(CountCacheTempFolders(), 0u);
     EXPECT_FALSE(IsDirectoryCreated(EntryFolder(1).c_str()));
     EXPECT_FALSE(IsFileCreated(JoinPath(GetCachingManager().GetCacheRoot(), "escape").c_str()));
 }
@@ -154,5 +148,47 @@ TEST(WebCacheWriterTest, CachedStreamsWriteTheirMembersIntoTheCache)
     EXPECT_FALSE(IsDirectoryCreated(EntryFolder(9).c_str()));
     stream->Release();
     GetCachingManager().SetEnabled(true);
-    EXPECT_EQ(CountTempFolders(), 0u);
+    EXPECT_EQ(CountCacheTempFolders(), 0u);
+}
+
+// A download cut short, compressed or stored, is no entry: its temporary folder goes as the stream
+// finishes, the index keeps its size, and the whole download caches after it.
+TEST(WebCacheWriterTest, ACutDownloadLeavesNoEntryAndTheWholeOneCachesAfterIt)
+{
+    CachingManagerScope scope("cache-cut");
+    SetWebStreamCacheSinkCreator(CreateWebStreamCacheSink);
+    const std::vector<UInt8> archive = BuildWebArchive(
+        {{"CAB-first", WebArchiveTestBytes(1000, 1)}, {"CAB-second", WebArchiveTestBytes(300000, 2)}});
+    const DownloadCache& cache = *GetCachingManager().GetCurrentCache();
+    // The stream's error once the first length bytes of the file were its whole download.
+    const auto download = [](const std::vector<UInt8>& file, size_t length, int version)
+    {
+        ThreadedWebStream* stream = new ThreadedWebStream(kWriterTestURL, 0, version);
+        stream->Retain();
+        stream->FeedData(file.data(), length, true);
+        stream->WaitAndUpdate();
+        EXPECT_EQ(CountCacheTempFolders(), 0u);
+        const EngineString error = stream->GetError();
+        stream->Release();
+        return error;
+    };
+    int version = 1;
+    for (bool compressed : {true, false})
+    {
+        SCOPED_TRACE(compressed ? "compressed" : "stored");
+        const std::vector<UInt8> body = compressed ? CompressLzmaAlone(archive) : archive;
+        const std::vector<UInt8> file = BuildWebStreamFile(body, UInt32(archive.size()), compressed);
+        const SInt64 used = cache.GetBytesUsed();
+        StdoutCapture output;
+        EXPECT_EQ(download(file, file.size() / 2, version), "Bad file length.");
+        EXPECT_EQ(output.Stop().find("cached to"), std::string::npos);
+        EXPECT_FALSE(IsDirectoryCreated(EntryFolder(version).c_str()));
+        EXPECT_EQ(cache.GetBytesUsed(), used);
+
+        EXPECT_EQ(download(file, file.size(), version), "");
+        EXPECT_TRUE(GetCachingManager().IsVersionCached(kWriterTestURL, version));
+        EXPECT_GT(cache.GetBytesUsed(), used);
+        ++version;
+    }
+    SetWebStreamCacheSinkCreator(nullptr);
 }

@@ -73,10 +73,8 @@ protected:
         SetWebStreamCacheSinkCreator(CreateWebStreamCacheSink);
         m_Member = BuildBundleMemberFile(m_Folder.File("member"), true);
         const std::vector<UInt8> archive = BuildWebArchive({{"CAB-cached", m_Member}});
-        const std::vector<UInt8> file =
-            BuildWebStreamFile(CompressLzmaAlone(archive), UInt32(archive.size()), true);
-        std::ofstream(m_Folder.File("cached.web"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(file.data()), long(file.size()));
+        m_File = BuildWebStreamFile(CompressLzmaAlone(archive), UInt32(archive.size()), true);
+        WriteServed("cached.web", m_File);
         StartServer();
     }
     void TearDown() override
@@ -91,6 +89,11 @@ protected:
         // The entry's name comes from the file name alone: every server's URL finds the same entry.
         m_URL = m_Server->Url("/file/cached.web?chunk=4096&delay=1");
     }
+    void WriteServed(const char* name, const std::vector<UInt8>& bytes)
+    {
+        std::ofstream(m_Folder.File(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    }
     EngineString MemberPath(int version)
     {
         return JoinPath(GetCachingManager().GetCachePath(BuildCacheEntryName(m_URL.c_str(), version), false),
@@ -101,6 +104,7 @@ protected:
     CachingManagerScope m_Cache{"www-cached"};
     TestPersistentManager m_PersistentManager;
     std::vector<UInt8> m_Member;
+    std::vector<UInt8> m_File; // the compressed bundle served as "cached.web"
     std::unique_ptr<WebFixtureServer> m_Server;
     std::string m_URL;
 };
@@ -190,5 +194,29 @@ TEST_F(WWWCachedTest, WithCachingOffTheBundleComesFromTheDownloadAndNothingIsCac
     EXPECT_TRUE(OffersHero(run.bundle));
     EXPECT_FALSE(GetCachingManager().IsVersionCached(m_URL.c_str(), 1));
     UnloadAssetBundleFile(run.bundle, true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+}
+
+// A download cut short is no entry: its stream fails, and neither the entry, a temporary folder nor the
+// index is left changed; served whole, the next request caches it.
+TEST_F(WWWCachedTest, ACutDownloadIsNotCachedAndTheWholeFileIsAfterIt)
+{
+    WriteServed("cut.web", std::vector<UInt8>(m_File.begin(), m_File.begin() + m_File.size() / 2));
+    const std::string url = m_Server->Url("/file/cut.web");
+    const SInt64 used = GetCachingManager().GetCurrentCache()->GetBytesUsed();
+    CachedRequestRun cut = RunCachedRequest(url, 1, 0);
+    EXPECT_EQ(cut.error.c_str(), "Bad file length. URL: " + url);
+    EXPECT_EQ(cut.bundle, nullptr);
+    EXPECT_FALSE(Printed(cut, " cached to ")) << cut.printed;
+    EXPECT_FALSE(GetCachingManager().IsVersionCached(url.c_str(), 1));
+    EXPECT_EQ(GetCachingManager().GetCurrentCache()->GetBytesUsed(), used);
+    EXPECT_EQ(CountCacheTempFolders(), 0u);
+
+    WriteServed("cut.web", m_File);
+    CachedRequestRun whole = RunCachedRequest(url, 1, 0);
+    EXPECT_EQ(whole.error, "");
+    EXPECT_TRUE(Printed(whole, url + " cached to ")) << whole.printed;
+    EXPECT_TRUE(OffersHero(whole.bundle));
+    UnloadAssetBundleFile(whole.bundle, true);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
 }
