@@ -18,6 +18,18 @@ AssetBundle* BundleOf(const CacheLoadOperation& operation)
     return dynamic_pptr_cast<AssetBundle>(Object::IDToPointer(operation.GetAssetBundleInstanceID()));
 }
 
+// Why a download that attached no web stream holds no bundle: its body began a streamed web file whose
+// header never became whole, or was something else. Named with the URL, as a stream's errors are.
+EngineString DescribeBodyWithoutStream(WWW& download)
+{
+    download.LockPartialData();
+    const UInt8* body = download.GetPartialData();
+    const bool cutHeader = StartsWithWebStreamSignature(body, body + download.GetPartialSize());
+    download.UnlockPartialData();
+    const char* reason = cutHeader ? kWebStreamHeaderError : "The zelta3d file is not a valid asset bundle.";
+    return Format("%s URL: %s", reason, download.GetUrl());
+}
+
 // The loading thread opens the entry; its bundle is made when the main thread integrates.
 void WaitForLoadOperation(const CacheLoadOperation& operation)
 {
@@ -125,8 +137,18 @@ bool WWWCached::AdvanceLoadOperation()
 
 bool WWWCached::AdvanceDownload()
 {
-    const bool wroteToCache = m_Download->IsCached();
     const EngineString error = m_Download->GetError();
+    WebStream* stream = m_Download->GetWebStream();
+    // Without a stream nothing was written into the cache, and neither the cache nor another
+    // download would find a bundle in the same body.
+    if (stream == nullptr && error.empty())
+    {
+        const EngineString failure = DescribeBodyWithoutStream(*m_Download);
+        ReleaseDownload();
+        Finish(failure);
+        return true;
+    }
+    const bool wroteToCache = m_Download->IsCached();
     if (wroteToCache && error.empty())
     {
         m_DownloadedOnce = true;
@@ -135,7 +157,6 @@ bool WWWCached::AdvanceDownload()
         LoadFromCache();
         return false;
     }
-    WebStream* stream = m_Download->GetWebStream();
     if (wroteToCache && stream != nullptr && !stream->GetError().empty())
     {
         // The cache could not take it: the download's own stream holds the bundle then.

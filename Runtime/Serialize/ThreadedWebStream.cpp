@@ -181,7 +181,7 @@ bool ThreadedWebStream::ProcessChunk(const UInt8* data, size_t length)
         // The whole header must lie in the first chunk.
         if (WebStream::ParseHeader(m_Header, data, data + length) != kHeaderComplete)
         {
-            Fail("Invalid Zelta Web File (Can't parse header).");
+            Fail(kWebStreamHeaderError);
             m_Abort = true;
             return false;
         }

@@ -14,6 +14,16 @@ const size_t kWebStreamLevelEntryBytes = 8;
 std::atomic<WebStreamCreator> s_WebStreamCreator{nullptr};
 } // namespace
 
+const char kWebStreamHeaderError[] = "Invalid Zelta Web File (Can't parse header).";
+
+bool StartsWithWebStreamSignature(const UInt8* begin, const UInt8* end)
+{
+    static_assert(sizeof(kWebStreamCompressedSignature) == sizeof(kWebStreamRawSignature), "one length");
+    const size_t length = sizeof(kWebStreamRawSignature);
+    return size_t(end - begin) >= length && (std::memcmp(begin, kWebStreamCompressedSignature, length) == 0 ||
+                                             std::memcmp(begin, kWebStreamRawSignature, length) == 0);
+}
+
 bool ReadBigEndianUInt32(const UInt8*& cursor, const UInt8* end, UInt32& out)
 {
     if (end - cursor < 4)

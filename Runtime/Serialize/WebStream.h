@@ -32,6 +32,12 @@ struct WebStreamHeader
     bool compressed = false; // "ZeltaWeb"
 };
 
+// The error of a streamed web file whose header is not whole where it must be.
+extern const char kWebStreamHeaderError[];
+
+// Whether the bytes begin with the signature of a streamed web file, its terminating NUL included.
+bool StartsWithWebStreamSignature(const UInt8* begin, const UInt8* end);
+
 // Four big-endian bytes before end: stores them, advances the cursor and answers true; else changes
 // nothing.
 bool ReadBigEndianUInt32(const UInt8*& cursor, const UInt8* end, UInt32& out);

@@ -61,6 +61,14 @@ bool Printed(const CachedRequestRun& run, const std::string& text)
     return run.printed.find(text) != std::string::npos;
 }
 
+int CountPrinted(const CachedRequestRun& run, const std::string& text)
+{
+    int count = 0;
+    for (size_t at = run.printed.find(text); at != std::string::npos; at = run.printed.find(text, at + 1))
+        ++count;
+    return count;
+}
+
 class WWWCachedTest : public testing::Test
 {
 protected:
@@ -218,5 +226,31 @@ TEST_F(WWWCachedTest, ACutDownloadIsNotCachedAndTheWholeFileIsAfterIt)
     EXPECT_TRUE(Printed(whole, url + " cached to ")) << whole.printed;
     EXPECT_TRUE(OffersHero(whole.bundle));
     UnloadAssetBundleFile(whole.bundle, true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+}
+
+// A body that holds no bundle fails after its one download, saying what it was: a streamed web file
+// cut inside its header, or anything else. The cache is not asked for what was never written into it.
+TEST_F(WWWCachedTest, ABodyWithoutABundleFailsAfterOneDownload)
+{
+    WriteServed("header.web", std::vector<UInt8>(m_File.begin(), m_File.begin() + 20));
+    const std::string text = "plain text, no bundle";
+    WriteServed("text.web", std::vector<UInt8>(text.begin(), text.end()));
+    const struct
+    {
+        const char* name;
+        const char* error;
+    } cases[] = {{"header.web", "Invalid Zelta Web File (Can't parse header)."},
+                 {"text.web", "The zelta3d file is not a valid asset bundle."}};
+    for (const auto& body : cases)
+    {
+        const std::string url = m_Server->Url(std::string("/file/") + body.name);
+        CachedRequestRun run = RunCachedRequest(url, 1, 0);
+        EXPECT_EQ(run.error.c_str(), std::string(body.error) + " URL: " + url);
+        EXPECT_EQ(run.bundle, nullptr);
+        EXPECT_EQ(CountPrinted(run, "starting www download"), 1) << run.printed;
+        EXPECT_FALSE(Printed(run, "loading from cache")) << run.printed;
+        EXPECT_FALSE(GetCachingManager().IsVersionCached(url.c_str(), 1));
+    }
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
 }
