@@ -17,6 +17,16 @@ Vector3f Heightmap::GetSize() const
 
 void Heightmap::SetSize(const Vector3f& size)
 {
+    // Such a size would reach every height, bound and collider of the terrain.
+    const bool valid = std::isfinite(size.x) && std::isfinite(size.y) && std::isfinite(size.z) &&
+                       size.x >= 0.0f && size.y >= 0.0f && size.z >= 0.0f;
+    if (!valid)
+    {
+        ErrorString(
+            Format("Terrain size must be a finite, non-negative number on each axis; (%g, %g, %g) refused.",
+                   size.x, size.y, size.z));
+        return;
+    }
     m_Scale = Vector3f(size.x / (float(m_Width) - 1.0f), size.y, size.z / (float(m_Height) - 1.0f));
     PrecomputeError(0, 0, m_Width, m_Height, false);
     ReloadHeightField();

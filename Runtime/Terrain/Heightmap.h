@@ -67,6 +67,7 @@ public:
 
     // ---- samples and queries (Heightmap.cpp) --------------------------------------------------------
     Vector3f GetSize() const;
+    // A size that is not finite or is negative on an axis is refused with an error, the size kept.
     void SetSize(const Vector3f& size);
     // Terrain-local height of a sample; coordinates outside the grid are clamped to it.
     float GetHeight(int x, int y) const;

@@ -8,6 +8,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,8 +161,29 @@ void TreeDatabase::RecalculateTreePositions()
     m_Owner.UpdateUsers(kTreesChanged);
 }
 
+bool TreeDatabase::HasPrototypeOf(const TreeInstance& tree) const
+{
+    if (tree.index >= 0 && size_t(tree.index) < m_TreePrototypes.size())
+        return true;
+    ErrorString(Format("Tree prototype index %d is out of range: the terrain data has %d tree prototypes.",
+                       tree.index, int(m_TreePrototypes.size())));
+    return false;
+}
+
+// Trees a script hands over are refused rather than clamped: a tree drawn as another prototype than
+// the one asked for would pass unnoticed. Stored trees are still clamped (ValidateTrees).
+void TreeDatabase::SetTreeInstances(const TreeInstance* first, size_t count)
+{
+    if (!std::all_of(first, first + count, [this](const TreeInstance& tree) { return HasPrototypeOf(tree); }))
+        return;
+    m_Instances.assign(first, first + count);
+    UpdateTreeInstances();
+}
+
 void TreeDatabase::AddTree(const TreeInstance& tree)
 {
+    if (!HasPrototypeOf(tree))
+        return;
     m_Instances.push_back(tree);
     m_Instances.back().position.y = GroundHeight(tree);
     ValidateTrees();

@@ -106,9 +106,12 @@ public:
     void SetTreePrototypes(const std::vector<TreePrototype>& prototypes);
     // After the instance list was replaced: clamps it and tells the users.
     void UpdateTreeInstances();
+    // Replaces the instance list with the count trees from first, as UpdateTreeInstances; refused with an
+    // error, the list kept, when a tree names a prototype the data does not have.
+    void SetTreeInstances(const TreeInstance* first, size_t count);
     // Puts every tree's foot back on the ground after the heights changed.
     void RecalculateTreePositions();
-    // Appends the tree with its foot on the ground.
+    // Appends the tree with its foot on the ground; refused as SetTreeInstances refuses.
     void AddTree(const TreeInstance& tree);
     // Removes the trees of the prototype (any for -1) within the radius of the point (x, z), all in
     // 0-to-1 terrain coordinates; returns how many.
@@ -120,6 +123,8 @@ public:
 
 private:
     float GroundHeight(const TreeInstance& tree) const;
+    // Logs the error for a tree whose prototype index is outside the prototypes.
+    bool HasPrototypeOf(const TreeInstance& tree) const;
 
     TerrainData& m_Owner;
     std::vector<TreePrototype> m_TreePrototypes;

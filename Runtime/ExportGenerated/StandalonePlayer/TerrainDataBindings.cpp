@@ -497,10 +497,8 @@ void TerrainData_Set_treeInstances(MonoObject* self, MonoArray* value)
 {
     if (value == nullptr)
         RaiseNullException("(null)");
-    TreeDatabase& trees = TreesOf(self);
     const TreeInstance* first = static_cast<const TreeInstance*>(GetScriptingArrayStart(value));
-    trees.GetInstances().assign(first, first + GetScriptingArraySize(value));
-    trees.UpdateTreeInstances();
+    TreesOf(self).SetTreeInstances(first, size_t(GetScriptingArraySize(value)));
 }
 
 ScriptingBool TerrainData_HasTreeInstances(MonoObject* self)

@@ -184,8 +184,12 @@ TEST_F(TreeDatabaseTest, TreesAreClampedOntoTheTerrainAndRemovedWithinTheRadius)
     m_Data->GetHeightmap().SetHeights(0, 0, 33, 33, ground.data(), false);
     ScopedLogCatcher log; // the two prototypes without prefabs
     SetPrefabs({nullptr, nullptr});
-    // Outside the terrain, of a prototype past the last: onto the border, the last prototype, the ground.
-    Trees().AddTree(TreeAt(1.5f, -0.5f, 7));
+    // Of a prototype past the last: refused. Outside the terrain: onto the border and the ground.
+    Trees().AddTree(TreeAt(0.5f, 0.5f, 7));
+    EXPECT_TRUE(
+        log.Contains("Tree prototype index 7 is out of range: the terrain data has 2 tree prototypes."));
+    EXPECT_TRUE(Trees().GetInstances().empty());
+    Trees().AddTree(TreeAt(1.5f, -0.5f, 1));
     ASSERT_EQ(Trees().GetInstances().size(), 1u);
     const TreeInstance& added = Trees().GetInstances()[0];
     EXPECT_EQ(added.position.x, 1.0f);
@@ -193,6 +197,7 @@ TEST_F(TreeDatabaseTest, TreesAreClampedOntoTheTerrainAndRemovedWithinTheRadius)
     EXPECT_EQ(added.position.z, 0.0f);
     EXPECT_EQ(added.index, 1);
 
+    // A replaced list, as stored trees are read, is clamped onto the prototypes.
     Trees().GetInstances() = {TreeAt(0.5f, 0.5f, 0), TreeAt(0.5f, 0.5f, 1), TreeAt(0.5f, 0.5001f, 0),
                               TreeAt(0.55f, 0.5f, 0), TreeAt(0.2f, 0.2f, -3)};
     Trees().UpdateTreeInstances();

@@ -25,6 +25,16 @@ TEST_F(TerrainBindings, HeightRectanglesOffTheGridRaiseAndWriteNothing)
                                         outOfBounds, outOfBounds, outOfBounds, outOfBounds, "0"}));
 }
 
+TEST_F(TerrainBindings, ASizeThatIsNoNumberOrNegativeIsRefused)
+{
+    ScopedLogCatcher log;
+    EXPECT_EQ(Call("TerrainFixture", "RefusedSizes"), "64 10 32");
+    EXPECT_TRUE(log.Contains(
+        "Terrain size must be a finite, non-negative number on each axis; (64, -1, 32) refused."));
+    EXPECT_TRUE(log.Contains("nan, 10, 32) refused.")); // C#'s NaN has its sign bit set
+    EXPECT_TRUE(log.Contains("(64, 10, -inf) refused."));
+}
+
 TEST_F(TerrainBindings, AlphamapBlocksRoundTripAndBadBlocksRaise)
 {
     EXPECT_EQ(CallStrings("TerrainFixture", "Alphamaps"),
@@ -62,7 +72,11 @@ TEST_F(TerrainBindings, TreesRoundTripThroughTheTerrainData)
     ScopedLogCatcher log; // neither prototype can be drawn
     EXPECT_EQ(
         Call("TerrainFixture", "Trees", {ObjectToScriptingObject(data), ObjectToScriptingObject(&prefab)}),
-        "2 True 0.5 True | 1 1 0.25 2 1 | 2 False (null)");
+        "2 True 0.5 True | 0 1 1 | 1 1 0.25 2 1 | 2 False (null)");
+    EXPECT_TRUE(
+        log.Contains("Tree prototype index 7 is out of range: the terrain data has 2 tree prototypes."));
+    EXPECT_TRUE(
+        log.Contains("Tree prototype index -1 is out of range: the terrain data has 2 tree prototypes."));
     DestroyObjectHighLevel(data);
     DestroyObjectHighLevel(&prefab);
 }

@@ -71,6 +71,18 @@ namespace TestGame
             };
         }
 
+        // A size that is not a number or is negative is refused, and the size before it kept.
+        public static string RefusedSizes()
+        {
+            TerrainData data = new TerrainData();
+            data.size = new Vector3(64, 10, 32);
+            data.size = new Vector3(float.NaN, 10, 32);
+            data.size = new Vector3(64, -1, 32);
+            data.size = new Vector3(64, 10, float.NegativeInfinity);
+            Vector3 size = data.size;
+            return size.x + " " + size.y + " " + size.z;
+        }
+
         public static string Collider(TerrainCollider collider, TerrainData data)
         {
             collider.terrainData = data;
@@ -86,8 +98,9 @@ namespace TestGame
             return method.Invoke(data, arguments);
         }
 
-        // Trees through the terrain data: prototypes round-trip, an added tree lands clamped on the ground,
-        // removal counts, and a null instance list raises and changes nothing.
+        // Trees through the terrain data: prototypes round-trip, a tree of a prototype the data does not
+        // have is refused (added or in a list), an added tree lands clamped on the ground, removal counts,
+        // and a null instance list raises and changes nothing.
         public static string Trees(TerrainData data, GameObject prefab)
         {
             TreePrototype oak = new TreePrototype();
@@ -101,16 +114,23 @@ namespace TestGame
             tree.heightScale = 2f;
             tree.prototypeIndex = 7;
             CallInternal(data, "AddTree", tree);
+            string refused = data.treeInstances.Length.ToString();
+            tree.prototypeIndex = 1;
+            CallInternal(data, "AddTree", tree);
             TreeInstance[] trees = data.treeInstances;
             string added = trees.Length + " " + trees[0].position.x + " " + trees[0].position.z + " " +
                            trees[0].heightScale + " " + trees[0].prototypeIndex;
             trees[0].position = new Vector3(0.5f, 0f, 0.5f);
+            TreeInstance stray = trees[0];
+            stray.prototypeIndex = -1;
+            data.treeInstances = new TreeInstance[] { trees[0], stray };
+            refused += " " + data.treeInstances.Length + " " + data.treeInstances[0].position.x;
             data.treeInstances = new TreeInstance[] { trees[0], trees[0] };
             int removed = (int)CallInternal(data, "RemoveTrees", new Vector2(0.5f, 0.5f), 0f, -1);
             string raised = "none";
             try { data.treeInstances = null; } catch (NullReferenceException e) { raised = e.Message; }
             return back.Length + " " + (back[0].prefab == prefab) + " " + back[0].bendFactor + " " + (back[1].prefab == null) +
-                   " | " + added + " | " + removed + " " + CallInternal(data, "HasTreeInstances") + " " + raised;
+                   " | " + refused + " | " + added + " | " + removed + " " + CallInternal(data, "HasTreeInstances") + " " + raised;
         }
 
         // Detail layers through the terrain data: the resolution, a layer written and read back, the
