@@ -42,9 +42,12 @@ void InvalidateProcedural(ParticleSimulationData& data)
     data.state.proceduralInvalid = true;
 }
 
+// A script's particle array; null raises the null-reference exception, leaving the particles as they are.
 ScriptParticle* ParticleArrayStart(MonoArray* array)
 {
-    return array != nullptr ? static_cast<ScriptParticle*>(GetScriptingArrayStart(array)) : nullptr;
+    if (array == nullptr)
+        RaiseNullException("particles");
+    return static_cast<ScriptParticle*>(GetScriptingArrayStart(array));
 }
 } // namespace
 
@@ -232,17 +235,18 @@ void ParticleSystem_Set_randomSeed(MonoObject* self, UInt32 value)
 void ParticleSystem_CUSTOM_SetParticles(MonoObject* self, MonoArray* particles, int size)
 {
     ParticleSystem& system = SettledSystem(self);
-    int n = GetScriptingArraySizeOrZero(particles);
+    ScriptParticle* records = ParticleArrayStart(particles);
+    int n = GetScriptingArraySize(particles);
     if (size >= 0 && size <= n)
         n = size;
-    system.SetScriptParticles(ParticleArrayStart(particles), size_t(n));
+    system.SetScriptParticles(records, size_t(n));
 }
 
 int ParticleSystem_CUSTOM_GetParticles(MonoObject* self, MonoArray* particles)
 {
     ParticleSystem& system = SettledSystem(self);
-    const int length = GetScriptingArraySizeOrZero(particles);
-    return int(system.GetScriptParticles(ParticleArrayStart(particles), size_t(length)));
+    ScriptParticle* records = ParticleArrayStart(particles);
+    return int(system.GetScriptParticles(records, size_t(GetScriptingArraySize(particles))));
 }
 
 void ParticleSystem_CUSTOM_Internal_Simulate(MonoObject* self, float t, ScriptingBool restart)

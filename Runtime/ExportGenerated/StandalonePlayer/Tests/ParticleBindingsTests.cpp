@@ -28,7 +28,7 @@ protected:
 
 TEST_F(ParticleBindings, ParticleArraysTakeTheirSizesAsAsked)
 {
-    EXPECT_EQ(Call("ParticleFixture", "ArraySizes", {System()}), "3 3 2 0 2 3 3 0");
+    EXPECT_EQ(Call("ParticleFixture", "ArraySizes", {System()}), "3 3 2 null 2 2 3 3 null");
 }
 
 TEST_F(ParticleBindings, HandedInParticlesLiveAtMostTheirStartLifetime)

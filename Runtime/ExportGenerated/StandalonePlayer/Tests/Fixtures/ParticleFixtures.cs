@@ -16,8 +16,8 @@ namespace TestGame
             return particle;
         }
 
-        // SetParticles with a size of -1, 1000 and 2 over an array of 3, and with no array; GetParticles
-        // into arrays shorter and longer than the count.
+        // SetParticles with a size of -1, 1000 and 2 over an array of 3, and with no array (which keeps the
+        // particles); GetParticles into arrays shorter and longer than the count, and into no array.
         public static string ArraySizes(ParticleSystem system)
         {
             ParticleSystem.Particle[] three = { Make(1, 1, 1, 1), Make(2, 1, 1, 1), Make(3, 1, 1, 1) };
@@ -27,13 +27,16 @@ namespace TestGame
                 system.SetParticles(three, size);
                 counts += system.particleCount + " ";
             }
-            system.SetParticles(null, 5);
+            try { system.SetParticles(null, -1); counts += "set "; }
+            catch (NullReferenceException) { counts += "null "; }
             counts += system.particleCount + " ";
             system.SetParticles(three, -1);
             ParticleSystem.Particle[] two = new ParticleSystem.Particle[2];
             ParticleSystem.Particle[] ten = new ParticleSystem.Particle[10];
-            return counts + system.GetParticles(two) + " " + system.GetParticles(ten) + " " + ten[2].position.x +
-                   " " + system.GetParticles(null);
+            string got = system.GetParticles(two) + " " + system.GetParticles(ten) + " " + ten[2].position.x;
+            try { got += " " + system.GetParticles(null); }
+            catch (NullReferenceException) { got += " null"; }
+            return counts + got;
         }
 
         // Records living longer than their start are cut to it; those with no lifetime left die at once.
