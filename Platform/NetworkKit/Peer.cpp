@@ -277,13 +277,20 @@ Peer::~Peer()
     Shutdown(0);
 }
 
-bool Peer::Startup(int maxConnections, UInt16 port)
+bool Peer::Startup(int maxConnections, UInt16 port, const char* bindAddress)
 {
     if (IsActive() || maxConnections < 1)
         return false;
     ENetAddress address;
     address.host = ENET_HOST_ANY;
     address.port = port;
+    if (bindAddress != nullptr)
+    {
+        in_addr parsed;
+        if (inet_pton(AF_INET, bindAddress, &parsed) != 1)
+            return false;
+        address.host = parsed.s_addr;
+    }
     ENetHost* host = enet_host_create(&address, size_t(maxConnections), kOrderingChannelCount + 1, 0, 0);
     if (host == nullptr)
         return false;

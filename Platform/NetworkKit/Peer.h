@@ -50,8 +50,10 @@ public:
     Peer& operator=(const Peer&) = delete;
 
     // Opens the socket on the port (0: any) for up to maxConnections connections and starts the network
-    // thread. False when the socket cannot be had (the port is taken) or the peer is active already.
-    bool Startup(int maxConnections, UInt16 port);
+    // thread; with a bind address (IPv4 text) the socket listens on that address alone, else on every
+    // interface. False when the socket cannot be had (the port is taken, the address is no IPv4 address
+    // or none of this machine's) or the peer is active already.
+    bool Startup(int maxConnections, UInt16 port, const char* bindAddress = nullptr);
     // Tells every connected peer that we leave, waits up to timeoutMs for that to go out, and closes
     // the socket. Queued packets are dropped.
     void Shutdown(UInt32 timeoutMs);

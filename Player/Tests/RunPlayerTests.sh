@@ -401,7 +401,7 @@ in_order "$log" "Initialize engine version: 4.1.3f3" "Forcing GfxDevice: 4" "Nul
 
 # ---- the sample game's multiplayer section: a server and a client through our master server -----------
 # Each process is ended once its log shows what is checked; the client leaves by itself once it saw it all.
-"$SAMPLE/masterserver" > "$WORK/masterserver.txt" 2>&1 &
+"$SAMPLE/masterserver" --bind 127.0.0.1 > "$WORK/masterserver.txt" 2>&1 &
 master=$!
 wait_for_text "$WORK/masterserver.txt" "masterserver port " $master 30
 master_port=$(sed -n 's/^masterserver port //p' "$WORK/masterserver.txt")

@@ -19,9 +19,9 @@ UInt64 Key(const SystemAddress& address)
 }
 } // namespace
 
-bool ConnectionTesterService::Start(UInt16 port)
+bool ConnectionTesterService::Start(UInt16 port, const char* bindAddress)
 {
-    if (!m_Peer.Startup(256, port))
+    if (!m_Peer.Startup(256, port, bindAddress))
         return false;
     m_Peer.SetMaximumIncomingConnections(256);
     return true;

@@ -12,8 +12,8 @@
 class ConnectionTesterService
 {
 public:
-    // False when the port cannot be had (0: any).
-    bool Start(UInt16 port);
+    // False when the port cannot be had (0: any); with a bind address it listens on that address alone.
+    bool Start(UInt16 port, const char* bindAddress = nullptr);
     UInt16 GetPort() const { return m_Peer.GetInternalPort(); }
     // Handles what has arrived; answers the number of packets handled.
     int Service();

@@ -1,6 +1,7 @@
-// connectiontester: the connection-tester service of the multiplayer tests on 127.0.0.1.
-//   connectiontester [--port N] [--nat-type 0..255]
-// Prints "connectiontester port N" once it listens, then serves until it is terminated.
+// connectiontester: the connection-tester service of the multiplayer tests.
+//   connectiontester [--port N] [--bind ADDRESS] [--nat-type 0..255]
+// Prints "connectiontester port N" once it listens (on every interface unless --bind names one address), then
+// serves until it is terminated.
 #include "Tools/connectiontester/ConnectionTesterService.h"
 
 #include <chrono>
@@ -19,22 +20,26 @@ int main(int argc, char** argv)
 {
     ConnectionTesterService service;
     UInt16 port = 0;
+    const char* bindAddress = nullptr;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
         if (option == "--port" && i + 1 < argc)
             port = UInt16(std::atoi(argv[++i]));
+        else if (option == "--bind" && i + 1 < argc)
+            bindAddress = argv[++i];
         else if (option == "--nat-type" && i + 1 < argc)
             service.SetNatType(UInt8(std::atoi(argv[++i])));
         else
         {
-            std::fprintf(stderr, "usage: connectiontester [--port N] [--nat-type 0..255]\n");
+            std::fprintf(stderr, "usage: connectiontester [--port N] [--bind ADDRESS] [--nat-type 0..255]\n");
             return 2;
         }
     }
-    if (!service.Start(port))
+    if (!service.Start(port, bindAddress))
     {
-        std::fprintf(stderr, "connectiontester: cannot listen on port %u\n", unsigned(port));
+        std::fprintf(stderr, "connectiontester: cannot listen on %s port %u\n",
+                     bindAddress != nullptr ? bindAddress : "every interface", unsigned(port));
         return 1;
     }
     std::signal(SIGTERM, [](int) { s_Stop = 1; });

@@ -3,9 +3,9 @@
 #include "Runtime/Network/NetworkMessageIDs.h"
 #include "Runtime/Network/NetworkMessages.h"
 
-bool FacilitatorService::Start(UInt16 port)
+bool FacilitatorService::Start(UInt16 port, const char* bindAddress)
 {
-    if (!m_Peer.Startup(256, port))
+    if (!m_Peer.Startup(256, port, bindAddress))
         return false;
     m_Peer.SetMaximumIncomingConnections(256);
     return true;

@@ -1,6 +1,7 @@
-// facilitator: the NAT facilitator of the multiplayer tests on 127.0.0.1.
-//   facilitator [--port N]
-// Prints "facilitator port N" once it listens, then serves until it is terminated.
+// facilitator: the NAT facilitator of the multiplayer tests.
+//   facilitator [--port N] [--bind ADDRESS]
+// Prints "facilitator port N" once it listens (on every interface unless --bind names one address), then
+// serves until it is terminated.
 #include "Tools/facilitator/FacilitatorService.h"
 
 #include <chrono>
@@ -19,20 +20,24 @@ int main(int argc, char** argv)
 {
     FacilitatorService service;
     UInt16 port = 0;
+    const char* bindAddress = nullptr;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
         if (option == "--port" && i + 1 < argc)
             port = UInt16(std::atoi(argv[++i]));
+        else if (option == "--bind" && i + 1 < argc)
+            bindAddress = argv[++i];
         else
         {
-            std::fprintf(stderr, "usage: facilitator [--port N]\n");
+            std::fprintf(stderr, "usage: facilitator [--port N] [--bind ADDRESS]\n");
             return 2;
         }
     }
-    if (!service.Start(port))
+    if (!service.Start(port, bindAddress))
     {
-        std::fprintf(stderr, "facilitator: cannot listen on port %u\n", unsigned(port));
+        std::fprintf(stderr, "facilitator: cannot listen on %s port %u\n",
+                     bindAddress != nullptr ? bindAddress : "every interface", unsigned(port));
         return 1;
     }
     std::signal(SIGTERM, [](int) { s_Stop = 1; });

@@ -15,9 +15,9 @@ const char* const kHostColumns[9] = {
     "GUID", "Comment"};
 } // namespace
 
-bool MasterServer::Start(UInt16 port)
+bool MasterServer::Start(UInt16 port, const char* bindAddress)
 {
-    return m_Peer.Startup(1024, port) && (m_Peer.SetMaximumIncomingConnections(1024), true);
+    return m_Peer.Startup(1024, port, bindAddress) && (m_Peer.SetMaximumIncomingConnections(1024), true);
 }
 
 void MasterServer::SetRedirect(const SystemAddress& masterServer, const SystemAddress& facilitator)

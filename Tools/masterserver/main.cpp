@@ -1,6 +1,7 @@
-// masterserver: the master server of the multiplayer tests and the sample game on 127.0.0.1.
-//   masterserver [--port N] [--redirect MASTER:PORT FACILITATOR:PORT] [--greeting TEXT]
-// Prints "masterserver port N" once it listens, then serves until it is terminated.
+// masterserver: the master server of the multiplayer tests and the sample game.
+//   masterserver [--port N] [--bind ADDRESS] [--redirect MASTER:PORT FACILITATOR:PORT] [--greeting TEXT]
+// Prints "masterserver port N" once it listens (on every interface unless --bind names one address),
+// then serves until it is terminated.
 #include "Tools/masterserver/MasterServer.h"
 
 #include <arpa/inet.h>
@@ -32,12 +33,15 @@ int main(int argc, char** argv)
 {
     MasterServer server;
     UInt16 port = 0;
+    const char* bindAddress = nullptr;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
         SystemAddress master, facilitator;
         if (option == "--port" && i + 1 < argc)
             port = UInt16(std::atoi(argv[++i]));
+        else if (option == "--bind" && i + 1 < argc)
+            bindAddress = argv[++i];
         else if (option == "--redirect" && i + 2 < argc && ParseAddress(argv[i + 1], master) &&
                  ParseAddress(argv[i + 2], facilitator))
         {
@@ -48,14 +52,15 @@ int main(int argc, char** argv)
             server.SetGreeting(argv[++i]);
         else
         {
-            std::fprintf(stderr, "usage: masterserver [--port N] [--redirect MASTER:PORT FACILITATOR:PORT] "
-                                 "[--greeting TEXT]\n");
+            std::fprintf(stderr, "usage: masterserver [--port N] [--bind ADDRESS] "
+                                 "[--redirect MASTER:PORT FACILITATOR:PORT] [--greeting TEXT]\n");
             return 2;
         }
     }
-    if (!server.Start(port))
+    if (!server.Start(port, bindAddress))
     {
-        std::fprintf(stderr, "masterserver: cannot listen on port %u\n", unsigned(port));
+        std::fprintf(stderr, "masterserver: cannot listen on %s port %u\n",
+                     bindAddress != nullptr ? bindAddress : "every interface", unsigned(port));
         return 1;
     }
     std::signal(SIGTERM, [](int) { s_Stop = 1; });

@@ -117,6 +117,28 @@ TEST(PeerTest, TakenPortCannotBeStarted)
     EXPECT_EQ(second.GetInternalPort(), 0);
 }
 
+// A peer bound to one address leaves the port free on the others, and is reached there.
+TEST(PeerTest, ABoundPeerListensOnItsAddressAlone)
+{
+    Peer bound, beside, client;
+    ASSERT_TRUE(bound.Startup(2, 0, "127.0.0.1"));
+    const UInt16 port = bound.GetInternalPort();
+    ASSERT_NE(port, 0);
+    bound.SetMaximumIncomingConnections(1);
+    EXPECT_TRUE(beside.Startup(1, port, "127.0.0.2"));
+    ASSERT_TRUE(client.Startup(1, 0));
+    ASSERT_TRUE(client.Connect("127.0.0.1", port, "", kAttempts, kIntervalMs));
+    EXPECT_EQ(NextEvent(client), 14);
+
+    // No IPv4 address, or none of this machine's.
+    for (const char* address : {"localhost", "127.0.0.256", "", "192.0.2.1"})
+    {
+        Peer refused;
+        EXPECT_FALSE(refused.Startup(1, 0, address)) << address;
+        EXPECT_FALSE(refused.IsActive()) << address;
+    }
+}
+
 TEST(PeerTest, ClosingWithAndWithoutNotification)
 {
     {
