@@ -2,6 +2,7 @@
 
 #include "Runtime/Network/NetworkUtility.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -67,6 +68,7 @@ void MasterServer::Handle(const Packet& packet)
     case 20:
         for (auto& [gameType, rows] : m_Tables)
             std::erase_if(rows, [&](const auto& row) { return row.second.address == packet.systemAddress; });
+        m_RecentRegistrations.erase(packet.systemAddress.ToString());
         break;
     case kMsgDatabaseQuery:
         Query(packet);
@@ -94,16 +96,55 @@ void MasterServer::Register(const Packet& packet)
                      packet.systemAddress.ToString().c_str());
         return;
     }
+    if (!WithinRegistrationRate(packet.systemAddress))
+        return;
     std::map<UInt32, Host>& rows = m_Tables[update.gameType];
-    const UInt32 identifier =
-        update.hasIdentifier && rows.count(update.identifier) != 0 ? update.identifier : m_NextIdentifier++;
-    Host& host = rows[identifier];
-    host.address = packet.systemAddress;
-    host.guid = std::to_string(packet.guid);
-    host.cells = update.cells;
+    // A host registering again (the interface sends no identifier then) keeps its row, and an identifier
+    // never names another connection's row: the sender's own row of the table is the one updated.
+    auto row = std::find_if(rows.begin(), rows.end(),
+                            [&](const auto& entry) { return entry.second.address == packet.systemAddress; });
+    if (row == rows.end())
+    {
+        if (RowCount(packet.systemAddress) >= kMaxRowsPerConnection)
+        {
+            std::fprintf(stderr, "masterserver: row update from %s refused: it has %zu rows already\n",
+                         packet.systemAddress.ToString().c_str(), kMaxRowsPerConnection);
+            if (rows.empty())
+                m_Tables.erase(update.gameType);
+            return;
+        }
+        row = rows.emplace(m_NextIdentifier++, Host{packet.systemAddress, "", {}}).first;
+    }
+    row->second.guid = std::to_string(packet.guid);
+    row->second.cells = update.cells;
     BitStream answer;
-    WriteMasterServerIdentifier(answer, identifier);
+    WriteMasterServerIdentifier(answer, row->first);
     Reply(answer, packet.systemAddress);
+}
+
+bool MasterServer::WithinRegistrationRate(const SystemAddress& from)
+{
+    std::deque<UInt64>& recent = m_RecentRegistrations[from.ToString()];
+    const UInt64 now = Peer::GetTimeMs();
+    while (!recent.empty() && now - recent.front() >= 1000)
+        recent.pop_front();
+    if (recent.size() >= kMaxRegistrationsPerSecond)
+    {
+        std::fprintf(stderr, "masterserver: row update from %s refused: more than %zu a second\n",
+                     from.ToString().c_str(), kMaxRegistrationsPerSecond);
+        return false;
+    }
+    recent.push_back(now);
+    return true;
+}
+
+size_t MasterServer::RowCount(const SystemAddress& from) const
+{
+    size_t count = 0;
+    for (const auto& [gameType, rows] : m_Tables)
+        count += size_t(std::count_if(rows.begin(), rows.end(),
+                                      [&](const auto& entry) { return entry.second.address == from; }));
+    return count;
 }
 
 void MasterServer::Remove(const Packet& packet)

@@ -142,6 +142,25 @@ TEST_F(MasterServerInterfaceTest, RegisteredHostsAreListedForTheirGameType)
     EXPECT_FALSE(m_Interface->GetOwnPeer().IsActive());
 }
 
+// A host that registers again keeps its one row, updated in place (each registration used to add a row).
+TEST_F(MasterServerInterfaceTest, RegisteringAgainUpdatesTheHostsRow)
+{
+    RegisterServer();
+    for (int again = 1; again <= 5; ++again)
+    {
+        s_Now += 3;
+        m_Recorder->m_Messages.clear();
+        m_Interface->RegisterHost("Zelta Test", "Arena", "again " + std::to_string(again));
+        ASSERT_TRUE(Heard("OnMasterServerEvent:3")) << again;
+    }
+    EXPECT_EQ(m_MasterServer.GetHostCount(), 1u);
+    m_Interface->QueryHostList("Zelta Test");
+    ASSERT_TRUE(Heard("OnMasterServerEvent:4"));
+    const std::vector<HostData> hosts = m_Interface->GetHostList();
+    ASSERT_EQ(hosts.size(), 1u);
+    EXPECT_EQ(hosts[0].comment, "again 5");
+}
+
 TEST_F(MasterServerInterfaceTest, RefusedRegistrationsSendNothing)
 {
     LogListenerCapture log;
