@@ -150,8 +150,9 @@ void ConnectionTester::HandlePacket(const Packet& packet)
     case kMsgConnectionRequestAccepted:
         RequestTest();
         break;
+    // Each way a test fails says why at the network log's default level, as the other failures do.
     case kMsgConnectionAttemptFailed:
-        m_Manager.NetworkInfo(
+        m_Manager.NetworkError(
             Format("Failed to connect to connection tester at %s", packet.systemAddress.ToString().c_str())
                 .c_str());
         EndTest(kTestError);
@@ -165,7 +166,7 @@ void ConnectionTester::HandlePacket(const Packet& packet)
         EndTest(kTestError);
         break;
     case kMsgDisconnectionNotification:
-        m_Manager.NetworkInfo("Disconnected from connection tester.");
+        m_Manager.NetworkError("Disconnected from connection tester.");
         EndTest(kTestError);
         break;
     case kMsgConnectionLost:
@@ -173,7 +174,7 @@ void ConnectionTester::HandlePacket(const Packet& packet)
         EndTest(kTestError);
         break;
     case kMsgConnectionBanned:
-        m_Manager.NetworkInfo("The connection tester has banned this connection.");
+        m_Manager.NetworkError("The connection tester has banned this connection.");
         EndTest(kTestError);
         break;
     case kMsgNatTypeDetectionResult:

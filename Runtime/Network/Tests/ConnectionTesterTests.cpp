@@ -1,6 +1,7 @@
 // The connection tester against our connection-tester service (Tools/connectiontester) in this
 // process on 127.0.0.1, with the public-address test and the calendar clock injected.
 #include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/NetworkMessageIDs.h"
 #include "Runtime/Network/Tests/NetworkPeersFixture.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 #include "Tools/connectiontester/ConnectionTesterService.h"
@@ -104,4 +105,45 @@ TEST_F(ConnectionTesterTest, ErrorsAreKeptForAMinuteAndTestsTimeOut)
     m_Server->NetworkUpdate();
     EXPECT_TRUE(log.Contains("Timeout during connection test"));
     EXPECT_EQ(m_Server->TestConnection(false, false), kTestError);
+}
+
+// Every way a test fails says why in one line at the network log's default level.
+TEST_F(ConnectionTesterTest, FailuresSayWhyAtTheDefaultLogLevel)
+{
+    m_Server->SetDebugLevel(0);
+    LogListenerCapture log;
+    // A service that takes the connection and closes it again.
+    Peer closing;
+    ASSERT_TRUE(closing.Startup(2, 0, "127.0.0.1"));
+    closing.SetMaximumIncomingConnections(1);
+    m_Server->SetConnectionTesterAddress({0x7F000001, closing.GetInternalPort()});
+    int result = m_Server->TestConnection(true, true);
+    RunFramesUntil(
+        [&]
+        {
+            if (std::unique_ptr<Packet> packet = closing.Receive();
+                packet != nullptr && packet->data[0] == 17)
+                closing.CloseConnection(packet->systemAddress, true);
+            result = m_Server->TestConnection(true, false);
+            return result != kTestUndetermined;
+        });
+    EXPECT_EQ(result, kTestError);
+    EXPECT_TRUE(log.Contains("Disconnected from connection tester."));
+
+    // The other ends, as the tester's peer hands them on.
+    struct Case
+    {
+        UInt8 id;
+        const char* reason;
+    };
+    for (const Case& failure :
+         {Case{kMsgConnectionAttemptFailed, "Failed to connect to connection tester at 127.0.0.1"},
+          Case{kMsgConnectionBanned, "The connection tester has banned this connection."}})
+    {
+        Packet packet;
+        packet.systemAddress = {0x7F000001, closing.GetInternalPort()};
+        packet.data = {failure.id};
+        m_Server->GetConnectionTester()->HandlePacket(packet);
+        EXPECT_TRUE(log.Contains(failure.reason)) << int(failure.id);
+    }
 }
