@@ -20,6 +20,7 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/PhysicsBindings.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
 #include <cmath>
@@ -1380,6 +1381,16 @@ MonoObject* Collider_Get_material(MonoObject* self)
     return ObjectToScriptingObject(ResolveSelf<Collider>(self).GetInstantiatedMaterial());
 }
 
+// A material made by a script: reset and woken as a fresh object, named, and bound to its wrapper.
+void PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial(MonoObject* self, MonoString* name)
+{
+    RequireWrapperToConnect(self);
+    PhysicMaterial* material = Object::Produce<PhysicMaterial>();
+    ResetAndAwakeFromLoad(*material);
+    material->SetName(ScriptingStringToCpp(name).c_str());
+    ConnectScriptingWrapperToObject(self, material);
+}
+
 float PhysicMaterial_Get_dynamicFriction(MonoObject* self)
 {
     return ResolveSelf<PhysicMaterial>(self).GetDynamicFriction();
@@ -1408,6 +1419,56 @@ float PhysicMaterial_Get_bounciness(MonoObject* self)
 void PhysicMaterial_Set_bounciness(MonoObject* self, float value)
 {
     ResolveSelf<PhysicMaterial>(self).SetBounciness(value);
+}
+
+void PhysicMaterial_CUSTOM_INTERNAL_get_frictionDirection2(MonoObject* self, Vector3f* value)
+{
+    *value = ResolveSelf<PhysicMaterial>(self).GetFrictionDirection2();
+}
+
+void PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2(MonoObject* self, const Vector3f* value)
+{
+    ResolveSelf<PhysicMaterial>(self).SetFrictionDirection2(*value);
+}
+
+float PhysicMaterial_Get_dynamicFriction2(MonoObject* self)
+{
+    return ResolveSelf<PhysicMaterial>(self).GetDynamicFriction2();
+}
+
+void PhysicMaterial_Set_dynamicFriction2(MonoObject* self, float value)
+{
+    ResolveSelf<PhysicMaterial>(self).SetDynamicFriction2(value);
+}
+
+float PhysicMaterial_Get_staticFriction2(MonoObject* self)
+{
+    return ResolveSelf<PhysicMaterial>(self).GetStaticFriction2();
+}
+
+void PhysicMaterial_Set_staticFriction2(MonoObject* self, float value)
+{
+    ResolveSelf<PhysicMaterial>(self).SetStaticFriction2(value);
+}
+
+int PhysicMaterial_Get_frictionCombine(MonoObject* self)
+{
+    return ResolveSelf<PhysicMaterial>(self).GetFrictionCombine();
+}
+
+void PhysicMaterial_Set_frictionCombine(MonoObject* self, int value)
+{
+    ResolveSelf<PhysicMaterial>(self).SetFrictionCombine(value);
+}
+
+int PhysicMaterial_Get_bounceCombine(MonoObject* self)
+{
+    return ResolveSelf<PhysicMaterial>(self).GetBounceCombine();
+}
+
+void PhysicMaterial_Set_bounceCombine(MonoObject* self, int value)
+{
+    ResolveSelf<PhysicMaterial>(self).SetBounceCombine(value);
 }
 
 Vector3f Collider_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(MonoObject* self, const Vector3f* position)
@@ -1932,12 +1993,23 @@ const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.CharacterController::set_stepOffset",
     "ZeltaEngine.CharacterController::get_detectCollisions",
     "ZeltaEngine.CharacterController::set_detectCollisions",
+    "ZeltaEngine.PhysicMaterial::Internal_CreateDynamicsMaterial",
     "ZeltaEngine.PhysicMaterial::get_dynamicFriction",
     "ZeltaEngine.PhysicMaterial::set_dynamicFriction",
     "ZeltaEngine.PhysicMaterial::get_staticFriction",
     "ZeltaEngine.PhysicMaterial::set_staticFriction",
     "ZeltaEngine.PhysicMaterial::get_bounciness",
     "ZeltaEngine.PhysicMaterial::set_bounciness",
+    "ZeltaEngine.PhysicMaterial::INTERNAL_get_frictionDirection2",
+    "ZeltaEngine.PhysicMaterial::INTERNAL_set_frictionDirection2",
+    "ZeltaEngine.PhysicMaterial::get_dynamicFriction2",
+    "ZeltaEngine.PhysicMaterial::set_dynamicFriction2",
+    "ZeltaEngine.PhysicMaterial::get_staticFriction2",
+    "ZeltaEngine.PhysicMaterial::set_staticFriction2",
+    "ZeltaEngine.PhysicMaterial::get_frictionCombine",
+    "ZeltaEngine.PhysicMaterial::set_frictionCombine",
+    "ZeltaEngine.PhysicMaterial::get_bounceCombine",
+    "ZeltaEngine.PhysicMaterial::set_bounceCombine",
     nullptr,
 };
 
@@ -2220,12 +2292,23 @@ const void* const kPhysicsBindingFunctions[] = {
     BINDING_FUNCTION(CharacterController_Set_stepOffset),
     BINDING_FUNCTION(CharacterController_Get_detectCollisions),
     BINDING_FUNCTION(CharacterController_Set_detectCollisions),
+    BINDING_FUNCTION(PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial),
     BINDING_FUNCTION(PhysicMaterial_Get_dynamicFriction),
     BINDING_FUNCTION(PhysicMaterial_Set_dynamicFriction),
     BINDING_FUNCTION(PhysicMaterial_Get_staticFriction),
     BINDING_FUNCTION(PhysicMaterial_Set_staticFriction),
     BINDING_FUNCTION(PhysicMaterial_Get_bounciness),
     BINDING_FUNCTION(PhysicMaterial_Set_bounciness),
+    BINDING_FUNCTION(PhysicMaterial_CUSTOM_INTERNAL_get_frictionDirection2),
+    BINDING_FUNCTION(PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2),
+    BINDING_FUNCTION(PhysicMaterial_Get_dynamicFriction2),
+    BINDING_FUNCTION(PhysicMaterial_Set_dynamicFriction2),
+    BINDING_FUNCTION(PhysicMaterial_Get_staticFriction2),
+    BINDING_FUNCTION(PhysicMaterial_Set_staticFriction2),
+    BINDING_FUNCTION(PhysicMaterial_Get_frictionCombine),
+    BINDING_FUNCTION(PhysicMaterial_Set_frictionCombine),
+    BINDING_FUNCTION(PhysicMaterial_Get_bounceCombine),
+    BINDING_FUNCTION(PhysicMaterial_Set_bounceCombine),
     nullptr,
 };
 static_assert(std::size(kPhysicsBindingNames) == std::size(kPhysicsBindingFunctions));

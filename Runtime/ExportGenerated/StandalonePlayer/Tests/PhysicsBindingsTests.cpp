@@ -173,6 +173,55 @@ TEST_F(PhysicsBindings, MaterialTwiceGivesOneInstanceNamedOnce)
     DestroyObjectHighLevel(shared);
 }
 
+// A box on a 30-degree slope, both sharing a material a script made: it slides at
+// g (sin 30 - mu cos 30) with a little friction and stays put with much.
+TEST_F(PhysicsBindings, AScriptMadeMaterialSetsHowABoxSlidesDownASlope)
+{
+    const float slope = 30.0f * float(M_PI) / 180.0f;
+    const Quaternionf tilt = EulerToQuaternion(Vector3f(0, 0, slope));
+    m_Box->SetSize(Vector3f(40, 1, 4));
+    m_Ground->QueryComponent<Transform>()->SetRotation(tilt);
+    // Down the slope, along its top face.
+    const Vector3f down(-std::cos(slope), -std::sin(slope), 0);
+    for (float friction : {0.2f, 1.0f})
+    {
+        GameObject& slider = NewGameObject("Slider");
+        Transform& transform = *slider.QueryComponent<Transform>();
+        transform.SetRotation(tilt);
+        // Resting on the top face, 0.5 m above the ground's centre along its normal.
+        const Vector3f normal(-std::sin(slope), std::cos(slope), 0);
+        transform.SetPosition(Vector3f(0, -0.5f, 0) + normal * 0.751f);
+        BoxCollider& collider = *static_cast<BoxCollider*>(AddComponent(slider, ClassID(BoxCollider)));
+        collider.SetSize(Vector3f(0.5f, 0.5f, 0.5f));
+        Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(slider, ClassID(Rigidbody)));
+        EXPECT_EQ(Call("PhysicsFixture", "ShareNewMaterial",
+                       {ObjectToScriptingObject(&collider), Box(), &friction}),
+                  "Slope True 1 0.7 0.6 Minimum Maximum True");
+
+        const Vector3f start = body.GetPosition();
+        for (int i = 0; i < 25; ++i)
+            GetPhysicsManager().FixedUpdate();
+        const float speedAtHalfSecond = Dot(body.GetVelocity(), down);
+        for (int i = 0; i < 75; ++i)
+            GetPhysicsManager().FixedUpdate();
+        const float travelled = Dot(body.GetPosition() - start, down);
+        if (friction < 0.5f)
+        {
+            const float expected = 9.81f * (std::sin(slope) - friction * std::cos(slope));
+            EXPECT_NEAR(Dot(body.GetVelocity(), down) - speedAtHalfSecond, expected * 1.5f,
+                        expected * 1.5f * 0.1f);
+        }
+        else
+        {
+            EXPECT_LT(std::fabs(travelled), 0.01f);
+        }
+        PhysicMaterial* made = collider.GetMaterial().Get();
+        DestroyObjectHighLevel(&slider);
+        m_Box->SetMaterial(PPtr<PhysicMaterial>());
+        DestroyObjectHighLevel(made);
+    }
+}
+
 TEST_F(PhysicsBindings, WheelDriveValuesAndSettingsRoundTrip)
 {
     GameObject& car = NewGameObject("Car");

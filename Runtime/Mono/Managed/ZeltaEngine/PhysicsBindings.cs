@@ -1044,11 +1044,42 @@ namespace ZeltaEngine
         public float maximumForce;
     }
 
+    // How two touching surfaces' values combine; when the two differ the larger mode wins.
+    public enum PhysicMaterialCombine
+    {
+        Average = 0,
+        Minimum = 1,
+        Multiply = 2,
+        Maximum = 3
+    }
+
     // The surface of colliders: frictions and bounciness.
     public class PhysicMaterial : Object
     {
+        public PhysicMaterial() { Internal_CreateDynamicsMaterial(this, null); }
+        public PhysicMaterial(string name) { Internal_CreateDynamicsMaterial(this, name); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_CreateDynamicsMaterial(PhysicMaterial mat, string name);
+
         public extern float dynamicFriction { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float staticFriction { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float bounciness { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        // The second friction direction, in the collider's space; shorter than 0.1 turns it off.
+        public Vector3 frictionDirection2
+        {
+            get { Vector3 value; INTERNAL_get_frictionDirection2(out value); return value; }
+            set { INTERNAL_set_frictionDirection2(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_frictionDirection2(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_frictionDirection2(ref Vector3 value);
+
+        public extern float dynamicFriction2 { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float staticFriction2 { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern PhysicMaterialCombine frictionCombine { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern PhysicMaterialCombine bounceCombine { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 }

@@ -124,6 +124,29 @@ namespace TestGame
                    object.ReferenceEquals(collider.sharedMaterial, first) + " " + second.bounciness;
         }
 
+        // A material made by the script, shared by both colliders; its settings as they read back.
+        public static string ShareNewMaterial(Collider first, Collider second, float friction)
+        {
+            PhysicMaterial material = new PhysicMaterial("Slope");
+            material.staticFriction = friction;
+            material.dynamicFriction = friction;
+            material.bounciness = 0.0f;
+            material.frictionDirection2 = new Vector3(0, 0, 1);
+            material.staticFriction2 = 0.7f;
+            material.dynamicFriction2 = 0.6f;
+            material.frictionCombine = PhysicMaterialCombine.Minimum;
+            material.bounceCombine = PhysicMaterialCombine.Maximum;
+            string settings = material.name + " " + (material.GetInstanceID() != 0) + " " + material.frictionDirection2.z +
+                              " " + material.staticFriction2 + " " + material.dynamicFriction2 + " " +
+                              material.frictionCombine + " " + material.bounceCombine;
+            material.frictionDirection2 = new Vector3(0, 0, 0);
+            material.frictionCombine = PhysicMaterialCombine.Average;
+            material.bounceCombine = PhysicMaterialCombine.Average;
+            first.sharedMaterial = material;
+            second.sharedMaterial = material;
+            return settings + " " + (first.sharedMaterial == second.sharedMaterial);
+        }
+
         public static string IgnoreNull(Collider collider)
         {
             try
