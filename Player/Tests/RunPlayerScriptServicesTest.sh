@@ -58,6 +58,9 @@ grep -qF "ServicesReport: layer 9 -1 []" "$log" || fail "the layer names: $(grep
 [ "$(count "Time.timeScale is out of range. Needs to be between 0.01 and 100.")" -eq 2 ] ||
     fail "the refused time scale was not logged for each behaviour: $(grep -F timeScale "$log")"
 [ "$(count "ScriptMends: timeScale 1")" -eq 2 ] || fail "the time scale changed: $(grep -F "ScriptMends:" "$log")"
+# Four blits without the copy shader: said once.
+[ "$(count 'Unable to find the "Hidden/BlitCopy" shader: a blit without a material copies nothing')" -eq 1 ] ||
+    fail "the missing blit shader was not named once: $(grep -F "BlitCopy" "$log")"
 
 # The second run reads what the first stored.
 run_game "ScriptMends: quitting"

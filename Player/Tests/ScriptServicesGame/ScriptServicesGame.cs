@@ -10,6 +10,11 @@ public class ScriptMends : MonoBehaviour
     {
         Time.timeScale = float.NaN;
         Debug.Log("ScriptMends: timeScale " + Time.timeScale);
+        // The game's data holds no shaders: a plain blit has nothing to copy with.
+        RenderTexture source = new RenderTexture(16, 16, 0);
+        RenderTexture target = new RenderTexture(16, 16, 0);
+        Graphics.Blit(source, target);
+        Graphics.Blit(source, target);
     }
 
     void Update()

@@ -60,7 +60,14 @@ Material* GetBlitCopyMaterial()
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/BlitCopy") : nullptr;
     if (shader == nullptr)
+    {
+        // Said once: a game without the shader would otherwise copy nothing, silently, every frame.
+        static bool s_ReportedMissing = false;
+        if (!s_ReportedMissing)
+            WarningString("Unable to find the \"Hidden/BlitCopy\" shader: a blit without a material copies nothing");
+        s_ReportedMissing = true;
         return nullptr;
+    }
     Material* material = Material::CreateMaterial(shader, Object::kHideAndDontSave);
     s_BlitCopy = material;
     return material;
