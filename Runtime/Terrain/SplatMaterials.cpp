@@ -6,6 +6,8 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <string>
@@ -13,12 +15,6 @@
 namespace
 {
 constexpr int kSplatMaterialHideFlags = Object::kHideAndDontSave;
-
-Shader* FindBuiltinShader(const char* name)
-{
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    return mapper != nullptr ? mapper->FindShader(name) : nullptr;
-}
 
 TextureRef TextureOf(const Object* texture)
 {
@@ -34,6 +30,15 @@ void DestroyMaterial(Material*& material)
 } // namespace
 
 SplatMaterials::SplatMaterials(PPtr<TerrainData> terrainData) : m_TerrainData(terrainData) {}
+
+Shader* SplatMaterials::FindBuiltinShader(const char* name)
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(name) : nullptr;
+    if (shader == nullptr && m_ReportedMissingShaders.insert(name).second)
+        WarningString(Format("Unable to find %s shader", name));
+    return shader;
+}
 
 SplatMaterials::~SplatMaterials()
 {

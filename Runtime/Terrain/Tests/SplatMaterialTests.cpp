@@ -3,12 +3,14 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,34 @@ TEST_F(SplatMaterialTest, NoSplatsDrawOnePassWithTheFirstPlaceCleared)
         EXPECT_EQ(0, TextureID(*materials[0], name)) << name;
     Material* fresh = MakeTemplate(m_FirstPass);
     EXPECT_EQ(TextureID(*fresh, "_Splat1"), TextureID(*materials[0], "_Splat1"));
+}
+
+// A game whose script mapper lacks the built-in shaders draws its terrain with the error shader: each
+// missing shader is named in the log once, however often the materials are asked for.
+TEST_F(SplatMaterialTest, EachMissingBuiltinShaderIsNamedOnce)
+{
+    ScriptMapper* empty = Object::Produce<ScriptMapper>();
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, empty);
+    SplatMaterials splats(m_Data);
+    SetSplats(5);
+    LogListenerCapture log;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        int passCount = 0;
+        splats.GetMaterials(nullptr, passCount);
+        splats.GetSplatBaseMaterial(nullptr);
+    }
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, &m_Environment->GetMapper());
+    DestroyObjectHighLevel(empty);
+    for (const char* name : {"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass",
+                             "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "Diffuse"})
+    {
+        const std::string message = std::string("Unable to find ") + name + " shader";
+        int count = 0;
+        for (const CapturedLogEntry& entry : log.GetEntries())
+            count += entry.text.find(message) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(count, 1) << message;
+    }
 }
 
 TEST_F(SplatMaterialTest, ATemplateWithoutFourSplatsAPassDrawsOnePassWithItsOwnShader)
