@@ -60,9 +60,8 @@ void Emit(ParticleSimulationData& system, ParticleBuffer& buffer, float toTime, 
     if (emitted.count == 0)
         return;
     const size_t old = buffer.Count();
-    const size_t limit = size_t(std::max(system.modules.initial.maxNumParticles, 0));
     // A buffer above a lowered maximum is cut to it and starts nothing.
-    const size_t wanted = std::min(old + size_t(emitted.count), limit);
+    const size_t wanted = std::min(old + size_t(emitted.count), MaxParticles(system));
     if (!buffer.Resize(wanted))
         return; // refused memory: nothing is emitted
     const size_t start = std::min(old, wanted);
@@ -88,8 +87,7 @@ void AddEmissionRecord(ParticleSimulationData& system, float toTime, float stepD
     UInt64 total = 0;
     for (const ParticleEmissionRecord& record : state.emissionRecords)
         total += record.count;
-    const UInt64 limit = UInt64(std::max(system.modules.initial.maxNumParticles, 0));
-    const UInt64 allowed = std::min(total + emitted.count, limit);
+    const UInt64 allowed = std::min(total + emitted.count, UInt64(MaxParticles(system)));
     if (allowed <= total)
         return;
     ParticleEmissionRecord record;
@@ -123,11 +121,13 @@ void UpdateLoop(ParticleSimulationData& system, ParticleBuffer& buffer, size_t f
         state.delayRemaining = std::max(state.delayRemaining, 0.0f);
     }
     double steps = std::floor(double(state.accumulatedTime) / double(stepDt));
-    if (steps > double(kMaxStepsPerUpdate))
+    const size_t most = std::max<size_t>({MaxParticles(system), buffer.Count(), 1});
+    const size_t maxSteps = std::clamp<size_t>(kMaxParticleStepsPerUpdate / most, 1, kMaxStepsPerUpdate);
+    if (steps > double(maxSteps))
     {
         WarnTooManySteps();
-        stepDt = state.accumulatedTime / float(kMaxStepsPerUpdate);
-        steps = double(kMaxStepsPerUpdate);
+        stepDt = state.accumulatedTime / float(maxSteps);
+        steps = double(maxSteps);
     }
     size_t stepsLeft = steps > 0.0 ? size_t(steps) - 1 : 0;
     while (state.accumulatedTime >= stepDt)
@@ -176,6 +176,11 @@ float CurveMaximum(const MinMaxCurve& curve)
     return curve.GetRange().second;
 }
 } // namespace
+
+size_t MaxParticles(const ParticleSimulationData& system)
+{
+    return std::min(size_t(std::max(system.modules.initial.maxNumParticles, 0)), kMaxParticleCount);
+}
 
 void Update(ParticleSimulationData& system, ParticleBuffer& buffer, float dt, const ParticleStepMode& mode,
             bool procedural, int budget)

@@ -59,6 +59,16 @@ const float kMaxStepLength = 0.03f;
 // One Update runs at most this many steps; a longer stretch of time takes longer steps (with one
 // warning), so a huge delta or fast-forward cannot hang the frame.
 const size_t kMaxStepsPerUpdate = 10000;
+// The most particles one system holds at once, whatever its Initial module's maxNumParticles says (the
+// stored value is kept): emission, the procedural history, sub-emitters and scripts stop here.
+const size_t kMaxParticleCount = 1000000;
+// One Update moves at most about this many particles in all (particles times steps): a system that
+// may hold more than a thousand particles gets fewer than kMaxStepsPerUpdate steps, so even one at the
+// cap ends its frame soon enough for the player to answer (a quit request among others).
+const size_t kMaxParticleStepsPerUpdate = 10000000;
+
+// How many particles the system may hold at once: its Initial module's maximum within the cap.
+size_t MaxParticles(const ParticleSimulationData& system);
 
 // One frame of one system: dt is the unscaled frame time, budget the particles that may query the
 // physics scene.

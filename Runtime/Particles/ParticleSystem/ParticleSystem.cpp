@@ -12,6 +12,8 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <climits>
@@ -72,7 +74,7 @@ void ParticleSystem::InitializeClass()
 
 ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode), m_JobDeltaTime(1.0f), m_CollisionQuality(0), m_CollisionInterval(0),
-      m_CollisionCountdown(0), m_CollisionBudget(0), m_ActiveIndex(-1)
+      m_CollisionCountdown(0), m_CollisionBudget(0), m_ActiveIndex(-1), m_ParticleCapReported(false)
 {
 }
 
@@ -117,9 +119,22 @@ void ParticleSystem::TakeTransform()
     state.emitterScale = transform->GetWorldScaleLossy();
 }
 
+void ParticleSystem::ReportParticleCap()
+{
+    if (m_ParticleCapReported)
+        return;
+    m_ParticleCapReported = true;
+    DebugStringToFile(Format("Particle system '%s' holds at most %zu particles at once; the particles beyond "
+                             "that are not made.",
+                             GetName(), ParticleSimulation::kMaxParticleCount),
+                      0, __FILE__, __LINE__, kWarning, GetInstanceID());
+}
+
 void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode awakeMode)
 {
     Super::AwakeFromLoad(awakeMode);
+    if (size_t(std::max(m_Data.modules.initial.maxNumParticles, 0)) > ParticleSimulation::kMaxParticleCount)
+        ReportParticleCap();
     m_Data.modules.initial.AwakeFromLoad(m_Data.settings);
     m_Data.modules.shape.AwakeFromLoad(this, m_Data.settings);
     if (!IsActive() || awakeMode == kDefaultAwakeFromLoad)
@@ -402,8 +417,10 @@ void ParticleSystem::EmitFromSubEmitterEvent(const SubEmitterEvent& event, bool 
     ParticleBuffer& target = toPending ? m_Data.pending : m_Data.particles;
     const bool wasEmpty = target.Count() == 0;
     const size_t start = target.Count();
-    const size_t limit = size_t(std::max(m_Data.modules.initial.maxNumParticles, 0));
-    const size_t wanted = std::min(start + size_t(event.count), std::max(limit, start));
+    // Pending particles join the live ones: together they stay within the maximum.
+    const size_t held = start + (toPending ? m_Data.particles.Count() : 0);
+    const size_t limit = ParticleSimulation::MaxParticles(m_Data);
+    const size_t wanted = start + std::min(size_t(event.count), limit > held ? limit - held : 0);
     if (wanted == start || !target.Resize(wanted))
         return;
     float emitTime = event.emitTime;

@@ -98,6 +98,8 @@ private:
     void TakeRendererSettings();
     // A looping system with prewarm starts as if it had been playing for a whole loop.
     void Prewarm();
+    // Says, once per system, that it holds no more than ParticleSimulation::kMaxParticleCount particles.
+    void ReportParticleCap();
 
     // Shares the quality level's particle raycast budget among the world-colliding systems.
     static void DistributeCollisionBudget();
@@ -112,4 +114,5 @@ private:
     int m_CollisionCountdown; // frames until the next world collision
     int m_CollisionBudget;    // particles that may query the physics scene this frame
     int m_ActiveIndex;        // index in the active list, -1 when absent
+    bool m_ParticleCapReported; // the cap was logged for this system
 };

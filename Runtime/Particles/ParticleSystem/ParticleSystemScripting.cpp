@@ -57,6 +57,11 @@ void ParticleSystem::EmitParticle(const ScriptParticle& given)
     TakeScriptRecord(record, state);
     if (!(record.lifetime > 0.0f))
         return;
+    if (m_Data.particles.Count() >= ParticleSimulation::kMaxParticleCount)
+    {
+        ReportParticleCap();
+        return;
+    }
     if (IsActive())
     {
         state.playing = true;
@@ -72,6 +77,11 @@ void ParticleSystem::SetScriptParticles(const ScriptParticle* records, size_t n)
 {
     ParticleSystemRuntimeState& state = m_Data.state;
     state.proceduralInvalid = true;
+    if (n > ParticleSimulation::kMaxParticleCount)
+    {
+        ReportParticleCap();
+        n = ParticleSimulation::kMaxParticleCount;
+    }
     ParticleBuffer& particles = m_Data.particles;
     PrepareScriptCopy(particles);
     if (!particles.Resize(n))

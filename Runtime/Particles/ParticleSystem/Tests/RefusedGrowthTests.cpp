@@ -24,8 +24,9 @@ size_t AddressSpaceInUse()
     return size_t(pages) * size_t(sysconf(_SC_PAGESIZE));
 }
 
-// Under an address space capped a few hundred megabytes above what is in use, INT_MAX more particles
-// (gigabytes) are refused: true when the ten particles before stay and one error says so.
+// Under an address space capped a few megabytes above what is in use, as many particles as a system
+// may hold (1,000,000, some 84 MB) are refused: true when the ten particles before stay and one error
+// says so.
 bool RefusedEmissionKeepsWhatWasThere(ParticleSystem& system)
 {
     ParticleSimulationData& data = system.GetData();
@@ -33,13 +34,13 @@ bool RefusedEmissionKeepsWhatWasThere(ParticleSystem& system)
     system.EmitCount(10);
     LogListenerCapture log;
     rlimit cap;
-    cap.rlim_cur = AddressSpaceInUse() + (size_t(512) << 20);
+    cap.rlim_cur = AddressSpaceInUse() + (size_t(16) << 20);
     cap.rlim_max = RLIM_INFINITY;
     if (setrlimit(RLIMIT_AS, &cap) != 0)
         return false;
     system.EmitCount(INT_MAX);
-    return data.particles.Count() == 10 && data.particles.lifetime[9] > 0.0f && log.GetEntries().size() == 1 &&
-           log.Contains("could not grow to 2147483647 particles: out of memory");
+    return data.particles.Count() == 10 && data.particles.lifetime[9] > 0.0f &&
+           log.GetEntries().size() == 1 && log.Contains("could not grow to 1000000 particles: out of memory");
 }
 
 TEST_F(ParticleSystemTest, AnEmissionWhoseMemoryIsRefusedEmitsNothing)

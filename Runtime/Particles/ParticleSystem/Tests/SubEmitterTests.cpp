@@ -127,6 +127,29 @@ TEST_F(SubEmitterTest, DyingParticlesFireDeathSubEmittersWithinTheEventBuffer)
 
 namespace
 {
+TEST_F(SubEmitterTest, DeathsOfASynchronousUpdateFillThePendingBufferOnlyUpToTheMaximum)
+{
+    // Three deaths a loop of 0.1 s, each asking for two particles of a sub-emitter that may hold four.
+    ParticleSystem& parent = MakeParent(3, 0.05f);
+    parent.GetData().settings.lengthInSec = 0.1f;
+    ParticleSystem& sub = MakeQuietSystem();
+    ParticleSimulationData& subData = sub.GetData();
+    subData.modules.emission.m_BurstCount = 1;
+    subData.modules.emission.cnt[0] = 2;
+    subData.modules.initial.startLifetime.scalar = 100.0f;
+    subData.modules.initial.maxNumParticles = 4;
+    parent.GetData().modules.sub.handles[4] = &sub;
+    parent.Play();
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        parent.UpdateSynchronously(0.02f, ParticleStepMode(), false, 0);
+        EXPECT_LE(subData.particles.Count() + subData.pending.Count(), 4u) << "frame " << frame;
+        sub.UpdateSynchronously(0.02f, ParticleStepMode(), false, 0);
+    }
+    EXPECT_EQ(subData.particles.Count(), 4u);
+    StopAll({&parent, &sub});
+}
+
 TEST_F(SubEmitterTest, SubEmitterLifetimesAddUpAndCirclesEnd)
 {
     ParticleSystem& a = MakeQuietSystem();
