@@ -5,6 +5,7 @@
 
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/BaseTypes.h"
+#include "Tools/assettool/ReferenceCheck.h"
 
 #include <cstdio>
 #include <map>
@@ -32,13 +33,20 @@ int DumpAssetBundle(const std::string& path, const std::string& bytes, bool json
 
 // Writes the serialized file a description asks for. Non-zero on a description error.
 int BuildSerializedFile(const std::string& descriptionPath, const std::string& outputPath);
-// The same for a description held in memory; sourceName names it in messages. In a data folder,
-// folderBakes holds the folder's navigation bakes and fileName names the file among the folder's;
-// without them the file's own navigation meshes are baked, and links name objects of the file only.
+// A serialized file built from a description held in memory, not written yet: its bytes and what its
+// references need for their check (ReferenceCheck.h).
+struct BuiltFile
+{
+    std::vector<UInt8> bytes;
+    FileReferences references;
+};
+// sourceName names the description in messages. In a data folder, folderBakes holds the folder's
+// navigation bakes and fileName names the file among the folder's; without them the file's own
+// navigation meshes are baked, and links name objects of the file only. False on a description error.
 class NavMeshBakes;
-int BuildSerializedFileFromText(const std::string& text, const std::string& sourceName,
-                                const std::string& outputPath, const NavMeshBakes* folderBakes = nullptr,
-                                const std::string& fileName = std::string());
+bool BuildSerializedFileInMemory(const std::string& text, const std::string& sourceName, BuiltFile& built,
+                                 const NavMeshBakes* folderBakes = nullptr,
+                                 const std::string& fileName = std::string());
 
 // Writes a whole data folder from a data-folder description (serialized files described inline, files
 // copied as they are). definitions give the values of the ${NAME} placeholders in its strings. What the

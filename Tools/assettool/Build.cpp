@@ -45,6 +45,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -89,7 +90,7 @@ public:
     {
     }
 
-    bool Build(dynamic_array<UInt8>& file);
+    bool Build(dynamic_array<UInt8>& file, FileReferences& references);
 
 private:
     bool ResolveClass(const DescriptionObject& object, int& classID);
@@ -125,6 +126,10 @@ private:
     // A texture built beside another object (a bitmap font's glyphs, a terrain's alphamap), written at
     // pathID and destroyed; nothing to do for null.
     bool AddOwnTexture(Texture2D* texture, SInt32 pathID, int line, SerializedFileWriter& writer);
+    // Each object the writer took is noted for the reference check; a path ID it refused was used twice.
+    bool Added(bool added, SInt32 pathID, int line);
+    bool WriteObjectData(const DescriptionObject& object, int classID, SInt32 typeID,
+                         const std::vector<UInt8>& bytes, const TypeTree& tree, SerializedFileWriter& writer);
 
     const FileDescription& m_Description;
     const std::string& m_SourceName;
@@ -133,6 +138,7 @@ private:
     std::map<const ClassLayout*, SInt32> m_ScriptTypeIDs;          // one type entry per script layout
     const NavMeshBakes& m_Bakes;
     const std::string& m_FileName; // in the data folder; "" for a file built alone
+    std::set<SInt64> m_PathIDs;    // the objects added so far
 };
 
 bool FileBuilder::ResolveClass(const DescriptionObject& object, int& classID)
@@ -262,11 +268,7 @@ bool FileBuilder::AddDescribedObject(const DescriptionObject& object, int classI
         typeID = known != m_ScriptTypeIDs.end() ? known->second : writer.NewPerObjectTypeID();
         m_ScriptTypeIDs[layout] = typeID;
     }
-    if (!writer.AddObjectData(object.pathID, classID, typeID, bytes.data(), UInt32(bytes.size()),
-                              &layout->tree))
-        return ReportError(m_SourceName, object.line,
-                           "path ID " + std::to_string(object.pathID) + " is used twice");
-    return true;
+    return WriteObjectData(object, classID, typeID, bytes, layout->tree, writer);
 }
 
 bool FileBuilder::ObjectBytes(const DescriptionObject& object, int classID, const ClassLayout& layout,
@@ -309,9 +311,7 @@ bool FileBuilder::AddBuiltObject(const DescriptionObject& object, Object* built,
         return false;
     const bool added = writer.AddObject(object.pathID, *built);
     DeleteObjectInternal(built);
-    if (!added)
-        return ReportError(m_SourceName, object.line, "path ID " + std::to_string(object.pathID) + " is used twice");
-    return true;
+    return Added(added, object.pathID, object.line);
 }
 
 // Avatars and controllers hold their data as blobs the engine writes: little-endian files only.
@@ -398,10 +398,8 @@ bool FileBuilder::AddController(const DescriptionObject& object, SerializedFileW
     std::vector<UInt8> bytes;
     if (!ObjectBytes(blob, ClassID(AnimatorController), layout, {clipList}, bytes))
         return false;
-    if (!writer.AddObjectData(object.pathID, ClassID(AnimatorController), ClassID(AnimatorController), bytes.data(),
-                              UInt32(bytes.size()), &layout.tree))
-        return ReportError(m_SourceName, object.line, "path ID " + std::to_string(object.pathID) + " is used twice");
-    return true;
+    return WriteObjectData(object, ClassID(AnimatorController), ClassID(AnimatorController), bytes,
+                           layout.tree, writer);
 }
 
 bool FileBuilder::AddSubstanceArchive(const DescriptionObject& object, SerializedFileWriter& writer)
@@ -458,11 +456,7 @@ bool FileBuilder::AddTerrain(const DescriptionObject& object, SerializedFileWrit
     std::vector<UInt8> bytes;
     if (!ObjectBytes(fields, ClassID(TerrainData), layout, built.referenceFields, bytes))
         return false;
-    if (!writer.AddObjectData(object.pathID, ClassID(TerrainData), ClassID(TerrainData), bytes.data(),
-                              UInt32(bytes.size()), &layout.tree))
-        return ReportError(m_SourceName, object.line,
-                           "path ID " + std::to_string(object.pathID) + " is used twice");
-    return true;
+    return WriteObjectData(object, ClassID(TerrainData), ClassID(TerrainData), bytes, layout.tree, writer);
 }
 
 // The mesh was baked before the file was begun (NavMeshBakes), so that links of any file know their polygons.
@@ -509,12 +503,27 @@ bool FileBuilder::AddOwnTexture(Texture2D* texture, SInt32 pathID, int line, Ser
     DeleteObjectInternal(texture);
     if (m_Description.bigEndian)
         return ReportError(m_SourceName, line, "textures cannot be written in big-endian files");
+    return Added(added, pathID, line);
+}
+
+bool FileBuilder::Added(bool added, SInt32 pathID, int line)
+{
     if (!added)
         return ReportError(m_SourceName, line, "path ID " + std::to_string(pathID) + " is used twice");
+    m_PathIDs.insert(pathID);
     return true;
 }
 
-bool FileBuilder::Build(dynamic_array<UInt8>& file)
+bool FileBuilder::WriteObjectData(const DescriptionObject& object, int classID, SInt32 typeID,
+                                  const std::vector<UInt8>& bytes, const TypeTree& tree,
+                                  SerializedFileWriter& writer)
+{
+    return Added(
+        writer.AddObjectData(object.pathID, classID, typeID, bytes.data(), UInt32(bytes.size()), &tree),
+        object.pathID, object.line);
+}
+
+bool FileBuilder::Build(dynamic_array<UInt8>& file, FileReferences& references)
 {
     SerializedFileWriter::Settings settings;
     settings.version = m_Description.version;
@@ -538,7 +547,12 @@ bool FileBuilder::Build(dynamic_array<UInt8>& file)
         for (int i = 0; i < 4; ++i)
             identifier.guid.data[i] = external.guid[i];
         writer.AddExternalRef(identifier);
+        references.externals.push_back(external.pathName);
     }
+    references.pathIDs = m_PathIDs;
+    for (const DescriptionObject& object : m_Description.objects)
+        for (const DescriptionAssignment& assignment : object.assignments)
+            CollectReferences(assignment.value, references.references);
     return writer.Finish(file);
 }
 
@@ -593,29 +607,32 @@ int BuildSerializedFile(const std::string& descriptionPath, const std::string& o
         std::fprintf(stderr, "assettool: cannot read '%s'\n", descriptionPath.c_str());
         return 1;
     }
-    return BuildSerializedFileFromText(text, descriptionPath, outputPath);
+    // A file built alone knows no other file's objects: only its own references and external indices
+    // are checked.
+    BuiltFile built;
+    const bool checked =
+        BuildSerializedFileInMemory(text, descriptionPath, built) &&
+        CheckReferences(built.references, descriptionPath, [](const std::string&) { return nullptr; });
+    return checked && WriteFileAtomically(outputPath, built.bytes.data(), built.bytes.size(), -1) ? 0 : 1;
 }
 
-int BuildSerializedFileFromText(const std::string& text, const std::string& sourceName,
-                                const std::string& outputPath, const NavMeshBakes* folderBakes,
-                                const std::string& fileName)
+bool BuildSerializedFileInMemory(const std::string& text, const std::string& sourceName, BuiltFile& built,
+                                 const NavMeshBakes* folderBakes, const std::string& fileName)
 {
-    const std::string& descriptionPath = sourceName;
     std::string error;
     FileDescription description;
-    if (!ParseDescription(text, descriptionPath, description, error))
+    if (!ParseDescription(text, sourceName, description, error))
     {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+        return false;
     }
     dynamic_array<UInt8> file(kMemSerialization);
     NavMeshBakes ownBakes;
-    if (folderBakes == nullptr && !ownBakes.BakeFile(description, descriptionPath))
-        return 1;
-    FileBuilder builder(description, descriptionPath, folderBakes != nullptr ? *folderBakes : ownBakes, fileName);
-    if (!builder.Build(file))
-        return 1;
-
-    // Written beside the target and renamed, so a failed write never leaves half a file under its name.
-    return WriteFileAtomically(outputPath, file.data(), file.size(), -1) ? 0 : 1;
+    if (folderBakes == nullptr && !ownBakes.BakeFile(description, sourceName))
+        return false;
+    FileBuilder builder(description, sourceName, folderBakes != nullptr ? *folderBakes : ownBakes, fileName);
+    if (!builder.Build(file, built.references))
+        return false;
+    built.bytes.assign(file.begin(), file.end());
+    return true;
 }

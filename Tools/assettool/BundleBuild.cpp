@@ -8,8 +8,6 @@
 #include <cctype>
 #include <cstdio>
 #include <lzma.h>
-#include <set>
-#include <unistd.h>
 
 namespace
 {
@@ -38,28 +36,6 @@ void AppendString(std::vector<UInt8>& bytes, const std::string& text)
 
 // ---- the AssetBundle object ---------------------------------------------------------------------------
 
-// The path IDs of this file that the value refers to.
-void CollectReferences(const DescriptionValue& value, std::vector<SInt32>& pathIDs)
-{
-    if (value.kind == DescriptionValue::kRecord)
-    {
-        const DescriptionValue* fileID = nullptr;
-        const DescriptionValue* pathID = nullptr;
-        for (const DescriptionField& field : value.fields)
-        {
-            if (field.name == "m_FileID")
-                fileID = &field.value;
-            else if (field.name == "m_PathID")
-                pathID = &field.value;
-            CollectReferences(field.value, pathIDs);
-        }
-        if (pathID != nullptr && pathID->isInteger && (fileID == nullptr || fileID->integer == 0))
-            pathIDs.push_back(SInt32(pathID->integer));
-    }
-    for (const DescriptionValue& element : value.elements)
-        CollectReferences(element, pathIDs);
-}
-
 const DescriptionObject* FindObject(const FileDescription& file, SInt32 pathID)
 {
     for (const DescriptionObject& object : file.objects)
@@ -75,11 +51,12 @@ void AddPreloadRange(const FileDescription& file, SInt32 pathID, std::vector<SIn
     if (object == nullptr || std::find(range.begin(), range.end(), pathID) != range.end())
         return;
     range.push_back(pathID);
-    std::vector<SInt32> references;
+    std::vector<DescriptionReference> references;
     for (const DescriptionAssignment& assignment : object->assignments)
         CollectReferences(assignment.value, references);
-    for (SInt32 reference : references)
-        AddPreloadRange(file, reference, range);
+    for (const DescriptionReference& reference : references)
+        if (reference.fileID == 0)
+            AddPreloadRange(file, SInt32(reference.pathID), range);
 }
 
 // The name an object is offered under: its m_Name (or the builders' `name`), in lower case.
@@ -218,51 +195,43 @@ std::vector<UInt8> BuildHeader(const BundleSettings& settings, UInt32 bodySize, 
     return header;
 }
 
-bool BuildMemberFile(const std::string& text, const std::string& sourceName, const std::string& outputPath,
-                     std::vector<UInt8>& member)
-{
-    const std::string scratch = outputPath + ".member";
-    std::string bytes;
-    const bool built =
-        BuildSerializedFileFromText(text, sourceName, scratch) == 0 && ReadWholeFile(scratch, bytes);
-    unlink(scratch.c_str());
-    member.assign(bytes.begin(), bytes.end());
-    return built;
-}
 } // namespace
 
-int BuildAssetBundle(const std::string& memberText, const std::string& sourceName,
-                     const BundleSettings& settings, const std::string& outputPath, FILE* output)
+bool BuildAssetBundleMember(const std::string& memberText, const std::string& sourceName,
+                            const BundleSettings& settings, const std::string& outputPath, BuiltFile& member)
 {
     FileDescription file;
     std::string error, bundleObject;
     if (!ParseDescription(memberText, sourceName, file, error))
     {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+        return false;
     }
     if (!DescribeBundleObject(file, settings.memberName, bundleObject, error))
     {
         std::fprintf(stderr, "%s: bundle '%s': %s\n", sourceName.c_str(), outputPath.c_str(), error.c_str());
-        return 1;
+        return false;
     }
-    std::vector<UInt8> member;
-    if (!BuildMemberFile(memberText + bundleObject, sourceName, outputPath, member))
-        return 1;
+    return BuildSerializedFileInMemory(memberText + bundleObject, sourceName, member);
+}
+
+bool WriteAssetBundle(const BundleSettings& settings, const std::vector<UInt8>& member,
+                      const std::string& outputPath, FILE* output)
+{
     UInt32 directorySize = 0;
     const std::vector<UInt8> archive = BuildArchive(settings.memberName, member, directorySize);
     std::vector<UInt8> body = archive;
     if (settings.compressed && !CompressLzma(archive, body))
     {
         std::fprintf(stderr, "assettool: LZMA compression of '%s' failed\n", outputPath.c_str());
-        return 1;
+        return false;
     }
     std::vector<UInt8> bundle =
         BuildHeader(settings, UInt32(body.size()), UInt32(archive.size()), directorySize);
     bundle.insert(bundle.end(), body.begin(), body.end());
     if (!WriteFileAtomically(outputPath, bundle.data(), bundle.size(), -1))
-        return 1;
+        return false;
     const UInt32 crc = CRCDone(CRCFeed(CRCBegin(), member.data(), member.size()));
     std::fprintf(output, "%s: members' CRC-32 %u (0x%08x)\n", outputPath.c_str(), crc, crc);
-    return 0;
+    return true;
 }

@@ -6,6 +6,7 @@
 // the output folder and may not leave it. ${NAME} in a string, inside a `file` block too, is replaced by a
 // definition given on the command line (build-dir paths of generated data). Every file is written beside its
 // target and renamed, so an interrupted build never leaves half a file under its name.
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Tools/assettool/AssetTool.h"
 #include "Tools/assettool/BundleBuild.h"
 #include "Tools/assettool/NavMeshBuild.h"
@@ -14,6 +15,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -208,6 +211,7 @@ bool FolderParser::ReadBlock(std::string& block, int& firstLine)
     firstLine = m_Line;
     int depth = 1;
     bool inString = false;
+    int unclosedStringLine = 0; // the first string left open on its line
     for (; m_Position < m_Text.size(); ++m_Position)
     {
         const char c = m_Text[m_Position];
@@ -215,10 +219,17 @@ bool FolderParser::ReadBlock(std::string& block, int& firstLine)
             ++m_Line;
         if (inString)
         {
-            if (c == '\\')
+            // A string ends on its line, so that one left open names its own line rather than the
+            // block's: the description parser reports it, or this one when the block stays open.
+            if (c == '\\' && m_Position + 1 < m_Text.size() && m_Text[m_Position + 1] != '\n')
                 ++m_Position;
             else if (c == '"')
                 inString = false;
+            else if (c == '\n')
+            {
+                inString = false;
+                unclosedStringLine = unclosedStringLine != 0 ? unclosedStringLine : m_Line - 1;
+            }
             continue;
         }
         if (c == '"')
@@ -237,8 +248,10 @@ bool FolderParser::ReadBlock(std::string& block, int& firstLine)
             return true;
         }
     }
-    m_Line = openLine;
-    return Fail("'{' not closed");
+    if (inString && unclosedStringLine == 0)
+        unclosedStringLine = m_Line;
+    m_Line = unclosedStringLine != 0 ? unclosedStringLine : openLine;
+    return Fail(unclosedStringLine != 0 ? "string not closed on its line" : "'{' not closed");
 }
 
 // A serialized-file description in braces, its ${NAME}s replaced and padded to keep its line numbers.
@@ -367,6 +380,33 @@ std::string FolderOf(const std::string& path)
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
+
+// The objects of each serialized file the folder writes, by its name in lower case (as the player finds
+// files); the built-in resources' name leads to the folder's resources file, where the player maps it.
+class FolderObjects
+{
+public:
+    void Add(const std::string& name, const std::set<SInt64>& pathIDs)
+    {
+        m_Files[LowerCase(name)] = &pathIDs;
+    }
+    const std::set<SInt64>* Find(const std::string& pathName) const
+    {
+        const std::string key = LowerCase(pathName);
+        auto found =
+            m_Files.find(key == LowerCase(kResourcePath) ? LowerCase(kBuiltinResourceFileName) : key);
+        return found != m_Files.end() ? found->second : nullptr;
+    }
+
+private:
+    static std::string LowerCase(std::string text)
+    {
+        for (char& c : text)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
+    std::map<std::string, const std::set<SInt64>*> m_Files;
+};
 } // namespace
 
 int BuildDataFolder(const std::string& descriptionPath, const std::string& outputFolder,
@@ -391,30 +431,53 @@ int BuildDataFolder(const std::string& descriptionPath, const std::string& outpu
     NavMeshBakes bakes;
     if (!bakes.BakeFolder(files, descriptionPath))
         return 1;
-    for (const FolderEntry& entry : entries)
+
+    // Every file is built before any is written, so that references between them can be checked and a
+    // refused description leaves the folder as it was.
+    std::vector<BuiltFile> built(entries.size());
+    FolderObjects objects;
+    for (size_t i = 0; i < entries.size(); ++i)
     {
+        const FolderEntry& entry = entries[i];
+        const std::string target = outputFolder + "/" + entry.name;
+        if (entry.kind == FolderEntry::kFile)
+        {
+            if (!BuildSerializedFileInMemory(entry.text, descriptionPath, built[i], &bakes, entry.name))
+                return 1;
+            objects.Add(entry.name, built[i].references.pathIDs);
+        }
+        else if (entry.kind == FolderEntry::kBundle &&
+                 !BuildAssetBundleMember(entry.text, descriptionPath, entry.bundle, target, built[i]))
+            return 1;
+    }
+    bool referencesFound = true;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].kind != FolderEntry::kCopy &&
+            !CheckReferences(built[i].references, descriptionPath,
+                             [&objects](const std::string& pathName) { return objects.Find(pathName); }))
+            referencesFound = false;
+    if (!referencesFound)
+        return 1;
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const FolderEntry& entry = entries[i];
         const std::string target = outputFolder + "/" + entry.name;
         if (!CreateParentFolders(target))
         {
             std::fprintf(stderr, "assettool: cannot create the folder of '%s'\n", target.c_str());
             return 1;
         }
+        bool written = false;
         if (entry.kind == FolderEntry::kFile)
-        {
-            if (BuildSerializedFileFromText(entry.text, descriptionPath, target, &bakes, entry.name) != 0)
-                return 1;
-        }
+            written = WriteFileAtomically(target, built[i].bytes.data(), built[i].bytes.size(), -1);
         else if (entry.kind == FolderEntry::kBundle)
-        {
-            if (BuildAssetBundle(entry.text, descriptionPath, entry.bundle, target, output) != 0)
-                return 1;
-        }
+            written = WriteAssetBundle(entry.bundle, built[i].bytes, target, output);
         else
-        {
-            const std::string source = entry.source[0] == '/' ? entry.source : base + "/" + entry.source;
-            if (!CopyFileWhole(source, target))
-                return 1;
-        }
+            written =
+                CopyFileWhole(entry.source[0] == '/' ? entry.source : base + "/" + entry.source, target);
+        if (!written)
+            return 1;
     }
     return 0;
 }

@@ -628,3 +628,22 @@ SInt64 LocalPathID(const DescriptionValue& value)
     }
     return value.kind == DescriptionValue::kRecord && fileID == 0 ? pathID : 0;
 }
+
+void CollectReferences(const DescriptionValue& value, std::vector<DescriptionReference>& references)
+{
+    const DescriptionValue* fileID = nullptr;
+    const DescriptionValue* pathID = nullptr;
+    for (const DescriptionField& field : value.fields)
+    {
+        if (field.name == "m_FileID")
+            fileID = &field.value;
+        else if (field.name == "m_PathID")
+            pathID = &field.value;
+        CollectReferences(field.value, references);
+    }
+    if (value.kind == DescriptionValue::kRecord && pathID != nullptr && pathID->isInteger &&
+        (fileID == nullptr || fileID->isInteger))
+        references.push_back({fileID != nullptr ? fileID->integer : 0, pathID->integer, value.line});
+    for (const DescriptionValue& element : value.elements)
+        CollectReferences(element, references);
+}

@@ -95,3 +95,14 @@ DescriptionValue NumberValue(double number);
 DescriptionValue RecordValue(std::initializer_list<std::pair<const char*, DescriptionValue>> fields);
 // The path ID of "@N" (an object of this file); 0 for anything else.
 SInt64 LocalPathID(const DescriptionValue& value);
+
+// An object reference as written: "@P", "@F:P", or a record of its fields m_FileID (0 when left out)
+// and m_PathID.
+struct DescriptionReference
+{
+    SInt64 fileID = 0;
+    SInt64 pathID = 0;
+    int line = 0;
+};
+// Every reference the value holds, inside records and arrays too, in written order.
+void CollectReferences(const DescriptionValue& value, std::vector<DescriptionReference>& references);

@@ -1,8 +1,9 @@
 // assettool: reads and writes serialized files through the engine's own transfer code.
 //
 //   assettool dump [--json] [--no-version-check] FILE      (a serialized file or an asset bundle)
-//   assettool build DESCRIPTION OUT
-//   assettool folder DESCRIPTION OUTFOLDER [NAME=VALUE ...]
+//   assettool build [--managed DATAFOLDER] [--allow-dangling-references] DESCRIPTION OUT
+//   assettool folder [--managed DATAFOLDER] [--allow-dangling-references] DESCRIPTION OUTFOLDER
+//                    [NAME=VALUE ...]
 //   assettool occlusion ROOMS OUT
 //
 // The engine's log channel writes to standard output; the tool moves that stream to standard error so
@@ -15,7 +16,9 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "Tools/assettool/AssetTool.h"
+#include "Tools/assettool/ReferenceCheck.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,11 +26,13 @@
 
 namespace
 {
-const char kUsage[] = "usage: assettool dump [--json] [--no-version-check] FILE\n"
-                      "       assettool build [--managed DATAFOLDER] DESCRIPTION OUT\n"
-                      "       assettool folder [--managed DATAFOLDER] DESCRIPTION OUTFOLDER [NAME=VALUE ...]\n"
-                      "       assettool occlusion ROOMS OUT\n"
-                      "       assettool movie OUT FPS WAV PICTURE.png...\n";
+const char kUsage[] =
+    "usage: assettool dump [--json] [--no-version-check] FILE\n"
+    "       assettool build [--managed DATAFOLDER] [--allow-dangling-references] DESCRIPTION OUT\n"
+    "       assettool folder [--managed DATAFOLDER] [--allow-dangling-references] DESCRIPTION\n"
+    "                        OUTFOLDER [NAME=VALUE ...]\n"
+    "       assettool occlusion ROOMS OUT\n"
+    "       assettool movie OUT FPS WAV PICTURE.png...\n";
 
 // Standard output for the command's own output; the original descriptor 1 now carries standard error.
 std::string AbsolutePath(const char* path)
@@ -48,34 +53,49 @@ FILE* SeparateOutputFromLog()
     return stream != nullptr ? stream : stdout;
 }
 
-// Takes "--managed DATAFOLDER" out of the arguments of build and folder: the folder whose "Mono" and
-// "Managed" hold the runtime and the game's assemblies, for script behaviours. A folder build defaults
-// to its output folder (written with its assemblies before the tool runs).
-bool TakeManagedFolderOption(int& argc, char** argv)
+// Takes the options of build and folder out of the arguments. "--managed DATAFOLDER": the folder whose
+// "Mono" and "Managed" hold the runtime and the game's assemblies, for script behaviours (a folder build
+// defaults to its output folder, written with its assemblies before the tool runs).
+// "--allow-dangling-references": references that lead nowhere are written as given.
+bool TakeBuildOptions(int& argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command != "build" && command != "folder")
         return true;
-    for (int i = 2; i < argc; ++i)
+    bool managedGiven = false;
+    for (int i = 2; i < argc;)
     {
-        if (std::strcmp(argv[i], "--managed") != 0)
+        int taken = 0;
+        if (std::strcmp(argv[i], "--managed") == 0)
+        {
+            if (i + 1 >= argc)
+                return false;
+            SetScriptDataFolder(AbsolutePath(argv[i + 1]));
+            managedGiven = true;
+            taken = 2;
+        }
+        else if (std::strcmp(argv[i], "--allow-dangling-references") == 0)
+        {
+            AllowDanglingReferences();
+            taken = 1;
+        }
+        else
+        {
+            ++i;
             continue;
-        if (i + 1 >= argc)
-            return false;
-        SetScriptDataFolder(AbsolutePath(argv[i + 1]));
-        for (int j = i; j + 2 <= argc; ++j)
-            argv[j] = argv[j + 2];
-        argc -= 2;
-        return true;
+        }
+        for (int j = i; j + taken <= argc; ++j)
+            argv[j] = argv[j + taken];
+        argc -= taken;
     }
-    if (command == "folder" && argc >= 4)
+    if (command == "folder" && !managedGiven && argc >= 4)
         SetScriptDataFolder(AbsolutePath(argv[3]));
     return true;
 }
 
 int RunCommand(int argc, char** argv, FILE* output)
 {
-    if (!TakeManagedFolderOption(argc, argv))
+    if (!TakeBuildOptions(argc, argv))
     {
         std::fputs(kUsage, stderr);
         return 2;
@@ -117,6 +137,10 @@ int RunCommand(int argc, char** argv, FILE* output)
         }
         return BuildDataFolder(argv[2], argv[3], definitions, output);
     }
+    const char* const commands[] = {"dump", "build", "occlusion", "movie", "folder"};
+    if (!command.empty() &&
+        std::find(std::begin(commands), std::end(commands), command) == std::end(commands))
+        std::fprintf(stderr, "assettool: unknown command '%s'\n", command.c_str());
     std::fputs(kUsage, stderr);
     return 2;
 }

@@ -103,6 +103,7 @@ done
 description_error() {
     expected=$1
     printf '%s\n' "$2" > "$WORK/bad.txt"
+    rm -f "$WORK/bad.assets"
     if "$TOOL" build "$WORK/bad.txt" "$WORK/bad.assets" 2> "$WORK/bad.err"; then
         fail "description '$2' was accepted"
     elif grep -q "Sanitizer\|runtime error:" "$WORK/bad.err"; then
@@ -126,6 +127,8 @@ object GameObject 1 { m_Name = "open
 }'
 
 description_error "bad.txt:1: bad field path 'near.clip'" 'object Camera 1 { "near.clip" = 1 }'
+description_error "bad.txt:2: @99: this file has no object 99" 'object GameObject 1 { }
+object Transform 2 { m_GameObject = @1 m_Father = @99 }'
 
 # ---- stored names with spaces are set through quoted field names ----------------------------------------
 cat > "$WORK/camera.txt" <<'DESCRIPTION'
@@ -986,6 +989,86 @@ folder_error "'compression zip': member" 'bundle "b" compression zip { object Ma
 folder_error "'format 4': member" 'bundle "b" format 4 { object Material 2 { m_Name = "m" } }'
 folder_error "the bundle offers no asset" 'bundle "b" { object Material 2 { } }'
 folder_error "path ID 1 is the bundle's own object" 'bundle "b" { object Material 1 { m_Name = "m" } }'
+
+# ---- broken folder descriptions: refused with the file and line of the fault, and nothing written -------
+# A reference must lead to an object: of its own file, of a file the folder writes (the built-in resources
+# are the folder's "Resources/zelta default resources"), or at least to one of the file's externals. Each
+# case below: the expected message, then the description, up to a line "====".
+broken_case=0
+check_broken_folder() {
+    broken_case=$((broken_case + 1))
+    rm -rf "$WORK/g-out"
+    if "$TOOL" folder "$WORK/g.folder" "$WORK/g-out" > /dev/null 2> "$WORK/g.err"; then
+        fail "broken folder $broken_case ('$1') was accepted"
+    elif grep -q "Sanitizer\|runtime error:" "$WORK/g.err" || ! grep -qF -- "$1" "$WORK/g.err"; then
+        fail "broken folder $broken_case: expected '$1' in: $(cat "$WORK/g.err")"
+    elif [ -e "$WORK/g-out" ]; then
+        fail "broken folder $broken_case ('$1') wrote into its folder"
+    fi
+}
+expected=""
+while IFS= read -r line; do
+    if [ -z "$expected" ]; then
+        expected=$line
+        : > "$WORK/g.folder"
+    elif [ "$line" = "====" ]; then
+        check_broken_folder "$expected"
+        expected=""
+    else
+        printf '%s\n' "$line" >> "$WORK/g.folder"
+    fi
+done <<'BROKEN'
+g.folder:3: @2:30: this file has 1 external reference(s), no file 2
+file "mainData" {
+    external "sharedassets0.assets" type 0 guid "00000000000000000000000000000000"
+    object TextMesh 1 { m_Font = @2:30 }
+}
+file "sharedassets0.assets" { object Font 30 { } }
+====
+g.folder:2: @-1:3: this file has 0 external reference(s), no file -1
+file "mainData" { object GameObject 3 { } object Transform 4 { m_GameObject = @3
+    m_Father = @-1:3 } }
+====
+g.folder:2: @99: this file has no object 99
+file "mainData" {
+    object Transform 2 { m_GameObject = @99 m_Father = @0 }
+}
+====
+g.folder:5: @1:31: 'sharedassets0.assets' has no object 31
+file "mainData" {
+    external "sharedassets0.assets" type 0 guid "00000000000000000000000000000000"
+    object TextMesh 1 { m_Font = @1:30 }
+    object MeshRenderer 2 {
+        m_Materials = [ @1:31 ] }
+}
+file "sharedassets0.assets" { object Font 30 { } }
+====
+g.folder:2: @1:10103: 'library/zelta default resources' has no object 10103
+file "mainData" { external "library/zelta default resources" type 0 guid "00000000000000000000000000000000"
+    object TextMesh 1 { m_Font = @1:10102 } object MeshRenderer 2 { m_Materials = [ @1:10103 ] }
+}
+file "Resources/zelta default resources" { object Font 10102 { } }
+====
+g.folder:2: @5: this file has no object 5
+bundle "Bundles/b" {
+    object Material 2 { m_Name = "m" m_Shader = @5 }
+}
+====
+g.folder:3: string not closed on its line
+file "mainData" {
+    object Camera 1 {
+        "field of view = 45 }
+}
+====
+BROKEN
+# The same references are written as given when a test asks for a dangling one.
+printf 'file "mainData" { object Transform 2 { m_GameObject = @99 m_Father = @3:1 } }\n' > "$WORK/dangling.folder"
+"$TOOL" folder --allow-dangling-references "$WORK/dangling.folder" "$WORK/dangling-out" 2> "$WORK/dangling.err" &&
+    "$TOOL" dump "$WORK/dangling-out/mainData" > /dev/null 2>> "$WORK/dangling.err" ||
+    fail "--allow-dangling-references: $(cat "$WORK/dangling.err")"
+# A command the tool does not know is named, not only answered with the usage.
+"$TOOL" frobnicate > /dev/null 2> "$WORK/command.err" && fail "an unknown command exited 0"
+grep -qF "unknown command 'frobnicate'" "$WORK/command.err" || fail "unknown command: $(cat "$WORK/command.err")"
 # A stored bundle of format 1: its signature, and the CRC-32 printed of its one member.
 printf 'bundle "Bundles/stored" member "CAB-stored" compression none format 1 { object Material 2 { m_Name = "Stored" } }\n' \
     > "$WORK/bundle.folder"
