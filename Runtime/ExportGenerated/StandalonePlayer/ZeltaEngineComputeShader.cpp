@@ -1,12 +1,14 @@
-// The compute binding table: buffers of elements that scripts make, fill and read back, and that
-// kernels and indirect draws use. The managed ComputeBuffer owns its native buffer through its
-// native-pointer field.
+// The compute binding table: the kernels of compute shaders with their parameters and dispatch, and
+// buffers of elements that scripts make, fill and read back, and that kernels and indirect draws use.
+// The managed ComputeBuffer owns its native buffer through its native-pointer field.
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Shaders/Asset/ComputeShader.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 
 #include <iterator>
@@ -31,6 +33,55 @@ ComputeBuffer& ResolveComputeBuffer(MonoObject* self)
     if (buffer == nullptr)
         RaiseNullException("%s", "");
     return *buffer;
+}
+
+// Each converts the parameter name before it resolves the shader.
+int ComputeShader_CUSTOM_FindKernel(MonoObject* self, MonoString* name)
+{
+    const FastPropertyName kernel = ScriptingStringToFastPropertyName(name);
+    return ResolveSelf<ComputeShader>(self).FindKernel(kernel);
+}
+
+// SetFloat and SetInt: four bytes of the value as they are.
+template <class Value> void ComputeShader_CUSTOM_SetScalar(MonoObject* self, MonoString* name, Value value)
+{
+    const FastPropertyName parameter = ScriptingStringToFastPropertyName(name);
+    ResolveSelf<ComputeShader>(self).SetValueParam(parameter, sizeof(Value), &value);
+}
+
+void ComputeShader_CUSTOM_INTERNAL_CALL_SetVector(MonoObject* self, MonoString* name, const Vector4f* value)
+{
+    const FastPropertyName parameter = ScriptingStringToFastPropertyName(name);
+    ResolveSelf<ComputeShader>(self).SetValueParam(parameter, sizeof(Vector4f), value);
+}
+
+// Internal_SetFloats and Internal_SetInts: the array's elements, none for a null array.
+void ComputeShader_CUSTOM_Internal_SetValues(MonoObject* self, MonoString* name, MonoArray* values)
+{
+    const FastPropertyName parameter = ScriptingStringToFastPropertyName(name);
+    const int count = GetScriptingArraySizeOrZero(values);
+    ResolveSelf<ComputeShader>(self).SetValueParam(parameter, 4 * count,
+                                                   count > 0 ? GetScriptingArrayStart(values) : nullptr);
+}
+
+void ComputeShader_CUSTOM_SetTexture(MonoObject* self, int kernel, MonoString* name, MonoObject* texture)
+{
+    const FastPropertyName parameter = ScriptingStringToFastPropertyName(name);
+    const Texture& resolved = ResolveSelf<Texture>(texture);
+    ResolveSelf<ComputeShader>(self).SetTextureParam(kernel, parameter, resolved.GetTextureID());
+}
+
+// A buffer released by the script raises before the shader is looked at.
+void ComputeShader_CUSTOM_SetBuffer(MonoObject* self, int kernel, MonoString* name, MonoObject* buffer)
+{
+    const FastPropertyName parameter = ScriptingStringToFastPropertyName(name);
+    const ComputeBuffer& resolved = ResolveComputeBuffer(buffer);
+    ResolveSelf<ComputeShader>(self).SetBufferParam(kernel, parameter, resolved.GetHandle());
+}
+
+void ComputeShader_CUSTOM_Dispatch(MonoObject* self, int kernel, int threadsX, int threadsY, int threadsZ)
+{
+    ResolveSelf<ComputeShader>(self).DispatchComputeShader(kernel, threadsX, threadsY, threadsZ);
 }
 
 // A wrapper that already holds a buffer (a script calling the constructor's binding again) lets the old
@@ -88,6 +139,15 @@ void ComputeBuffer_CUSTOM_CopyCount(MonoObject* source, MonoObject* dest, int de
 }
 
 const char* const kComputeBindingNames[] = {
+    "ZeltaEngine.ComputeShader::FindKernel",
+    "ZeltaEngine.ComputeShader::SetFloat",
+    "ZeltaEngine.ComputeShader::SetInt",
+    "ZeltaEngine.ComputeShader::INTERNAL_CALL_SetVector",
+    "ZeltaEngine.ComputeShader::Internal_SetFloats",
+    "ZeltaEngine.ComputeShader::Internal_SetInts",
+    "ZeltaEngine.ComputeShader::SetTexture",
+    "ZeltaEngine.ComputeShader::SetBuffer",
+    "ZeltaEngine.ComputeShader::Dispatch",
     "ZeltaEngine.ComputeBuffer::InitBuffer",
     "ZeltaEngine.ComputeBuffer::DestroyBuffer",
     "ZeltaEngine.ComputeBuffer::get_count",
@@ -99,6 +159,15 @@ const char* const kComputeBindingNames[] = {
 };
 
 const void* const kComputeBindingFunctions[] = {
+    BINDING_FUNCTION(ComputeShader_CUSTOM_FindKernel),
+    BINDING_FUNCTION(ComputeShader_CUSTOM_SetScalar<float>),
+    BINDING_FUNCTION(ComputeShader_CUSTOM_SetScalar<int>),
+    BINDING_FUNCTION(ComputeShader_CUSTOM_INTERNAL_CALL_SetVector),
+    BINDING_FUNCTION(ComputeShader_CUSTOM_Internal_SetValues),
+    BINDING_FUNCTION(ComputeShader_CUSTOM_Internal_SetValues),
+    BINDING_FUNCTION(ComputeShader_CUSTOM_SetTexture),
+    BINDING_FUNCTION(ComputeShader_CUSTOM_SetBuffer),
+    BINDING_FUNCTION(ComputeShader_CUSTOM_Dispatch),
     BINDING_FUNCTION(ComputeBuffer_CUSTOM_InitBuffer),
     BINDING_FUNCTION(ComputeBuffer_CUSTOM_DestroyBuffer),
     BINDING_FUNCTION(ComputeBuffer_Get_count),

@@ -5,6 +5,8 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Shaders/Asset/ComputeShader.h"
 
 namespace
 {
@@ -41,6 +43,41 @@ protected:
 
     RecordingGfxDevice m_Device;
 };
+
+// Kernels are found by name (-1 for none); values of every kind reach the shader; a released buffer raises
+// before the shader is looked at; a device without compute says so on dispatch.
+TEST_F(ComputeAndDeviceStateBindings, ComputeShaderKernelsAndParametersFromAScript)
+{
+    ComputeShader* shader = Object::Produce<ComputeShader>();
+    ComputeShaderKernel kernel;
+    kernel.name.SetName("Blur");
+    shader->GetKernels().push_back(kernel);
+    shader->AwakeFromLoad(kDefaultAwakeFromLoad);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool hadCompute = caps.hasComputeShaders;
+    caps.hasComputeShaders = false;
+    const size_t mark = ScriptTestLog::Mark();
+    EXPECT_EQ(Call("ComputeShaderFixture", "Kernels", {ObjectToScriptingObject(shader)}),
+              "0 -1 -1 | NullReferenceException:  | NullReferenceException:  | ok");
+    EXPECT_EQ(ScriptTestLog::Count("Platform does not support compute shaders", mark), 1);
+    caps.hasComputeShaders = hadCompute;
+    DestroyObjectHighLevel(shader);
+}
+
+// The one display is the screen: its size, and a rendering resolution request for a windowed switch.
+TEST_F(ComputeAndDeviceStateBindings, TheDisplayIsTheScreen)
+{
+    const bool made = GetScreenManagerPtr() == nullptr;
+    if (made)
+        CreateScreenManager(new ScreenManager());
+    ScreenManager& screen = GetScreenManager();
+    screen.SetCurrentSize(640, 480);
+    EXPECT_EQ(Call("ComputeShaderFixture", "Display"), "640x480 640x480 1");
+    EXPECT_EQ(screen.GetRequestedWidth(), 800);
+    EXPECT_EQ(screen.GetRequestedHeight(), 600);
+    if (made)
+        DestroyScreenManager();
+}
 
 // A buffer passes on whole elements only, up to its size; the counter is copied only from a buffer that
 // has one; a released buffer raises, and releasing it again does nothing.

@@ -92,3 +92,36 @@ namespace TestGame
         }
     }
 }
+
+namespace TestGame
+{
+    // A compute shader's kernels and parameters as a script sets them, and the display's size.
+    public static class ComputeShaderFixture
+    {
+        public static string Kernels(ComputeShader shader)
+        {
+            string found = shader.FindKernel("Blur") + " " + shader.FindKernel("Missing") + " " + shader.FindKernel(null);
+            shader.SetFloat("_Strength", 0.5f);
+            shader.SetInt("_Count", 3);
+            Vector4 tint;
+            tint.x = 1; tint.y = 2; tint.z = 3; tint.w = 4;
+            shader.SetVector("_Tint", tint);
+            shader.SetFloats("_Weights", 0.25f, 0.5f);
+            shader.SetInts("_Offsets", null);
+            ComputeBuffer released = new ComputeBuffer(1, 4);
+            released.Release();
+            return found + " | " + Outcome.Of(() => shader.SetBuffer(0, "_Data", released)) + " | " +
+                   Outcome.Of(() => shader.SetTexture(0, "_Image", null)) + " | " +
+                   Outcome.Of(() => shader.Dispatch(0, 8, 8, 1));
+        }
+
+        public static string Display()
+        {
+            Display main = ZeltaEngine.Display.main;
+            string sizes = main.systemWidth + "x" + main.systemHeight + " " + main.renderingWidth + "x" +
+                           main.renderingHeight + " " + ZeltaEngine.Display.displays.Length;
+            main.SetRenderingResolution(800, 600);
+            return sizes;
+        }
+    }
+}
