@@ -180,7 +180,7 @@ void MoviePlayback::ResetClock()
     m_VideoFrameTime = m_LastMovieTime = 0.0;
     m_AudioBufferFill = 0;
     m_AudioBufferReady = false;
-    m_SamplesHandedOut = -1;
+    m_SamplesHandedOut = m_AudioBufferEnd = -1;
     // Loading needs no time manager (tools read movies without a player).
     const TimeManager* time = GetTimeManagerPtr();
     m_LastAudioHandOutTime = time != nullptr ? time->GetRealtime() : 0.0;
@@ -281,9 +281,13 @@ double MoviePlayback::GetMovieTime(bool useAudio)
     if (m_AudioActive && useAudio)
     {
         const double rate = m_VorbisInfo.rate;
-        const double handedOut = std::max(0.0, double(m_SamplesHandedOut) / rate);
-        return time.GetRealtime() - m_LastAudioHandOutTime + handedOut -
-               kStreamBufferBytes / (m_VorbisInfo.channels * rate * 2.0);
+        const double streamBuffer = kStreamBufferBytes / (m_VorbisInfo.channels * rate * 2.0);
+        // Until the clip has taken sound nothing plays: a stalled start does not run the movie ahead.
+        // (A sound too short to fill one buffer is never taken: its movie runs on from its loading.)
+        if (m_SamplesHandedOut < 0 && !m_EndOfData)
+            return -streamBuffer;
+        return time.GetRealtime() - m_LastAudioHandOutTime +
+               std::max(0.0, double(m_SamplesHandedOut) / rate) - streamBuffer;
     }
     double now = (time.GetCaptureFramerate() > 0 ? time.GetCurTime() : time.GetRealtime()) - m_StartOffset;
     if (now > m_LastMovieTime + kLargestClockStep || now < m_LastMovieTime)
@@ -340,10 +344,9 @@ void MoviePlayback::DecodeAudio()
         m_AudioBufferReady = m_AudioBuffer.size() - m_AudioBufferFill < channels;
         const ogg_int64_t granule = m_VorbisDsp.granulepos;
         if (granule >= 0)
-            m_SamplesHandedOut = granule - pending + copied;
+            m_AudioBufferEnd = granule - pending + copied;
         else
-            m_SamplesHandedOut += copied;
-        m_LastAudioHandOutTime = GetTimeManager().GetRealtime();
+            m_AudioBufferEnd = std::max<SInt64>(m_AudioBufferEnd, 0) + copied;
     }
 }
 
@@ -376,6 +379,9 @@ bool MoviePlayback::Update()
         m_EndOfData = false;
     const bool useAudio = m_AudioActive && IsAudioChannelPlaying();
     const double movieTime = GetMovieTime(useAudio);
+    // The streams still hold packets when the data ends while a picture waits: the movie has ended
+    // only once the video asks for more than there is.
+    bool videoDecoded = !m_VideoActive;
     for (;;)
     {
         if (useAudio)
@@ -396,6 +402,7 @@ bool MoviePlayback::Update()
         if (!queued && !ReadChunk())
         {
             m_EndOfData = true;
+            videoDecoded = !videoWaits;
             break;
         }
     }
@@ -409,6 +416,9 @@ bool MoviePlayback::Update()
         AudioClip* clip = m_AudioBufferReady ? GetAudioClip() : nullptr;
         if (clip != nullptr && clip->QueueAudioData(m_AudioBuffer.data(), m_AudioBufferFill * sizeof(SInt16)))
         {
+            // The clock counts the sound from here: a buffer the clip has not taken yet is not playing.
+            m_SamplesHandedOut = m_AudioBufferEnd;
+            m_LastAudioHandOutTime = GetTimeManager().GetRealtime();
             m_AudioBufferFill = 0;
             m_AudioBufferReady = false;
         }
@@ -420,7 +430,7 @@ bool MoviePlayback::Update()
         }
     }
     const bool allArrived = m_Download == nullptr || m_Download->IsDownloadingDone();
-    if (m_EndOfData && allArrived && !m_VideoFrameReady && !m_AudioBufferReady)
+    if (m_EndOfData && allArrived && videoDecoded && !m_AudioBufferReady)
     {
         if (m_Loop)
             Rewind();

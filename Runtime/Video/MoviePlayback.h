@@ -137,7 +137,8 @@ private:
     std::vector<SInt16> m_AudioBuffer; // interleaved, 16 KB
     size_t m_AudioBufferFill = 0;      // samples
     bool m_AudioBufferReady = false;
-    SInt64 m_SamplesHandedOut = -1; // sample frames decoded into buffers so far
+    SInt64 m_AudioBufferEnd = -1;   // the sample frame after the buffer's last one
+    SInt64 m_SamplesHandedOut = -1; // sample frames the clip has taken so far
     double m_LastAudioHandOutTime = 0.0;
     // Held by instance ID: a clip that was never bound (its movie's data refused) does not tell the movie
     // when it goes, and may go first (the scene's teardown).

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/VideoTexture.h"
 #include "Runtime/Video/MovieTexture.h"
 #include "Runtime/Video/Tests/TheoraTestMovie.h"
 
@@ -32,7 +33,8 @@ protected:
     {
         AudioTest::SetUp();
         SetGfxDevice(&m_Device);
-        RecordingAudioKit::ForceOutput(AudioKit::kOutputLoopback);
+        if (m_Loopback)
+            RecordingAudioKit::ForceOutput(AudioKit::kOutputLoopback);
         StartManager();
         m_ClipObject = Object::Produce(ClassID(AudioClip));
     }
@@ -113,6 +115,7 @@ protected:
         return out;
     }
 
+    bool m_Loopback = true; // else the no-sound output: no device opens
     RecordingGfxDevice m_Device;
     Object* m_ClipObject = nullptr;
     MovieTexture* m_Texture = nullptr;
@@ -249,4 +252,61 @@ TEST_F(MovieSoundTest, AClipNeverBoundCanGoBeforeItsMovie)
         EXPECT_EQ(playback.GetAudioClip(), nullptr);
         playback.Stop();
     } // the movie lets go of no clip
+}
+
+namespace
+{
+class MovieWithoutSoundDeviceTest : public MovieSoundTest
+{
+protected:
+    MovieWithoutSoundDeviceTest() { m_Loopback = false; }
+};
+} // namespace
+
+// Without a sound device the movie's sound plays on the no-sound output, which takes it in real time:
+// the movie keeps to the wall clock, also after a stall between loading and playing (a level load).
+// Ten red pictures, then ten blue, at 10 a second over 2 s of sound; a picture is due at its end time.
+TEST_F(MovieWithoutSoundDeviceTest, PicturesShowOnTimeAndTheMovieEndsWithItsSound)
+{
+    TheoraTestMovieOptions options;
+    options.width = 32;
+    options.height = 32;
+    options.frames = 20;
+    options.framesPerSecond = 10;
+    options.redPictures = 10;
+    options.durationComment = "DURATION=2";
+    options.audioChannels = 1;
+    options.audioRate = 48000;
+    options.audioSeconds = 2.0;
+    const std::vector<UInt8> movie = MakeTheoraTestMovie(options);
+    m_Time->SetCaptureFramerate(0);
+    for (const int stallMs : {0, 1000})
+    {
+        SCOPED_TRACE(stallMs);
+        LoadMovie(movie, false);
+        PlayClipOnASource();
+        std::this_thread::sleep_for(std::chrono::milliseconds(stallMs));
+        m_Texture->Play();
+        const auto start = std::chrono::steady_clock::now();
+        const auto seconds = [&start]
+        { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+        double blueAt = -1.0, stoppedAt = -1.0;
+        while (seconds() < 3.0 && stoppedAt < 0.0)
+        {
+            m_Time->Update();
+            Manager().Update();
+            UpdateVideoTextures();
+            const UInt8* pixel = m_Texture->GetFrameBuffer(); // ARGB
+            if (blueAt < 0.0 && m_Texture->DidUpdateThisFrame() && pixel[3] > 200 && pixel[1] < 50)
+                blueAt = seconds();
+            if (!m_Texture->IsPlaying())
+                stoppedAt = seconds();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        EXPECT_NEAR(blueAt, 1.0, 0.2) << "picture 10, the first blue one";
+        EXPECT_NEAR(stoppedAt, 2.0, 0.3) << "the movie ends with its 2 s of sound";
+        m_Objects = std::make_unique<ScopedGameObjects>();
+        DestroyObjectHighLevel(m_Texture, true);
+        m_Texture = nullptr;
+    }
 }

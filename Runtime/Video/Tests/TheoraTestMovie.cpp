@@ -17,6 +17,14 @@ void DrawTestPicture(TheoraMovieStream& stream, int frame)
     std::memset(stream.planes[1].data(), 100 + frame * 10, stream.planes[1].size());
     std::memset(stream.planes[2].data(), 150 - frame * 10, stream.planes[2].size());
 }
+
+// Studio-range YCbCr of pure red and pure blue.
+void DrawSolidPicture(TheoraMovieStream& stream, bool red)
+{
+    std::memset(stream.planes[0].data(), red ? 81 : 41, stream.planes[0].size());
+    std::memset(stream.planes[1].data(), red ? 90 : 240, stream.planes[1].size());
+    std::memset(stream.planes[2].data(), red ? 240 : 110, stream.planes[2].size());
+}
 } // namespace
 
 std::vector<UInt8> MakeTheoraTestMovie(const TheoraTestMovieOptions& options)
@@ -48,7 +56,10 @@ std::vector<UInt8> MakeTheoraTestMovie(const TheoraTestMovieOptions& options)
     for (TheoraMovieStream* stream : streams)
         for (int frame = 0; frame < options.frames; ++frame)
         {
-            DrawTestPicture(*stream, frame);
+            if (options.redPictures >= 0)
+                DrawSolidPicture(*stream, frame < options.redPictures);
+            else
+                DrawTestPicture(*stream, frame);
             stream->EncodePicture(frame == options.frames - 1, pages);
         }
     std::vector<const OggStreamHeaders*> order;

@@ -1,8 +1,9 @@
 #pragma once
 // Small Ogg Theora movies for the video tests, encoded by libtheora's own encoder from generated
 // pictures: a moving gradient of the given size, none, one or two video streams, with or without a
-// DURATION comment, and a damaged comment header on request; and optionally a sine tone as a Vorbis
-// stream, encoded by libvorbisenc. The pages of the streams are interleaved by time.
+// DURATION comment, and a damaged comment header on request, or solid red then blue pictures; and
+// optionally a sine tone as a Vorbis stream, encoded by libvorbisenc. The pages of the streams are
+// interleaved by time.
 
 #include "Runtime/Utilities/BaseTypes.h"
 
@@ -23,6 +24,7 @@ struct TheoraTestMovieOptions
     double toneFrequency = 440.0;
     double toneAmplitude = 0.5;
     double audioSeconds = 1.0;
+    int redPictures = -1; // 0 or more: solid pictures, this many red, then blue
 };
 
 std::vector<UInt8> MakeTheoraTestMovie(const TheoraTestMovieOptions& options);
