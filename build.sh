@@ -169,7 +169,8 @@ FUZZ_FUZZERS=(SerializedFileFuzzer SafeBinaryReadFuzzer BitStreamReadFuzzer WebS
               ShaderParseFuzzer NavMeshTileSetFuzzer AudioDecodeFuzzer CompressedCurveFuzzer SkeletalBlobFuzzer
               ImageDecodeFuzzer ParticleRecordFuzzer ParticleSystemFuzzer FontFuzzer LegacyParticleFuzzer
               LightProbeFuzzer OcclusionDataFuzzer ProceduralPackageFuzzer TerrainDataFuzzer MovieFuzzer
-              NetworkPacketFuzzer AssetBundleFuzzer GLESAssetDataFuzzer D3D9ShaderTextFuzzer DXBCContainerFuzzer)
+              NetworkPacketFuzzer AssetBundleFuzzer GLESAssetDataFuzzer D3D9ShaderTextFuzzer DXBCContainerFuzzer
+              PlayerPrefsFuzzer)
 
 run_fuzzers() {
     local dir=build/sanitize status=0 name
