@@ -1,7 +1,8 @@
 #!/bin/sh
-# End to end: a C# game's scripts keep preferences between runs and read the machine's facts and the
-# layer names; wrong values and a broken assembly, as a game hands them to the player, are each
-# answered by their line in the game's log, and the game still quits through its normal path.
+# End to end: a C# game's scripts keep preferences between runs, read the machine's facts and the layer
+# names, make data objects and load from the resource folders; wrong values and a broken assembly, as a
+# game hands them to the player, are each answered by their line in the game's log, and the game still
+# quits through its normal path.
 #
 # usage: RunPlayerScriptServicesTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER
 set -u
@@ -61,6 +62,21 @@ grep -qF "ServicesReport: layer 9 -1 []" "$log" || fail "the layer names: $(grep
 # Four blits without the copy shader: said once.
 [ "$(count 'Unable to find the "Hidden/BlitCopy" shader: a blit without a material copies nothing')" -eq 1 ] ||
     fail "the missing blit shader was not named once: $(grep -F "BlitCopy" "$log")"
+
+# Data objects made by name, by type and by new (warned about, but alive); a class without a script.
+grep -qF "CoreServicesReport: settings 3 True made True True" "$log" ||
+    fail "the data objects: $(grep -F "CoreServicesReport: settings" "$log")"
+[ "$(count "GameSettings must be instantiated using the ScriptableObject.CreateInstance method instead of new GameSettings.")" -eq 1 ] ||
+    fail "the object made by new was not warned about once: $(grep -F "must be instantiated" "$log")"
+[ "$(count "Instance of MissingSettings couldn't be created because there is no script with that name.")" -eq 1 ] ||
+    fail "the class without a script was not named"
+# The prefab of the resource folders instantiates and stands for its rigid body, not for a texture; the
+# folder a holds a/x and A/X, not ab/x.
+grep -qF "CoreServicesReport: resources Crate(Clone) Rigidbody True grass 2" "$log" ||
+    fail "the resource folders: $(grep -F "CoreServicesReport: resources" "$log")"
+[ "$(count "Profiler is not supported in this build")" -eq 1 ] || fail "turning the profiler on was not refused"
+grep -qF "CoreServicesReport: reproduction This method only works with internal development builds." "$log" ||
+    fail "the reproduction hook did not raise its text"
 
 # The second run reads what the first stored.
 run_game "ScriptMends: quitting"

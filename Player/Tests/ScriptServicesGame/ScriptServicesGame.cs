@@ -43,3 +43,40 @@ public class ServicesReport : MonoBehaviour
                   LayerMask.NameToLayer("pickups") + " [" + LayerMask.LayerToName(32) + "]");
     }
 }
+
+// A data object the game's scripts make.
+public class GameSettings : ScriptableObject
+{
+    public int difficulty = 3;
+}
+
+// Makes data objects, loads from the resource folders, and asks for what the player does not carry.
+public class CoreServicesReport : MonoBehaviour
+{
+    void Start()
+    {
+        GameSettings byName = (GameSettings)ScriptableObject.CreateInstance("GameSettings");
+        GameSettings byType = ScriptableObject.CreateInstance<GameSettings>();
+        GameSettings made = new GameSettings();
+        made.name = "made";
+        Debug.Log("CoreServicesReport: settings " + byName.difficulty + " " + (byType != null) + " " +
+                  made.name + " " + (made.GetInstanceID() != 0) + " " +
+                  (ScriptableObject.CreateInstance("MissingSettings") == null));
+
+        GameObject crate = (GameObject)Instantiate(Resources.Load("Prefabs/Crate"));
+        Debug.Log("CoreServicesReport: resources " + crate.name + " " +
+                  Resources.Load("prefabs/crate", typeof(Rigidbody)).GetType().Name + " " +
+                  (Resources.Load("prefabs/crate", typeof(Texture2D)) == null) + " " +
+                  Resources.Load("materials/grass", typeof(Material)).name + " " + Resources.LoadAll("a").Length);
+
+        Profiler.enabled = true;
+        try
+        {
+            ZeltaEngineInternal.Reproduction.CaptureScreenshot();
+        }
+        catch (ZeltaException e)
+        {
+            Debug.Log("CoreServicesReport: reproduction " + e.Message);
+        }
+    }
+}

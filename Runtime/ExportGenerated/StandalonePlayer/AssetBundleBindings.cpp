@@ -1,10 +1,10 @@
 // Bindings of ZeltaEngine.AssetBundle and AssetBundleCreateRequest: bundles made from bytes in memory or
-// opened from stored bundle files, their assets by name or all of them, and unloading. Type filters are
-// applied by the managed side over the assets of a name.
+// opened from stored bundle files, their assets by name or all of them, of a type, and unloading.
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/AudioBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/ScriptingAsyncOperation.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/TypedAssetLoad.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AssetBundleCreation.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
@@ -66,17 +66,33 @@ ScriptingBool AssetBundle_Contains(MonoObject* self, MonoString* name)
     return range.first != range.second;
 }
 
-// Every asset stored under the name, in container order, each read when it is not in memory yet.
-MonoArray* AssetBundle_LoadNamedAll(MonoObject* self, MonoString* name)
+// The entry's asset as the type asks for it; only a match has its preload range read, so the objects of
+// assets passed over stay on disk.
+MonoObject* LoadBundleEntryAs(AssetBundle& bundle, const AssetInfo& entry, MonoClass* klass, MonoObject* type)
 {
+    Object* asset = entry.asset;
+    if (asset == nullptr)
+        return nullptr;
+    MonoObject* match = MatchAssetToScriptingType(*asset, klass, type);
+    if (match != nullptr)
+        bundle.PreloadRange(entry);
+    return match;
+}
+
+// The first asset stored under the name, in container order, that matches the type.
+MonoObject* AssetBundle_Load(MonoObject* self, MonoString* name, MonoObject* type)
+{
+    MonoClass* klass = RequestedScriptingClassOrRaise(type);
     AssetBundle& bundle = ResolveSelf<AssetBundle>(self);
-    const std::string lowerCaseName = LowerCaseName(name);
-    bundle.PreloadAsset(lowerCaseName);
-    std::vector<Object*> assets;
-    const AssetBundle::Range range = bundle.GetPathRange(lowerCaseName);
+    if (name == nullptr || klass == nullptr)
+        return nullptr;
+    const AssetBundle::Range range = bundle.GetPathRange(LowerCaseName(name));
     for (AssetBundle::Container::const_iterator entry = range.first; entry != range.second; ++entry)
-        assets.push_back(entry->second.asset);
-    return ObjectListToScriptingArray(assets, ClassIDToScriptingClassFromManager(ClassID(Object)));
+    {
+        if (MonoObject* match = LoadBundleEntryAs(bundle, entry->second, klass, type))
+            return match;
+    }
+    return nullptr;
 }
 
 // The name's preload range read on the loading thread; the request keeps the bundle, the name and the
@@ -95,18 +111,19 @@ MonoObject* AssetBundle_LoadAsync(MonoObject* self, MonoString* name, MonoObject
     return request;
 }
 
-// Every asset of the bundle, each read when it is not in memory yet.
-MonoArray* AssetBundle_LoadAllAssets(MonoObject* self)
+// Every asset of the bundle that matches the type, in container order.
+MonoArray* AssetBundle_LoadAll(MonoObject* self, MonoObject* type)
 {
+    MonoClass* klass = RequestedScriptingClassOrRaise(type);
     AssetBundle& bundle = ResolveSelf<AssetBundle>(self);
-    std::vector<Object*> assets;
+    std::vector<MonoObject*> matches;
     for (const auto& entry : bundle.GetAll())
     {
-        if (Object::IDToPointer(entry.second.asset.GetInstanceID()) == nullptr)
-            bundle.PreloadRange(entry.second);
-        assets.push_back(entry.second.asset);
+        MonoObject* match = klass != nullptr ? LoadBundleEntryAs(bundle, entry.second, klass, type) : nullptr;
+        if (match != nullptr)
+            matches.push_back(match);
     }
-    return ObjectListToScriptingArray(assets, ClassIDToScriptingClassFromManager(ClassID(Object)));
+    return WrapperVectorToScriptingArray(matches, ClassIDToScriptingClassFromManager(ClassID(Object)));
 }
 
 void AssetBundle_Unload(MonoObject* self, ScriptingBool unloadAllLoadedObjects)
@@ -120,9 +137,9 @@ const char* const kAssetBundleBindingNames[] = {
     "ZeltaEngine.AssetBundle::CreateFromFile",
     "ZeltaEngine.AssetBundle::get_mainAsset",
     "ZeltaEngine.AssetBundle::Contains",
-    "ZeltaEngine.AssetBundle::LoadNamedAll",
+    "ZeltaEngine.AssetBundle::Load",
     "ZeltaEngine.AssetBundle::LoadAsync",
-    "ZeltaEngine.AssetBundle::LoadAllAssets",
+    "ZeltaEngine.AssetBundle::LoadAll",
     "ZeltaEngine.AssetBundle::Unload",
     nullptr,
 };
@@ -133,9 +150,9 @@ const void* const kAssetBundleBindingFunctions[] = {
     BINDING_FUNCTION(AssetBundle_CreateFromFile),
     BINDING_FUNCTION(AssetBundle_Get_mainAsset),
     BINDING_FUNCTION(AssetBundle_Contains),
-    BINDING_FUNCTION(AssetBundle_LoadNamedAll),
+    BINDING_FUNCTION(AssetBundle_Load),
     BINDING_FUNCTION(AssetBundle_LoadAsync),
-    BINDING_FUNCTION(AssetBundle_LoadAllAssets),
+    BINDING_FUNCTION(AssetBundle_LoadAll),
     BINDING_FUNCTION(AssetBundle_Unload),
     nullptr,
 };

@@ -14,7 +14,11 @@ void RegisterMicrophoneBindings();
 void RegisterAudioSourceBindings();
 void RegisterAudioReverbZoneBindings();
 void RegisterAudioFilterBindings();
+void RegisterScriptableObjectBindings();
+void RegisterResourcesBindings();
 void RegisterAssetBundleBindings();
+void RegisterProfilerBindings();
+void RegisterReproductionBindings(); // ZeltaEngineInternal.Reproduction
 
 // A property that scripts read and write through the component's own getter and setter.
 template <class Component, class Value, Value (Component::*Get)() const>

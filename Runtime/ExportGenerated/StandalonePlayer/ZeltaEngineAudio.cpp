@@ -1,6 +1,7 @@
 // The core-and-audio binding group: layer names, the machine's facts, the player preferences, the
 // global audio settings and the listener, clips, the microphone, sources, then the reverb zone and the
-// built-in filters (each class's bindings are in a file of their own), and asset bundles.
+// built-in filters (each class's bindings are in a file of their own), script-made data objects, the
+// resource folders, asset bundles, and the profiler and reproduction hooks the player does not carry.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/AudioBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
@@ -16,5 +17,9 @@ void Export_ZeltaEngineAudio()
     RegisterAudioSourceBindings();
     RegisterAudioReverbZoneBindings();
     RegisterAudioFilterBindings();
+    RegisterScriptableObjectBindings();
+    RegisterResourcesBindings();
     RegisterAssetBundleBindings();
+    RegisterProfilerBindings();
+    RegisterReproductionBindings();
 }

@@ -23,18 +23,10 @@ namespace ZeltaEngine
             return Load(name, typeof(Object));
         }
 
-        // The first asset stored under the name (letter case aside) that is of the type.
-        public Object Load(string name, Type type)
-        {
-            if (type == null)
-                throw new NullReferenceException("(null)");
-            foreach (Object asset in LoadNamedAll(name))
-            {
-                if (asset != null && type.IsAssignableFrom(asset.GetType()))
-                    return asset;
-            }
-            return null;
-        }
+        // The first asset stored under the name (letter case aside) that is of the type, or a prefab's
+        // component of the type. Only what it returns has its objects read.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Object Load(string name, Type type);
 
         // The asset's objects are read on the loading thread; the request's asset is the first of the type.
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -45,27 +37,11 @@ namespace ZeltaEngine
             return LoadAll(typeof(Object));
         }
 
-        // Every asset of the bundle that is of the type.
-        public Object[] LoadAll(Type type)
-        {
-            if (type == null)
-                throw new NullReferenceException("(null)");
-            System.Collections.Generic.List<Object> assets = new System.Collections.Generic.List<Object>();
-            foreach (Object asset in LoadAllAssets())
-            {
-                if (asset != null && type.IsAssignableFrom(asset.GetType()))
-                    assets.Add(asset);
-            }
-            return assets.ToArray();
-        }
+        // Every asset of the bundle that is of the type, or each prefab's component of the type.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Object[] LoadAll(Type type);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Unload(bool unloadAllLoadedObjects);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern Object[] LoadAllAssets();
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern Object[] LoadNamedAll(string name);
     }
 }

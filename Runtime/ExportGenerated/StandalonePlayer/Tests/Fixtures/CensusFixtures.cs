@@ -10,7 +10,8 @@ namespace TestGame
     public static class CensusFixture
     {
         // "ZeltaEngine.<class>::<method>" of every internal call of the named classes that the assembly
-        // has, then "missing <class>" for each it does not have yet.
+        // has, then "missing <class>" for each it does not have yet. A name with a point names its
+        // namespace itself.
         public static string[] InternalCallNames(string[] classNames)
         {
             List<string> names = new List<string>();
@@ -19,7 +20,8 @@ namespace TestGame
                                      BindingFlags.Instance | BindingFlags.DeclaredOnly;
             foreach (string className in classNames)
             {
-                Type type = typeof(Object).Assembly.GetType("ZeltaEngine." + className);
+                string fullName = className.Contains(".") ? className : "ZeltaEngine." + className;
+                Type type = typeof(Object).Assembly.GetType(fullName);
                 if (type == null)
                 {
                     missing.Add("missing " + className);
@@ -29,7 +31,7 @@ namespace TestGame
                 methods.AddRange(type.GetConstructors(all));
                 foreach (MethodBase method in methods)
                     if ((method.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0)
-                        names.Add("ZeltaEngine." + className + "::" + method.Name);
+                        names.Add(fullName + "::" + method.Name);
             }
             names.AddRange(missing);
             return names.ToArray();

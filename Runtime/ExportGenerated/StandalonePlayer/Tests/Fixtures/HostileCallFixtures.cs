@@ -23,6 +23,12 @@ namespace TestGame
             "ComputeBuffer",
         };
 
+        // The services that are not components (a point names the namespace itself).
+        public static readonly string[] CoreServiceClasses = {
+            "ScriptableObject", "Resources", "AssetBundleCreateRequest", "AssetBundle", "Profiler",
+            "ZeltaEngineInternal.Reproduction", "Cursor",
+        };
+
         // A name no shader declares, so global values set here reach no other test's drawing.
         private const string ProbeName = "_HostileCallProbe";
 
@@ -47,21 +53,35 @@ namespace TestGame
         // the run ("" for all); trace prints each call before it is made.
         public static string CallEverything(string classFilter, string methodFilter, bool trace)
         {
+            return CallEveryBindingOf(GraphicsClasses, classFilter, methodFilter, trace);
+        }
+
+        // The same over the core service classes.
+        public static string CallEveryCoreServiceBinding(string classFilter, string methodFilter, bool trace)
+        {
+            return CallEveryBindingOf(CoreServiceClasses, classFilter, methodFilter, trace);
+        }
+
+        private static string CallEveryBindingOf(string[] classNames, string classFilter, string methodFilter, bool trace)
+        {
             Trace = trace;
             Calls = 0;
             Bindings = 0;
             FixtureFaults.Length = 0;
-            int qualityLevel = QualitySettings.GetQualityLevel();
+            // The graphics classes change global state that the run puts back.
+            bool graphics = classNames == GraphicsClasses;
+            int qualityLevel = graphics ? QualitySettings.GetQualityLevel() : 0;
             Holder = new GameObject("HostileHolder");
             WrongClassSource = NewMesh();
             WrongClassTextureSource = new Texture2D(2, 2);
             try
             {
-                foreach (string className in GraphicsClasses)
+                foreach (string className in classNames)
                 {
                     if (classFilter.Length > 0 && classFilter != className)
                         continue;
-                    Type type = typeof(Object).Assembly.GetType("ZeltaEngine." + className);
+                    string fullName = className.Contains(".") ? className : "ZeltaEngine." + className;
+                    Type type = typeof(Object).Assembly.GetType(fullName);
                     if (type == null)
                     {
                         FixtureFaults.Append("no managed class " + className + "\n");
@@ -72,11 +92,14 @@ namespace TestGame
             }
             finally
             {
-                RenderTexture.active = null;
+                if (graphics)
+                {
+                    RenderTexture.active = null;
+                    QualitySettings.SetQualityLevel(qualityLevel, true);
+                }
                 foreach (object value in Live.Values)
                     if (value is ComputeBuffer)
                         ((ComputeBuffer)value).Release();
-                QualitySettings.SetQualityLevel(qualityLevel, true);
                     Live.Clear();
                 foreach (Object made in Made)
                     if (made != null)
