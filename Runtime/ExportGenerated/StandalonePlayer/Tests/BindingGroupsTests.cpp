@@ -256,9 +256,19 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                       "set_reverbLevel", "get_reverbDelay", "set_reverbDelay", "get_diffusion", "set_diffusion",
                       "get_density", "set_density", "get_hfReference", "set_hfReference", "get_roomLF", "set_roomLF",
                       "get_lFReference", "set_lFReference"}),
+             Qualify("ScriptableObject", {"Internal_CreateScriptableObject", "INTERNAL_CALL_SetDirty",
+                                          "CreateInstance", "CreateInstanceFromType"}),
+             Qualify("Resources", {"FindObjectsOfTypeAll", "Load", "LoadAll", "GetBuiltinResource",
+                                   "LoadAssetAtPath", "UnloadAsset", "UnloadUnusedAssets"}),
              Qualify("AssetBundleCreateRequest", {"get_assetBundle"}),
-             Qualify("AssetBundle", {"CreateFromMemory", "CreateFromFile", "get_mainAsset", "Contains",
-                                     "LoadNamedAll", "LoadAsync", "LoadAllAssets", "Unload"})}),
+             Qualify("AssetBundle", {"CreateFromMemory", "CreateFromFile", "get_mainAsset", "Contains", "Load",
+                                     "LoadAsync", "LoadAll", "Unload"}),
+             Qualify("Profiler", {"get_supported", "get_logFile", "set_logFile", "get_enableBinaryLog",
+                                  "set_enableBinaryLog", "get_enabled", "set_enabled", "AddFramesFromFile",
+                                  "BeginSample", "BeginSampleOnly", "EndSample", "get_usedHeapSize",
+                                  "GetRuntimeMemorySize", "GetMonoHeapSize", "GetMonoUsedSize"}),
+             // The one name outside the ZeltaEngine namespace: "ZeltaEngineInternal.Reproduction".
+             Qualify("Internal.Reproduction", {"CaptureScreenshot"})}),
         Concatenate(
             {Qualify("AnimationEvent",
                      {"Create", "Destroy", "get_data", "set_data", "get_stringParameter", "set_stringParameter",
@@ -578,6 +588,7 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                            "INTERNAL_CALL_DrawGUITexture", "INTERNAL_get_color", "INTERNAL_set_color",
                            "INTERNAL_get_matrix", "INTERNAL_set_matrix", "INTERNAL_CALL_DrawFrustum"}),
         Qualify("LightProbeGroup", {"get_probePositions", "set_probePositions"}),
+        Qualify("Cursor", {"INTERNAL_CALL_SetCursor"}),
         Qualify("TextAsset", {"get_text", "get_bytes"}),
         Concatenate(
             {Qualify("TerrainRenderer",
@@ -817,7 +828,9 @@ TEST(BindingGroups, NoNameTwiceEveryNameHasAFunctionAndNoneIsAndroid)
         {
             EXPECT_TRUE(seen.insert(call.name).second) << call.name;
             EXPECT_NE(call.function, nullptr) << call.name;
-            EXPECT_EQ(call.name.rfind("ZeltaEngine.", 0), 0u) << call.name;
+            EXPECT_TRUE(call.name.rfind("ZeltaEngine.", 0) == 0 ||
+                        call.name == "ZeltaEngineInternal.Reproduction::CaptureScreenshot")
+                << call.name;
             EXPECT_EQ(call.name.find("AndroidJNI"), std::string::npos) << call.name;
         }
 }
@@ -899,6 +912,27 @@ TEST_F(BindingCensus, TheProceduralGroupBindsWhatTheAssemblyDeclares)
 {
     ExpectGroupBindsWhatTheAssemblyDeclares({"ProceduralMaterial", "ProceduralTexture"},
                                             &Export_ZeltaEngineProceduralMaterial, 41);
+}
+
+// The core classes of the audio group and the cursor group: every internal call the assembly declares
+// is bound, and only those.
+TEST_F(BindingCensus, TheCoreServiceNamesAreBoundAsTheAssemblyDeclares)
+{
+    const std::vector<std::string> classes = {"LayerMask", "SystemInfo", "PlayerPrefs", "ScriptableObject",
+                                              "Resources", "AssetBundleCreateRequest", "AssetBundle", "Profiler",
+                                              "ZeltaEngineInternal.Reproduction", "Cursor"};
+    std::set<std::string> declared, registered;
+    for (const std::string& name :
+         CallStrings("CensusFixture", "InternalCallNames", {StringVectorToScriptingArray(classes)}))
+    {
+        EXPECT_NE(name.rfind("missing ", 0), 0u) << name;
+        declared.insert(name);
+    }
+    for (void (*group)() : {&Export_ZeltaEngineAudio, &Export_ZeltaEngineCursor})
+        for (const RecordedCall& call : RecordRegistration(group))
+            if (call.name.find("Audio") == std::string::npos && call.name.find("Microphone") == std::string::npos)
+                registered.insert(call.name);
+    EXPECT_EQ(declared, registered);
 }
 
 TEST_F(BindingCensus, TheWebCamGroupBindsWhatTheAssemblyDeclares)
