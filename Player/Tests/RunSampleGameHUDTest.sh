@@ -5,7 +5,8 @@
 # camera's GUI layer draws the caption and the badge, and a click on the badge reaches its script's
 # OnMouseDown (the clicks the HUD used do not). Two F12 screenshots, before and after, are checked by
 # SampleGameHUD.py. The level-of-detail group that moves away shows level 0, then level 1, then
-# neither.
+# neither. A second start, with the same preferences, counts itself: "Start 2" where the first showed
+# "Start 1".
 #
 # usage: RunSampleGameHUDTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
 set -u
@@ -62,10 +63,28 @@ fi
 kill -INT $game 2>/dev/null
 end_within 200 $game
 wait $game
+
+# The second start: its count read back from the preferences the first one stored.
+first_log="$WORK/first.log"
+cp "$log" "$first_log"
+if [ $failures -eq 0 ]; then
+    "$WORK/game/SampleGame" -screen-width 640 -screen-height 480 -logfile "$log" > "$WORK/out2.txt" 2>&1 &
+    game=$!
+    window=$(timeout 120 xdotool search --sync --onlyvisible --pid $game | head -1)
+    wait_for_text "$log" "Sample game: start" $game 30
+    [ -n "$window" ] && take_screenshot second.png
+    kill -INT $game 2>/dev/null
+    end_within 200 $game
+    wait $game
+    grep -qxF "Sample game: start 1" "$first_log" || { echo "FAIL: the first run did not log start 1"; failures=1; }
+    grep -qxF "Sample game: start 2" "$log" ||
+        { echo "FAIL: the second run logged $(grep -F "Sample game: start" "$log")"; failures=1; }
+fi
 kill $server 2>/dev/null
 wait $server 2>/dev/null
 
 if [ $failures -eq 0 ]; then
+    log=$first_log
     clicks=$(grep -cF "Sample game: Paint clicked" "$log")
     [ "$clicks" -eq 1 ] || { echo "FAIL: $clicks Paint clicks logged for one click"; failures=1; }
     grep -qxF "Sample game: typed zelta" "$log" || { echo "FAIL: the typed text did not reach OnGUI"; failures=1; }
@@ -74,7 +93,7 @@ if [ $failures -eq 0 ]; then
     lods=$(grep "^LOD: " "$log" | tr '\n' '/')
     [ "$lods" = "LOD: level 0 visible/LOD: level 1 visible/LOD: none visible/" ] ||
         { echo "FAIL: the level-of-detail group logged \"$lods\""; failures=1; }
-    "$PYTHON" "$HERE/SampleGameHUD.py" "$WORK/before.png" "$WORK/after.png" || failures=1
+    "$PYTHON" "$HERE/SampleGameHUD.py" "$WORK/before.png" "$WORK/after.png" "$WORK/second.png" || failures=1
 fi
 grep -qF "Exception" "$log" && grep -F "Exception" "$log" | grep -vqF "stumbled on purpose" &&
     { echo "FAIL: the log holds an unexpected exception"; failures=1; }

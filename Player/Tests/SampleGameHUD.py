@@ -1,9 +1,10 @@
 """Checks the sample game's HUD in two screenshots, one before and one after a click on "Paint" and
-"zelta" typed into the text field.
+"zelta" typed into the text field, and with a third, of the game's second start, its start count.
 
-The HUD's box is the rectangle (10, 350, 160, 110) of the 640 x 480 window (y down), painted green
+The HUD's box is the rectangle (10, 350, 160, 130) of the 640 x 480 window (y down), painted green
 (0.2, 0.6, 0.2), then orange (0.9, 0.5, 0.1) after the click; its label "Frame N" sits in
-(20, 354, 140, 20), "Frame" in white and the digits in yellow (#ffd000) through rich-text markup. The camera's GUI layer draws the clay texture as a 48-pixel square centred at
+(20, 354, 140, 20), "Frame" in white and the digits in yellow (#ffd000) through rich-text markup; the label
+"Start n" in white sits in (20, 450, 140, 20). The camera's GUI layer draws the clay texture as a 48-pixel square centred at
 (0.9, 0.85) of the window (y up) and the caption "Zelta HUD" in white with its bottom centre at
 (0.5, 0.05). The camera's flare layer draws the directional lens flare "Sun Glare" as a square about 42
 pixels wide around (450, 36), its colour (0.4, 0.3, 0.2) added to the sky.
@@ -44,7 +45,18 @@ def label_problems(image, name):
     return []
 
 
-def main(before_path, after_path):
+def start_label_problems(first, second):
+    """The white "Start 1" of the first run and "Start 2" of the second differ."""
+    labels = [{(x, y) for y in range(450, 470) for x in range(20, 160) if white(image.getpixel((x, y)))}
+              for image in (first, second)]
+    if min(len(label) for label in labels) < 10:
+        return [f"the start label shows {len(labels[0])} and {len(labels[1])} white pixels in the two runs"]
+    if labels[0] == labels[1]:
+        return ["the start label is the same in the first and the second run"]
+    return []
+
+
+def main(before_path, after_path, second_path):
     before = Image.open(before_path).convert("RGB")
     after = Image.open(after_path).convert("RGB")
     failures = []
@@ -80,10 +92,11 @@ def main(before_path, after_path):
         failures.append(f"the flare's middle is {after.getpixel((450, 36))}, not the sky plus {FLARE} = {lit}")
     if not near(after.getpixel((450, 70)), SKY, 20):
         failures.append(f"below the flare is {after.getpixel((450, 70))}, not sky")
+    failures += start_label_problems(before, Image.open(second_path).convert("RGB"))
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3]))

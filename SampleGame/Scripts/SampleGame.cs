@@ -525,14 +525,24 @@ public class ClothDrape : MonoBehaviour
     }
 }
 
-// The HUD over the game, on the director, down left over the ground: the frame count (its digits yellow through rich text), a
-// button that paints the HUD's box a new colour, and a text field whose every change is logged.
+// The HUD over the game, on the director, down left over the ground: the frame count (its digits yellow
+// through rich text), a button that paints the HUD's box a new colour, a text field whose every change is
+// logged, and how many times the game has started (kept in its preferences).
 public class GameHUD : MonoBehaviour
 {
     private static readonly Color[] s_Paints = { new Color(0.2f, 0.6f, 0.2f, 1), new Color(0.9f, 0.5f, 0.1f, 1) };
     private int m_Paint;
     private string m_Typed = "";
     private GUIStyle m_BoxStyle;
+    private int m_Start;
+
+    // Counts the game's starts in its preferences, kept between runs.
+    void Start()
+    {
+        m_Start = PlayerPrefs.GetInt("starts") + 1;
+        PlayerPrefs.SetInt("starts", m_Start);
+        Debug.Log("Sample game: start " + m_Start);
+    }
 
     void OnGUI()
     {
@@ -545,7 +555,7 @@ public class GameHUD : MonoBehaviour
             m_BoxStyle.normal.background = white;
         }
         GUI.color = s_Paints[m_Paint];
-        GUI.Box(new Rect(10, 350, 160, 110), GUIContent.none, m_BoxStyle);
+        GUI.Box(new Rect(10, 350, 160, 130), GUIContent.none, m_BoxStyle);
         GUI.color = new Color(1, 1, 1, 1);
         GUI.Label(new Rect(20, 354, 140, 20), "Frame <color=#ffd000>" + Time.frameCount + "</color>");
         if (GUI.Button(new Rect(20, 380, 140, 30), "Paint"))
@@ -559,6 +569,7 @@ public class GameHUD : MonoBehaviour
             m_Typed = typed;
             Debug.Log("Sample game: typed " + m_Typed);
         }
+        GUI.Label(new Rect(20, 450, 140, 20), "Start " + m_Start);
     }
 }
 
