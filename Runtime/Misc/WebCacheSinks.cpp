@@ -39,11 +39,13 @@ public:
         m_Head.clear();
     }
 
-    // A sink that failed drops the entry; otherwise it is committed when the whole archive was written.
-    // The error for the sink to report: empty when the entry is in place or the sink has one already.
+    // A sink that failed, or whose stream brought another number of bytes than the archive's size (which
+    // the stream reports as a bad length), drops the entry; otherwise it is committed when the whole
+    // archive was written. The error for the sink to report: empty when the entry is in place or the
+    // failure is reported already.
     EngineString Finish(const WebStreamSink& sink)
     {
-        if (!sink.GetError().empty())
+        if (!sink.GetError().empty() || sink.GetProcessedSize() != sink.GetTotalSize())
         {
             m_Writer.Discard();
             return EngineString();

@@ -192,3 +192,24 @@ TEST(WebCacheWriterTest, ACutDownloadLeavesNoEntryAndTheWholeOneCachesAfterIt)
     }
     SetWebStreamCacheSinkCreator(nullptr);
 }
+
+// A stored body that runs past its archive's end, fed to the cache sink as a stream feeds it, has every
+// member whole; the stream fails it for its length all the same, so the sink keeps no entry.
+TEST(WebCacheWriterTest, AStoredBodyPastItsArchivesEndIsNoEntry)
+{
+    CachingManagerScope scope("cache-overlong");
+    const std::vector<UInt8> archive = BuildWebArchive({{"CAB-only", WebArchiveTestBytes(100, 3)}});
+    const std::vector<UInt8> file = BuildWebStreamFile(archive, UInt32(archive.size()), false);
+    WebStreamHeader header;
+    ASSERT_EQ(WebStream::ParseHeader(header, file.data(), file.data() + file.size()),
+              WebStream::kHeaderComplete);
+    std::vector<UInt8> body(file.begin() + header.headerSize, file.end());
+    body.insert(body.end(), 4, 0x5A);
+    WebStreamSink* sink = CreateWebStreamCacheSink(header, kWriterTestURL, 1);
+    ASSERT_NE(sink, nullptr);
+    sink->Feed(body.data(), body.size());
+    sink->Finish();
+    EXPECT_EQ(CountCacheTempFolders(), 0u);
+    delete sink;
+    EXPECT_FALSE(GetCachingManager().IsVersionCached(kWriterTestURL, 1));
+}
