@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -98,6 +99,61 @@ TEST_F(BundleAndCachingBindings, AVersionedRequestGivesItsBundleToTheScript)
     EXPECT_EQ(Call("BundleAndCachingFixture", "ReadBundle", {www}),
               "no error True hero True hero | WWW class has already been disposed.");
     EXPECT_TRUE(GetCachingManager().IsVersionCached(url.c_str(), 1));
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+}
+
+// Served by a local http.server: a bundle cut short, a web file cut inside its header and a text are
+// no bundles, each with its reason and none of them cached; the whole bundle then caches.
+TEST_F(BundleAndCachingBindings, ABodyThatIsNoWholeBundleIsNotCached)
+{
+    CachingManagerScope cache("bundle-failure-bindings");
+    std::ifstream in(WriteBundle("bundle.zelta3d", true), std::ios::binary);
+    const std::vector<UInt8> whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WriteFile("bundle.zelta3d", std::vector<UInt8>(whole.begin(), whole.begin() + whole.size() / 2));
+    WriteFile("header.zelta3d", std::vector<UInt8>(whole.begin(), whole.begin() + 20));
+    WriteFile("text.zelta3d", {'n', 'o', ' ', 'b', 'u', 'n', 'd', 'l', 'e'});
+    WebFixtureServer server(m_Folder.Path());
+    ASSERT_NE(server.GetPort(), 0);
+    // The request for the file, driven as frames drive it until done.
+    const auto request = [this, &server](const char* name)
+    {
+        MonoObject* www =
+            Invoke("BundleAndCachingFixture", "Request", {ScriptingStringNew(server.Url(name).c_str())});
+        for (int poll = 0; www != nullptr && poll < 10000; ++poll)
+        {
+            UpdateAllWebStreams();
+            GetPreloadManager().UpdatePreloading();
+            MonoObject* done = Invoke("BundleAndCachingFixture", "IsDone", {www});
+            if (done != nullptr && *static_cast<bool*>(mono_object_unbox(done)))
+                break;
+            Thread::Sleep(0.002);
+        }
+        return www;
+    };
+    const struct
+    {
+        const char* path;
+        const char* error;
+    } failures[] = {{"/file/bundle.zelta3d", "Bad file length."},
+                    {"/file/header.zelta3d", "Invalid Zelta Web File (Can't parse header)."},
+                    {"/file/text.zelta3d", "The zelta3d file is not a valid asset bundle."}};
+    for (const auto& failure : failures)
+    {
+        const std::string url = server.Url(failure.path);
+        MonoObject* www = request(failure.path);
+        ASSERT_NE(www, nullptr);
+        EXPECT_EQ(Call("BundleAndCachingFixture", "ReadFailure", {www}),
+                  std::string(failure.error) + " URL: " + url + " | True");
+        EXPECT_FALSE(GetCachingManager().IsVersionCached(url.c_str(), 1)) << url;
+    }
+    EXPECT_EQ(CountCacheTempFolders(), 0u);
+
+    WriteFile("bundle.zelta3d", whole);
+    MonoObject* www = request("/file/bundle.zelta3d");
+    ASSERT_NE(www, nullptr);
+    EXPECT_EQ(Call("BundleAndCachingFixture", "ReadBundle", {www}),
+              "no error True hero True hero | WWW class has already been disposed.");
+    EXPECT_TRUE(GetCachingManager().IsVersionCached(server.Url("/file/bundle.zelta3d").c_str(), 1));
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
 }
 

@@ -111,6 +111,14 @@ namespace TestGame
                    (untyped == null) + " " + (noType == null);
         }
 
+        // A versioned request that gave no bundle: its error, and that asking for the bundle gives none.
+        public static string ReadFailure(WWW www)
+        {
+            string read = (www.error ?? "no error") + " | " + (www.assetBundle == null);
+            www.Dispose();
+            return read;
+        }
+
         public static bool IsDone(WWW www)
         {
             return www.isDone;
