@@ -10,6 +10,11 @@
 #include "Runtime/Animation/AnimationSampling.h"
 #include "Runtime/Dynamics/PrimitiveGameObjects.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/ScriptingPlayerServices.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -19,9 +24,35 @@ template <EngineString (*kGetPath)()> std::string PathForScripts()
     return std::string(path.begin(), path.end());
 }
 
+// The script API's device bits, named for the log.
+std::string DescribeUserAuthorizationModes(int modes)
+{
+    std::string names;
+    for (const auto& [bit, name] : {std::pair<int, const char*>{1, "webcam"}, {2, "microphone"}})
+    {
+        if ((modes & bit) != 0)
+            names += (names.empty() ? "" : " and ") + std::string(name);
+        modes &= ~bit;
+    }
+    if (modes != 0)
+        names += (names.empty() ? "" : " and ") + std::string(Format("modes %d", modes).c_str());
+    return names;
+}
+
+// A desktop program reaches the cameras and the sound server's sources unasked, and this player has no
+// dialog to ask with: it grants each new request itself, so the script's wait ends at once.
 AsyncOperation* RequestUserAuthorizationForScripts(int modes)
 {
-    return GetUserAuthorizationManager().RequestUserAuthorization(modes);
+    UserAuthorizationManager& manager = GetUserAuthorizationManager();
+    const bool wasPending = !manager.HasNoPendingAuthorizationRequest();
+    AsyncOperation* operation = manager.RequestUserAuthorization(modes);
+    if (!wasPending && !manager.HasNoPendingAuthorizationRequest())
+    {
+        LogString(Format("User authorization: %s granted (this player asks no questions)",
+                         DescribeUserAuthorizationModes(modes).c_str()));
+        manager.ReplyToUserAuthorizationRequest(true);
+    }
+    return operation;
 }
 
 bool HasUserAuthorizationForScripts(int modes)

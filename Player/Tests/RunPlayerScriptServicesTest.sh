@@ -56,6 +56,11 @@ grep -qF "ServicesReport: processors $(getconf _NPROCESSORS_ONLN) memory $((($(s
     fail "the machine's facts: $(grep -F "ServicesReport: processors" "$log")"
 grep -qF "ServicesReport: layer 9 -1 []" "$log" || fail "the layer names: $(grep -F "ServicesReport: layer" "$log")"
 [ "$(count "Layer index out of bounds")" -eq 1 ] || fail "layer 32 was not refused once"
+# The microphone is granted without a question, and the script's wait ends.
+[ "$(count "User authorization: microphone granted (this player asks no questions)")" -eq 1 ] ||
+    fail "the authorization was not granted once: $(grep -F "authorization" "$log")"
+grep -qF "ServicesReport: microphone True True webcam False" "$log" ||
+    fail "the script's authorization: $(grep -F "ServicesReport: microphone" "$log")"
 [ "$(count "Time.timeScale is out of range. Needs to be between 0.01 and 100.")" -eq 2 ] ||
     fail "the refused time scale was not logged for each behaviour: $(grep -F timeScale "$log")"
 [ "$(count "ScriptMends: timeScale 1")" -eq 2 ] || fail "the time scale changed: $(grep -F "ScriptMends:" "$log")"

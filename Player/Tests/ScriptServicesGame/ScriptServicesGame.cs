@@ -1,5 +1,6 @@
 // What a game's scripts ask of the engine's services, and wrong values they hand it, each answered by a
 // line in the log.
+using System.Collections;
 using ZeltaEngine;
 
 public class ScriptMends : MonoBehaviour
@@ -27,10 +28,11 @@ public class ScriptMends : MonoBehaviour
     }
 }
 
-// Counts the game's runs in its preferences and tells what it learns of the machine and its layers.
+// Counts the game's runs in its preferences and tells what it learns of the machine and its layers, and
+// asks for the microphone.
 public class ServicesReport : MonoBehaviour
 {
-    void Start()
+    IEnumerator Start()
     {
         int run = PlayerPrefs.GetInt("runs") + 1;
         PlayerPrefs.SetInt("runs", run);
@@ -41,6 +43,11 @@ public class ServicesReport : MonoBehaviour
                   SystemInfo.systemMemorySize + " os " + SystemInfo.operatingSystem);
         Debug.Log("ServicesReport: layer " + LayerMask.NameToLayer("Pickups") + " " +
                   LayerMask.NameToLayer("pickups") + " [" + LayerMask.LayerToName(32) + "]");
+        AsyncOperation request = Application.RequestUserAuthorization(UserAuthorization.Microphone);
+        yield return request;
+        Debug.Log("ServicesReport: microphone " + request.isDone + " " +
+                  Application.HasUserAuthorization(UserAuthorization.Microphone) + " webcam " +
+                  Application.HasUserAuthorization(UserAuthorization.WebCam));
     }
 }
 

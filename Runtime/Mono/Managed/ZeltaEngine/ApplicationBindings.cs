@@ -3,6 +3,14 @@ using System.Runtime.CompilerServices;
 
 namespace ZeltaEngine
 {
+    // The devices a game asks the user to let it use.
+    [System.Flags]
+    public enum UserAuthorization
+    {
+        WebCam = 1,
+        Microphone = 2
+    }
+
     public sealed partial class Application
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -84,6 +92,11 @@ namespace ZeltaEngine
         public static extern AsyncOperation RequestUserAuthorization(int mode);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool HasUserAuthorization(int mode);
+        public static AsyncOperation RequestUserAuthorization(UserAuthorization mode)
+        {
+            return RequestUserAuthorization((int)mode);
+        }
+        public static bool HasUserAuthorization(UserAuthorization mode) { return HasUserAuthorization((int)mode); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void ReplyToUserAuthorizationRequest(bool reply, bool remember);
         [MethodImpl(MethodImplOptions.InternalCall)]
