@@ -5,6 +5,7 @@
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Misc/ScreenManager.h"
 
+#include <algorithm>
 #include <map>
 
 namespace
@@ -67,6 +68,15 @@ std::vector<UInt8> ScaleToCursor(const std::vector<UInt8>& rgba, int width, int 
     return scaled;
 }
 
+// The hot spot's pixel in a cursor image of that size: a script's hot spot may lie outside the image, be
+// huge or be no number, none of which the platform takes (nor converts to an integer).
+int HotspotPixel(float value, int size)
+{
+    if (!(value >= 0.0f))
+        return 0;
+    return value < float(size) ? int(value) : std::max(size - 1, 0);
+}
+
 CursorRecord CreateCursorFromTexture(int textureID, const Vector2f& hotspot, int mode)
 {
     if (mode == kCursorModeForceSoftware)
@@ -84,7 +94,8 @@ CursorRecord CreateCursorFromTexture(int textureID, const Vector2f& hotspot, int
         scaledHotspot = Vector2f(hotspot.x * cursorWidth / width, hotspot.y * cursorHeight / height);
     PlatformCursor* handle = s_CursorServices.createCursor != nullptr
                                  ? s_CursorServices.createCursor(scaled.data(), cursorWidth, cursorHeight,
-                                                                 int(scaledHotspot.x), int(scaledHotspot.y))
+                                                                 HotspotPixel(scaledHotspot.x, cursorWidth),
+                                                                 HotspotPixel(scaledHotspot.y, cursorHeight))
                                  : nullptr;
     return CursorRecord{handle, 0, scaledHotspot};
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
@@ -126,6 +127,22 @@ TEST_F(CursorTest, UnreadableTextureGivesACursorFromAnEmptyImage)
     SetCursor(9, Vector2f(8.0f, 8.0f), kCursorModeAuto);
     EXPECT_EQ(1, s_Log.created);
     EXPECT_EQ(8, s_Log.lastHotspotX);
+}
+
+// A hot spot outside the image, huge or no number reaches the platform as a pixel of the image.
+TEST_F(CursorTest, AHotspotOutsideTheImageIsKeptInsideIt)
+{
+    const struct
+    {
+        float x, y;
+        int pixelX, pixelY;
+    } cases[] = {{NAN, -5.0f, 0, 0}, {1e30f, INFINITY, 31, 31}, {64.0f, 63.9f, 31, 31}};
+    for (const auto& c : cases)
+    {
+        SetCursor(7, Vector2f(c.x, c.y), kCursorModeAuto);
+        EXPECT_EQ(c.pixelX, s_Log.lastHotspotX) << c.x;
+        EXPECT_EQ(c.pixelY, s_Log.lastHotspotY) << c.y;
+    }
 }
 
 TEST_F(CursorTest, SoftwareCursorIsDrawnOnlyWhenCurrentAndShown)
