@@ -29,6 +29,31 @@ TEST_F(InputBindings, KeyCodesOutsideTheTableRaiseAndZeroIsNeverHeld)
     input.SetKeyState(569, false);
 }
 
+// The enum names exactly the codes the key table names, so a script can name every key.
+TEST_F(InputBindings, KeyCodeNamesEveryKeyOfTheKeyTable)
+{
+    std::vector<int> tableCodes = {0};
+    for (int code = 1; code < 1024; ++code)
+        if (!KeyToString(code).empty())
+            tableCodes.push_back(code);
+    EXPECT_EQ(CallArray<int>("InputFixture", "KeyCodes"), tableCodes);
+    const std::pair<const char*, const char*> names[] = {{"r", "R"},
+                                                         {"0", "Alpha0"},
+                                                         {"[5]", "Keypad5"},
+                                                         {"page down", "PageDown"},
+                                                         {"f15", "F15"},
+                                                         {"left ctrl", "LeftControl"},
+                                                         {"mouse 6", "Mouse6"},
+                                                         {"world 95", "World95"},
+                                                         {"joystick button 19", "JoystickButton19"},
+                                                         {"joystick 11 button 19", "Joystick11Button19"}};
+    for (const auto& [tableName, enumName] : names)
+    {
+        int code = StringToKey(tableName);
+        EXPECT_EQ(Call("InputFixture", "KeyCodeName", {&code}), enumName) << tableName;
+    }
+}
+
 TEST_F(InputBindings, AKeyPressedAndReleasedInOneFrameIsHeldAndUp)
 {
     InputManager& input = GetInputManager();

@@ -6,6 +6,9 @@ namespace TestGame
     public static class InputFixture
     {
         public static string Key(int key) { return Outcome.Of(() => Input.GetKey((KeyCode)key)); }
+        // Every code the KeyCode enum names, in ascending order.
+        public static int[] KeyCodes() { return (int[])System.Enum.GetValues(typeof(KeyCode)); }
+        public static string KeyCodeName(int key) { return ((KeyCode)key).ToString(); }
         public static string KeyDown(int key) { return Outcome.Of(() => Input.GetKeyDown((KeyCode)key)); }
         public static string KeyUp(int key) { return Outcome.Of(() => Input.GetKeyUp((KeyCode)key)); }
         public static string KeyNamed(string name) { return Outcome.Of(() => Input.GetKey(name)); }
