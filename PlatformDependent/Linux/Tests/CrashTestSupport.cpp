@@ -1,11 +1,21 @@
 #include "PlatformDependent/Linux/Tests/CrashTestSupport.h"
 
+#include "PlatformDependent/Linux/FilePaths.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+const char* const kFreshProcessVariable = "ZELTA_TEST_FRESH_PROCESS_ARGUMENT";
+} // namespace
 
 ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const char* value) : m_Name(name)
 {
@@ -38,6 +48,39 @@ int RunInChildProcess(const std::function<void()>& body)
     int status = 0;
     waitpid(child, &status, 0);
     return status;
+}
+
+pid_t StartCaseInFreshProcess(const char* caseName, const std::string& argument)
+{
+    std::string executable = GetExecutablePath().c_str();
+    std::string filter = std::string("--gtest_filter=") + caseName;
+    char* arguments[] = {executable.data(), filter.data(), nullptr};
+    const std::string name = std::string(kFreshProcessVariable) + "=";
+    std::string variable = name + argument;
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (std::string(*entry).rfind(name, 0) != 0)
+            environment.push_back(*entry);
+    environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawn(&child, executable.c_str(), nullptr, nullptr, arguments, environment.data()) != 0)
+        return -1;
+    return child;
+}
+
+int RunCaseInFreshProcess(const char* caseName, const std::string& argument)
+{
+    const pid_t child = StartCaseInFreshProcess(caseName, argument);
+    int status = -1;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    return status;
+}
+
+const char* GetFreshProcessArgument()
+{
+    return getenv(kFreshProcessVariable);
 }
 
 void CaptureStandardErrorWithoutDisplay(const std::string& errorPath)

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -34,7 +35,67 @@ void FailStartUp(const std::string& logPath, bool noDialogs)
     AppendErrorMessage("Data folder not found");
     ExitWithErrorDialog("SSE2 required");
 }
+
+// A block this process holds without pointing to it, for its lifetime: what a system library leaves
+// behind looks the same to the sanitizer build's leak check. It is found and freed again at the end.
+class UnreachableBlock
+{
+public:
+    UnreachableBlock() : m_Hidden(Hide(Allocate())) {}
+    ~UnreachableBlock() { free(reinterpret_cast<void*>(Hide(m_Hidden))); }
+    UnreachableBlock(const UnreachableBlock&) = delete;
+    UnreachableBlock& operator=(const UnreachableBlock&) = delete;
+
+private:
+    // Allocated in a frame of its own, so that no live frame keeps the address.
+    __attribute__((noinline)) static uintptr_t Allocate() { return reinterpret_cast<uintptr_t>(malloc(128)); }
+    static uintptr_t Hide(uintptr_t value) { return ~value; }
+    uintptr_t m_Hidden;
+};
 } // namespace
+
+// The cases that end the process through exit() run in a fresh process each (RunCaseInFreshProcess), as
+// the cases of this suite, which the tests below start with the folder or display they use.
+TEST(ProcessEntryInFreshProcess, StartUpFailsWithNoDialogs)
+{
+    if (GetFreshProcessArgument() == nullptr)
+        GTEST_SKIP() << "run by ProcessEntry.FatalErrorWithNoDialogsExitsWithCodeOneAndTheTextInTheLog";
+    FailStartUp(std::string(GetFreshProcessArgument()) + "/player.log", true);
+}
+
+TEST(ProcessEntryInFreshProcess, StartUpFailsWithoutDisplay)
+{
+    if (GetFreshProcessArgument() == nullptr)
+        GTEST_SKIP() << "run by ProcessEntry.FatalErrorWithoutDisplayWritesTheDialogTextToTheLog";
+    FailStartUp(std::string(GetFreshProcessArgument()) + "/player.log", false);
+}
+
+TEST(ProcessEntryInFreshProcess, StartUpFailsBeforeTheLogOpens)
+{
+    if (GetFreshProcessArgument() == nullptr)
+        GTEST_SKIP() << "run by ProcessEntry.FatalErrorBeforeTheLogOpensReachesStandardError";
+    const std::string folder = GetFreshProcessArgument();
+    CaptureStandardErrorWithoutDisplay(folder + "/stderr.txt");
+    if (freopen((folder + "/stdout.txt").c_str(), "w", stdout) == nullptr)
+        _exit(2);
+    SetLogFilePath((folder + "/player.log").c_str());
+    SetNoDialogs(false);
+    AppendErrorMessage("mono: initialization failed");
+    ExitWithErrorDialog("Failed to load mono");
+}
+
+// The error dialog on the display named, waiting for an answer.
+TEST(ProcessEntryInFreshProcess, ErrorDialogWaits)
+{
+    if (GetFreshProcessArgument() == nullptr)
+        GTEST_SKIP() << "run by ProcessEntry.TerminationSignalWhileTheErrorDialogWaitsExitsWithCodeOne";
+    setenv("DISPLAY", GetFreshProcessArgument(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    SetNoDialogs(false);
+    InstallCloseSignalHandlers();
+    AppendErrorMessage("InitializeEngineGraphics failed");
+    ExitWithErrorDialog("Failed to initialize player");
+}
 
 TEST(ProcessEntry, AppendedErrorsAreJoinedWithLineBreaks)
 {
@@ -64,11 +125,14 @@ TEST(ProcessEntry, LongErrorMessageIsCut)
     EXPECT_TRUE(ExitedWith(status, 0)) << status;
 }
 
+// Whatever this process holds, the failing start-up's exit code and log are its own.
 TEST(ProcessEntry, FatalErrorWithNoDialogsExitsWithCodeOneAndTheTextInTheLog)
 {
+    const UnreachableBlock heldByThisProcess;
     TemporaryTestFolder folder;
     const std::string logPath = folder / "player.log";
-    const int status = RunInChildProcess([&] { FailStartUp(logPath, true); });
+    const int status =
+        RunCaseInFreshProcess("ProcessEntryInFreshProcess.StartUpFailsWithNoDialogs", folder.Path());
     EXPECT_TRUE(ExitedWith(status, 1)) << status;
     EXPECT_EQ("This product requires a SSE2 capable CPU to run.\nError 2 of three\nData folder not found\n",
               ReadWholeFile(logPath));
@@ -78,10 +142,11 @@ TEST(ProcessEntry, FatalErrorWithoutDisplayWritesTheDialogTextToTheLog)
 {
     TemporaryTestFolder folder;
     const std::string logPath = folder / "player.log";
-    const int status = RunInChildProcess([&] { FailStartUp(logPath, false); });
+    const int status =
+        RunCaseInFreshProcess("ProcessEntryInFreshProcess.StartUpFailsWithoutDisplay", folder.Path());
     EXPECT_TRUE(ExitedWith(status, 1)) << status;
     const std::string log = ReadWholeFile(logPath);
-    // The details hold every error collected in this process, ending with the three of this start-up.
+    // The details hold the errors collected in the process: the three of this start-up.
     const size_t dialog = log.find("Error: SSE2 required\n\nDetails:\n");
     ASSERT_NE(std::string::npos, dialog) << log;
     EXPECT_NE(std::string::npos,
@@ -97,17 +162,8 @@ TEST(ProcessEntry, FatalErrorBeforeTheLogOpensReachesStandardError)
 {
     TemporaryTestFolder folder;
     const std::string errorPath = folder / "stderr.txt";
-    const int status = RunInChildProcess(
-        [&]
-        {
-            CaptureStandardErrorWithoutDisplay(errorPath);
-            if (freopen((folder / "stdout.txt").c_str(), "w", stdout) == nullptr)
-                _exit(2);
-            SetLogFilePath((folder / "player.log").c_str());
-            SetNoDialogs(false);
-            AppendErrorMessage("mono: initialization failed");
-            ExitWithErrorDialog("Failed to load mono");
-        });
+    const int status =
+        RunCaseInFreshProcess("ProcessEntryInFreshProcess.StartUpFailsBeforeTheLogOpens", folder.Path());
     EXPECT_TRUE(ExitedWith(status, 1)) << status;
     EXPECT_NE(std::string::npos,
               ReadWholeFile(errorPath).find("Error: Failed to load mono\n\nDetails:\n"))
@@ -199,16 +255,9 @@ TEST(ProcessEntry, TerminationSignalWhileTheErrorDialogWaitsExitsWithCodeOne)
     {
         SilentDisplay display;
         ASSERT_FALSE(display.GetName().empty());
-        const pid_t child = fork();
-        if (child == 0)
-        {
-            setenv("DISPLAY", display.GetName().c_str(), 1);
-            unsetenv("WAYLAND_DISPLAY");
-            SetNoDialogs(false);
-            InstallCloseSignalHandlers();
-            AppendErrorMessage("InitializeEngineGraphics failed");
-            ExitWithErrorDialog("Failed to initialize player");
-        }
+        const pid_t child =
+            StartCaseInFreshProcess("ProcessEntryInFreshProcess.ErrorDialogWaits", display.GetName());
+        ASSERT_GT(child, 0);
         ASSERT_TRUE(display.WaitForConnection(10000)) << "the dialog never reached the display";
         kill(child, signalNumber);
         const int status = WaitForChild(child, 10000);
