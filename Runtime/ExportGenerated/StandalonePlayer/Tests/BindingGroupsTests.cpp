@@ -58,12 +58,12 @@ std::vector<std::vector<RecordedCall>> RecordEveryGroup()
     return groups;
 }
 
-// The class and method parts of the names of a group, in order.
+// The class and method parts of the names of a group (what follows the namespace), in order.
 std::vector<std::string> Members(const std::vector<RecordedCall>& group)
 {
     std::vector<std::string> members;
     for (const RecordedCall& call : group)
-        members.push_back(call.name.substr(std::string("ZeltaEngine.").size()));
+        members.push_back(call.name.substr(call.name.find('.') + 1));
     return members;
 }
 
@@ -267,8 +267,8 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                                   "set_enableBinaryLog", "get_enabled", "set_enabled", "AddFramesFromFile",
                                   "BeginSample", "BeginSampleOnly", "EndSample", "get_usedHeapSize",
                                   "GetRuntimeMemorySize", "GetMonoHeapSize", "GetMonoUsedSize"}),
-             // The one name outside the ZeltaEngine namespace: "ZeltaEngineInternal.Reproduction".
-             Qualify("Internal.Reproduction", {"CaptureScreenshot"})}),
+             // The one name outside the ZeltaEngine namespace, in ZeltaEngineInternal.
+             Qualify("Reproduction", {"CaptureScreenshot"})}),
         Concatenate(
             {Qualify("AnimationEvent",
                      {"Create", "Destroy", "get_data", "set_data", "get_stringParameter", "set_stringParameter",
