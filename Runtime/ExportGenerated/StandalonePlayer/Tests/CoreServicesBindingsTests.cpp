@@ -4,8 +4,8 @@
 
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
-#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Tests/ImageTestFiles.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/Cursor.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -37,12 +37,23 @@ std::string AssetsDescription(const std::string& png)
         " m_Component = [ { first = 4, second = @11 }, { first = 54, second = @12 } ] }\n"
         "object Transform 11 { m_GameObject = @10 }\n"
         "object Rigidbody 12 { m_GameObject = @10 }\n"
-        "object Texture2D 20 { name = \"x\" png = \"" + png + "\" }\n"
-        "object Texture2D 21 { name = \"upper x\" png = \"" + png + "\" }\n"
-        "object Texture2D 22 { name = \"ab x\" png = \"" + png + "\" }\n"
-        "object Texture2D 23 { name = \"grass\" png = \"" + png + "\" }\n"
-        "object Texture2D 300 { name = \"tile a\" png = \"" + png + "\" }\n"
-        "object Texture2D 301 { name = \"tile b\" png = \"" + png + "\" }\n";
+        "object Texture2D 20 { name = \"x\" png = \"" +
+        png +
+        "\" }\n"
+        "object Texture2D 21 { name = \"upper x\" png = \"" +
+        png +
+        "\" }\n"
+        "object Texture2D 22 { name = \"ab x\" png = \"" +
+        png +
+        "\" }\n"
+        "object Texture2D 23 { name = \"grass\" png = \"" +
+        png +
+        "\" }\n"
+        "object Texture2D 300 { name = \"tile a\" png = \"" +
+        png +
+        "\" }\n"
+        "object Texture2D 301 { name = \"tile b\" png = \"" +
+        png + "\" }\n";
     std::string preloadTable, container;
     for (int i = 0; i < kPrefabCount; ++i)
     {
@@ -92,12 +103,15 @@ protected:
         m_Path = m_Folder.File("assets.assets");
         const std::string png = m_Folder.File("pixel.png");
         const std::vector<UInt8> pixel = WriteTestPNG({1, 1, PNG_COLOR_TYPE_RGB, 8, {{255, 0, 0}}});
-        std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(pixel.data()), long(pixel.size()));
+        std::ofstream(png, std::ios::binary)
+            .write(reinterpret_cast<const char*>(pixel.data()), long(pixel.size()));
         std::ofstream(description) << AssetsDescription(png);
         ASSERT_EQ(
             std::system(
                 ("'" + std::string(ASSET_TOOL) + "' build '" + description + "' '" + m_Path + "'").c_str()),
             0);
+        // Objects an earlier test's files left in memory may hold the instance IDs this manager gives ours.
+        DeleteLoadedAssets();
         m_PreviousResources = GetManagerPtrFromContext(ManagerContext::kResourceManager);
         ResourceManager* resources = dynamic_pptr_cast<ResourceManager>(Stored(1));
         ASSERT_NE(resources, nullptr);
@@ -108,11 +122,15 @@ protected:
         if (!m_Path.empty())
         {
             SetManagerPtrInContext(ManagerContext::kResourceManager, m_PreviousResources);
-            for (int pathID = 1; pathID <= 301; ++pathID)
-                if (Object* object = Object::IDToPointer(IDOf(pathID)))
-                    DeleteObjectInternal(object);
+            DeleteLoadedAssets();
         }
         BindingTest::TearDown();
+    }
+    void DeleteLoadedAssets()
+    {
+        for (int pathID = 1; pathID <= 301; ++pathID)
+            if (Object* object = Object::IDToPointer(IDOf(pathID)))
+                DeleteObjectInternal(object);
     }
     int IDOf(int pathID) { return m_Persistent.GetInstanceIDFromPathAndFileID(m_Path, pathID); }
     Object* Stored(int pathID)
