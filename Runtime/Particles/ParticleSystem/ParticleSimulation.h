@@ -60,11 +60,13 @@ const float kMaxStepLength = 0.03f;
 // warning), so a huge delta or fast-forward cannot hang the frame.
 const size_t kMaxStepsPerUpdate = 10000;
 // The most particles one system holds at once, whatever its Initial module's maxNumParticles says (the
-// stored value is kept): emission, the procedural history, sub-emitters and scripts stop here.
-const size_t kMaxParticleCount = 1000000;
-// One Update moves at most about this many particles in all (particles times steps): a system that
-// may hold more than a thousand particles gets fewer than kMaxStepsPerUpdate steps, so even one at the
-// cap ends its frame soon enough for the player to answer (a quit request among others).
+// stored value is kept): emission, the procedural history, sub-emitters and scripts stop here. A frame
+// of the player steps a system at most a dozen times (the time manager's longest frame, cut into steps
+// of kMaxStepLength), so this also bounds the frame's work: slow frames must not keep it from answering.
+const size_t kMaxParticleCount = 20000;
+// One Update moves at most about this many particles in all (the most the system may hold times the
+// steps): a system that may hold more than a thousand particles gets fewer than kMaxStepsPerUpdate
+// steps, so a fast-forward of one at the cap still ends soon.
 const size_t kMaxParticleStepsPerUpdate = 10000000;
 
 // How many particles the system may hold at once: its Initial module's maximum within the cap.

@@ -11,7 +11,7 @@ namespace
 {
 using ParticleSimulation::kMaxParticleCount;
 
-const char kCapMessage[] = "holds at most 1000000 particles at once";
+const char kCapMessage[] = "holds at most 20000 particles at once";
 
 size_t CountOf(LogListenerCapture& log, const char* text)
 {
@@ -70,7 +70,7 @@ TEST_F(ParticleCapTest, EveryGrowthPathStopsAtTheCapAndTheSystemSaysSoOnce)
     EXPECT_LE(data.particles.Count(), kMaxParticleCount);
 
     EXPECT_EQ(CountOf(log, kCapMessage), 1u);
-    EXPECT_TRUE(log.Contains("Particle system 'Particles' holds at most 1000000 particles at once"));
+    EXPECT_TRUE(log.Contains("Particle system 'Particles' holds at most 20000 particles at once"));
     system.Stop();
     system.Clear();
 }
