@@ -7,7 +7,7 @@
 // belong to the system (little-endian), the system's bytes, then the renderer's.
 //
 // With ENGINE_FUZZ_WRITE_SEEDS=<folder> in the environment the target first writes the two components
-// with their defaults into that folder (a seed corpus).
+// with their defaults, and a system asking for billions of particles, into that folder (a seed corpus).
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -36,7 +36,7 @@ FuzzScene& Scene()
     return s_Scene;
 }
 
-void WriteSeeds(const std::string& folder)
+void WriteSeed(const std::string& folder, const char* name)
 {
     FuzzScene& scene = Scene();
     const dynamic_array<UInt8> system = WriteObjectForFuzzing(*scene.system);
@@ -44,7 +44,22 @@ void WriteSeeds(const std::string& folder)
     std::vector<UInt8> input = {UInt8(system.size() & 0xFF), UInt8(system.size() >> 8)};
     input.insert(input.end(), system.begin(), system.end());
     input.insert(input.end(), renderer.begin(), renderer.end());
-    WriteFuzzerSeed(folder, "defaults", 0, input.data(), input.size());
+    WriteFuzzerSeed(folder, name, 0, input.data(), input.size());
+}
+
+// The two components with their defaults, and a system asking for two billion particles at a rate of
+// 1e30 a second.
+void WriteSeeds(const std::string& folder)
+{
+    WriteSeed(folder, "defaults");
+    ParticleSimulationData& data = Scene().system->GetData();
+    const int maxNumParticles = data.modules.initial.maxNumParticles;
+    const float rate = data.modules.emission.rate.scalar;
+    data.modules.initial.maxNumParticles = 2000000000;
+    data.modules.emission.rate.scalar = 1e30f;
+    WriteSeed(folder, "greedy");
+    data.modules.initial.maxNumParticles = maxNumParticles;
+    data.modules.emission.rate.scalar = rate;
 }
 } // namespace
 
@@ -81,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     system.Clear();
     ReadObjectForFuzzing(system, scene.systemTree, systemBytes, swap);
     ReadObjectForFuzzing(*scene.renderer, scene.rendererTree, rendererBytes, swap);
-    // A stored limit could ask for billions of particles, each stepped up to the most steps a frame runs:
-    // a fuzz input gets a few hundred.
+    // A stored limit could ask for billions of particles; the system holds a million at most, which an
+    // input would take seconds to step and draw under the sanitizers: a fuzz input gets a few hundred.
     ParticleSimulationData& simulation = system.GetData();
     simulation.modules.initial.maxNumParticles = std::min(simulation.modules.initial.maxNumParticles, 200);
     // So could a stored simulation speed: each update runs up to its 10,000 steps at any speed past about
