@@ -89,6 +89,21 @@ if(ENGINE_SANITIZE)
     # at every start, most of a tool's or player's start-up CPU under this build. Linked at a fixed
     # address they are resolved once, at link time. The release build stays position-independent.
     target_link_options(engine_options INTERFACE $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+    # The leak check's suppressions, one file with a reason for each, built into every executable as
+    # the sanitizer's default suppressions: they hold however the program is started.
+    set(leak_suppressions ${PROJECT_SOURCE_DIR}/cmake/LeakSuppressions.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${leak_suppressions})
+    file(READ ${leak_suppressions} leak_suppressions_text)
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/LeakSuppressions.cpp @ONLY CONTENT
+"// Made by the build from cmake/LeakSuppressions.txt.
+extern \"C\" const char* __lsan_default_suppressions()
+{
+    return R\"suppressions(@leak_suppressions_text@)suppressions\";
+}
+")
+    add_library(engine_leak_suppressions OBJECT ${PROJECT_BINARY_DIR}/LeakSuppressions.cpp)
+    target_link_libraries(engine_options INTERFACE
+                          $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:$<TARGET_OBJECTS:engine_leak_suppressions>>)
 endif()
 if(ENGINE_SANITIZE_THREAD)
     target_compile_options(engine_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)

@@ -8,7 +8,6 @@
 //
 // The engine's log channel writes to standard output; the tool moves that stream to standard error so
 // that what a command prints (a JSON document above all) is the only thing on standard output.
-#include "Platform/MonoRuntime/RuntimeLeakSuppression.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -4,12 +4,15 @@
 #include "PlatformDependent/Linux/GLContext.h"
 
 #include "Platform/Window/Tests/XvfbServer.h"
+#include "PlatformDependent/Linux/Tests/CrashTestSupport.h"
+#include "Runtime/Testing/KeepMesaDriverLoaded.h"
 
 #include <EGL/egl.h>
 #include <GL/gl.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
+#include <unistd.h>
 
 namespace
 {
@@ -24,6 +27,7 @@ protected:
         m_Window = CreatePlatformWindow("GLContextTest", "", kWindowStyleNone, 64, 48, nullptr);
         ASSERT_NE(nullptr, m_Window);
         ASSERT_TRUE(CreateMasterGLContext());
+        KeepMesaDriverLoaded();
     }
     void TearDown() override
     {
@@ -109,6 +113,25 @@ TEST_F(GLContextTest, WindowConfigurationIsChosenOnce)
     EXPECT_EQ(-7, second);
 }
 
+// Mesa keeps a little of every multisampled context it makes, past the end of its display. A process
+// that made one must still end with its own status (sanitizer build): only a loaded driver names those
+// blocks, so that its leak suppression matches them. Run by the next test in a fresh process.
+TEST_F(GLContextTest, MultisampledContextInAFreshProcess)
+{
+    if (GetFreshProcessArgument() == nullptr)
+        GTEST_SKIP() << "run by GLContextProcess.AProcessThatMadeAMultisampledContextEndsWithItsOwnStatus";
+    int samples = -1;
+    if (CreateGLContextForWindow(m_Window, 64, 48, 4, samples) == nullptr)
+        _exit(2);
+    ShutdownGLContexts();
+    exit(3);
+}
+
+TEST(GLContextProcess, AProcessThatMadeAMultisampledContextEndsWithItsOwnStatus)
+{
+    EXPECT_TRUE(ExitedWith(RunCaseInFreshProcess("GLContextTest.MultisampledContextInAFreshProcess", ""), 3));
+}
+
 // Under an X server the display is the windows' X11 connection and a window context draws into an EGL
 // surface on the window itself, which starts cleared.
 TEST(GLContextOnX11, WindowContextDrawsIntoTheWindow)
@@ -125,6 +148,7 @@ TEST(GLContextOnX11, WindowContextDrawsIntoTheWindow)
     ShowPlatformWindow(window, true);
     EXPECT_STREQ("x11", GetWindowLayerVideoDriver());
     ASSERT_TRUE(CreateMasterGLContext());
+    KeepMesaDriverLoaded();
     int samples = -1;
     GLContextRecord* record = CreateGLContextForWindow(window, 64, 48, 0, samples);
     ASSERT_NE(nullptr, record);

@@ -6,6 +6,7 @@
 #include "Platform/Window/Window.h"
 #include "PlatformDependent/Linux/GLContext.h"
 #include "PlatformDependent/Linux/SystemInfo.h"
+#include "Runtime/Testing/KeepMesaDriverLoaded.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <GL/gl.h>
@@ -59,6 +60,7 @@ TEST(WmiConnection, AdapterIsTheCurrentOpenGLContexts)
     EXPECT_TRUE(instances.empty()) << "an adapter without a current context";
 
     ASSERT_TRUE(CreateMasterGLContext());
+    KeepMesaDriverLoaded();
     ASSERT_TRUE(connection.EnumerateInstances("Win32_VideoController", instances));
     ASSERT_EQ(1u, instances.size());
     const EngineString renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

@@ -4,7 +4,6 @@
 
 #include "PlatformDependent/Linux/NativePlugins.h"
 #include "Runtime/Mono/Tests/ScriptTestSupport.h"
-#include "Platform/MonoRuntime/RuntimeLeakSuppression.h"
 
 #include <map>
 

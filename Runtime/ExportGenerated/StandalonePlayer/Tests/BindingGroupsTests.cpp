@@ -13,15 +13,6 @@
 #include <map>
 #include <set>
 
-#if defined(ENGINE_SANITIZE)
-// The runtime keeps what it allocated until the process ends (it can never start again once shut
-// down), so what it holds at exit is not a leak of ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n";
-}
-#endif
-
 namespace
 {
 struct RecordedCall

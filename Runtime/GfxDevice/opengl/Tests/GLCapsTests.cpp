@@ -10,13 +10,6 @@
 #include <filesystem>
 #include <string>
 
-// Mesa's software rasterizer keeps a few driver-internal blocks past the end of its screen; those are
-// not the device's to free.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:swrast_dri.so\n";
-}
-
 namespace
 {
 // Driver strings shown instead of Mesa's; null entries keep Mesa's.

@@ -10,14 +10,12 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Testing/KeepMesaDriverLoaded.h"
 
 #include <cmath>
 
 #include <cstdlib>
-#include <cstring>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -114,21 +112,6 @@ inline size_t CountCalls(const std::vector<std::string>& calls, const std::strin
     for (const std::string& call : calls)
         count += call.compare(0, prefix.size(), prefix) == 0;
     return count;
-}
-
-// Keeps Mesa's driver loaded to the end of the process: its few blocks left at exit can then be named
-// in the leak report (and suppressed) instead of standing in an unloaded, unnamed module.
-inline void KeepMesaDriverLoaded()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*)
-        {
-            const size_t length = std::strlen(info->dlpi_name);
-            if (length > 7 && std::strcmp(info->dlpi_name + length - 7, "_dri.so") == 0)
-                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD);
-            return 0;
-        },
-        nullptr);
 }
 
 // A 64x64 headless window the OpenGL device draws into, the device set as the current one; for fixtures
