@@ -55,12 +55,17 @@ FileIdentifier PlayerPersistentManager::GetFileIdentifierAtIndex(int index)
     return identifier;
 }
 
+EngineString GetBuiltinResourcesFilePath(const std::string& resourcesFolder)
+{
+    return JoinPath(resourcesFolder, "Resources/zelta default resources");
+}
+
 void CreatePlayerPersistentManager(const std::string& resourcesFolder)
 {
     if (s_PlayerPersistentManager != nullptr)
         return;
     s_PlayerPersistentManager = ENGINE_NEW(PlayerPersistentManager, kMemDefault)();
-    const EngineString resources = JoinPath(resourcesFolder, "Resources/zelta default resources");
+    const EngineString resources = GetBuiltinResourcesFilePath(resourcesFolder);
     s_PlayerPersistentManager->SetPathRemap("library/zelta default resources",
                                             std::string(resources.begin(), resources.end()));
 }

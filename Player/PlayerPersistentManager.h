@@ -26,7 +26,9 @@ private:
     std::vector<std::string> m_IndexToPath;   // as first registered
 };
 
-// Creates the player's persistent manager, with the built-in resources path mapped to the resources
-// folder's "Resources/zelta default resources".
+// The resources folder's "Resources/zelta default resources": the built-in resources file.
+EngineString GetBuiltinResourcesFilePath(const std::string& resourcesFolder);
+// Creates the player's persistent manager, with the built-in resources path mapped to the built-in
+// resources file.
 void CreatePlayerPersistentManager(const std::string& resourcesFolder);
 void DeletePlayerPersistentManager();

@@ -85,6 +85,19 @@ void RuntimeInitialize()
 const UInt32 kPlayerWindowClassStyles = 0x2B;
 
 // The log file opens with the first message after the player settings exist, when they ask for it.
+// Said once, in the game's log (open once the player settings are loaded): each later use of a built-in
+// resource only names that resource.
+void ReportMissingBuiltinResources(const EngineString& resourcesFolder)
+{
+    const EngineString path =
+        GetBuiltinResourcesFilePath(std::string(resourcesFolder.begin(), resourcesFolder.end()));
+    if (!IsFileCreated(path.c_str()))
+        ErrorString(
+            Format("The built-in resources file \"%s\" is missing: the built-in shaders, meshes, default "
+                   "font and GUI skin cannot be loaded.",
+                   path.c_str()));
+}
+
 // The slot is read with its class checked: a broken "mainData" may have put another object there, and
 // the start-up failure that reports it is itself logged.
 bool QueryPlayerLogSetting(bool& usePlayerLog)
@@ -224,6 +237,7 @@ int PlayerWinMain(int argc, const char* const* argv)
 
         if (!PlayerInitEngineGraphics(false))
             ExitWithErrorDialog("Failed to initialize player");
+        ReportMissingBuiltinResources(dataFolder);
 
         const bool play = PlayerStartFirstLevel(batchmode);
         if (batchmode)

@@ -64,6 +64,9 @@ grep -qF "ServicesReport: microphone True True webcam False" "$log" ||
 [ "$(count "Time.timeScale is out of range. Needs to be between 0.01 and 100.")" -eq 2 ] ||
     fail "the refused time scale was not logged for each behaviour: $(grep -F timeScale "$log")"
 [ "$(count "ScriptMends: timeScale 1")" -eq 2 ] || fail "the time scale changed: $(grep -F "ScriptMends:" "$log")"
+# The game ships no built-in resources file: said once, at start.
+[ "$(count "Resources/zelta default resources\" is missing: the built-in shaders, meshes, default font and GUI skin cannot be loaded.")" -eq 1 ] ||
+    fail "the missing built-in resources file was not named once: $(grep -F "zelta default resources" "$log")"
 # Four blits without the copy shader: said once.
 [ "$(count 'Unable to find the "Hidden/BlitCopy" shader: a blit without a material copies nothing')" -eq 1 ] ||
     fail "the missing blit shader was not named once: $(grep -F "BlitCopy" "$log")"
