@@ -13,6 +13,23 @@ int GetPermanentControlID()
     return GetGUIControlIDState().m_NextPermanentID++;
 }
 
+namespace
+{
+void (*s_MakeMasterEventCurrent)() = nullptr;
+} // namespace
+
+void SetGUIMasterEventHook(void (*makeMasterEventCurrent)())
+{
+    s_MakeMasterEventCurrent = makeMasterEventCurrent;
+}
+
+void GUIState::SetEvent(const InputEvent& event)
+{
+    if (s_MakeMasterEventCurrent != nullptr)
+        s_MakeMasterEventCurrent();
+    *m_CurrentEvent = event;
+}
+
 GUIState::GUIState() : m_ControlIDState(GetGUIControlIDState()), m_CurrentEvent(&m_OwnedEvent)
 {
     m_OwnedEvent.type = kIgnore;

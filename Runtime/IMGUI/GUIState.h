@@ -46,8 +46,8 @@ public:
     // The event being handled: the state's own record, or a script event's made current.
     InputEvent& GetEvent() { return *m_CurrentEvent; }
     void SetCurrentEventRecord(InputEvent* event) { m_CurrentEvent = event ? event : &m_OwnedEvent; }
-    // Copies the event into the current record.
-    void SetEvent(const InputEvent& event) { *m_CurrentEvent = event; }
+    // Lets the script side make its master event the current record, then copies the event into it.
+    void SetEvent(const InputEvent& event);
 
     // Around each OnGUI call: colours white, enabled, unchanged, depth 1, the object's IDs from the start.
     void BeginOnGUI(ObjectGUIState* objectState);
@@ -102,6 +102,9 @@ private:
     InputEvent m_OwnedEvent;
     InputEvent* m_CurrentEvent;
 };
+
+// Called by SetEvent before the copy; the script bindings install it. Null (the default) calls nothing.
+void SetGUIMasterEventHook(void (*makeMasterEventCurrent)());
 
 // The event's type as every control sees it: clicks outside the topmost clip, and everything but
 // repaint, layout and used while the GUI is disabled, read as kIgnore.

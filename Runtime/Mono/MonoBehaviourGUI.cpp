@@ -1,6 +1,8 @@
 // A behaviour's OnGUI call: the clip stack and GUI state opened around it, the script side's begin and
-// end of a GUI pass, and an exception closing everything it left open.
+// end of a GUI pass, and an exception closing everything it left open (reported unless the script side
+// takes it as its own way out of OnGUI).
 
+#include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/IMGUI/GUIEventType.h"
 #include "Runtime/IMGUI/ObjectGUIState.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -20,6 +22,22 @@ void CallGUIUtility(ScriptingMethod* method, std::initializer_list<int> values)
     for (int value : values)
         invocation.arguments.AddInt(value);
     invocation.Invoke();
+}
+
+bool ScriptingObjectIsBoxedTrue(MonoObject* object)
+{
+    return object != nullptr && mono_object_get_class(object) == mono_get_boolean_class() &&
+           *static_cast<const bool*>(mono_object_unbox(object));
+}
+
+// Whether the script side took the exception as a deliberate end of OnGUI.
+bool EndGUIFromException(MonoObject* exception)
+{
+    ScriptingInvocation invocation("ZeltaEngine", "GUIUtility", "EndGUIFromException");
+    if (invocation.method == nullptr)
+        return false;
+    invocation.arguments.AddObject(exception);
+    return ScriptingObjectIsBoxedTrue(invocation.Invoke());
 }
 } // namespace
 
@@ -56,9 +74,14 @@ bool MonoBehaviour::DoGUI(int layoutMode, int secondMode)
         state.m_ClipState.EndOnGUI(event);
         return event.type == kUsed;
     }
+    const bool exitedOnPurpose = EndGUIFromException(exception);
     // Whatever the script pushed is dropped with it.
     state.m_ClipState.Clear();
     state.EndOnGUI();
-    LogScriptingException(exception, GetInstanceID());
-    return false;
+    if (!exitedOnPurpose)
+    {
+        LogScriptingException(exception, GetInstanceID());
+        return false;
+    }
+    return event.type == kUsed;
 }

@@ -1,12 +1,12 @@
 #pragma once
-// The bindings through which the engine assembly's Gradient, RectOffset and GUIStyle create and free the
-// native record behind them (the wrapper's first field points at it), and the two steps every such
-// record class shares (the animation group's curves and events use them too).
+// The bindings through which the engine assembly's Gradient creates and frees the native record behind
+// it (the wrapper's first field points at it), and the steps every such record class shares (the GUI
+// style group and the animation group's curves and events use them too).
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
-// Registers the Init and Cleanup bindings of the three classes.
+// Registers the Init and Cleanup bindings of Gradient.
 void RegisterScriptFieldInternalCalls();
 
 // Allocates the record and stores it in the wrapper (no null test: the constructor calls it).

@@ -1,24 +1,28 @@
-// Bindings of ZeltaEngine.GUI, GUIUtility and GUIClip: the GUI state of the running pass (colours,
-// flags, depth, tooltips, focus), the controls drawn natively, windows, control IDs and the clip stack.
-// All work on the one GUI state and take no engine object. Registering the group also installs what
-// windows need of the runtime: handles to script objects and the call of a window's function.
+// Bindings of ZeltaEngine.GUI, GUIUtility, GUIClip, GUILayoutUtility and GUISettings: the GUI state of
+// the running pass (colours, flags, depth, tooltips, focus), the controls drawn natively, windows,
+// control IDs, the clip stack and the caret's blink rate. All work on the one GUI state and take no
+// engine object. Registering the group also installs what windows need of the runtime (handles to
+// script objects and the call of a window's function) and the making of the master event current.
 
+#include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/GUIBindingSupport.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIMaterials.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/Cursor.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
-#include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/Mono/ScriptFieldBindings.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Shaders/Materials/Material.h"
 
 #include <iterator>
 
@@ -56,6 +60,17 @@ const GUIWindowScriptCalls kGUIWindowScriptCalls = {
         invocation.Invoke();
     },
 };
+
+// Each GUI pass starts with the script side's master event as the record the event is copied into, so
+// that Event.current reads the event of the pass.
+void MakeMasterEventCurrent()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    ScriptingMethod* method =
+        manager != nullptr ? manager->GetCommonClasses().makeMasterEventCurrent : nullptr;
+    if (method != nullptr)
+        ScriptingInvocation(method).Invoke();
+}
 } // namespace
 
 // ---- GUI: state ------------------------------------------------------------------------------------------
@@ -125,6 +140,11 @@ MonoString* GUI_CUSTOM_Internal_GetTooltip()
     return OptionalU16ToScriptingString(BindingGUIState().GetTooltip());
 }
 
+MonoString* GUI_CUSTOM_Internal_GetMouseTooltip()
+{
+    return OptionalU16ToScriptingString(BindingGUIState().GetMouseTooltip());
+}
+
 void GUI_CUSTOM_Internal_SetTooltip(MonoString* text)
 {
     BindingGUIState().SetTooltip(ToU16String(ScriptingStringToUTF16(text)));
@@ -192,6 +212,42 @@ void GUI_CUSTOM_UnfocusWindow()
     FocusWindow(BindingGUIState(), -1);
 }
 
+void GUI_CUSTOM_Internal_BeginWindows()
+{
+    BeginWindows(BindingGUIState(), false, true);
+}
+
+void GUI_CUSTOM_Internal_EndWindows()
+{
+    EndWindows(BindingGUIState(), true);
+}
+
+// ---- GUI: materials, focus and the editor's leftovers
+// ---------------------------------------------------------
+
+MonoObject* GUI_Get_blendMaterial()
+{
+    return ObjectToScriptingObject(GetGUITextureClipMaterial());
+}
+
+MonoObject* GUI_Get_blitMaterial()
+{
+    return ObjectToScriptingObject(GetGUITextureBlitMaterial());
+}
+
+void GUI_CUSTOM_InitializeGUIClipTexture()
+{
+    SetGUIClipTexture();
+}
+
+ScriptingBool GUI_Get_usePageScrollbars()
+{
+    return true;
+}
+
+// The player has no editor windows to repaint and no undo to name; exiting the GUI needs nothing native.
+void GUI_CUSTOM_DoNothing() {}
+
 void GUI_CUSTOM_SetNextControlName(MonoString* name)
 {
     BindingGUIState().SetNextControlName(ScriptingStringToCpp(name));
@@ -209,7 +265,7 @@ void GUI_CUSTOM_FocusControl(MonoString* name)
 
 // ---- GUIUtility --------------------------------------------------------------------------------------------
 
-int GUIUtility_CUSTOM_Internal_GetNextControlID(int hint, int focus)
+int GUIUtility_CUSTOM_GetControlID(int hint, int focus)
 {
     return BindingGUIState().GetControlID(hint, focus);
 }
@@ -217,6 +273,29 @@ int GUIUtility_CUSTOM_Internal_GetNextControlID(int hint, int focus)
 int GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2(int hint, int focus, const Rectf* position)
 {
     return BindingGUIState().GetControlID(hint, focus, *position);
+}
+
+int GUIUtility_CUSTOM_GetPermanentControlID()
+{
+    return GetPermanentControlID();
+}
+
+void GUIUtility_CUSTOM_SetDidGUIWindowsEatLastEvent(ScriptingBool eaten)
+{
+    if (GUIManager* manager = GetGUIManagerPtr())
+        manager->SetDidGUIWindowsEatLastEvent(ScriptingBoolIsTrue(eaten));
+}
+
+ScriptingBool GUIUtility_Get_textFieldInput()
+{
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->GetTextFieldInput();
+}
+
+void GUIUtility_Set_textFieldInput(ScriptingBool value)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetTextFieldInput(ScriptingBoolIsTrue(value));
 }
 
 ScriptingBool GUIUtility_Get_hasModalWindow()
@@ -337,7 +416,37 @@ void GUIClip_CUSTOM_INTERNAL_CALL_Internal_Clip_Rect(Rectf* rect)
     *rect = BindingGUIState().m_ClipState.Clip(*rect);
 }
 
-void GUIClip_CUSTOM_Internal_GetMatrix(Matrix4x4f* matrix)
+Rectf GUIClip_CUSTOM_GetTopRect()
+{
+    return BindingGUIState().m_ClipState.GetTopRect();
+}
+
+Rectf GUIClip_Get_topmostRect()
+{
+    return BindingGUIState().m_ClipState.GetTopmostRect();
+}
+
+ScriptingBool GUIClip_Get_enabled()
+{
+    return BindingGUIState().m_ClipState.GetEnabled();
+}
+
+void GUIClip_CUSTOM_Reapply()
+{
+    BindingGUIState().m_ClipState.Reapply(BindingGUIEvent());
+}
+
+Rectf GUIClip_Get_visibleRect()
+{
+    return BindingGUIState().m_ClipState.GetVisibleRect();
+}
+
+void GUIClip_CUSTOM_Internal_GetAbsoluteMousePosition(Vector2f* position)
+{
+    *position = BindingGUIState().m_ClipState.GetAbsoluteMousePosition();
+}
+
+void GUIClip_CUSTOM_GetMatrix(Matrix4x4f* matrix)
 {
     *matrix = BindingGUIState().m_ClipState.GetMatrix();
 }
@@ -347,9 +456,20 @@ void GUIClip_CUSTOM_INTERNAL_CALL_SetMatrix(const Matrix4x4f* matrix)
     BindingGUIState().m_ClipState.SetMatrix(BindingGUIEvent(), *matrix);
 }
 
+// ---- GUISettings
+// ---------------------------------------------------------------------------------------------
+
+// Blinks a second of the text cursor; the desktop gives no caret blink time here, so the usual 530 ms.
+float GUISettings_CUSTOM_Internal_GetCursorFlashSpeed()
+{
+    const unsigned caretBlinkMilliseconds = 530;
+    return 1000.0f / float(caretBlinkMilliseconds);
+}
+
 namespace
 {
-const char* const kGUIBindingNames[] = {
+// Four tables, each registered by its own loop, in this order.
+const char* const kGUINames[] = {
     "ZeltaEngine.GUI::INTERNAL_get_color",
     "ZeltaEngine.GUI::INTERNAL_set_color",
     "ZeltaEngine.GUI::INTERNAL_get_backgroundColor",
@@ -363,6 +483,7 @@ const char* const kGUIBindingNames[] = {
     "ZeltaEngine.GUI::get_depth",
     "ZeltaEngine.GUI::set_depth",
     "ZeltaEngine.GUI::Internal_GetTooltip",
+    "ZeltaEngine.GUI::Internal_GetMouseTooltip",
     "ZeltaEngine.GUI::Internal_SetTooltip",
     "ZeltaEngine.GUI::INTERNAL_CALL_DoLabel",
     "ZeltaEngine.GUI::INTERNAL_CALL_DoButton",
@@ -374,37 +495,19 @@ const char* const kGUIBindingNames[] = {
     "ZeltaEngine.GUI::BringWindowToBack",
     "ZeltaEngine.GUI::FocusWindow",
     "ZeltaEngine.GUI::UnfocusWindow",
-    "ZeltaEngine.GUI::SetNextControlName",
+    "ZeltaEngine.GUI::Internal_BeginWindows",
+    "ZeltaEngine.GUI::Internal_EndWindows",
+    "ZeltaEngine.GUI::get_blendMaterial",
+    "ZeltaEngine.GUI::get_blitMaterial",
+    "ZeltaEngine.GUI::InitializeGUIClipTexture",
     "ZeltaEngine.GUI::GetNameOfFocusedControl",
+    "ZeltaEngine.GUI::SetNextControlName",
     "ZeltaEngine.GUI::FocusControl",
-    "ZeltaEngine.GUIUtility::Internal_GetNextControlID",
-    "ZeltaEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2",
-    "ZeltaEngine.GUIUtility::get_hasModalWindow",
-    "ZeltaEngine.GUIUtility::Internal_GetHotControl",
-    "ZeltaEngine.GUIUtility::Internal_SetHotControl",
-    "ZeltaEngine.GUIUtility::get_keyboardControl",
-    "ZeltaEngine.GUIUtility::set_keyboardControl",
-    "ZeltaEngine.GUIUtility::get_mouseUsed",
-    "ZeltaEngine.GUIUtility::set_mouseUsed",
-    "ZeltaEngine.GUIUtility::Internal_GetGUIDepth",
-    "ZeltaEngine.GUIUtility::Internal_LoadSkin",
-    "ZeltaEngine.GUIUtility::get_systemCopyBuffer",
-    "ZeltaEngine.GUIUtility::set_systemCopyBuffer",
-    "ZeltaEngine.GUILayoutUtility::Internal_GetWindowRect",
-    "ZeltaEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow",
-    "ZeltaEngine.GUILayoutUtility::GetWindowsBounds",
-    "ZeltaEngine.GUIClip::INTERNAL_CALL_Push",
-    "ZeltaEngine.GUIClip::Pop",
-    "ZeltaEngine.GUIClip::INTERNAL_CALL_Unclip_Vector2",
-    "ZeltaEngine.GUIClip::INTERNAL_CALL_Clip_Vector2",
-    "ZeltaEngine.GUIClip::INTERNAL_CALL_Unclip_Rect",
-    "ZeltaEngine.GUIClip::INTERNAL_CALL_Internal_Clip_Rect",
-    "ZeltaEngine.GUIClip::Internal_GetMatrix",
-    "ZeltaEngine.GUIClip::INTERNAL_CALL_SetMatrix",
+    "ZeltaEngine.GUI::get_usePageScrollbars",
+    "ZeltaEngine.GUI::InternalRepaintEditorWindow",
     nullptr,
 };
-
-const void* const kGUIBindingFunctions[] = {
+const void* const kGUIFunctions[] = {
     BINDING_FUNCTION(GUI_CUSTOM_INTERNAL_get_color),
     BINDING_FUNCTION(GUI_CUSTOM_INTERNAL_set_color),
     BINDING_FUNCTION(GUI_CUSTOM_INTERNAL_get_backgroundColor),
@@ -418,6 +521,7 @@ const void* const kGUIBindingFunctions[] = {
     BINDING_FUNCTION(GUI_Get_depth),
     BINDING_FUNCTION(GUI_Set_depth),
     BINDING_FUNCTION(GUI_CUSTOM_Internal_GetTooltip),
+    BINDING_FUNCTION(GUI_CUSTOM_Internal_GetMouseTooltip),
     BINDING_FUNCTION(GUI_CUSTOM_Internal_SetTooltip),
     BINDING_FUNCTION(GUI_CUSTOM_INTERNAL_CALL_DoLabel),
     BINDING_FUNCTION(GUI_CUSTOM_INTERNAL_CALL_DoButton),
@@ -429,41 +533,125 @@ const void* const kGUIBindingFunctions[] = {
     BINDING_FUNCTION(GUI_CUSTOM_BringWindowToBack),
     BINDING_FUNCTION(GUI_CUSTOM_FocusWindow),
     BINDING_FUNCTION(GUI_CUSTOM_UnfocusWindow),
-    BINDING_FUNCTION(GUI_CUSTOM_SetNextControlName),
+    BINDING_FUNCTION(GUI_CUSTOM_Internal_BeginWindows),
+    BINDING_FUNCTION(GUI_CUSTOM_Internal_EndWindows),
+    BINDING_FUNCTION(GUI_Get_blendMaterial),
+    BINDING_FUNCTION(GUI_Get_blitMaterial),
+    BINDING_FUNCTION(GUI_CUSTOM_InitializeGUIClipTexture),
     BINDING_FUNCTION(GUI_CUSTOM_GetNameOfFocusedControl),
+    BINDING_FUNCTION(GUI_CUSTOM_SetNextControlName),
     BINDING_FUNCTION(GUI_CUSTOM_FocusControl),
-    BINDING_FUNCTION(GUIUtility_CUSTOM_Internal_GetNextControlID),
+    BINDING_FUNCTION(GUI_Get_usePageScrollbars),
+    BINDING_FUNCTION(GUI_CUSTOM_DoNothing),
+    nullptr,
+};
+static_assert(std::size(kGUINames) == std::size(kGUIFunctions));
+
+const char* const kGUIUtilityNames[] = {
+    "ZeltaEngine.GUIUtility::GetControlID",
+    "ZeltaEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2",
+    "ZeltaEngine.GUIUtility::GetPermanentControlID",
+    "ZeltaEngine.GUIUtility::Internal_GetHotControl",
+    "ZeltaEngine.GUIUtility::Internal_SetHotControl",
+    "ZeltaEngine.GUIUtility::get_keyboardControl",
+    "ZeltaEngine.GUIUtility::set_keyboardControl",
+    "ZeltaEngine.GUIUtility::SetDidGUIWindowsEatLastEvent",
+    "ZeltaEngine.GUIUtility::Internal_GetGUIDepth",
+    "ZeltaEngine.GUIUtility::get_mouseUsed",
+    "ZeltaEngine.GUIUtility::set_mouseUsed",
+    "ZeltaEngine.GUIUtility::get_hasModalWindow",
+    "ZeltaEngine.GUIUtility::get_textFieldInput",
+    "ZeltaEngine.GUIUtility::set_textFieldInput",
+    "ZeltaEngine.GUIUtility::get_systemCopyBuffer",
+    "ZeltaEngine.GUIUtility::set_systemCopyBuffer",
+    "ZeltaEngine.GUIUtility::Internal_LoadSkin",
+    "ZeltaEngine.GUIUtility::UpdateUndoName",
+    "ZeltaEngine.GUIUtility::Internal_ExitGUI",
+    "ZeltaEngine.GUIClip::INTERNAL_CALL_Push",
+    "ZeltaEngine.GUIClip::Pop",
+    "ZeltaEngine.GUIClip::GetTopRect",
+    "ZeltaEngine.GUIClip::get_topmostRect",
+    "ZeltaEngine.GUIClip::get_enabled",
+    "ZeltaEngine.GUIClip::INTERNAL_CALL_Unclip_Vector2",
+    "ZeltaEngine.GUIClip::INTERNAL_CALL_Clip_Vector2",
+    "ZeltaEngine.GUIClip::INTERNAL_CALL_Unclip_Rect",
+    "ZeltaEngine.GUIClip::INTERNAL_CALL_Internal_Clip_Rect",
+    "ZeltaEngine.GUIClip::Reapply",
+    "ZeltaEngine.GUIClip::GetMatrix",
+    "ZeltaEngine.GUIClip::INTERNAL_CALL_SetMatrix",
+    "ZeltaEngine.GUIClip::get_visibleRect",
+    "ZeltaEngine.GUIClip::Internal_GetAbsoluteMousePosition",
+    nullptr,
+};
+const void* const kGUIUtilityFunctions[] = {
+    BINDING_FUNCTION(GUIUtility_CUSTOM_GetControlID),
     BINDING_FUNCTION(GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2),
-    BINDING_FUNCTION(GUIUtility_Get_hasModalWindow),
+    BINDING_FUNCTION(GUIUtility_CUSTOM_GetPermanentControlID),
     BINDING_FUNCTION(GUIUtility_CUSTOM_Internal_GetHotControl),
     BINDING_FUNCTION(GUIUtility_CUSTOM_Internal_SetHotControl),
     BINDING_FUNCTION(GUIUtility_Get_keyboardControl),
     BINDING_FUNCTION(GUIUtility_Set_keyboardControl),
+    BINDING_FUNCTION(GUIUtility_CUSTOM_SetDidGUIWindowsEatLastEvent),
+    BINDING_FUNCTION(GUIUtility_CUSTOM_Internal_GetGUIDepth),
     BINDING_FUNCTION(GUIUtility_Get_mouseUsed),
     BINDING_FUNCTION(GUIUtility_Set_mouseUsed),
-    BINDING_FUNCTION(GUIUtility_CUSTOM_Internal_GetGUIDepth),
-    BINDING_FUNCTION(GUIUtility_CUSTOM_Internal_LoadSkin),
+    BINDING_FUNCTION(GUIUtility_Get_hasModalWindow),
+    BINDING_FUNCTION(GUIUtility_Get_textFieldInput),
+    BINDING_FUNCTION(GUIUtility_Set_textFieldInput),
     BINDING_FUNCTION(GUIUtility_Get_systemCopyBuffer),
     BINDING_FUNCTION(GUIUtility_Set_systemCopyBuffer),
-    BINDING_FUNCTION(GUILayoutUtility_CUSTOM_Internal_GetWindowRect),
-    BINDING_FUNCTION(GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_MoveWindow),
-    BINDING_FUNCTION(GUILayoutUtility_CUSTOM_GetWindowsBounds),
+    BINDING_FUNCTION(GUIUtility_CUSTOM_Internal_LoadSkin),
+    BINDING_FUNCTION(GUI_CUSTOM_DoNothing),
+    BINDING_FUNCTION(GUI_CUSTOM_DoNothing),
     BINDING_FUNCTION(GUIClip_CUSTOM_INTERNAL_CALL_Push),
     BINDING_FUNCTION(GUIClip_CUSTOM_Pop),
+    BINDING_FUNCTION(GUIClip_CUSTOM_GetTopRect),
+    BINDING_FUNCTION(GUIClip_Get_topmostRect),
+    BINDING_FUNCTION(GUIClip_Get_enabled),
     BINDING_FUNCTION(GUIClip_CUSTOM_INTERNAL_CALL_Unclip_Vector2),
     BINDING_FUNCTION(GUIClip_CUSTOM_INTERNAL_CALL_Clip_Vector2),
     BINDING_FUNCTION(GUIClip_CUSTOM_INTERNAL_CALL_Unclip_Rect),
     BINDING_FUNCTION(GUIClip_CUSTOM_INTERNAL_CALL_Internal_Clip_Rect),
-    BINDING_FUNCTION(GUIClip_CUSTOM_Internal_GetMatrix),
+    BINDING_FUNCTION(GUIClip_CUSTOM_Reapply),
+    BINDING_FUNCTION(GUIClip_CUSTOM_GetMatrix),
     BINDING_FUNCTION(GUIClip_CUSTOM_INTERNAL_CALL_SetMatrix),
+    BINDING_FUNCTION(GUIClip_Get_visibleRect),
+    BINDING_FUNCTION(GUIClip_CUSTOM_Internal_GetAbsoluteMousePosition),
     nullptr,
 };
+static_assert(std::size(kGUIUtilityNames) == std::size(kGUIUtilityFunctions));
 
-static_assert(std::size(kGUIBindingNames) == std::size(kGUIBindingFunctions));
+const char* const kGUILayoutUtilityNames[] = {
+    "ZeltaEngine.GUILayoutUtility::Internal_GetWindowRect",
+    "ZeltaEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow",
+    "ZeltaEngine.GUILayoutUtility::GetWindowsBounds",
+    nullptr,
+};
+const void* const kGUILayoutUtilityFunctions[] = {
+    BINDING_FUNCTION(GUILayoutUtility_CUSTOM_Internal_GetWindowRect),
+    BINDING_FUNCTION(GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_MoveWindow),
+    BINDING_FUNCTION(GUILayoutUtility_CUSTOM_GetWindowsBounds),
+    nullptr,
+};
+static_assert(std::size(kGUILayoutUtilityNames) == std::size(kGUILayoutUtilityFunctions));
+
+const char* const kGUISettingsNames[] = {
+    "ZeltaEngine.GUISettings::Internal_GetCursorFlashSpeed",
+    nullptr,
+};
+const void* const kGUISettingsFunctions[] = {
+    BINDING_FUNCTION(GUISettings_CUSTOM_Internal_GetCursorFlashSpeed),
+    nullptr,
+};
+static_assert(std::size(kGUISettingsNames) == std::size(kGUISettingsFunctions));
 } // namespace
 
 void Export_ZeltaEngineGUI()
 {
-    RegisterInternalCallTable(kGUIBindingNames, kGUIBindingFunctions);
+    RegisterInternalCallTable(kGUINames, kGUIFunctions);
+    RegisterInternalCallTable(kGUIUtilityNames, kGUIUtilityFunctions);
+    RegisterInternalCallTable(kGUILayoutUtilityNames, kGUILayoutUtilityFunctions);
+    RegisterInternalCallTable(kGUISettingsNames, kGUISettingsFunctions);
     SetGUIWindowScriptCalls(kGUIWindowScriptCalls);
+    SetGUIMasterEventHook(&MakeMasterEventCurrent);
 }

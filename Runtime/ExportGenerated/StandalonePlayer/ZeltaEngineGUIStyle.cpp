@@ -11,6 +11,7 @@
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIEventType.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIMaterials.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/ScriptFieldBindings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -39,26 +40,6 @@ InputEvent& EventRecord(MonoObject* self)
     return ResolveNativeRecordOrRaise<InputEvent>(self);
 }
 
-// The style's 32-bit settings in the order the managed side numbers them.
-int& StyleIntField(GUIStyle& style, int field)
-{
-    switch (field)
-    {
-    case 0:
-        return style.m_ImagePosition;
-    case 1:
-        return style.m_Alignment;
-    case 2:
-        return style.m_Clipping;
-    case 3:
-        return style.m_FontSize;
-    case 4:
-        return style.m_FontStyle;
-    default:
-        RaiseArgumentException("Style setting index %d out of range", field);
-    }
-}
-
 void CheckStyleIndex(int index, int count, const char* what)
 {
     if (index < 0 || index >= count)
@@ -67,6 +48,16 @@ void CheckStyleIndex(int index, int count, const char* what)
 } // namespace
 
 // ---- RectOffset ----------------------------------------------------------------------------------------------
+
+void RectOffset_CUSTOM_Init(MonoObject* self)
+{
+    InitNativeRecord<RectOffset>(self, kMemDefault);
+}
+
+void RectOffset_CUSTOM_Cleanup(MonoObject* self)
+{
+    CleanupNativeRecord<RectOffset>(self, kMemDefault);
+}
 
 int RectOffset_Get_left(MonoObject* self)
 {
@@ -167,6 +158,16 @@ void GUIStyleState_Set_background(MonoObject* self, MonoObject* texture)
 
 // ---- GUIStyle --------------------------------------------------------------------------------------------------
 
+void GUIStyle_CUSTOM_Init(MonoObject* self)
+{
+    InitNativeRecord<GUIStyle>(self, kMemDefault);
+}
+
+void GUIStyle_CUSTOM_Cleanup(MonoObject* self)
+{
+    CleanupNativeRecord<GUIStyle>(self, kMemDefault);
+}
+
 void GUIStyle_CUSTOM_InitCopy(MonoObject* self, MonoObject* other)
 {
     const GUIStyle& source = StyleRecord(other);
@@ -227,14 +228,54 @@ void GUIStyle_Set_font(MonoObject* self, MonoObject* font)
     style.m_Font = PPtr<Object>(resolved);
 }
 
-int GUIStyle_CUSTOM_Internal_GetInt(MonoObject* self, int field)
+int GUIStyle_Get_imagePosition(MonoObject* self)
 {
-    return StyleIntField(StyleRecord(self), field);
+    return StyleRecord(self).m_ImagePosition;
 }
 
-void GUIStyle_CUSTOM_Internal_SetInt(MonoObject* self, int field, int value)
+void GUIStyle_Set_imagePosition(MonoObject* self, int value)
 {
-    StyleIntField(StyleRecord(self), field) = value;
+    StyleRecord(self).m_ImagePosition = value;
+}
+
+int GUIStyle_Get_alignment(MonoObject* self)
+{
+    return StyleRecord(self).m_Alignment;
+}
+
+void GUIStyle_Set_alignment(MonoObject* self, int value)
+{
+    StyleRecord(self).m_Alignment = value;
+}
+
+int GUIStyle_Get_clipping(MonoObject* self)
+{
+    return StyleRecord(self).m_Clipping;
+}
+
+void GUIStyle_Set_clipping(MonoObject* self, int value)
+{
+    StyleRecord(self).m_Clipping = value;
+}
+
+int GUIStyle_Get_fontSize(MonoObject* self)
+{
+    return StyleRecord(self).m_FontSize;
+}
+
+void GUIStyle_Set_fontSize(MonoObject* self, int value)
+{
+    StyleRecord(self).m_FontSize = value;
+}
+
+int GUIStyle_Get_fontStyle(MonoObject* self)
+{
+    return StyleRecord(self).m_FontStyle;
+}
+
+void GUIStyle_Set_fontStyle(MonoObject* self, int value)
+{
+    StyleRecord(self).m_FontStyle = value;
 }
 
 ScriptingBool GUIStyle_Get_wordWrap(MonoObject* self)
@@ -305,6 +346,29 @@ void GUIStyle_CUSTOM_INTERNAL_get_contentOffset(MonoObject* self, Vector2f* valu
 void GUIStyle_CUSTOM_INTERNAL_set_contentOffset(MonoObject* self, const Vector2f* value)
 {
     StyleRecord(self).m_ContentOffset = *value;
+}
+
+void GUIStyle_CUSTOM_INTERNAL_get_Internal_clipOffset(MonoObject* self, Vector2f* value)
+{
+    *value = StyleRecord(self).m_ClipOffset;
+}
+
+void GUIStyle_CUSTOM_INTERNAL_set_Internal_clipOffset(MonoObject* self, const Vector2f* value)
+{
+    StyleRecord(self).m_ClipOffset = *value;
+}
+
+// Any wrapper but a font's selects the built-in font, as null does.
+void GUIStyle_CUSTOM_SetDefaultFont(MonoObject* font)
+{
+    SetGUIDefaultFont(ResolveScriptingWrapper<Font>(font));
+}
+
+// When the last click or key came, in seconds: the text cursor blinks from then.
+float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset()
+{
+    const GUIManager* manager = GetGUIManagerPtr();
+    return manager != nullptr ? float(manager->GetLastInputEventTime()) : 0.0f;
 }
 
 float GUIStyle_CUSTOM_Internal_GetLineHeight(MonoObject* style)
@@ -385,6 +449,13 @@ void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(MonoObject* style, MonoObject* con
     record.CalcMinMaxWidth(ConvertScriptGUIContent(content), *minWidth, *maxWidth);
 }
 
+int GUIStyle_CUSTOM_Internal_GetNumCharactersThatFitWithinWidth(MonoObject* style, MonoString* text,
+                                                                float width)
+{
+    GUIStyle& record = StyleRecord(style);
+    return record.GetNumCharactersThatFitWithinWidth(ScriptingStringToUTF16(text), width);
+}
+
 // ---- Event -------------------------------------------------------------------------------------------------------
 
 void Event_CUSTOM_Init(MonoObject* self)
@@ -398,35 +469,41 @@ void Event_CUSTOM_InitCopy(MonoObject* self, MonoObject* other)
     InitNativeRecord<InputEvent>(self, kMemDefault) = source;
 }
 
+// An event the wrapper does not own (the GUI's, or one a native caller lends).
+void Event_CUSTOM_InitPtr(MonoObject* self, InputEvent* event)
+{
+    if (self != nullptr)
+        SetNativePointerOnScriptingObject(self, event);
+}
+
+// A record the GUI state reads as its current event hands the state back its own before it goes.
 void Event_CUSTOM_Cleanup(MonoObject* self)
 {
+    InputEvent* record =
+        self != nullptr ? static_cast<InputEvent*>(GetNativePointerFromScriptingObject(self)) : nullptr;
+    if (record != nullptr && GetGUIManagerPtr() != nullptr && &GetGUIState().GetEvent() == record)
+        GetGUIState().SetCurrentEventRecord(nullptr);
     CleanupNativeRecord<InputEvent>(self, kMemDefault);
 }
 
-// The GUI state's event of the running pass, which the master event points at.
-void* Event_CUSTOM_Internal_GetGUIEventPtr()
-{
-    return GetGUIManagerPtr() != nullptr ? &GetGUIState().GetEvent() : nullptr;
-}
-
-int Event_CUSTOM_Internal_GetRawType(MonoObject* self)
+int Event_Get_rawType(MonoObject* self)
 {
     return EventRecord(self).type;
 }
 
+void Event_Set_type(MonoObject* self, int value)
+{
+    EventRecord(self).type = value;
+}
+
 // The type as controls see it: filtered by the enabled flag and the clip, when the GUI runs.
-int Event_CUSTOM_Internal_GetType(MonoObject* self)
+int Event_Get_type(MonoObject* self)
 {
     const InputEvent& event = EventRecord(self);
     return GetGUIManagerPtr() != nullptr ? GetEventType(GetGUIState(), event) : event.type;
 }
 
-void Event_CUSTOM_Internal_SetType(MonoObject* self, int value)
-{
-    EventRecord(self).type = value;
-}
-
-int Event_CUSTOM_Internal_GetTypeForControl(MonoObject* self, int controlID)
+int Event_CUSTOM_GetTypeForControl(MonoObject* self, int controlID)
 {
     const InputEvent& event = EventRecord(self);
     return GetGUIManagerPtr() != nullptr ? GetEventTypeForControl(GetGUIState(), event, controlID) : event.type;
@@ -529,9 +606,24 @@ void Event_CUSTOM_Use(MonoObject* self)
     EventRecord(self).type = kUsed;
 }
 
+// Null gives the GUI state back its own record.
+void Event_CUSTOM_Internal_SetNativeEvent(InputEvent* event)
+{
+    if (GetGUIManagerPtr() != nullptr)
+        GetGUIState().SetCurrentEventRecord(event);
+}
+
 namespace
 {
-const char* const kGUIStyleBindingNames[] = {
+const char* const kStyleNames[] = {
+    "ZeltaEngine.GUIStyleState::Init",
+    "ZeltaEngine.GUIStyleState::Cleanup",
+    "ZeltaEngine.GUIStyleState::INTERNAL_get_textColor",
+    "ZeltaEngine.GUIStyleState::INTERNAL_set_textColor",
+    "ZeltaEngine.GUIStyleState::get_background",
+    "ZeltaEngine.GUIStyleState::set_background",
+    "ZeltaEngine.RectOffset::Init",
+    "ZeltaEngine.RectOffset::Cleanup",
     "ZeltaEngine.RectOffset::get_left",
     "ZeltaEngine.RectOffset::set_left",
     "ZeltaEngine.RectOffset::get_right",
@@ -544,13 +636,9 @@ const char* const kGUIStyleBindingNames[] = {
     "ZeltaEngine.RectOffset::get_vertical",
     "ZeltaEngine.RectOffset::INTERNAL_CALL_Add",
     "ZeltaEngine.RectOffset::INTERNAL_CALL_Remove",
-    "ZeltaEngine.GUIStyleState::Init",
-    "ZeltaEngine.GUIStyleState::Cleanup",
-    "ZeltaEngine.GUIStyleState::INTERNAL_get_textColor",
-    "ZeltaEngine.GUIStyleState::INTERNAL_set_textColor",
-    "ZeltaEngine.GUIStyleState::get_background",
-    "ZeltaEngine.GUIStyleState::set_background",
+    "ZeltaEngine.GUIStyle::Init",
     "ZeltaEngine.GUIStyle::InitCopy",
+    "ZeltaEngine.GUIStyle::Cleanup",
     "ZeltaEngine.GUIStyle::get_name",
     "ZeltaEngine.GUIStyle::set_name",
     "ZeltaEngine.GUIStyle::GetStyleStatePtr",
@@ -559,8 +647,16 @@ const char* const kGUIStyleBindingNames[] = {
     "ZeltaEngine.GUIStyle::AssignRectOffset",
     "ZeltaEngine.GUIStyle::get_font",
     "ZeltaEngine.GUIStyle::set_font",
-    "ZeltaEngine.GUIStyle::Internal_GetInt",
-    "ZeltaEngine.GUIStyle::Internal_SetInt",
+    "ZeltaEngine.GUIStyle::get_imagePosition",
+    "ZeltaEngine.GUIStyle::set_imagePosition",
+    "ZeltaEngine.GUIStyle::get_alignment",
+    "ZeltaEngine.GUIStyle::set_alignment",
+    "ZeltaEngine.GUIStyle::get_clipping",
+    "ZeltaEngine.GUIStyle::set_clipping",
+    "ZeltaEngine.GUIStyle::get_fontSize",
+    "ZeltaEngine.GUIStyle::set_fontSize",
+    "ZeltaEngine.GUIStyle::get_fontStyle",
+    "ZeltaEngine.GUIStyle::set_fontStyle",
     "ZeltaEngine.GUIStyle::get_wordWrap",
     "ZeltaEngine.GUIStyle::set_wordWrap",
     "ZeltaEngine.GUIStyle::get_richText",
@@ -569,13 +665,17 @@ const char* const kGUIStyleBindingNames[] = {
     "ZeltaEngine.GUIStyle::set_stretchWidth",
     "ZeltaEngine.GUIStyle::get_stretchHeight",
     "ZeltaEngine.GUIStyle::set_stretchHeight",
+    "ZeltaEngine.GUIStyle::INTERNAL_get_contentOffset",
+    "ZeltaEngine.GUIStyle::INTERNAL_set_contentOffset",
+    "ZeltaEngine.GUIStyle::INTERNAL_get_Internal_clipOffset",
+    "ZeltaEngine.GUIStyle::INTERNAL_set_Internal_clipOffset",
     "ZeltaEngine.GUIStyle::get_fixedWidth",
     "ZeltaEngine.GUIStyle::set_fixedWidth",
     "ZeltaEngine.GUIStyle::get_fixedHeight",
     "ZeltaEngine.GUIStyle::set_fixedHeight",
-    "ZeltaEngine.GUIStyle::INTERNAL_get_contentOffset",
-    "ZeltaEngine.GUIStyle::INTERNAL_set_contentOffset",
+    "ZeltaEngine.GUIStyle::SetDefaultFont",
     "ZeltaEngine.GUIStyle::Internal_GetLineHeight",
+    "ZeltaEngine.GUIStyle::Internal_GetCursorFlashOffset",
     "ZeltaEngine.GUIStyle::Internal_Draw",
     "ZeltaEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2",
     "ZeltaEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor",
@@ -585,37 +685,18 @@ const char* const kGUIStyleBindingNames[] = {
     "ZeltaEngine.GUIStyle::Internal_CalcSize",
     "ZeltaEngine.GUIStyle::Internal_CalcHeight",
     "ZeltaEngine.GUIStyle::Internal_CalcMinMaxWidth",
-    "ZeltaEngine.Event::Init",
-    "ZeltaEngine.Event::InitCopy",
-    "ZeltaEngine.Event::Cleanup",
-    "ZeltaEngine.Event::Internal_GetGUIEventPtr",
-    "ZeltaEngine.Event::Internal_GetRawType",
-    "ZeltaEngine.Event::Internal_GetType",
-    "ZeltaEngine.Event::Internal_SetType",
-    "ZeltaEngine.Event::Internal_GetTypeForControl",
-    "ZeltaEngine.Event::Internal_GetMousePosition",
-    "ZeltaEngine.Event::INTERNAL_CALL_Internal_SetMousePosition",
-    "ZeltaEngine.Event::Internal_GetMouseDelta",
-    "ZeltaEngine.Event::INTERNAL_CALL_Internal_SetMouseDelta",
-    "ZeltaEngine.Event::get_button",
-    "ZeltaEngine.Event::set_button",
-    "ZeltaEngine.Event::get_modifiers",
-    "ZeltaEngine.Event::set_modifiers",
-    "ZeltaEngine.Event::get_pressure",
-    "ZeltaEngine.Event::set_pressure",
-    "ZeltaEngine.Event::get_clickCount",
-    "ZeltaEngine.Event::set_clickCount",
-    "ZeltaEngine.Event::get_character",
-    "ZeltaEngine.Event::set_character",
-    "ZeltaEngine.Event::get_keyCode",
-    "ZeltaEngine.Event::set_keyCode",
-    "ZeltaEngine.Event::get_commandName",
-    "ZeltaEngine.Event::set_commandName",
-    "ZeltaEngine.Event::Use",
+    "ZeltaEngine.GUIStyle::Internal_GetNumCharactersThatFitWithinWidth",
     nullptr,
 };
-
-const void* const kGUIStyleBindingFunctions[] = {
+const void* const kStyleFunctions[] = {
+    BINDING_FUNCTION(GUIStyleState_CUSTOM_Init),
+    BINDING_FUNCTION(GUIStyleState_CUSTOM_Cleanup),
+    BINDING_FUNCTION(GUIStyleState_CUSTOM_INTERNAL_get_textColor),
+    BINDING_FUNCTION(GUIStyleState_CUSTOM_INTERNAL_set_textColor),
+    BINDING_FUNCTION(GUIStyleState_Get_background),
+    BINDING_FUNCTION(GUIStyleState_Set_background),
+    BINDING_FUNCTION(RectOffset_CUSTOM_Init),
+    BINDING_FUNCTION(RectOffset_CUSTOM_Cleanup),
     BINDING_FUNCTION(RectOffset_Get_left),
     BINDING_FUNCTION(RectOffset_Set_left),
     BINDING_FUNCTION(RectOffset_Get_right),
@@ -628,13 +709,9 @@ const void* const kGUIStyleBindingFunctions[] = {
     BINDING_FUNCTION(RectOffset_Get_vertical),
     BINDING_FUNCTION(RectOffset_CUSTOM_INTERNAL_CALL_Add),
     BINDING_FUNCTION(RectOffset_CUSTOM_INTERNAL_CALL_Remove),
-    BINDING_FUNCTION(GUIStyleState_CUSTOM_Init),
-    BINDING_FUNCTION(GUIStyleState_CUSTOM_Cleanup),
-    BINDING_FUNCTION(GUIStyleState_CUSTOM_INTERNAL_get_textColor),
-    BINDING_FUNCTION(GUIStyleState_CUSTOM_INTERNAL_set_textColor),
-    BINDING_FUNCTION(GUIStyleState_Get_background),
-    BINDING_FUNCTION(GUIStyleState_Set_background),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_Init),
     BINDING_FUNCTION(GUIStyle_CUSTOM_InitCopy),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_Cleanup),
     BINDING_FUNCTION(GUIStyle_Get_name),
     BINDING_FUNCTION(GUIStyle_Set_name),
     BINDING_FUNCTION(GUIStyle_CUSTOM_GetStyleStatePtr),
@@ -643,8 +720,16 @@ const void* const kGUIStyleBindingFunctions[] = {
     BINDING_FUNCTION(GUIStyle_CUSTOM_AssignRectOffset),
     BINDING_FUNCTION(GUIStyle_Get_font),
     BINDING_FUNCTION(GUIStyle_Set_font),
-    BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_GetInt),
-    BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_SetInt),
+    BINDING_FUNCTION(GUIStyle_Get_imagePosition),
+    BINDING_FUNCTION(GUIStyle_Set_imagePosition),
+    BINDING_FUNCTION(GUIStyle_Get_alignment),
+    BINDING_FUNCTION(GUIStyle_Set_alignment),
+    BINDING_FUNCTION(GUIStyle_Get_clipping),
+    BINDING_FUNCTION(GUIStyle_Set_clipping),
+    BINDING_FUNCTION(GUIStyle_Get_fontSize),
+    BINDING_FUNCTION(GUIStyle_Set_fontSize),
+    BINDING_FUNCTION(GUIStyle_Get_fontStyle),
+    BINDING_FUNCTION(GUIStyle_Set_fontStyle),
     BINDING_FUNCTION(GUIStyle_Get_wordWrap),
     BINDING_FUNCTION(GUIStyle_Set_wordWrap),
     BINDING_FUNCTION(GUIStyle_Get_richText),
@@ -653,13 +738,17 @@ const void* const kGUIStyleBindingFunctions[] = {
     BINDING_FUNCTION(GUIStyle_Set_stretchWidth),
     BINDING_FUNCTION(GUIStyle_Get_stretchHeight),
     BINDING_FUNCTION(GUIStyle_Set_stretchHeight),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_get_contentOffset),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_set_contentOffset),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_get_Internal_clipOffset),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_set_Internal_clipOffset),
     BINDING_FUNCTION(GUIStyle_Get_fixedWidth),
     BINDING_FUNCTION(GUIStyle_Set_fixedWidth),
     BINDING_FUNCTION(GUIStyle_Get_fixedHeight),
     BINDING_FUNCTION(GUIStyle_Set_fixedHeight),
-    BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_get_contentOffset),
-    BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_set_contentOffset),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_SetDefaultFont),
     BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_GetLineHeight),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_GetCursorFlashOffset),
     BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_Draw),
     BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2),
     BINDING_FUNCTION(GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor),
@@ -669,26 +758,63 @@ const void* const kGUIStyleBindingFunctions[] = {
     BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_CalcSize),
     BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_CalcHeight),
     BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_CalcMinMaxWidth),
+    BINDING_FUNCTION(GUIStyle_CUSTOM_Internal_GetNumCharactersThatFitWithinWidth),
+    nullptr,
+};
+static_assert(std::size(kStyleNames) == std::size(kStyleFunctions));
+
+const char* const kEventNames[] = {
+    "ZeltaEngine.Event::Init",
+    "ZeltaEngine.Event::InitCopy",
+    "ZeltaEngine.Event::InitPtr",
+    "ZeltaEngine.Event::Cleanup",
+    "ZeltaEngine.Event::get_rawType",
+    "ZeltaEngine.Event::set_type",
+    "ZeltaEngine.Event::get_type",
+    "ZeltaEngine.Event::GetTypeForControl",
+    "ZeltaEngine.Event::INTERNAL_CALL_Internal_SetMousePosition",
+    "ZeltaEngine.Event::Internal_GetMousePosition",
+    "ZeltaEngine.Event::INTERNAL_CALL_Internal_SetMouseDelta",
+    "ZeltaEngine.Event::Internal_GetMouseDelta",
+    "ZeltaEngine.Event::get_button",
+    "ZeltaEngine.Event::set_button",
+    "ZeltaEngine.Event::get_modifiers",
+    "ZeltaEngine.Event::set_modifiers",
+    "ZeltaEngine.Event::get_clickCount",
+    "ZeltaEngine.Event::set_clickCount",
+    "ZeltaEngine.Event::get_pressure",
+    "ZeltaEngine.Event::set_pressure",
+    "ZeltaEngine.Event::get_character",
+    "ZeltaEngine.Event::set_character",
+    "ZeltaEngine.Event::get_keyCode",
+    "ZeltaEngine.Event::set_keyCode",
+    "ZeltaEngine.Event::get_commandName",
+    "ZeltaEngine.Event::set_commandName",
+    "ZeltaEngine.Event::Use",
+    "ZeltaEngine.Event::Internal_SetNativeEvent",
+    nullptr,
+};
+const void* const kEventFunctions[] = {
     BINDING_FUNCTION(Event_CUSTOM_Init),
     BINDING_FUNCTION(Event_CUSTOM_InitCopy),
+    BINDING_FUNCTION(Event_CUSTOM_InitPtr),
     BINDING_FUNCTION(Event_CUSTOM_Cleanup),
-    BINDING_FUNCTION(Event_CUSTOM_Internal_GetGUIEventPtr),
-    BINDING_FUNCTION(Event_CUSTOM_Internal_GetRawType),
-    BINDING_FUNCTION(Event_CUSTOM_Internal_GetType),
-    BINDING_FUNCTION(Event_CUSTOM_Internal_SetType),
-    BINDING_FUNCTION(Event_CUSTOM_Internal_GetTypeForControl),
-    BINDING_FUNCTION(Event_CUSTOM_Internal_GetMousePosition),
+    BINDING_FUNCTION(Event_Get_rawType),
+    BINDING_FUNCTION(Event_Set_type),
+    BINDING_FUNCTION(Event_Get_type),
+    BINDING_FUNCTION(Event_CUSTOM_GetTypeForControl),
     BINDING_FUNCTION(Event_CUSTOM_INTERNAL_CALL_Internal_SetMousePosition),
-    BINDING_FUNCTION(Event_CUSTOM_Internal_GetMouseDelta),
+    BINDING_FUNCTION(Event_CUSTOM_Internal_GetMousePosition),
     BINDING_FUNCTION(Event_CUSTOM_INTERNAL_CALL_Internal_SetMouseDelta),
+    BINDING_FUNCTION(Event_CUSTOM_Internal_GetMouseDelta),
     BINDING_FUNCTION(Event_Get_button),
     BINDING_FUNCTION(Event_Set_button),
     BINDING_FUNCTION(Event_Get_modifiers),
     BINDING_FUNCTION(Event_Set_modifiers),
-    BINDING_FUNCTION(Event_Get_pressure),
-    BINDING_FUNCTION(Event_Set_pressure),
     BINDING_FUNCTION(Event_Get_clickCount),
     BINDING_FUNCTION(Event_Set_clickCount),
+    BINDING_FUNCTION(Event_Get_pressure),
+    BINDING_FUNCTION(Event_Set_pressure),
     BINDING_FUNCTION(Event_Get_character),
     BINDING_FUNCTION(Event_Set_character),
     BINDING_FUNCTION(Event_Get_keyCode),
@@ -696,13 +822,14 @@ const void* const kGUIStyleBindingFunctions[] = {
     BINDING_FUNCTION(Event_Get_commandName),
     BINDING_FUNCTION(Event_Set_commandName),
     BINDING_FUNCTION(Event_CUSTOM_Use),
+    BINDING_FUNCTION(Event_CUSTOM_Internal_SetNativeEvent),
     nullptr,
 };
-
-static_assert(std::size(kGUIStyleBindingNames) == std::size(kGUIStyleBindingFunctions));
+static_assert(std::size(kEventNames) == std::size(kEventFunctions));
 } // namespace
 
 void Export_ZeltaEngineGUIStyle()
 {
-    RegisterInternalCallTable(kGUIStyleBindingNames, kGUIStyleBindingFunctions);
+    RegisterInternalCallTable(kStyleNames, kStyleFunctions);
+    RegisterInternalCallTable(kEventNames, kEventFunctions);
 }

@@ -75,6 +75,76 @@ std::vector<std::string> Concatenate(std::initializer_list<std::vector<std::stri
     return names;
 }
 
+// The GUI tables, each in its own order: GUI (35 names), GUIUtility with GUIClip (33), the style table
+// (70) and the event table (28).
+std::vector<std::string> GUINames()
+{
+    return Qualify("GUI",
+                   {"INTERNAL_get_color", "INTERNAL_set_color", "INTERNAL_get_backgroundColor",
+                    "INTERNAL_set_backgroundColor", "INTERNAL_get_contentColor", "INTERNAL_set_contentColor",
+                    "get_changed", "set_changed", "get_enabled", "set_enabled", "get_depth", "set_depth",
+                    "Internal_GetTooltip", "Internal_GetMouseTooltip", "Internal_SetTooltip", "INTERNAL_CALL_DoLabel",
+                    "INTERNAL_CALL_DoButton", "INTERNAL_CALL_DoToggle", "INTERNAL_CALL_DoWindow",
+                    "INTERNAL_CALL_DoModalWindow", "INTERNAL_CALL_DragWindow", "BringWindowToFront",
+                    "BringWindowToBack", "FocusWindow", "UnfocusWindow", "Internal_BeginWindows",
+                    "Internal_EndWindows", "get_blendMaterial", "get_blitMaterial", "InitializeGUIClipTexture",
+                    "GetNameOfFocusedControl", "SetNextControlName", "FocusControl", "get_usePageScrollbars",
+                    "InternalRepaintEditorWindow"});
+}
+
+std::vector<std::string> GUIUtilityAndClipNames()
+{
+    return Concatenate(
+        {Qualify("GUIUtility",
+                 {"GetControlID", "INTERNAL_CALL_Internal_GetNextControlID2", "GetPermanentControlID",
+                  "Internal_GetHotControl", "Internal_SetHotControl", "get_keyboardControl", "set_keyboardControl",
+                  "SetDidGUIWindowsEatLastEvent", "Internal_GetGUIDepth", "get_mouseUsed", "set_mouseUsed",
+                  "get_hasModalWindow", "get_textFieldInput", "set_textFieldInput", "get_systemCopyBuffer",
+                  "set_systemCopyBuffer", "Internal_LoadSkin", "UpdateUndoName", "Internal_ExitGUI"}),
+         Qualify("GUIClip",
+                 {"INTERNAL_CALL_Push", "Pop", "GetTopRect", "get_topmostRect", "get_enabled",
+                  "INTERNAL_CALL_Unclip_Vector2", "INTERNAL_CALL_Clip_Vector2", "INTERNAL_CALL_Unclip_Rect",
+                  "INTERNAL_CALL_Internal_Clip_Rect", "Reapply", "GetMatrix", "INTERNAL_CALL_SetMatrix",
+                  "get_visibleRect", "Internal_GetAbsoluteMousePosition"})});
+}
+
+std::vector<std::string> GUIStyleNames()
+{
+    return Concatenate(
+        {Qualify("GUIStyleState",
+                 {"Init", "Cleanup", "INTERNAL_get_textColor", "INTERNAL_set_textColor", "get_background",
+                  "set_background"}),
+         Qualify("RectOffset",
+                 {"Init", "Cleanup", "get_left", "set_left", "get_right", "set_right", "get_top", "set_top",
+                  "get_bottom", "set_bottom", "get_horizontal", "get_vertical", "INTERNAL_CALL_Add",
+                  "INTERNAL_CALL_Remove"}),
+         Qualify("GUIStyle",
+                 {"Init", "InitCopy", "Cleanup", "get_name", "set_name", "GetStyleStatePtr", "AssignStyleState",
+                  "GetRectOffsetPtr", "AssignRectOffset", "get_font", "set_font", "get_imagePosition",
+                  "set_imagePosition", "get_alignment", "set_alignment", "get_clipping", "set_clipping",
+                  "get_fontSize", "set_fontSize", "get_fontStyle", "set_fontStyle", "get_wordWrap", "set_wordWrap",
+                  "get_richText", "set_richText", "get_stretchWidth", "set_stretchWidth", "get_stretchHeight",
+                  "set_stretchHeight", "INTERNAL_get_contentOffset", "INTERNAL_set_contentOffset",
+                  "INTERNAL_get_Internal_clipOffset", "INTERNAL_set_Internal_clipOffset", "get_fixedWidth",
+                  "set_fixedWidth", "get_fixedHeight", "set_fixedHeight", "SetDefaultFont",
+                  "Internal_GetLineHeight", "Internal_GetCursorFlashOffset", "Internal_Draw",
+                  "INTERNAL_CALL_Internal_Draw2", "INTERNAL_CALL_Internal_DrawCursor",
+                  "Internal_DrawWithTextSelection", "INTERNAL_CALL_Internal_GetCursorPixelPosition",
+                  "INTERNAL_CALL_Internal_GetCursorStringIndex", "Internal_CalcSize", "Internal_CalcHeight",
+                  "Internal_CalcMinMaxWidth", "Internal_GetNumCharactersThatFitWithinWidth"})});
+}
+
+std::vector<std::string> GUIEventNames()
+{
+    return Qualify("Event",
+                   {"Init", "InitCopy", "InitPtr", "Cleanup", "get_rawType", "set_type", "get_type",
+                    "GetTypeForControl", "INTERNAL_CALL_Internal_SetMousePosition", "Internal_GetMousePosition",
+                    "INTERNAL_CALL_Internal_SetMouseDelta", "Internal_GetMouseDelta", "get_button", "set_button",
+                    "get_modifiers", "set_modifiers", "get_clickCount", "set_clickCount", "get_pressure",
+                    "set_pressure", "get_character", "set_character", "get_keyCode", "set_keyCode",
+                    "get_commandName", "set_commandName", "Use", "Internal_SetNativeEvent"});
+}
+
 TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
 {
     const std::vector<std::vector<std::string>> expected = {
@@ -666,53 +736,11 @@ TEST(BindingGroups, EveryGroupRegistersItsNamesInOrder)
                           "get_spotAngle", "set_spotAngle", "get_cookie", "set_cookie", "get_flare", "set_flare",
                           "get_renderMode", "set_renderMode", "get_cullingMask", "set_cullingMask",
                           "get_pixelLightCount", "set_pixelLightCount", "GetLights"}),
-        Concatenate(
-            {Qualify("GUI",
-                     {"INTERNAL_get_color", "INTERNAL_set_color", "INTERNAL_get_backgroundColor",
-                      "INTERNAL_set_backgroundColor", "INTERNAL_get_contentColor", "INTERNAL_set_contentColor",
-                      "get_changed", "set_changed", "get_enabled", "set_enabled", "get_depth", "set_depth",
-                      "Internal_GetTooltip", "Internal_SetTooltip", "INTERNAL_CALL_DoLabel",
-                      "INTERNAL_CALL_DoButton", "INTERNAL_CALL_DoToggle", "INTERNAL_CALL_DoWindow",
-                      "INTERNAL_CALL_DoModalWindow", "INTERNAL_CALL_DragWindow", "BringWindowToFront",
-                      "BringWindowToBack", "FocusWindow", "UnfocusWindow", "SetNextControlName",
-                      "GetNameOfFocusedControl", "FocusControl"}),
-             Qualify("GUIUtility",
-                     {"Internal_GetNextControlID", "INTERNAL_CALL_Internal_GetNextControlID2", "get_hasModalWindow",
-                      "Internal_GetHotControl", "Internal_SetHotControl", "get_keyboardControl",
-                      "set_keyboardControl", "get_mouseUsed", "set_mouseUsed", "Internal_GetGUIDepth",
-                      "Internal_LoadSkin", "get_systemCopyBuffer", "set_systemCopyBuffer"}),
-             Qualify("GUILayoutUtility",
-                     {"Internal_GetWindowRect", "INTERNAL_CALL_Internal_MoveWindow", "GetWindowsBounds"}),
-             Qualify("GUIClip",
-                     {"INTERNAL_CALL_Push", "Pop", "INTERNAL_CALL_Unclip_Vector2", "INTERNAL_CALL_Clip_Vector2",
-                      "INTERNAL_CALL_Unclip_Rect", "INTERNAL_CALL_Internal_Clip_Rect", "Internal_GetMatrix",
-                      "INTERNAL_CALL_SetMatrix"})}),
-        Concatenate(
-            {Qualify("RectOffset",
-                     {"get_left", "set_left", "get_right", "set_right", "get_top", "set_top", "get_bottom",
-                      "set_bottom", "get_horizontal", "get_vertical", "INTERNAL_CALL_Add", "INTERNAL_CALL_Remove"}),
-             Qualify("GUIStyleState",
-                     {"Init", "Cleanup", "INTERNAL_get_textColor", "INTERNAL_set_textColor", "get_background",
-                      "set_background"}),
-             Qualify("GUIStyle",
-                     {"InitCopy", "get_name", "set_name", "GetStyleStatePtr", "AssignStyleState",
-                      "GetRectOffsetPtr", "AssignRectOffset", "get_font", "set_font", "Internal_GetInt",
-                      "Internal_SetInt", "get_wordWrap", "set_wordWrap", "get_richText", "set_richText",
-                      "get_stretchWidth", "set_stretchWidth", "get_stretchHeight", "set_stretchHeight",
-                      "get_fixedWidth", "set_fixedWidth", "get_fixedHeight", "set_fixedHeight",
-                      "INTERNAL_get_contentOffset", "INTERNAL_set_contentOffset", "Internal_GetLineHeight",
-                      "Internal_Draw", "INTERNAL_CALL_Internal_Draw2", "INTERNAL_CALL_Internal_DrawCursor",
-                      "Internal_DrawWithTextSelection", "INTERNAL_CALL_Internal_GetCursorPixelPosition",
-                      "INTERNAL_CALL_Internal_GetCursorStringIndex", "Internal_CalcSize", "Internal_CalcHeight",
-                      "Internal_CalcMinMaxWidth"}),
-             Qualify("Event",
-                     {"Init", "InitCopy", "Cleanup", "Internal_GetGUIEventPtr", "Internal_GetRawType",
-                      "Internal_GetType", "Internal_SetType", "Internal_GetTypeForControl",
-                      "Internal_GetMousePosition", "INTERNAL_CALL_Internal_SetMousePosition",
-                      "Internal_GetMouseDelta", "INTERNAL_CALL_Internal_SetMouseDelta", "get_button", "set_button",
-                      "get_modifiers", "set_modifiers", "get_pressure", "set_pressure", "get_clickCount",
-                      "set_clickCount", "get_character", "set_character", "get_keyCode", "set_keyCode",
-                      "get_commandName", "set_commandName", "Use"})}),
+        Concatenate({GUINames(), GUIUtilityAndClipNames(),
+                     Qualify("GUILayoutUtility",
+                             {"Internal_GetWindowRect", "INTERNAL_CALL_Internal_MoveWindow", "GetWindowsBounds"}),
+                     Qualify("GUISettings", {"Internal_GetCursorFlashSpeed"})}),
+        Concatenate({GUIStyleNames(), GUIEventNames()}),
         Concatenate(
             {Qualify("GUIElement",
                      {"INTERNAL_CALL_HitTest", "GetScreenRect"}),
@@ -924,6 +952,14 @@ TEST_F(BindingCensus, TheCoreServiceNamesAreBoundAsTheAssemblyDeclares)
             if (call.name.find("Audio") == std::string::npos && call.name.find("Microphone") == std::string::npos)
                 registered.insert(call.name);
     EXPECT_EQ(declared, registered);
+}
+
+TEST_F(BindingCensus, TheGUIGroupsBindWhatTheAssemblyDeclares)
+{
+    ExpectGroupBindsWhatTheAssemblyDeclares({"GUI", "GUIUtility", "GUIClip", "GUILayoutUtility", "GUISettings"},
+                                            &Export_ZeltaEngineGUI, 35 + 33 + 3 + 1);
+    ExpectGroupBindsWhatTheAssemblyDeclares({"GUIStyleState", "RectOffset", "GUIStyle", "Event"},
+                                            &Export_ZeltaEngineGUIStyle, 70 + 28);
 }
 
 TEST_F(BindingCensus, TheWebCamGroupBindsWhatTheAssemblyDeclares)

@@ -55,6 +55,24 @@ protected:
         GetGUIManager().QueueEvent(Mouse(kMouseUp, x, y));
     }
     std::vector<std::string> HudLog() { return CallStrings("GUIFixture", "HudLog"); }
+    // A font of 8-pixel characters on 20-pixel lines, so that the mouse finds characters.
+    static Font& FixedWidthFont()
+    {
+        Font& font = *Object::Produce<Font>();
+        font.Reset();
+        font.SetLineSpacing(20);
+        font.GetWritableCharacterRects().clear();
+        for (int code = ' '; code < 127; ++code)
+        {
+            CharacterInfo record;
+            record.index = code;
+            record.vert = Rectf(0, 0, 8, -16);
+            record.width = 8;
+            font.GetWritableCharacterRects().push_back(record);
+        }
+        font.RebuildCharacterLookup();
+        return font;
+    }
 
     RecordingGfxDevice m_Device;
 };
@@ -86,20 +104,7 @@ TEST_F(GUIBindings, OnGUIGetsClicksAndTypedTextFromTheQueueAndDraws)
 
 TEST_F(GUIBindings, TheTextFieldSelectsWithKeysAndTheMouseAndTypingReplacesTheSelection)
 {
-    // A font of 8-pixel characters on 20-pixel lines, so that the mouse finds characters.
-    Font& font = *Object::Produce<Font>();
-    font.Reset();
-    font.SetLineSpacing(20);
-    font.GetWritableCharacterRects().clear();
-    for (int code = ' '; code < 127; ++code)
-    {
-        CharacterInfo record;
-        record.index = code;
-        record.vert = Rectf(0, 0, 8, -16);
-        record.width = 8;
-        font.GetWritableCharacterRects().push_back(record);
-    }
-    font.RebuildCharacterLookup();
+    Font& font = FixedWidthFont();
     SetGUIDefaultFont(&font);
 
     GameObject& gameObject = NewGameObject("Hud");
@@ -190,6 +195,79 @@ TEST_F(GUIBindings, AWindowRunsItsFunctionTakesClicksAndIsDraggedByItsTitle)
     GetGUIManager().Repaint();
     EXPECT_EQ(Call("GUIFixture", "WindowPosition"), "30,40,120,80");
     DestroyObjectHighLevel(&gameObject);
+}
+
+// ExitGUI leaves OnGUI without a report and the GUI goes on (the press it left is lost, the next click
+// counts); any other exception is reported once.
+TEST_F(GUIBindings, ExitGUIEndsThePassQuietlyAndOtherExceptionsAreReported)
+{
+    GameObject& gameObject = NewGameObject("Exiting");
+    AddScript(gameObject, "GUIExiting");
+    struct Case
+    {
+        const char* how;
+        int reports;
+    };
+    const Case cases[] = {{"exit", 0}, {"throw", 1}};
+    int clicks = 0;
+    for (const Case& c : cases)
+    {
+        Call("GUIFixture", "LeaveNextPress", {Text(c.how)});
+        const size_t mark = ScriptTestLog::Mark();
+        Click(20, 50); // the press leaves OnGUI, so this click does not count
+        Click(20, 50);
+        GetGUIManager().SendQueuedEvents();
+        GetGUIManager().Repaint();
+        EXPECT_EQ(ScriptTestLog::Count("ExitGUIException", mark), 0) << c.how;
+        EXPECT_EQ(ScriptTestLog::Count("OnGUI gave up", mark), c.reports) << c.how << ScriptTestLog::Text(mark);
+        EXPECT_EQ(Call("GUIFixture", "ExitingClicks"), std::to_string(++clicks)) << c.how;
+    }
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(GUIBindings, GUIStateAndStyleValuesOutsideOnGUI)
+{
+    EXPECT_EQ(Call("GUIFixture", "StateOutsideOnGUI"), "1 tip tip True 1.887 3,-4");
+}
+
+// A script's event becomes the one the GUI state reads; a freed one hands the state back its own record
+// rather than leaving it reading freed memory (which the sanitizer build reports).
+TEST_F(GUIBindings, AScriptEventMadeCurrentAndLetGo)
+{
+    bool some = true;
+    Call("GUIFixture", "MakeEventCurrent", {&some});
+    EXPECT_EQ(GetGUIState().GetEvent().type, kKeyDown);
+    some = false;
+    Call("GUIFixture", "MakeEventCurrent", {&some});
+    EXPECT_NE(GetGUIState().GetEvent().type, kKeyDown);
+
+    Call("GUIFixture", "MakeFreedEventCurrent");
+    EXPECT_NE(GetGUIState().GetEvent().type, kKeyUp);
+    GetGUIManager().Repaint();
+}
+
+TEST_F(GUIBindings, AScriptSetsTheDefaultFontAndMeasuresWhatFits)
+{
+    Font& font = FixedWidthFont();
+    EXPECT_EQ(Call("GUIFixture", "DefaultFontFits", {ObjectToScriptingObject(&font)}), "2");
+    EXPECT_EQ(GetGUIDefaultFont(), &font);
+    SetGUIDefaultFont(nullptr);
+    DestroyObjectHighLevel(&font);
+}
+
+// Every GUI binding called as a hostile script would (null, never-made and freed records, NaN, huge and
+// negative values) outside any pass: each may raise or log, none may bring the process down or, under
+// the sanitizers, touch memory it does not own. ZELTA_HOSTILE_TRACE=1 names each call before it is made.
+TEST_F(GUIBindings, EveryGUIBindingLivesThroughHostileArguments)
+{
+    const char* trace = getenv("ZELTA_HOSTILE_TRACE");
+    bool traced = trace != nullptr && trace[0] == '1';
+    const std::string answer = Call("HostileCallFixture", "CallEveryGUIBinding", {Text(""), Text(""), &traced});
+    EXPECT_EQ(answer.find('\n'), std::string::npos) << answer;
+    EXPECT_EQ(answer.rfind("0 bindings", 0), std::string::npos) << answer;
+    SetGUIDefaultFont(nullptr);
+    GetGUIManager().Repaint(); // the GUI still runs a pass afterwards
+    std::printf("%s\n", answer.c_str());
 }
 
 TEST_F(GUIBindings, TheSystemClipboardFromScripts)

@@ -28,23 +28,33 @@ namespace ZeltaEngine
 
         public Event() { m_Owned = true; Init(); }
         public Event(Event other) { m_Owned = true; InitCopy(other); }
-        private Event(bool owned) { m_Owned = owned; }
+        // An event over a native record that stays its owner's.
+        internal Event(System.IntPtr record) { InitPtr(record); }
         ~Event() { if (m_Owned) Cleanup(); }
 
-        public static Event current { get { return s_Current; } set { s_Current = value != null ? value : s_MasterEvent; } }
+        // The event the GUI's controls read and use; set to null, the master event again.
+        public static Event current
+        {
+            get { return s_Current; }
+            set
+            {
+                s_Current = value != null ? value : s_MasterEvent;
+                Internal_SetNativeEvent(s_Current != null ? s_Current.m_Ptr : System.IntPtr.Zero);
+            }
+        }
 
-        // Points the master event at the GUI's current record and makes it current; each GUI pass starts so.
+        // The GUI copies each pass's event into the master event's record, made current here first.
         internal static void Internal_MakeMasterEventCurrent()
         {
             if (s_MasterEvent == null)
-                s_MasterEvent = new Event(false);
-            s_MasterEvent.m_Ptr = Internal_GetGUIEventPtr();
-            s_Current = s_MasterEvent;
+                s_MasterEvent = new Event();
+            current = s_MasterEvent;
         }
 
-        public EventType rawType { get { return (EventType)Internal_GetRawType(); } }
-        public EventType type { get { return (EventType)Internal_GetType(); } set { Internal_SetType((int)value); } }
-        public EventType GetTypeForControl(int controlID) { return (EventType)Internal_GetTypeForControl(controlID); }
+        public extern EventType rawType { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern EventType type { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern EventType GetTypeForControl(int controlID);
 
         public Vector2 mousePosition
         {
@@ -79,17 +89,11 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void InitCopy(Event other);
         [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void InitPtr(System.IntPtr record);
+        [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Cleanup();
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern System.IntPtr Internal_GetGUIEventPtr();
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern int Internal_GetRawType();
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern int Internal_GetType();
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void Internal_SetType(int value);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern int Internal_GetTypeForControl(int controlID);
+        private static extern void Internal_SetNativeEvent(System.IntPtr record);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_GetMousePosition(out Vector2 value);
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -69,6 +69,18 @@ namespace ZeltaEngine
             set { Internal_SetTooltip(value); }
         }
 
+        // The tooltip of the control under the mouse only.
+        internal static string mouseTooltip { get { return Internal_GetMouseTooltip(); } }
+
+        // The materials GUI drawing goes through: the clip one for texture quads, the blit one for scripts.
+        internal static extern Material blendMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        internal static extern Material blitMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void InitializeGUIClipTexture();
+        internal static extern bool usePageScrollbars { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void InternalRepaintEditorWindow();
+
         public static Matrix4x4 matrix
         {
             get { return GUIClip.GetMatrix(); }
@@ -324,6 +336,11 @@ namespace ZeltaEngine
         public static extern void FocusWindow(int windowID);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void UnfocusWindow();
+        // Around the windows' turn in a pass: the event handed to the window it concerns, then taken back.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void Internal_BeginWindows();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void Internal_EndWindows();
 
         // A window's function runs with the skin the window was declared with.
         private static void CallWindowDelegate(WindowFunction function, int id, GUISkin windowSkin, int forceRect,
@@ -363,6 +380,8 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern string Internal_GetTooltip();
         [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern string Internal_GetMouseTooltip();
+        [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_SetTooltip(string text);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_DoLabel(ref Rect position, GUIContent content, GUIStyle style);
@@ -374,23 +393,39 @@ namespace ZeltaEngine
 
     public class GUIUtility
     {
-        public static int GetControlID(int hint, FocusType focus) { return Internal_GetNextControlID(hint, (int)focus); }
-        public static int GetControlID(FocusType focus) { return Internal_GetNextControlID(0, (int)focus); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GetControlID(int hint, FocusType focus);
+        public static int GetControlID(FocusType focus) { return GetControlID(0, focus); }
         public static int GetControlID(int hint, FocusType focus, Rect position)
         {
             return INTERNAL_CALL_Internal_GetNextControlID2(hint, (int)focus, ref position);
         }
+        // An ID no other control gets, in this pass or any later one.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GetPermanentControlID();
 
         // The control that owns the mouse, 0 for none.
         public static int hotControl { get { return Internal_GetHotControl(); } set { Internal_SetHotControl(value); } }
         public static extern int keyboardControl { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern bool hasModalWindow { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         internal static extern bool mouseUsed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // Whether a text field wants typed text this frame.
+        internal static extern bool textFieldInput { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         // The system clipboard's text.
         public static extern string systemCopyBuffer { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void SetDidGUIWindowsEatLastEvent(bool eaten);
 
         public static Vector2 GUIToScreenPoint(Vector2 guiPoint) { return GUIClip.Unclip(guiPoint); }
         public static Vector2 ScreenToGUIPoint(Vector2 screenPoint) { return GUIClip.Clip(screenPoint); }
+
+        // Ends the running OnGUI call at once, without an error: for a script that changed what it shows
+        // (closed a window, loaded a level) and must not draw the rest of this pass.
+        public static void ExitGUI()
+        {
+            Internal_ExitGUI();
+            throw new ExitGUIException();
+        }
 
         // GUI drawing and control calls belong inside OnGUI.
         internal static void CheckOnGUI()
@@ -399,10 +434,9 @@ namespace ZeltaEngine
                 throw new System.ArgumentException("You can only call GUI functions from inside OnGUI.");
         }
 
-        // Around each OnGUI call: the master event made current and the default skin back.
+        // Around each OnGUI call: the default skin back.
         internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
         {
-            Event.Internal_MakeMasterEventCurrent();
             GUI.skin = null;
         }
 
@@ -410,10 +444,18 @@ namespace ZeltaEngine
         {
         }
 
+        // An exception ended OnGUI: true when the script asked for it with ExitGUI (also from inside a
+        // call that wrapped it), so that it is not reported as an error.
+        internal static bool EndGUIFromException(System.Exception exception)
+        {
+            for (System.Exception cause = exception; cause != null; cause = cause.InnerException)
+                if (cause is ExitGUIException)
+                    return true;
+            return false;
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern Object Internal_LoadSkin(int skinIndex);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern int Internal_GetNextControlID(int hint, int focus);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern int INTERNAL_CALL_Internal_GetNextControlID2(int hint, int focus, ref Rect position);
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -422,6 +464,15 @@ namespace ZeltaEngine
         private static extern void Internal_SetHotControl(int value);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern int Internal_GetGUIDepth();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_ExitGUI();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void UpdateUndoName();
+    }
+
+    // Thrown by GUIUtility.ExitGUI to leave OnGUI; the GUI takes it as a normal end of the call.
+    public sealed class ExitGUIException : System.Exception
+    {
     }
 
     // The windows' rectangles as layout reads and places them.
@@ -452,8 +503,20 @@ namespace ZeltaEngine
         {
             INTERNAL_CALL_Push(ref screenRect, ref scrollOffset, ref renderOffset, resetOffset);
         }
-        internal static Matrix4x4 GetMatrix() { Matrix4x4 matrix; Internal_GetMatrix(out matrix); return matrix; }
+        internal static Matrix4x4 GetMatrix() { Matrix4x4 matrix; GetMatrix(out matrix); return matrix; }
         internal static void SetMatrix(Matrix4x4 matrix) { INTERNAL_CALL_SetMatrix(ref matrix); }
+        // The mouse in screen coordinates, whatever clip is on top.
+        internal static Vector2 absoluteMousePosition { get { Vector2 position; Internal_GetAbsoluteMousePosition(out position); return position; } }
+
+        // The rectangle of the top clip; all zero with none.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern Rect GetTopRect();
+        internal static extern Rect topmostRect { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        internal static extern Rect visibleRect { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        internal static extern bool enabled { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        // Applies the top clip again, after the event's mouse was changed.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void Reapply();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void Pop();
@@ -468,7 +531,9 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Internal_Clip_Rect(ref Rect rect);
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void Internal_GetMatrix(out Matrix4x4 matrix);
+        private static extern void GetMatrix(out Matrix4x4 matrix);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_GetAbsoluteMousePosition(out Vector2 position);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_SetMatrix(ref Matrix4x4 matrix);
     }

@@ -82,11 +82,11 @@ namespace ZeltaEngine
 
         public extern string name { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern Font font { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public ImagePosition imagePosition { get { return (ImagePosition)Internal_GetInt(0); } set { Internal_SetInt(0, (int)value); } }
-        public TextAnchor alignment { get { return (TextAnchor)Internal_GetInt(1); } set { Internal_SetInt(1, (int)value); } }
-        public TextClipping clipping { get { return (TextClipping)Internal_GetInt(2); } set { Internal_SetInt(2, (int)value); } }
-        public int fontSize { get { return Internal_GetInt(3); } set { Internal_SetInt(3, value); } }
-        public FontStyle fontStyle { get { return (FontStyle)Internal_GetInt(4); } set { Internal_SetInt(4, (int)value); } }
+        public extern ImagePosition imagePosition { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern TextAnchor alignment { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern TextClipping clipping { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int fontSize { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern FontStyle fontStyle { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool wordWrap { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool richText { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool stretchWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -98,7 +98,24 @@ namespace ZeltaEngine
             get { Vector2 value; INTERNAL_get_contentOffset(out value); return value; }
             set { INTERNAL_set_contentOffset(ref value); }
         }
+        // Where clipped text starts, moved by a text field scrolled sideways.
+        internal Vector2 clipOffset
+        {
+            get { Vector2 value; INTERNAL_get_Internal_clipOffset(out value); return value; }
+            set { INTERNAL_set_Internal_clipOffset(ref value); }
+        }
         public float lineHeight { get { return Internal_GetLineHeight(this); } }
+
+        // The font of styles without one; null for the built-in font.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void SetDefaultFont(Font font);
+        // When the last click or key came, in seconds: the text cursor blinks from then.
+        internal static float cursorFlashOffset { get { return Internal_GetCursorFlashOffset(); } }
+        // How many characters of the text fit on one line of the width.
+        internal int GetNumCharactersThatFitWithinWidth(string text, float width)
+        {
+            return Internal_GetNumCharactersThatFitWithinWidth(this, text, width);
+        }
 
         public void Draw(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
         {
@@ -163,15 +180,19 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void AssignRectOffset(int index, System.IntPtr source);
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern int Internal_GetInt(int field);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void Internal_SetInt(int field, int value);
-        [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_get_contentOffset(out Vector2 value);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_set_contentOffset(ref Vector2 value);
         [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_Internal_clipOffset(out Vector2 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_Internal_clipOffset(ref Vector2 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern float Internal_GetLineHeight(GUIStyle style);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern float Internal_GetCursorFlashOffset();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int Internal_GetNumCharactersThatFitWithinWidth(GUIStyle style, string text, float width);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_Draw(GUIStyle style, ref Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -232,26 +253,32 @@ namespace ZeltaEngine
         }
     }
 
+    // How a skin's text fields show their cursor and selection.
+    public sealed class GUISettings
+    {
+        private Color m_CursorColor = new Color(1, 1, 1, 1);
+        public Color cursorColor { get { return m_CursorColor; } set { m_CursorColor = value; } }
+        private Color m_SelectionColor = new Color(0.24f, 0.49f, 0.91f, 0.65f);
+        public Color selectionColor { get { return m_SelectionColor; } set { m_SelectionColor = value; } }
+        // Blinks a second of the text cursor, the system's rate.
+        public float cursorFlashSpeed { get { return Internal_GetCursorFlashSpeed(); } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern float Internal_GetCursorFlashSpeed();
+    }
+
     // The styles of the built-in controls and the text-cursor settings.
     public sealed class GUISkin : ScriptableObject
     {
-        public sealed class Settings
-        {
-            private Color m_CursorColor = new Color(1, 1, 1, 1);
-            public Color cursorColor { get { return m_CursorColor; } set { m_CursorColor = value; } }
-            private Color m_SelectionColor = new Color(0.24f, 0.49f, 0.91f, 0.65f);
-            public Color selectionColor { get { return m_SelectionColor; } set { m_SelectionColor = value; } }
-        }
-
         public GUIStyle box = Make("box", TextAnchor.UpperCenter, 4);
         public GUIStyle label = Make("label", TextAnchor.UpperLeft, 3);
         public GUIStyle button = Make("button", TextAnchor.MiddleCenter, 4);
         public GUIStyle toggle = Make("toggle", TextAnchor.UpperLeft, 3);
         public GUIStyle textField = Make("textfield", TextAnchor.UpperLeft, 3);
         public GUIStyle window = Make("window", TextAnchor.UpperCenter, 8);
-        private readonly Settings m_Settings = new Settings();
+        private readonly GUISettings m_Settings = new GUISettings();
 
-        public Settings settings { get { return m_Settings; } }
+        public GUISettings settings { get { return m_Settings; } }
 
         // White text inside even padding; the game skin's backgrounds come with its resource.
         private static GUIStyle Make(string name, TextAnchor alignment, int padding)

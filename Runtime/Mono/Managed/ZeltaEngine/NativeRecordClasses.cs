@@ -25,8 +25,8 @@ namespace ZeltaEngine
         private GUIStyle m_SourceStyle;
     }
 
-    // An input or GUI event. The master event, which Event.current is during GUI passes, points at the
-    // GUI's own record and does not own it.
+    // An input or GUI event. The master event, which Event.current is during GUI passes, owns the record
+    // the GUI copies each pass's event into; an event made over a native record does not own it.
     [StructLayout(LayoutKind.Sequential)]
     public sealed partial class Event
     {

@@ -52,9 +52,34 @@ namespace TestGame
         }
     }
 
+    // A button whose OnGUI leaves early on a mouse press when told to: through GUIUtility.ExitGUI, or by
+    // throwing an error of its own.
+    public class GUIExiting : MonoBehaviour
+    {
+        public static string leaveNextPress = "";
+        public static int clicks;
+
+        void OnGUI()
+        {
+            if (Event.current.type == EventType.MouseDown && leaveNextPress.Length > 0)
+            {
+                string how = leaveNextPress;
+                leaveNextPress = "";
+                if (how == "exit")
+                    GUIUtility.ExitGUI();
+                throw new InvalidOperationException("OnGUI gave up");
+            }
+            if (GUI.Button(new Rect(10, 40, 80, 30), "Go"))
+                clicks++;
+        }
+    }
+
     // The style, offset and event records and the GUI state as scripts reach them; each answers with a text.
     public static class GUIFixture
     {
+        public static void LeaveNextPress(string how) { GUIExiting.leaveNextPress = how; }
+        public static string ExitingClicks() { return GUIExiting.clicks.ToString(); }
+
         public static void ResetHud() { GUIHud.Log.Clear(); GUIHud.typed = ""; GUIHud.repaints = 0; }
         public static string[] HudLog() { return GUIHud.Log.ToArray(); }
         public static string Repaints() { return GUIHud.repaints.ToString(); }
@@ -201,6 +226,74 @@ namespace TestGame
             result += " | " + font.GetCharacterInfo('B', out missing) + " " + missing.width;
             font.characterInfo = null;
             return result + " | " + font.characterInfo.Length + " " + font.HasCharacter('A');
+        }
+
+        static object Internal(Type type, string name, object target, params object[] arguments)
+        {
+            const System.Reflection.BindingFlags any = System.Reflection.BindingFlags.NonPublic |
+                System.Reflection.BindingFlags.Public | System.Reflection.BindingFlags.Instance |
+                System.Reflection.BindingFlags.Static;
+            System.Reflection.PropertyInfo property = type.GetProperty(name, any);
+            try
+            {
+                if (property == null)
+                    return type.GetMethod(name, any).Invoke(target, arguments);
+                if (arguments.Length == 0)
+                    return property.GetValue(target, null);
+                property.SetValue(target, arguments[0], null);
+                return null;
+            }
+            catch (System.Reflection.TargetInvocationException e)
+            {
+                throw e.InnerException;
+            }
+        }
+
+        // Outside a pass: permanent IDs one after another, the tooltips, the page scrollbars, the caret's
+        // blink rate and a style's clip offset.
+        public static string StateOutsideOnGUI()
+        {
+            int first = GUIUtility.GetPermanentControlID(), second = GUIUtility.GetPermanentControlID();
+            GUI.tooltip = "tip";
+            string mouseTooltip = (string)Internal(typeof(GUI), "mouseTooltip", null);
+            GUIStyle style = new GUIStyle();
+            Internal(typeof(GUIStyle), "clipOffset", style, new Vector2(3, -4));
+            Vector2 clipOffset = (Vector2)Internal(typeof(GUIStyle), "clipOffset", style);
+            return (second - first) + " " + GUI.tooltip + " " + mouseTooltip + " " +
+                   Internal(typeof(GUI), "usePageScrollbars", null) + " " + new GUISettings().cursorFlashSpeed.ToString("0.000") + " " + clipOffset.x + "," + clipOffset.y;
+        }
+
+        // An event of the script's made the GUI's current one (null: the GUI's own again).
+        static Event s_Current;
+        public static void MakeEventCurrent(bool some)
+        {
+            s_Current = null;
+            if (some)
+            {
+                s_Current = new Event();
+                s_Current.type = EventType.KeyDown;
+            }
+            Event.current = s_Current;
+        }
+
+        // An event made the GUI's current one behind Event.current's back, then freed as its finalizer
+        // frees it.
+        public static void MakeFreedEventCurrent()
+        {
+            Event unheld = new Event();
+            unheld.type = EventType.KeyUp;
+            Internal(typeof(Event), "Internal_SetNativeEvent", null, typeof(Event).GetField("m_Ptr",
+                System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance).GetValue(unheld));
+            Internal(typeof(Event), "Cleanup", unheld);
+        }
+
+        // The default font of styles set from a script, and how much of a text fits a width in it.
+        public static string DefaultFontFits(Font font)
+        {
+            Internal(typeof(GUIStyle), "SetDefaultFont", null, font);
+            GUIStyle style = new GUIStyle();
+            style.font = font;
+            return Internal(typeof(GUIStyle), "GetNumCharactersThatFitWithinWidth", style, "zelta", 20f).ToString();
         }
 
         public static string NullRecords()

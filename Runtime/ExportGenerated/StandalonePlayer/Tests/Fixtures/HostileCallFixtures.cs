@@ -29,6 +29,11 @@ namespace TestGame
             "ZeltaEngineInternal.Reproduction", "Cursor",
         };
 
+        public static readonly string[] GUIClasses = {
+            "GUI", "GUIUtility", "GUIClip", "GUILayoutUtility", "GUISettings", "GUIStyleState", "RectOffset",
+            "GUIStyle", "Event",
+        };
+
         // A name no shader declares, so global values set here reach no other test's drawing.
         private const string ProbeName = "_HostileCallProbe";
 
@@ -60,6 +65,12 @@ namespace TestGame
         public static string CallEveryCoreServiceBinding(string classFilter, string methodFilter, bool trace)
         {
             return CallEveryBindingOf(CoreServiceClasses, classFilter, methodFilter, trace);
+        }
+
+        // The same over the immediate-mode GUI's classes.
+        public static string CallEveryGUIBinding(string classFilter, string methodFilter, bool trace)
+        {
+            return CallEveryBindingOf(GUIClasses, classFilter, methodFilter, trace);
         }
 
         private static string CallEveryBindingOf(string[] classNames, string classFilter, string methodFilter, bool trace)
