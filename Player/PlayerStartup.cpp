@@ -84,7 +84,6 @@ void RuntimeInitialize()
 // The class styles of the main window's class (redraw on size changes, double clicks, own context).
 const UInt32 kPlayerWindowClassStyles = 0x2B;
 
-// The log file opens with the first message after the player settings exist, when they ask for it.
 // Said once, in the game's log (open once the player settings are loaded): each later use of a built-in
 // resource only names that resource.
 void ReportMissingBuiltinResources(const EngineString& resourcesFolder)
@@ -98,6 +97,7 @@ void ReportMissingBuiltinResources(const EngineString& resourcesFolder)
                    path.c_str()));
 }
 
+// The log file opens with the first message after the player settings exist, when they ask for it.
 // The slot is read with its class checked: a broken "mainData" may have put another object there, and
 // the start-up failure that reports it is itself logged.
 bool QueryPlayerLogSetting(bool& usePlayerLog)
