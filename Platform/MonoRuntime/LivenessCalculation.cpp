@@ -4,8 +4,10 @@
 // Layouts: for each class the offsets (from the object's start) of its reference slots, embedded
 // value types flattened in, computed once per class and kept for the process (classes are never
 // unloaded from the root domain). Reached objects are pinned with a GC handle as they are reached, so
-// the pointers the walk keeps stay valid even when another thread triggers a collection.
+// the pointers the walk keeps stay valid across calls. Each walk runs in managed state: no collection
+// runs meanwhile, so the slot it has just read still names the object it read.
 
+#include "Platform/MonoRuntime/ManagedStateScope.h"
 #include "Platform/MonoRuntime/MonoRuntimeExports.h"
 
 #include <mono/metadata/appdomain.h>
@@ -335,6 +337,7 @@ void mono_zelta_liveness_calculation_from_root(MonoObject* root, void* state)
     LivenessState* liveness = static_cast<LivenessState*>(state);
     if (liveness == nullptr)
         return;
+    ManagedStateScope managed;
     Reach(*liveness, root);
     ScanPending(*liveness);
 }
@@ -344,6 +347,7 @@ void mono_zelta_liveness_calculation_from_statics(void* state)
     LivenessState* liveness = static_cast<LivenessState*>(state);
     if (liveness == nullptr)
         return;
+    ManagedStateScope managed;
     for (const StaticRoot& root : AllStaticRoots())
     {
         if (root.valueClass == nullptr)

@@ -1,6 +1,7 @@
 // Entry points of the older embedding API that the engine calls and Debian's runtime does not export,
 // written on the runtime's public API.
 
+#include "Platform/MonoRuntime/ManagedStateScope.h"
 #include "Platform/MonoRuntime/MonoRuntimeExports.h"
 
 #include <mono/metadata/appdomain.h>
@@ -13,10 +14,6 @@
 #include <dlfcn.h>
 #include <malloc.h>
 #include <mutex>
-
-// Exported by Debian's runtime, declared in a header it does not install.
-extern "C" void* mono_threads_enter_gc_unsafe_region(void** stackData);
-extern "C" void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
 
 namespace
 {
@@ -169,21 +166,6 @@ template <typename Function> Function RuntimeDefinition(const char* name)
 {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
-
-// The calling thread in managed state (GC-unsafe) for the object's lifetime; a thread already there
-// stays as it is.
-class ManagedStateScope
-{
-public:
-    ManagedStateScope() : m_StackData(nullptr), m_Cookie(mono_threads_enter_gc_unsafe_region(&m_StackData)) {}
-    ~ManagedStateScope() { mono_threads_exit_gc_unsafe_region(m_Cookie, &m_StackData); }
-    ManagedStateScope(const ManagedStateScope&) = delete;
-    ManagedStateScope& operator=(const ManagedStateScope&) = delete;
-
-private:
-    void* m_StackData;
-    void* m_Cookie;
-};
 } // namespace
 
 void mono_thread_set_main(MonoThread* thread)
