@@ -13,6 +13,7 @@
 #include "Runtime/Mono/RuntimeThreadAttachment.h"
 #include "Runtime/Mono/ScriptBindings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/UnloadUnusedAssetsScripting.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -187,6 +188,7 @@ bool StartManagedDomain(const EngineStringArray& runtimePaths, const EngineStrin
     mono_runtime_unhandled_exception_policy_set(0);
     InstallScriptingGCHandleFunctions();
     InstallScriptComponentFunctions();
+    InstallUnloadUnusedAssetsScripting();
     SetScriptTextValidator([](const std::string& text)
                            { return mono_string_new_wrapper(text.c_str()) != nullptr; });
     SetLoadingThreadHooks({[] { AttachCurrentThreadToScripting(mono_get_root_domain()); },
@@ -206,6 +208,7 @@ void CleanupManagedDomain()
     s_Assemblies.clear();
     RemoveScriptingGCHandleFunctions();
     RemoveScriptComponentFunctions();
+    RemoveUnloadUnusedAssetsScripting();
     SetScriptTextValidator(nullptr);
     SetLoadingThreadHooks({nullptr, nullptr});
     ForgetDomainThread();

@@ -13,6 +13,7 @@
 #include "Runtime/Misc/Tests/LoadingFixtures.h"
 #include "Runtime/Mono/ManagedDomain.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/Tests/ScriptRuntimeStart.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -169,6 +170,15 @@ protected:
         return image != nullptr ? mono_class_from_name(image, "TestGame", name) : nullptr;
     }
     static MonoClass* EngineClass(const char* name) { return GetEngineClass(name, true); }
+    // A script asset of a class of the test game, registered with the script manager.
+    static MonoScript& Script(const char* className)
+    {
+        MonoScript* script = Object::Produce<MonoScript>();
+        script->SetNames(className, "TestGame", kTestGameAssembly);
+        script->AwakeFromLoad(kDefaultAwakeFromLoad);
+        MonoScriptManager::RegisterRuntimeScript(*script);
+        return *script;
+    }
 };
 
 // Runs one test of this executable in a child process with the extra environment variable set, and

@@ -1,0 +1,39 @@
+#!/bin/sh
+# End to end: engine objects that only scripts refer to survive level loads and UnloadUnusedAssets.
+# The game's kept script (UnloadGame/UnloadGame.cs) holds a run-time mesh in a field, one in a static,
+# a material in a coroutine's local and a texture in a serialized field, nulls the field of another
+# mesh, and reloads its level ten times and then unloads unused assets, while one of its threads
+# collects garbage without pause. It must lose nothing, see the nulled mesh freed, and quit by itself
+# with exit code 0.
+#
+# usage: RunPlayerUnloadTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER
+set -u
+PLAYER=$1
+TOOL=$2
+WORK=$3
+MANAGED=$4
+HERE=$(dirname "$0")
+FAILURES=0
+. "$HERE/PlayerTestFunctions.sh"
+
+fail() {
+    echo "FAIL: $*"
+    FAILURES=$((FAILURES + 1))
+}
+
+lay_out_managed_game "$PLAYER" "$TOOL" "$WORK" "$MANAGED" "$HERE/UnloadGame/UnloadGame.folder"
+log="$WORK/game/Game_Data/output_log.txt"
+run_until_it_quits "AssetKeeper"
+
+grep -q "AssetKeeper: 10 level loads and one unload, 0 lost" "$log" ||
+    fail "$(grep "AssetKeeper" "$log" | head -8)"
+grep -q "Unloading [1-9][0-9]* unused Assets" "$log" || fail "no pass freed anything"
+cat "$WORK/out.txt" "$log" > "$WORK/all.txt" 2>/dev/null
+grep -qi "error\|exception\|Sanitizer\|runtime error:\|Crash" "$WORK/all.txt" &&
+    fail "$(grep -i "error\|exception\|Sanitizer\|Crash" "$WORK/all.txt" | head -5)"
+
+if [ $FAILURES -ne 0 ]; then
+    echo "$FAILURES unload check(s) failed"
+    exit 1
+fi
+echo "player unload of unused assets: all checks passed"
