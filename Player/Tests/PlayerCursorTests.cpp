@@ -33,15 +33,16 @@ SAMPLE_GAME_TEST(PlayerCursor, SoftwareCursorIsDrawnOverEveryFrameAtTheMouse)
     ASSERT_TRUE(texture->InitTexture(16, 8, kTexFormatRGBA32, 0));
     SetCursor(texture->GetInstanceID(), Vector2f(2.0f, 3.0f), kCursorModeForceSoftware);
 
-    // Its top-left corner at the mouse less the hotspot (y counts up from the bottom).
+    // Its top-left corner at the mouse less the hotspot (y counts up from the bottom, and the mouse's
+    // row 50 has its top edge at 51).
     PlayerRenderFrame(true);
-    EXPECT_TRUE(Logged(device, "ImmediateVertex(98, 45, 0.1)"));
-    EXPECT_TRUE(Logged(device, "ImmediateVertex(114, 53, 0.1)"));
+    EXPECT_TRUE(Logged(device, "ImmediateVertex(98, 46, 0.1)"));
+    EXPECT_TRUE(Logged(device, "ImmediateVertex(114, 54, 0.1)"));
 
     device.ClearLog();
     GetScreenManager().SetShowCursor(false);
     PlayerRenderFrame(true);
-    EXPECT_FALSE(Logged(device, "ImmediateVertex(98, 45, 0.1)"));
+    EXPECT_FALSE(Logged(device, "ImmediateVertex(98, 46, 0.1)"));
 
     SetCursor(0, Vector2f(0.0f, 0.0f), kCursorModeAuto);
     SetGfxDevice(previous);

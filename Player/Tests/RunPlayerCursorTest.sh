@@ -36,7 +36,8 @@ end_within 200 $game
 kill $server 2>/dev/null
 [ $failed -eq 0 ] || exit 1
 
-# The red pixels' box, in window pixels from the top left: the square's centre within a pixel of the mouse.
+# The red pixels' box, in window pixels from the top left: the hot spot's pixel (8, 8) on the mouse's, so
+# the square spans 192 to 207 and 142 to 157.
 "${PYTHON:-python3}" - "$shot" <<'PY' || exit 1
 import struct, sys, zlib
 data = open(sys.argv[1], "rb").read()
@@ -77,7 +78,7 @@ xs, ys = [p[0] for p in red], [p[1] for p in red]
 centre = ((min(xs) + max(xs) + 1) / 2.0, (min(ys) + max(ys) + 1) / 2.0)
 size = (max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
 print("red square %dx%d centred at (%.1f, %.1f)" % (size + centre))
-if size != (16, 16) or abs(centre[0] - 200) > 1 or abs(centre[1] - 150) > 1:
+if size != (16, 16) or centre != (200.0, 150.0):
     sys.exit("FAIL: the cursor is not a 16x16 square centred on the mouse at (200, 150)")
 PY
 echo "player cursor: all checks passed"

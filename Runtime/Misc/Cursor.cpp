@@ -192,8 +192,10 @@ void DrawSoftwareCursor()
         return;
     const Vector2f hotspot = GetCursorHotspot();
     const Vector2f mouse = input->GetMousePosition();
-    // The negative height extends the image downward from y, so the hotspot lands on the mouse.
-    s_CursorServices.drawTexture(texture, float(int(mouse.x - hotspot.x)), float(int(mouse.y + hotspot.y)));
+    // The negative height extends the image downward from y, so the hotspot lands on the mouse. The
+    // mouse's y is the index of its pixel row counted from the bottom: that row's top edge is one above.
+    s_CursorServices.drawTexture(texture, float(int(mouse.x - hotspot.x)),
+                                 float(int(mouse.y + hotspot.y) + 1));
 }
 
 void CleanupCursors()
