@@ -282,12 +282,12 @@ double MoviePlayback::GetMovieTime(bool useAudio)
     {
         const double rate = m_VorbisInfo.rate;
         const double streamBuffer = kStreamBufferBytes / (m_VorbisInfo.channels * rate * 2.0);
-        // Until the clip has taken sound nothing plays: a stalled start does not run the movie ahead.
-        // (A sound too short to fill one buffer is never taken: its movie runs on from its loading.)
-        if (m_SamplesHandedOut < 0 && !m_EndOfData)
-            return -streamBuffer;
-        return time.GetRealtime() - m_LastAudioHandOutTime +
-               std::max(0.0, double(m_SamplesHandedOut) / rate) - streamBuffer;
+        const double handedOut = std::max(0.0, double(m_SamplesHandedOut) / rate);
+        const double movieTime = time.GetRealtime() - m_LastAudioHandOutTime + handedOut - streamBuffer;
+        // Sound the clip has not taken cannot have played: a stalled main loop does not run the movie
+        // ahead of it. Once the data has ended the movie runs on: the sound's last, partly filled
+        // buffer is never taken.
+        return m_EndOfData ? movieTime : std::min(movieTime, handedOut);
     }
     double now = (time.GetCaptureFramerate() > 0 ? time.GetCurTime() : time.GetRealtime()) - m_StartOffset;
     if (now > m_LastMovieTime + kLargestClockStep || now < m_LastMovieTime)

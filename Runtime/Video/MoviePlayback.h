@@ -63,7 +63,8 @@ public:
     // One step of decoding; true when a new picture went to the video texture.
     bool Update();
     // Seconds into the movie. With sound on a playing channel: the sound handed out so far, less the
-    // kit's 64 KB stream buffer, plus the real time since the last hand-out. Otherwise the time
+    // kit's 64 KB stream buffer, plus the real time since the last hand-out, never past the sound
+    // handed out while more is to come. Otherwise the time
     // manager's frame time while a capture frame rate is set, else the real time, since the start; a
     // jump of more than 0.1 s (a stalled frame) or back in time advances the movie by 0.1 s only.
     double GetMovieTime(bool useAudio);
