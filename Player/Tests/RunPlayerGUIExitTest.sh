@@ -1,0 +1,60 @@
+#!/bin/sh
+# End to end: a C# game on Xvfb whose OnGUI leaves through GUIUtility.ExitGUI on the first mouse press
+# (xdotool clicks its button). That leaves nothing in the log but the game's own line, and the next
+# click on the button counts. A third press, where OnGUI throws an error of its own, logs that error
+# once, and the click after it counts again.
+#
+# usage: RunPlayerGUIExitTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER
+set -u
+PLAYER=$1
+TOOL=$2
+WORK=$3
+MANAGED=$4
+HERE=$(dirname "$0")
+command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "SKIP: Xvfb and xdotool are needed"; exit 0; }
+. "$HERE/PlayerTestFunctions.sh"
+
+lay_out_managed_game "$PLAYER" "$TOOL" "$WORK" "$MANAGED" "$HERE/GUIExitGame/GUIExitGame.folder"
+log="$WORK/game/Game_Data/output_log.txt"
+start_own_xvfb "$WORK"
+"$WORK/game/Game" -screen-width 640 -screen-height 480 > "$WORK/out.txt" 2>&1 &
+game=$!
+failed=0
+# click_and_wait TEXT: a click on the button (at (100, 100, 200, 80) of the window), then TEXT in the log.
+click_and_wait() {
+    xdotool mousemove --window "$window" 200 140 click 1
+    wait_for_text "$log" "$1" $game 30 || { echo "FAIL: no \"$1\" after a click: $(tail -20 "$log")"; failed=1; }
+}
+window=$(timeout 120 xdotool search --sync --onlyvisible --pid $game | head -1)
+if [ -z "$window" ]; then
+    echo "FAIL: no game window: $(cat "$WORK/out.txt")"
+    failed=1
+elif ! wait_for_text "$log" "GUIExit: ready" $game 60; then
+    echo "FAIL: the game never started: $(cat "$log")"
+    failed=1
+else
+    click_and_wait "GUIExit: leaving OnGUI"
+    click_and_wait "GUIExit: button clicked after press 2"
+    click_and_wait "GUIExit: OnGUI gave up"
+    click_and_wait "GUIExit: button clicked after press 4"
+fi
+kill -INT $game 2>/dev/null
+end_within 200 $game
+kill $server 2>/dev/null
+[ $failed -eq 0 ] || exit 1
+
+if grep -q "ExitGUIException" "$log"; then
+    echo "FAIL: leaving through ExitGUI was reported: $(grep -A3 ExitGUIException "$log")"
+    exit 1
+fi
+reports=$(grep -c "InvalidOperationException: GUIExit: OnGUI gave up" "$log")
+if [ "$reports" -ne 1 ]; then
+    echo "FAIL: the script's own error was logged $reports times, not once"
+    exit 1
+fi
+clicks=$(grep -c "GUIExit: button clicked" "$log")
+if [ "$clicks" -ne 2 ]; then
+    echo "FAIL: $clicks clicks reached the button, not the 2 after the presses OnGUI left: $(grep "GUIExit:" "$log")"
+    exit 1
+fi
+echo "player GUI exit: all checks passed"
