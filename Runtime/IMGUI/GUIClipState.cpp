@@ -220,6 +220,9 @@ void GUIClipState::ApplyToDevice(const GUIClipEntry& entry)
     projection *= combined;
     ApplyHalfTexelCorrection(device, projection, true); // y grows downwards
     device.SetProjectionMatrix(projection.GetPtr());
+    // GUI coordinates are screen pixels: the view of the camera that rendered last must not move them, nor
+    // the clip texture's eye-linear coordinates.
+    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
     device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
     SetGUIClipRect(m_VisibleRect);
 }

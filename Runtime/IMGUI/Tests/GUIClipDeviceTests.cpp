@@ -86,6 +86,20 @@ TEST_F(GUIClipDeviceTest, ARepaintInsideAScrolledClipProjectsItsPixels)
     EXPECT_EQ(GetGUIClipRect(), Rectf(10, 20, 200, 120));
 }
 
+// The camera that rendered last leaves its view (here pitched 8 degrees and moved back): GUI pixels and
+// the clip texture's eye-linear coordinates must not go through it.
+TEST_F(GUIClipDeviceTest, ARepaintDropsTheViewTheCameraLeft)
+{
+    const glm::mat4 cameraView = glm::translate(
+        glm::rotate(glm::mat4(1.0f), glm::radians(8.0f), glm::vec3(1, 0, 0)), glm::vec3(0, -2, 5));
+    m_Device.SetViewMatrix(glm::value_ptr(cameraView));
+    m_Device.SetWorldMatrix(glm::value_ptr(glm::translate(glm::mat4(1.0f), glm::vec3(3, 0, 0))));
+    m_Event.type = kRepaint;
+    m_Clip.BeginOnGUI(m_Event);
+    ExpectSameMatrix(m_Device.GetViewMatrix(), glm::mat4(1.0f), "view");
+    ExpectSameMatrix(m_Device.GetWorldMatrix(), glm::mat4(1.0f), "world");
+}
+
 TEST_F(GUIClipDeviceTest, OnlyRepaintsTouchTheDevice)
 {
     m_Event.type = kMouseDown;
