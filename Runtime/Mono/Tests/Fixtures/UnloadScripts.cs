@@ -11,8 +11,10 @@ namespace TestGame
         private static ScriptableObject s_HeldScriptable;
         private ZeltaEngine.Object m_Held;
         private ZeltaEngine.Object m_Dropped;
+        private ZeltaEngine.Object[] m_HeldAll;
 
         public static void HoldInField(AssetHolder holder, ZeltaEngine.Object target) { holder.m_Held = target; }
+        public static void HoldAllInField(AssetHolder holder, ZeltaEngine.Object[] targets) { holder.m_HeldAll = targets; }
         public static void HoldInStatic(ZeltaEngine.Object target) { s_Held = target; }
         public static void HoldScriptableInStatic(ScriptableObject target) { s_HeldScriptable = target; }
         // Held, then the field is nulled.
