@@ -1,8 +1,9 @@
 #!/bin/sh
 # End to end: a particle system that asks for two billion particles at a rate of 1e30 a second
 # (ParticleGame/ParticleGame.folder). The player holds the system at its particle cap: it logs the cap
-# once, keeps its memory below 2 GB while frames go on, and quits through its normal path with exit
-# code 0 within 2 s of SIGINT.
+# once, keeps its memory below 2 GB while frames go on, and within 2 s of SIGINT quits through its
+# normal path, then ends with exit code 0. (The process's end is given longer: in the sanitizer build
+# the leak check at exit alone takes a second or two on a busy machine, whatever the game did.)
 #
 # usage: RunPlayerParticleLimitTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER
 # (MANAGED_DATA_FOLDER holds the game's managed runtime and assemblies, laid out by the build.)
@@ -36,7 +37,9 @@ wait_for_text "$log" "ParticleCounter: frame 30 particles 20000" $pid 120 ||
 peak=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$pid/status" 2>/dev/null)
 told=$(date +%s%N)
 kill -s INT $pid 2>/dev/null
-end_within 20 $pid || fail "the game did not end within 2 s of SIGINT"
+wait_for_text "$log" "ParticleCounter: quitting after" $pid 2 || fail "the game did not quit within 2 s of SIGINT"
+quit=$(( ($(date +%s%N) - told) / 1000000 ))
+end_within 200 $pid || fail "the game did not end after SIGINT"
 ended=$(( ($(date +%s%N) - told) / 1000000 ))
 wait $pid
 status=$?
@@ -52,4 +55,4 @@ if [ $FAILURES -ne 0 ]; then
     echo "$FAILURES particle limit check(s) failed"
     exit 1
 fi
-echo "player particle limit: all checks passed (peak resident memory $peak kB, ended $ended ms after SIGINT)"
+echo "player particle limit: all checks passed (peak resident memory $peak kB; quit $quit ms, ended $ended ms after SIGINT)"

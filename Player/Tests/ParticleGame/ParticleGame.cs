@@ -1,6 +1,6 @@
 using ZeltaEngine;
 
-// Reports every tenth frame how many particles the system on its game object holds.
+// Reports every tenth frame how many particles the system on its game object holds, and its quitting.
 public class ParticleCounter : MonoBehaviour
 {
     private int m_Frames;
@@ -16,5 +16,10 @@ public class ParticleCounter : MonoBehaviour
         m_Frames++;
         if (m_Frames % 10 == 0)
             Debug.Log("ParticleCounter: frame " + m_Frames + " particles " + m_System.particleCount);
+    }
+
+    void OnApplicationQuit()
+    {
+        Debug.Log("ParticleCounter: quitting after " + m_Frames + " frames");
     }
 }
