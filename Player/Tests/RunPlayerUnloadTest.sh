@@ -1,10 +1,10 @@
 #!/bin/sh
 # End to end: engine objects that only scripts refer to survive level loads and UnloadUnusedAssets.
 # The game's kept script (UnloadGame/UnloadGame.cs) holds a run-time mesh in a field, one in a static,
-# a material in a coroutine's local and a texture in a serialized field, nulls the field of another
-# mesh, and reloads its level ten times and then unloads unused assets, while one of its threads
-# collects garbage without pause. It must lose nothing, see the nulled mesh freed, and quit by itself
-# with exit code 0.
+# a scriptable object in a static, a material in a coroutine's local and a texture in a serialized
+# field, nulls the field of another mesh, and reloads its level ten times and then unloads unused
+# assets, while one of its threads collects garbage without pause. It must lose nothing, see the
+# nulled mesh freed, and quit by itself with exit code 0.
 #
 # usage: RunPlayerUnloadTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER
 set -u

@@ -3,11 +3,11 @@ using System.Threading;
 using ZeltaEngine;
 
 // Kept across level loads: holds engine objects only scripts refer to - a mesh made at run time in a
-// field, one in a static, a material in a running coroutine's local and a texture in a serialized
-// field - while another managed thread makes garbage and collects it, keeping the only path to one more
-// mesh in young objects that each collection moves. It reloads level 0 ten times and then unloads
-// unused assets once more, checking after each that every held object is still loaded and that a mesh
-// whose field was nulled is not. It logs what it lost and quits.
+// field, one in a static, a scriptable object in a static, a material in a running coroutine's local
+// and a texture in a serialized field - while another managed thread makes garbage and collects it,
+// keeping the only path to one more mesh in young objects that each collection moves. It reloads
+// level 0 ten times and then unloads unused assets once more, checking after each that every held
+// object is still loaded and that a mesh whose field was nulled is not. It logs what it lost and quits.
 public class AssetKeeper : MonoBehaviour
 {
     private const int kLoads = 10;
@@ -15,6 +15,7 @@ public class AssetKeeper : MonoBehaviour
 
     private static AssetKeeper s_Keeper;
     private static Mesh s_StaticMesh;
+    private static HeldData s_Data;
     private static volatile bool s_StopCollecting;
     // Made again by the collecting thread all the time: the only path to its mesh is young garbage that
     // each collection moves.
@@ -50,6 +51,7 @@ public class AssetKeeper : MonoBehaviour
             return;
         m_FieldMesh = MakeMesh("field mesh");
         s_StaticMesh = MakeMesh("static mesh");
+        s_Data = ScriptableObject.CreateInstance<HeldData>();
         m_DroppedMesh = MakeMesh("dropped mesh");
         m_DroppedMeshID = m_DroppedMesh.GetInstanceID();
         m_DroppedMesh = null;
@@ -128,6 +130,7 @@ public class AssetKeeper : MonoBehaviour
     {
         Expect(IsLoaded(typeof(Mesh), m_FieldMesh.GetInstanceID()), "the field's mesh", after);
         Expect(IsLoaded(typeof(Mesh), s_StaticMesh.GetInstanceID()), "the static's mesh", after);
+        Expect(IsLoaded(typeof(HeldData), s_Data.GetInstanceID()), "the static's scriptable object", after);
         Expect(IsLoaded(typeof(Mesh), ((Mesh)s_Churn[0]).GetInstanceID()), "the churned mesh", after);
         Expect(IsLoaded(typeof(Material), m_CoroutineMaterialID), "the coroutine's material", after);
         Expect(IsLoaded(typeof(Texture2D), serializedTexture.GetInstanceID()), "the serialized texture", after);
@@ -156,4 +159,9 @@ public class AssetKeeper : MonoBehaviour
     {
         s_StopCollecting = true;
     }
+}
+
+// Made at run time and kept only in a static.
+public class HeldData : ScriptableObject
+{
 }
