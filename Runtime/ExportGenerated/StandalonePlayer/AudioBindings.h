@@ -5,8 +5,6 @@
 
 // Each registers its classes' names; Export_ZeltaEngineAudio calls them in this order.
 void RegisterLayerMaskBindings();
-void RegisterSystemInfoBindings();
-void RegisterPlayerPrefsBindings();
 void RegisterAudioSettingsBindings(); // AudioSettings and AudioListener
 // Also installs the feed through which the audio kit's threads call script-fed clips' readers.
 void RegisterAudioClipBindings();
@@ -14,6 +12,8 @@ void RegisterMicrophoneBindings();
 void RegisterAudioSourceBindings();
 void RegisterAudioReverbZoneBindings();
 void RegisterAudioFilterBindings();
+void RegisterPlayerPrefsBindings();
+void RegisterSystemInfoBindings();
 void RegisterScriptableObjectBindings();
 void RegisterResourcesBindings();
 void RegisterAssetBundleBindings();

@@ -230,7 +230,7 @@ TEST_F(CoreServicesBindings, EveryCoreServiceBindingLivesThroughHostileArguments
         Call("HostileCallFixture", "CallEveryCoreServiceBinding", {Text(""), Text(""), &traced});
     // No line after the count: the fixture made every call it meant to.
     EXPECT_EQ(answer.find('\n'), std::string::npos) << answer;
-    EXPECT_EQ(answer.rfind("37 bindings", 0), 0u) << answer;
+    EXPECT_EQ(answer.rfind("70 bindings", 0), 0u) << answer;
     SetCursor(0, Vector2f(0.0f, 0.0f), kCursorModeAuto);
 }
 } // namespace

@@ -20,13 +20,13 @@ namespace TestGame
             "RenderSettings", "QualitySettings", "Shader", "Texture", "Texture2D", "Cubemap", "Texture3D",
             "MeshFilter", "CombineInstance", "Mesh", "Material", "MaterialPropertyBlock", "Graphics", "Screen",
             "RenderTexture", "GL", "LODGroup", "Gradient", "Gizmos", "LightProbeGroup", "TextAsset",
-            "ComputeBuffer",
+            "ComputeBuffer", "ComputeShader", "Display",
         };
 
         // The services that are not components (a point names the namespace itself).
         public static readonly string[] CoreServiceClasses = {
-            "ScriptableObject", "Resources", "AssetBundleCreateRequest", "AssetBundle", "Profiler",
-            "ZeltaEngineInternal.Reproduction", "Cursor",
+            "LayerMask", "SystemInfo", "ScriptableObject", "Resources", "AssetBundleCreateRequest", "AssetBundle",
+            "Profiler", "ZeltaEngineInternal.Reproduction", "Cursor",
         };
 
         public static readonly string[] GUIClasses = {
