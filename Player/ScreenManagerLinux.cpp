@@ -23,11 +23,24 @@ ScreenManagerLinux::~ScreenManagerLinux()
     m_Display.Release();
 }
 
+namespace
+{
+// The cameras' pixel rectangles and implicit aspects follow the screen's size.
+void SetRenderWindowSize(int width, int height)
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
+}
+} // namespace
+
 bool ScreenManagerLinux::SetWindow(WindowHandle window)
 {
     m_Display.SetWindow(window);
-    if (window != nullptr)
-        SetCurrentSize(m_Display.GetClientWidth(), m_Display.GetClientHeight());
+    if (window == nullptr)
+        return true;
+    SetCurrentSize(m_Display.GetClientWidth(), m_Display.GetClientHeight());
+    // Batch mode switches no resolution: without this the cameras would keep a size of their own.
+    SetRenderWindowSize(GetWidth(), GetHeight());
     return true;
 }
 
@@ -121,9 +134,11 @@ void ScreenManagerLinux::OnResolutionChanged(int width, int height, bool fullScr
         device.SetInvertProjectionMatrix(false);
         device.SetBackBufferSize(width, height);
     }
-    // The cameras' pixel rectangles and implicit aspects follow the window.
-    if (RenderManager* manager = GetRenderManagerPtr())
-        manager->SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
+    SetRenderWindowSize(width, height);
+    // The null device (batch mode) switches nothing: its size is the hidden window's, which must not
+    // become the size the next windowed run opens at.
+    if (IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererNull)
+        return;
     PlayerPrefs::SetInt("Screenmanager Resolution Width", width);
     PlayerPrefs::SetInt("Screenmanager Resolution Height", height);
     PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", fullScreen ? 1 : 0);

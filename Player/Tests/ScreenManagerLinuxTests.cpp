@@ -118,6 +118,9 @@ TEST_F(ScreenManagerLinuxTest, WindowSizeReachesTheRenderManager)
 {
     Object* manager = Object::Produce(ClassID(RenderManager));
     SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
+    // So does a window's as it is attached, as batch mode's hidden window is, which no switch follows.
+    Screen().SetWindow(m_Window);
+    EXPECT_EQ(Rectf(0, 0, 640, 480), GetRenderManager().GetWindowRect());
     UseDevice(kGfxRendererOpenGL);
     PlayerMainWndProc(m_Window, kWindowMessageSize, kWindowSizeRestored, MakeSizeParam(600, 400));
     EXPECT_EQ(Rectf(0, 0, 600, 400), GetRenderManager().GetWindowRect());
@@ -154,13 +157,14 @@ TEST_F(ScreenManagerLinuxTest, MainWindowLimitsTheModesToTheAllowedAspectRatios)
     DeleteObjectInternal(settings);
 }
 
-TEST_F(ScreenManagerLinuxTest, NullDeviceSwitchesNothingButStoresThePreferences)
+// Batch mode's hidden window is no size for the next windowed run to open at.
+TEST_F(ScreenManagerLinuxTest, NullDeviceSwitchesAndStoresNothing)
 {
     UseDevice(kGfxRendererNull);
     ASSERT_TRUE(Screen().SetResolutionImmediate(1024, 768, true, 0));
     EXPECT_TRUE(m_Display.changes.empty());
     EXPECT_FALSE(Screen().IsFullScreen());
-    ExpectStored(640, 480, 0);
+    ExpectStored(-1, -1, -1);
 }
 
 // An OpenGL switch makes the window's context anew: render textures give up their surfaces, textures
