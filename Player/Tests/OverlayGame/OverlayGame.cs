@@ -1,0 +1,123 @@
+using ZeltaEngine;
+
+// Draws an overlay of twelve labels, a box and a button from OnGUI while it puts the camera through one
+// case after another (pitches, a camera following a moving player, a second camera rendering into a
+// render texture, the three rendering paths), and takes a screenshot of each case into the data folder:
+// "<case>.png", announced by "OverlayCases: shot <case>". The overlay must show at its rectangles in
+// every one. Quits after the last.
+public class OverlayCases : MonoBehaviour
+{
+    struct Case
+    {
+        public string name;
+        public float pitch;
+        public RenderingPath path;
+        public float followDistance; // 0: the camera stands at the origin; else behind the moving player
+        public bool renderTextureCamera;
+
+        public Case(string name, float pitch, RenderingPath path, float followDistance, bool renderTextureCamera)
+        {
+            this.name = name;
+            this.pitch = pitch;
+            this.path = path;
+            this.followDistance = followDistance;
+            this.renderTextureCamera = renderTextureCamera;
+        }
+    }
+
+    // The pitch of a case whose camera stays as the data folder placed it.
+    const float kAsInTheFolder = -1;
+    static readonly Case[] kCases = {
+        new Case("folder", kAsInTheFolder, RenderingPath.Forward, 0, false),
+        new Case("pitch0", 0, RenderingPath.Forward, 0, false),
+        new Case("pitch4", 4, RenderingPath.Forward, 0, false),
+        new Case("pitch8", 8, RenderingPath.Forward, 0, false),
+        new Case("pitch15", 15, RenderingPath.Forward, 0, false),
+        new Case("pitch90", 90, RenderingPath.Forward, 0, false),
+        new Case("follow", 0, RenderingPath.Forward, 6, false),
+        new Case("followback", 0, RenderingPath.Forward, 11, false),
+        new Case("followforward", 0, RenderingPath.Forward, 2, false),
+        new Case("rendertexture", 8, RenderingPath.Forward, 0, true),
+        new Case("deferred", 8, RenderingPath.DeferredLighting, 6, false),
+        new Case("vertexlit", 8, RenderingPath.VertexLit, 6, false),
+    };
+    const int kFramesBeforeShot = 6;
+    const int kFramesPerCase = 12;
+
+    int m_Frame = -1;
+    int m_Case = -1;
+    GameObject m_Player;
+    GameObject m_Mirror;
+
+    void Start()
+    {
+        m_Player = GameObject.CreatePrimitive(PrimitiveType.Cube);
+        m_Player.transform.position = new Vector3(0, 0, 5);
+        m_Mirror = new GameObject("Mirror Camera");
+        Camera mirror = (Camera)m_Mirror.AddComponent(typeof(Camera));
+        mirror.targetTexture = new RenderTexture(256, 256, 16);
+        mirror.depth = 1;
+        mirror.backgroundColor = new Color(1, 0, 1, 1);
+        m_Mirror.transform.position = new Vector3(3, 4, -2);
+        m_Mirror.transform.localRotation = Quaternion.AngleAxis(30, new Vector3(1, 0, 0));
+        m_Mirror.SetActive(false);
+        Debug.Log("OverlayCases: screen " + Screen.width + "x" + Screen.height);
+        // The game's own size, asked for at every start; a batch run has no window to give it.
+        Screen.SetResolution(640, 480, false);
+        Rect pixels = Camera.main.pixelRect;
+        Debug.Log("OverlayCases: camera " + pixels.width + "x" + pixels.height);
+    }
+
+    void Update()
+    {
+        ++m_Frame;
+        if (m_Frame % kFramesPerCase == 0)
+        {
+            ++m_Case;
+            if (m_Case == kCases.Length)
+            {
+                Debug.Log("OverlayCases: done");
+                Application.Quit();
+                return;
+            }
+            Begin(kCases[m_Case]);
+        }
+        Place(kCases[m_Case]);
+        if (m_Frame % kFramesPerCase == kFramesBeforeShot)
+        {
+            Application.CaptureScreenshot(Application.dataPath + "/" + kCases[m_Case].name + ".png", 0);
+            Debug.Log("OverlayCases: shot " + kCases[m_Case].name);
+        }
+    }
+
+    void Begin(Case c)
+    {
+        camera.renderingPath = c.path;
+        m_Mirror.SetActive(c.renderTextureCamera);
+    }
+
+    // The player walks on along z; a following camera keeps behind it.
+    void Place(Case c)
+    {
+        m_Player.transform.position = new Vector3(0, 0, 5 + 0.05f * m_Frame);
+        if (c.pitch == kAsInTheFolder)
+            return;
+        if (c.followDistance == 0)
+        {
+            transform.position = new Vector3(0, 0, 0);
+            transform.localRotation = Quaternion.AngleAxis(c.pitch, new Vector3(1, 0, 0));
+            return;
+        }
+        Vector3 player = m_Player.transform.position;
+        transform.position = new Vector3(player.x, player.y + 2, player.z - c.followDistance);
+        transform.LookAt(player);
+    }
+
+    void OnGUI()
+    {
+        for (int row = 0; row < 12; ++row)
+            GUI.Label(new Rect(10, 10 + 40 * row, 200, 24), "Label row " + row);
+        GUI.Box(new Rect(400, 10, 226, 26), "Box");
+        GUI.Button(new Rect(400, 60, 140, 30), "Button");
+    }
+}
