@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ManagerInterfaces.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Misc/Cursor.h"
 
@@ -28,6 +29,8 @@ void RenderCamerasAndGUI()
     RenderManager& manager = GetRenderManager();
     manager.RenderOffscreenCameras();
     manager.RenderCameras();
+    // The GUI goes on the screen, also when no camera drew there after one rendered into a texture.
+    RenderTexture::SetActive(nullptr);
     if (GUIManager* gui = GetGUIManagerPtr())
         gui->Repaint();
     DrawSoftwareCursor();

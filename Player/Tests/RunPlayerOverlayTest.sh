@@ -1,8 +1,8 @@
 #!/bin/sh
 # End to end: the immediate-mode GUI overlay stays at its screen rectangles whatever the camera does.
 # A C# game windowed under Xvfb puts its camera through pitches, a camera following a moving player, a
-# second camera rendering into a render texture and the three rendering paths, and screenshots each
-# case; OverlayGame.py finds every label, the box and the button at their rectangles in each.
+# second camera rendering into a render texture (also alone) and the three rendering paths, and
+# screenshots each case; OverlayGame.py finds every label, the box and the button at their rectangles.
 # Then batch mode: a batch run stores no window size, so the next windowed run opens at the game's
 # 640 x 480, and in batch mode the screen and the main camera agree on one size.
 #
@@ -46,7 +46,7 @@ start_own_xvfb "$WORK"
 run_windowed
 grep -qF "OverlayCases: done" "$log" || fail "the game did not get through its cases: $(grep -F "OverlayCases:" "$log")"
 "$PYTHON" "$HERE/OverlayGame/OverlayGame.py" "$data" folder pitch0 pitch4 pitch8 pitch15 pitch90 follow followback \
-    followforward rendertexture deferred vertexlit || fail "the overlay is not where OnGUI drew it"
+    followforward rendertexture offscreenonly deferred vertexlit || fail "the overlay is not where OnGUI drew it"
 
 # Batch mode: screen and camera agree, and nothing a window reads is stored.
 rm -f "$log"

@@ -2,7 +2,8 @@ using ZeltaEngine;
 
 // Draws an overlay of twelve labels, a box and a button from OnGUI while it puts the camera through one
 // case after another (pitches, a camera following a moving player, a second camera rendering into a
-// render texture, the three rendering paths), and takes a screenshot of each case into the data folder:
+// render texture, beside the main camera or alone, the three rendering paths), and takes a screenshot of
+// each case into the data folder:
 // "<case>.png", announced by "OverlayCases: shot <case>". The overlay must show at its rectangles in
 // every one. Quits after the last.
 public class OverlayCases : MonoBehaviour
@@ -25,6 +26,8 @@ public class OverlayCases : MonoBehaviour
         }
     }
 
+    // The case without the main camera: only the render-texture camera renders.
+    const string kOffscreenOnly = "offscreenonly";
     // The pitch of a case whose camera stays as the data folder placed it.
     const float kAsInTheFolder = -1;
     static readonly Case[] kCases = {
@@ -38,6 +41,7 @@ public class OverlayCases : MonoBehaviour
         new Case("followback", 0, RenderingPath.Forward, 11, false),
         new Case("followforward", 0, RenderingPath.Forward, 2, false),
         new Case("rendertexture", 8, RenderingPath.Forward, 0, true),
+        new Case(kOffscreenOnly, 8, RenderingPath.Forward, 0, true),
         new Case("deferred", 8, RenderingPath.DeferredLighting, 6, false),
         new Case("vertexlit", 8, RenderingPath.VertexLit, 6, false),
     };
@@ -48,6 +52,7 @@ public class OverlayCases : MonoBehaviour
     int m_Case = -1;
     GameObject m_Player;
     GameObject m_Mirror;
+    Texture2D m_Backdrop;
 
     void Start()
     {
@@ -61,6 +66,13 @@ public class OverlayCases : MonoBehaviour
         m_Mirror.transform.position = new Vector3(3, 4, -2);
         m_Mirror.transform.localRotation = Quaternion.AngleAxis(30, new Vector3(1, 0, 0));
         m_Mirror.SetActive(false);
+        // As large as the window: drawn at its own size, it covers the window whatever the image scaling.
+        m_Backdrop = new Texture2D(640, 480);
+        Color[] green = new Color[640 * 480];
+        for (int i = 0; i < green.Length; ++i)
+            green[i] = new Color(0, 0.5f, 0, 1);
+        m_Backdrop.SetPixels(green);
+        m_Backdrop.Apply();
         Debug.Log("OverlayCases: screen " + Screen.width + "x" + Screen.height);
         // The game's own size, asked for at every start; a batch run has no window to give it.
         Screen.SetResolution(640, 480, false);
@@ -94,6 +106,7 @@ public class OverlayCases : MonoBehaviour
     {
         camera.renderingPath = c.path;
         m_Mirror.SetActive(c.renderTextureCamera);
+        camera.enabled = c.name != kOffscreenOnly;
     }
 
     // The player walks on along z; a following camera keeps behind it.
@@ -115,6 +128,9 @@ public class OverlayCases : MonoBehaviour
 
     void OnGUI()
     {
+        // Nothing clears the screen without the main camera: the overlay brings its own backdrop.
+        if (m_Case >= 0 && m_Case < kCases.Length && kCases[m_Case].name == kOffscreenOnly)
+            GUI.DrawTexture(new Rect(0, 0, Screen.width, Screen.height), m_Backdrop);
         for (int row = 0; row < 12; ++row)
             GUI.Label(new Rect(10, 10 + 40 * row, 200, 24), "Label row " + row);
         GUI.Box(new Rect(400, 10, 226, 26), "Box");
