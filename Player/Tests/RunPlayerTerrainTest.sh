@@ -60,6 +60,8 @@ run_game mapped "$HERE/TerrainGame/TerrainGame.folder"
 run_game unmapped "$WORK/Unmapped.folder"
 kill $server 2>/dev/null
 wait $server 2>/dev/null
+grep -qE "Sanitizer|runtime error:" "$WORK/mapped-out.txt" "$WORK/unmapped-out.txt" &&
+    fail "$(grep -hE "Sanitizer|runtime error:" "$WORK/mapped-out.txt" "$WORK/unmapped-out.txt" | head -5)"
 
 "$PYTHON" "$HERE/TerrainGame/TerrainShot.py" "$WORK/mapped.png" || fail "the terrain did not draw as it should"
 mapped_log="$WORK/mapped/Game_Data/output_log.txt"
