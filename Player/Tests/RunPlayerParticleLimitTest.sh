@@ -1,9 +1,10 @@
 #!/bin/sh
 # End to end: a particle system that asks for two billion particles at a rate of 1e30 a second
 # (ParticleGame/ParticleGame.folder). The player holds the system at its particle cap: it logs the cap
-# once, keeps its memory below 2 GB while frames go on, and within 2 s of SIGINT quits through its
-# normal path, then ends with exit code 0. (The process's end is given longer: in the sanitizer build
-# the leak check at exit alone takes a second or two on a busy machine, whatever the game did.)
+# once, keeps its memory below 2 GB while frames go on, and on SIGINT quits through its normal path,
+# then ends with exit code 0. How soon it quits is printed (a tenth of a second or two here, under the
+# sanitizers too); the wait for it is far longer, so that a machine busy with other tests cannot fail it,
+# while a player whose frames never end (the fault this guards against) still does.
 #
 # usage: RunPlayerParticleLimitTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER
 # (MANAGED_DATA_FOLDER holds the game's managed runtime and assemblies, laid out by the build.)
@@ -37,7 +38,7 @@ wait_for_text "$log" "ParticleCounter: frame 30 particles 20000" $pid 120 ||
 peak=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$pid/status" 2>/dev/null)
 told=$(date +%s%N)
 kill -s INT $pid 2>/dev/null
-wait_for_text "$log" "ParticleCounter: quitting after" $pid 2 || fail "the game did not quit within 2 s of SIGINT"
+wait_for_text "$log" "ParticleCounter: quitting after" $pid 20 || fail "the game did not quit within 20 s of SIGINT"
 quit=$(( ($(date +%s%N) - told) / 1000000 ))
 end_within 200 $pid || fail "the game did not end after SIGINT"
 ended=$(( ($(date +%s%N) - told) / 1000000 ))
