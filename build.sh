@@ -75,6 +75,10 @@ read_children_cpu_seconds() {
     rm -f "$report"
 }
 
+free_space() {
+    df -P -BM "$1" 2>/dev/null | awk 'NR == 2 { print $4 }'
+}
+
 # timed STEP COMMAND...: runs COMMAND and prints the wall and CPU time it took, so that a slow step of
 # the test command shows at once. Returns COMMAND's status.
 STEP_TIMES=()
@@ -85,8 +89,10 @@ timed() {
     cpu_before=$CHILDREN_CPU_SECONDS
     "$@" || status=$?
     read_children_cpu_seconds
-    STEP_TIMES+=("$(printf '%-22s %5d s wall %6d s CPU' "$step" $((SECONDS - start)) \
-        $((CHILDREN_CPU_SECONDS - cpu_before)))")
+    # The free disk space after the step, because a full disk (or /tmp) fails tests in ways that
+    # look like faults of their own: output captured through a temporary file comes back empty.
+    STEP_TIMES+=("$(printf '%-22s %5d s wall %6d s CPU  %s free, /tmp %s' "$step" $((SECONDS - start)) \
+        $((CHILDREN_CPU_SECONDS - cpu_before)) "$(free_space .)" "$(free_space /tmp)")")
     return $status
 }
 
