@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Checks that the engine's includes point down through its layers.
 
-Reads the `#include "..."` lines of every C++ source outside tests, fuzzers and benchmarks, maps each
+Reads the `#include "..."` and `#include <...>` lines of every C++ source outside tests, fuzzers and
+benchmarks, maps each
 file to its area (Runtime/<X>, Platform/<X> and External/<X>, else the top folder: Player,
 PlatformDependent, Tools) and each area to its layer in the layers file (bottom first, one layer a
 line: "name: area area ..."). Fails, naming the file and the include, when an include reaches from a
 lower layer into a higher one, and names every area that is in no layer. Circles between the areas of
-one layer are allowed; they are listed.
+one layer are allowed; they are listed. The README's table of layers (top first: "| layer | `area`,
+... | why |") must place the same areas in the same layers as the layers file.
 
-Usage: check_layers.py [--root ROOT] [--layers FILE]
-  ROOT defaults to the project (two folders above this script), FILE to layers.txt beside it.
+Usage: check_layers.py [--root ROOT] [--layers FILE] [--readme README]
+  ROOT defaults to the project (two folders above this script), FILE to layers.txt beside it, README
+  to ROOT/README.md; a README without a table of layers is not compared.
 Exit status: 0 when the includes keep the layers, 1 when they do not, 2 on a bad layers file.
 """
 import argparse
@@ -22,7 +25,9 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 # Test, fuzz and benchmark code may reach anywhere; the rest is data or build scripts.
 SKIPPED_FOLDERS = {"build", "Tests", "Fuzz", "Benchmarks", "SampleGame", "Resources", "cmake"}
 GROUPING_FOLDERS = ("Runtime", "Platform", "External")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+# Both spellings: an angle-bracket include of a project header reaches up just as a quoted one does.
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.M)
+README_ROW = re.compile(r"^\|\s*([\w-]+)\s*\|([^|]*)\|")
 
 
 def bad_layers_file(message):
@@ -80,7 +85,8 @@ def resolve(include, including_file, sources, by_suffix):
 
 
 def read_includes(sources):
-    """Yields (file, include, included file) for every include between two project files."""
+    """Yields (file, include as written with its quotes or brackets, included file) for every include
+    between two project files."""
     by_suffix = defaultdict(list)
     for path in sources:
         parts = path.split("/")
@@ -89,10 +95,36 @@ def read_includes(sources):
     for path in sorted(sources):
         with open(sources[path], encoding="utf-8", errors="replace") as source:
             text = source.read()
-        for include in INCLUDE.findall(text):
-            target = resolve(include, path, sources, by_suffix)
+        for quoted, angled in INCLUDE.findall(text):
+            target = resolve(quoted or angled, path, sources, by_suffix)
             if target is not None:
-                yield path, include, target
+                yield path, f'"{quoted}"' if quoted else f"<{angled}>", target
+
+
+def readme_layer_faults(readme, names, layer_of):
+    """The differences between the README's table of layers and the layers file, as fault lines."""
+    if not os.path.exists(readme):
+        return []
+    table = {}
+    with open(readme, encoding="utf-8") as text:
+        for line in text:
+            row = README_ROW.match(line)
+            if row and row.group(1) in names:
+                table[row.group(1)] = set(re.findall(r"`([^`]+)`", row.group(2)))
+    if not table:
+        return []
+    faults = []
+    for index, name in enumerate(names):
+        listed = table.get(name)
+        placed = {area for area, layer in layer_of.items() if layer == index}
+        if listed is None:
+            faults.append(f"{readme}: the table of layers has no row for layer {name}")
+            continue
+        for area in sorted(placed - listed):
+            faults.append(f"{readme}: layer {name} leaves out {area}, which the layers file places there")
+        for area in sorted(listed - placed):
+            faults.append(f"{readme}: layer {name} lists {area}, which the layers file does not place there")
+    return faults
 
 
 def circles(edges):
@@ -132,7 +164,9 @@ def main():
     parser = argparse.ArgumentParser(description="Checks that includes point down through the layers.")
     parser.add_argument("--root", default=os.path.dirname(os.path.dirname(here)))
     parser.add_argument("--layers", default=os.path.join(here, "layers.txt"))
+    parser.add_argument("--readme")
     arguments = parser.parse_args()
+    readme = arguments.readme or os.path.join(arguments.root, "README.md")
 
     names, layer_of = read_layers(arguments.layers)
     sources = find_sources(os.path.abspath(arguments.root))
@@ -149,10 +183,11 @@ def main():
             continue
         edges[source_area].add(target_area)
         if source_area in layer_of and target_area in layer_of and layer_of[target_area] > layer_of[source_area]:
-            faults.append(f"{path}: #include \"{include}\" reaches up from {source_area} "
+            faults.append(f"{path}: #include {include} reaches up from {source_area} "
                           f"({names[layer_of[source_area]]}) into {target_area} ({names[layer_of[target_area]]})")
     for area in sorted(unplaced):
         faults.append(f"{unplaced[area]}: area {area} is in no layer of {arguments.layers}")
+    faults += readme_layer_faults(readme, names, layer_of)
 
     for group in circles(edges):
         print(f"circle inside layer {names[layer_of[group[0]]]}: {' <-> '.join(group)}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The layer check on small fixture trees: it passes where includes point down, and fails, naming the
-file and the include, where one reaches up or an area is in no layer."""
+file and the include, where one reaches up or an area is in no layer, and where the README's table of
+layers differs from the layers file."""
 import os
 import subprocess
 import sys
@@ -58,7 +59,9 @@ class LayerCheckTests(unittest.TestCase):
         cases = [("Runtime/Math/PackedBits.h", '#include "Runtime/Serialize/Transfer.h"\n',
                   '"Runtime/Serialize/Transfer.h" reaches up from Runtime/Math (core) into Runtime/Serialize (objects)'),
                  ("Runtime/Serialize/Loader.cpp", '#include "../../Player/PlayerMain.cpp"\n',
-                  '"../../Player/PlayerMain.cpp" reaches up from Runtime/Serialize (objects) into Player (top)')]
+                  '"../../Player/PlayerMain.cpp" reaches up from Runtime/Serialize (objects) into Player (top)'),
+                 ("Runtime/Math/Angled.h", "#include <Runtime/Serialize/Transfer.h>\n",
+                  "<Runtime/Serialize/Transfer.h> reaches up from Runtime/Math (core) into Runtime/Serialize (objects)")]
         for path, text, expected in cases:
             with self.subTest(path=path):
                 self.write(path, text)
@@ -90,6 +93,28 @@ class LayerCheckTests(unittest.TestCase):
         self.assertEqual(status, 1, output)
         self.assertIn('Runtime/Math/PackedBitVector.h: #include "Runtime/Serialize/TransferFunctions/TransferBase.h" '
                       "reaches up from Runtime/Math (core) into Runtime/Serialize (objects)", output)
+
+    def test_the_readme_table_must_place_the_areas_as_the_layers_file_does(self):
+        rows = {"top": "`Player`", "objects": "`Runtime/BaseClasses`, `Runtime/Serialize`",
+                "core": "`Runtime/Utilities`, `Runtime/Math`"}
+
+        def table(rows):
+            return "| Layer | Areas | Why there |\n|---|---|---|\n" + "".join(
+                f"| {name} | {areas} | because |\n" for name, areas in rows.items())
+
+        self.write("README.md", table(rows))
+        status, output = self.check()
+        self.assertEqual(status, 0, output)
+        cases = [({**rows, "core": "`Runtime/Utilities`"}, "layer core leaves out Runtime/Math"),
+                 ({**rows, "top": "`Player`, `Tools`"}, "layer top lists Tools, which the layers file does not"),
+                 ({name: areas for name, areas in rows.items() if name != "objects"},
+                  "the table of layers has no row for layer objects")]
+        for changed, expected in cases:
+            with self.subTest(expected):
+                self.write("README.md", table(changed))
+                status, output = self.check()
+                self.assertEqual(status, 1, output)
+                self.assertIn(expected, output)
 
     def test_a_broken_layers_file_is_refused(self):
         cases = {"no colon": "core Runtime/Math\n",
