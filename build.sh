@@ -10,7 +10,7 @@ JOBS=$(nproc)
 
 PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
-          zlib1g-dev libssl-dev libsdl2-dev libegl-dev libgles-dev libgles1 libgl-dev libgl1-mesa-dri libegl-mesa0 xvfb xdotool x11-utils xclip libgtk-3-dev
+          zlib1g-dev libssl-dev libsdl2-dev libegl-dev libgles-dev libgles1 libgl-dev libgl1-mesa-dri libegl-mesa0 xvfb xdotool x11-utils xclip libgtk-3-dev mesa-utils
           clang libclang-rt-14-dev lld
           libmono-2.0-dev mono-runtime mono-mcs
           liblzma-dev xz-utils libcurl4-openssl-dev libenet-dev ca-certificates python3 openssl iproute2

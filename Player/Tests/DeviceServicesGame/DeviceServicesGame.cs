@@ -1,0 +1,69 @@
+// What a game's scripts learn of the machine and its graphics device, and what they hear through the
+// microphone once the player has allowed it; each answer is a line in the log.
+using System.Collections;
+using System.Globalization;
+using ZeltaEngine;
+
+public class DeviceServicesReport : MonoBehaviour
+{
+    const int Frequency = 44100;
+    const int RecordSeconds = 4;
+    const int MeasuredSeconds = 2;
+    // Past the tone's first samples: the server's resampler settles there.
+    const float SettleSeconds = 0.25f;
+    static readonly CultureInfo Invariant = CultureInfo.InvariantCulture;
+
+    IEnumerator Start()
+    {
+        Debug.Log("DeviceServices: machine processors " + SystemInfo.processorCount + " memory " +
+                  SystemInfo.systemMemorySize + " os [" + SystemInfo.operatingSystem + "]");
+        Debug.Log("DeviceServices: graphics name [" + SystemInfo.graphicsDeviceName + "]");
+        Debug.Log("DeviceServices: graphics vendor [" + SystemInfo.graphicsDeviceVendor + "]");
+        Debug.Log("DeviceServices: graphics version [" + SystemInfo.graphicsDeviceVersion + "]");
+        Debug.Log("DeviceServices: device maxTextureSize " + SystemInfo.maxTextureSize + " memory " +
+                  SystemInfo.graphicsMemorySize + " fillrate " + SystemInfo.graphicsPixelFillrate +
+                  " format99 " + SystemInfo.SupportsRenderTextureFormat((RenderTextureFormat)99));
+
+        yield return Application.RequestUserAuthorization(UserAuthorization.Microphone);
+        Debug.Log("DeviceServices: microphone authorized " +
+                  Application.HasUserAuthorization(UserAuthorization.Microphone));
+        string[] devices = Microphone.devices;
+        Debug.Log("DeviceServices: microphones [" + string.Join("] [", devices) + "]");
+        if (devices.Length == 0)
+        {
+            Debug.Log("DeviceServices: quitting without a microphone");
+            Application.Quit();
+            yield break;
+        }
+
+        string device = devices[0];
+        AudioClip clip = Microphone.Start(device, false, RecordSeconds, Frequency);
+        Debug.Log("DeviceServices: recording " + (clip != null) + " " + Microphone.IsRecording(device));
+        float ends = Time.realtimeSinceStartup + RecordSeconds + 5;
+        while (clip != null && Microphone.IsRecording(device) && Time.realtimeSinceStartup < ends)
+            yield return null;
+        if (clip != null)
+            Debug.Log("DeviceServices: " + Measure(clip));
+        Debug.Log("DeviceServices: quitting");
+        Application.Quit();
+    }
+
+    // The RMS of the measured seconds from where the tone begins.
+    static string Measure(AudioClip clip)
+    {
+        float[] samples = new float[clip.samples * clip.channels];
+        clip.GetData(samples, 0);
+        int onset = 0;
+        while (onset < samples.Length && System.Math.Abs(samples[onset]) < 0.05f)
+            ++onset;
+        int first = onset + (int)(SettleSeconds * clip.frequency);
+        int count = MeasuredSeconds * clip.frequency;
+        string onsetText = "onset " + ((float)onset / clip.frequency).ToString("F2", Invariant) + " s";
+        if (first + count > samples.Length)
+            return "rms none, " + onsetText;
+        double sum = 0;
+        for (int i = first; i < first + count; ++i)
+            sum += samples[i] * samples[i];
+        return "rms " + System.Math.Sqrt(sum / count).ToString("F4", Invariant) + ", " + onsetText;
+    }
+}

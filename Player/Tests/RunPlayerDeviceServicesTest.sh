@@ -1,0 +1,137 @@
+#!/bin/sh
+# End to end: a C# game played windowed on Xvfb reports the machine's and the graphics device's facts as
+# /proc, uname and glxinfo on the same display see them, and, once the player has allowed the
+# microphone, lists a private PulseAudio server's pipe source among its microphones and records from it
+# the 700 Hz tone of half the full scale that the test feeds the pipe.
+#
+# usage: RunPlayerDeviceServicesTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER
+set -u
+PLAYER=$1
+TOOL=$2
+WORK=$3
+MANAGED=$4
+HERE=$(dirname "$0")
+command -v Xvfb > /dev/null || { echo "SKIP: Xvfb is needed"; exit 0; }
+FAILURES=0
+. "$HERE/PlayerTestFunctions.sh"
+
+fail() {
+    echo "FAIL: $*"
+    FAILURES=$((FAILURES + 1))
+}
+
+# reported WHAT: the rest of the game's line "DeviceServices: WHAT ...".
+reported() {
+    sed -n "s/^DeviceServices: $1 //p" "$log" | head -1
+}
+
+lay_out_managed_game "$PLAYER" "$TOOL" "$WORK" "$MANAGED" "$HERE/DeviceServicesGame/DeviceServicesGame.folder"
+log="$WORK/game/Game_Data/output_log.txt"
+export XDG_CONFIG_HOME="$WORK/config"
+start_own_xvfb "$WORK"
+
+# The microphone: a PulseAudio server of the test's own whose only source is a pipe, which OpenAL Soft's
+# pulse backend lists as a capture device.
+microphone="Test Pipe Microphone"
+pulse="$WORK/pulse"
+mkdir -p "$pulse"
+if command -v pulseaudio > /dev/null; then
+    XDG_RUNTIME_DIR="$pulse" HOME="$pulse" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+        --disable-shm=yes -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse/native" \
+        -L "module-pipe-source file=$pulse/microphone.fifo format=s16le rate=44100 channels=1 source_name=testmic source_properties='device.description=\"$microphone\"'" \
+        > "$pulse/server.txt" 2>&1 &
+    pulse_server=$!
+    timeout 30 sh -c "until [ -S '$pulse/native' ] && [ -p '$pulse/microphone.fifo' ]; do sleep 0.1; done" ||
+        fail "the PulseAudio server did not start: $(cat "$pulse/server.txt")"
+    # The tone at the pace it plays, 20 ms a write, for as long as the game may run: the server drops
+    # what comes while nobody records, and a burst would overflow its record queue. A write that finds
+    # the pipe full is dropped rather than waited for; each is below the size a pipe writes whole.
+    "${PYTHON:-python3}" - "$pulse/microphone.fifo" <<'PY' &
+import math, os, struct, sys, time
+rate, frequency, peak = 44100, 700, 0.5
+chunk = struct.pack("<882h", *(round(32767 * peak * math.sin(2 * math.pi * frequency * i / rate)) for i in range(882)))
+pipe = os.open(sys.argv[1], os.O_WRONLY)
+os.set_blocking(pipe, False)
+due = time.monotonic()
+for _ in range(50 * 180):
+    try:
+        os.write(pipe, chunk)
+    except BlockingIOError:
+        pass
+    due += 0.02
+    time.sleep(max(0.0, due - time.monotonic()))
+PY
+    feeder=$!
+    export PULSE_SERVER="unix:$pulse/native" ALSOFT_CONF="$pulse/alsoft.conf"
+    printf '[general]\ndrivers = pulse\n' > "$ALSOFT_CONF"
+else
+    echo "SKIP: the microphone part needs pulseaudio (build.sh installs it)"
+fi
+
+"$WORK/game/Game" -screen-width 640 -screen-height 480 > "$WORK/out.txt" 2>&1 &
+game=$!
+wait_for_start "$WORK/out.txt" $game
+wait_for_text "$log" "DeviceServices: quitting" $game 120 || fail "the game never quit: $(tail -5 "$log")"
+end_within 300 $game || fail "the game did not end after quitting"
+wait $game
+
+# The graphics device as glxinfo's context on the same display and driver sees it.
+if command -v glxinfo > /dev/null; then
+    glxinfo -B > "$WORK/glxinfo.txt" 2>&1 || fail "glxinfo -B: $(cat "$WORK/glxinfo.txt")"
+    glxinfo -l > "$WORK/glxinfo-limits.txt" 2>&1 || fail "glxinfo -l: $(tail -3 "$WORK/glxinfo-limits.txt")"
+else
+    echo "SKIP: the graphics device's values need glxinfo (mesa-utils)"
+fi
+[ -n "${feeder:-}" ] && kill $feeder 2> /dev/null
+[ -n "${pulse_server:-}" ] && { kill $pulse_server 2> /dev/null; wait $pulse_server 2> /dev/null; }
+kill $server 2> /dev/null
+wait $server 2> /dev/null
+
+# The machine: megabytes rounded up; the kernel's version as three numbers.
+os_name=$(sed -n 's/^PRETTY_NAME=//p' /etc/os-release | tr -d '"')
+kernel=$(uname -r | sed 's/^\([0-9]*\)\.\([0-9]*\)\.\([0-9]*\).*/\1.\2.\3/')
+case $(uname -m) in *64*) bits=" 64bit" ;; *) bits="" ;; esac
+expected="processors $(getconf _NPROCESSORS_ONLN) memory $((($(sed -n 's/^MemTotal: *\([0-9]*\) kB/\1/p' /proc/meminfo) + 1023) / 1024)) os [$(uname -s) $os_name ($kernel)$bits]"
+[ "$(reported machine)" = "$expected" ] || fail "the machine: \"$(reported machine)\", not \"$expected\""
+
+if [ -s "$WORK/glxinfo.txt" ]; then
+    glx() {
+        sed -n "s/^OpenGL $1 string: //p" "$WORK/glxinfo.txt"
+    }
+    [ "$(reported "graphics name")" = "[$(glx renderer)]" ] ||
+        fail "the device name $(reported "graphics name"), glxinfo's [$(glx renderer)]"
+    [ "$(reported "graphics vendor")" = "[$(glx vendor)]" ] ||
+        fail "the device vendor $(reported "graphics vendor"), glxinfo's [$(glx vendor)]"
+    # The version the driver gives, after its major and minor numbers.
+    version=$(glx version)
+    numbers=$(echo "$version" | sed -n 's/^\([0-9]*\.[0-9]\).*/\1/p')
+    [ "$(reported "graphics version")" = "[OpenGL $numbers [$version]]" ] ||
+        fail "the device version $(reported "graphics version"), glxinfo's [$version]"
+    # The compatibility profile's limits, the profile the player's context has.
+    largest=$(awk '/^OpenGL limits:/ { found = 1 } found && $1 == "GL_MAX_TEXTURE_SIZE" { print $3; exit }' \
+        "$WORK/glxinfo-limits.txt")
+    reported device | grep -q "^maxTextureSize $largest " ||
+        fail "the largest texture: $(reported device), glxinfo's $largest"
+fi
+# Without a DRM card the driver's figures are all there is: neither memory nor PCI ids, so 64 MB and a
+# card the fill-rate table does not know.
+if [ ! -e /sys/class/drm/card0/device ]; then
+    reported device | grep -q " memory 64 fillrate -1 " || fail "the device's memory and fill rate: $(reported device)"
+fi
+reported device | grep -q " format99 False$" || fail "an unknown render texture format: $(reported device)"
+
+if [ -n "${pulse_server:-}" ]; then
+    [ "$(reported "microphone authorized")" = True ] || fail "the microphone was not authorized: $(reported microphone)"
+    reported microphones | grep -qF "[$microphone" || fail "the pipe source is not listed: $(reported microphones)"
+    [ "$(reported recording)" = "True True" ] || fail "the recording did not start: $(reported recording)"
+    # A sine's RMS is its peak over the square root of 2: 0.354.
+    rms=$(reported rms | sed -n 's/^\([0-9.]*\),.*/\1/p')
+    awk -v rms="${rms:-0}" 'BEGIN { exit !(rms > 0.344 && rms < 0.364) }' ||
+        fail "the recorded tone: rms $(reported rms), not 0.354 +- 0.01"
+fi
+
+if [ $FAILURES -ne 0 ]; then
+    echo "$FAILURES device service check(s) failed"
+    exit 1
+fi
+echo "player device services: all checks passed"
