@@ -74,6 +74,11 @@ wait_for_start "$WORK/out.txt" $game
 wait_for_text "$log" "DeviceServices: quitting" $game 120 || fail "the game never quit: $(tail -5 "$log")"
 end_within 300 $game || fail "the game did not end after quitting"
 wait $game
+status=$?
+[ $status -eq 0 ] || fail "exit code $status: $(tail -5 "$WORK/out.txt")"
+# A capture thread writes each clip, and the game quits while one still records: the sanitizer build
+# reports a use after free there.
+grep -q "Sanitizer\|runtime error:" "$WORK/out.txt" && fail "$(grep -A5 "Sanitizer\|runtime error:" "$WORK/out.txt" | head -12)"
 
 # The graphics device as glxinfo's context on the same display and driver sees it.
 if command -v glxinfo > /dev/null; then
@@ -128,6 +133,8 @@ if [ -n "${pulse_server:-}" ]; then
     rms=$(reported rms | sed -n 's/^\([0-9.]*\),.*/\1/p')
     awk -v rms="${rms:-0}" 'BEGIN { exit !(rms > 0.344 && rms < 0.364) }' ||
         fail "the recorded tone: rms $(reported rms), not 0.354 +- 0.01"
+    [ "$(reported "quitting while recording")" = True ] ||
+        fail "the looping recording did not start: $(reported quitting)"
 fi
 
 if [ $FAILURES -ne 0 ]; then

@@ -44,7 +44,9 @@ public class DeviceServicesReport : MonoBehaviour
             yield return null;
         if (clip != null)
             Debug.Log("DeviceServices: " + Measure(clip));
-        Debug.Log("DeviceServices: quitting");
+        // The player ends with a looping recording still running.
+        Microphone.Start(device, true, 1, Frequency);
+        Debug.Log("DeviceServices: quitting while recording " + Microphone.IsRecording(device));
         Application.Quit();
     }
 
