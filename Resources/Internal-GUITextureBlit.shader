@@ -1,4 +1,5 @@
-// GUI blits: the texture times the vertex colour, unclipped.
+// GUI blits: the texture times the vertex colour, written opaque (no blending), clipped to the current
+// GUI clip rectangle by an alpha test on the mask that comes as a second texture.
 Shader "Hidden/Internal-GUITextureBlit" {
 Properties {
     _MainTex ("Texture", Any) = "white" {}
@@ -6,7 +7,8 @@ Properties {
 SubShader {
     Tags { "ForceSupported" = "True" }
     Lighting Off
-    Blend SrcAlpha OneMinusSrcAlpha
+    Blend Off
+    AlphaTest Greater 0.5
     Cull Off ZWrite Off Fog { Mode Off } ZTest Always
     BindChannels {
         Bind "vertex", vertex
@@ -14,7 +16,8 @@ SubShader {
         Bind "TexCoord", texcoord
     }
     Pass {
-        SetTexture [_MainTex] { Combine texture * primary }
+        SetTexture [_MainTex] { Combine primary * texture }
+        SetTexture [_GUIClipTexture] { Combine previous, texture }
     }
 }
 Fallback Off

@@ -4,6 +4,14 @@ using System.Runtime.CompilerServices;
 
 namespace ZeltaEngine
 {
+    // How GUI.DrawTexture puts an image of another aspect into its rectangle.
+    public enum ScaleMode
+    {
+        StretchToFill = 0, // the whole image over the whole rectangle
+        ScaleAndCrop = 1,  // the image's aspect kept, the rectangle filled, the image's centre shown
+        ScaleToFit = 2,    // the image's aspect kept, the whole image centred inside the rectangle
+    }
+
     public enum FocusType
     {
         Native = 0,
@@ -110,23 +118,60 @@ namespace ZeltaEngine
         }
         private static readonly int s_BoxHint = "Box".GetHashCode();
 
-        // The texture scaled to fit the rectangle, through the style that draws only images.
-        public static void DrawTexture(Rect position, Texture image)
+        // An image into a rectangle, stretched to fill it unless a scale mode says otherwise, tinted by the
+        // GUI colour and content colour as images in controls are; drawn on repaint only.
+        public static void DrawTexture(Rect position, Texture image) { DrawTexture(position, image, ScaleMode.StretchToFill, true, 0); }
+        public static void DrawTexture(Rect position, Texture image, ScaleMode scaleMode) { DrawTexture(position, image, scaleMode, true, 0); }
+        public static void DrawTexture(Rect position, Texture image, ScaleMode scaleMode, bool alphaBlend) { DrawTexture(position, image, scaleMode, alphaBlend, 0); }
+        // imageAspect is width over height; 0 takes the image's own.
+        public static void DrawTexture(Rect position, Texture image, ScaleMode scaleMode, bool alphaBlend, float imageAspect)
         {
             GUIUtility.CheckOnGUI();
-            if (Event.current.type == EventType.Repaint && image != null)
-                ImageStyle().Draw(position, GUIContent.Temp(image), false, false, false, false);
+            if (Event.current.type != EventType.Repaint || image == null)
+                return;
+            if (!(imageAspect > 0))
+                imageAspect = (float)image.width / image.height;
+            Rect sourceRect = new Rect(0, 0, 1, 1);
+            if (scaleMode != ScaleMode.StretchToFill && !ScaleToAspect(ref position, ref sourceRect, scaleMode, imageAspect))
+                return;
+            Color guiColor = color, content = contentColor;
+            Color tint = new Color(guiColor.r * content.r, guiColor.g * content.g, guiColor.b * content.b,
+                                   guiColor.a * content.a * (enabled ? 1f : 0.5f));
+            Graphics.DrawTexture(position, image, sourceRect, 0, 0, 0, 0, tint, alphaBlend ? blendMaterial : blitMaterial);
         }
-        private static GUIStyle s_ImageStyle;
-        private static GUIStyle ImageStyle()
+
+        // Fit shrinks the rectangle to the aspect, centred; crop keeps the rectangle and shows the centre of
+        // the image that has its aspect. False for a rectangle without area, which shows nothing.
+        private static bool ScaleToAspect(ref Rect position, ref Rect sourceRect, ScaleMode scaleMode, float imageAspect)
         {
-            if (s_ImageStyle == null)
+            if (!(position.width > 0 && position.height > 0))
+                return false;
+            float rectAspect = position.width / position.height;
+            bool wider = rectAspect > imageAspect;
+            if (scaleMode == ScaleMode.ScaleToFit)
             {
-                s_ImageStyle = new GUIStyle();
-                s_ImageStyle.imagePosition = ImagePosition.ImageOnly;
-                s_ImageStyle.alignment = TextAnchor.MiddleCenter;
+                if (wider)
+                {
+                    float width = position.height * imageAspect;
+                    position = new Rect(position.x + (position.width - width) * 0.5f, position.y, width, position.height);
+                }
+                else
+                {
+                    float height = position.width / imageAspect;
+                    position = new Rect(position.x, position.y + (position.height - height) * 0.5f, position.width, height);
+                }
             }
-            return s_ImageStyle;
+            else if (wider)
+            {
+                float shown = imageAspect / rectAspect;
+                sourceRect = new Rect(0, (1 - shown) * 0.5f, 1, shown);
+            }
+            else
+            {
+                float shown = rectAspect / imageAspect;
+                sourceRect = new Rect((1 - shown) * 0.5f, 0, shown, 1);
+            }
+            return true;
         }
 
         // ---- buttons and toggles ----
