@@ -2,7 +2,6 @@
 
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
-#include "Player/PlayerSeams.h"
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/CollectDependentObjects.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"

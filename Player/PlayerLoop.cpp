@@ -7,23 +7,26 @@
 #include "Player/PlayerLoop.h"
 
 #include "Platform/Window/Window.h"
-#include "Player/PlayerSeams.h"
 #include "Player/ScreenManagerLinux.h"
 #include "Player/Screenshots.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerInterfaces.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextLayout.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Graphics/VideoTexture.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -32,6 +35,7 @@
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Cursor.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Particles/ParticleEmitter.h"
@@ -185,7 +189,8 @@ bool PlayerLoop(bool batchmode)
         gui->SendQueuedEvents();
     if (playing && GetBuildSettings().GetUsesOnMouseEvents())
         SendScriptMouseEvents(GetGUIManagerPtr() != nullptr && GetGUIManagerPtr()->GetMouseUsed());
-    playerseam::UpdateNavigation();
+    if (INavMeshManager* navigation = GetINavMeshManager())
+        navigation->Update();
 
     GetBehaviourManager().Update();
     UpdateDelayedCalls(kRunDynamicFrameRate);
@@ -235,7 +240,9 @@ bool PlayerLoop(bool batchmode)
     if (ScreenManager* screen = GetScreenManagerPtr())
         screen->Update();
     inputManager.InputEndFrame();
-    playerseam::IncrementGlyphCacheFrame();
+    // Glyph records remember the frame they were last used in: a full font texture keeps those of this
+    // frame when it is rebuilt.
+    ++gFontFrameCounter;
     // Keys held when a text field took the keyboard must not stay down.
     if (inputManager.GetTextFieldInput() && !textFieldInputBefore)
         inputManager.ResetInputAxes();
@@ -249,6 +256,19 @@ bool PlayerLoop(bool batchmode)
 // =====================================================================================================
 // rendering and presenting
 // =====================================================================================================
+void RenderCamerasAndGUI()
+{
+    RenderManager& manager = GetRenderManager();
+    manager.RenderOffscreenCameras();
+    manager.RenderCameras();
+    // The GUI goes on the screen, also when no camera drew there after one rendered into a texture.
+    RenderTexture::SetActive(nullptr);
+    if (GUIManager* gui = GetGUIManagerPtr())
+        gui->Repaint();
+    // A software cursor is drawn over the finished frame, after the GUI.
+    DrawSoftwareCursor();
+}
+
 void PlayerRenderFrame(bool presentNow)
 {
     GfxDevice& device = GetGfxDevice();
@@ -261,7 +281,7 @@ void PlayerRenderFrame(bool presentNow)
         device.HandleInvalidState();
         return;
     }
-    playerseam::RenderCamerasAndGUI();
+    RenderCamerasAndGUI();
     gFramePendingPresent = true;
     if (presentNow)
     {

@@ -12,6 +12,8 @@ enum PlayerPauseState
 // Runs one frame; always true. A call from inside a frame logs an error and does nothing.
 bool PlayerLoop(bool batchmode);
 void PlayerRenderFrame(bool presentNow);
+// The cameras (off-screen ones first), then the immediate-mode GUI and the software cursor over them.
+void RenderCamerasAndGUI();
 // Presents the pending frame when the screen's window is visible.
 void PresentFrame();
 // presentMode 1: present now; 0: present only the very first frame now (later frames are presented at

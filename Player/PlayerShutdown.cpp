@@ -5,7 +5,6 @@
 #include "Platform/Window/Window.h"
 #include "Player/PlayerLoop.h"
 #include "Player/PlayerPersistentManager.h"
-#include "Player/PlayerSeams.h"
 #include "Player/PlayerState.h"
 #include "Player/ScreenManagerLinux.h"
 #include "Player/Screenshots.h"

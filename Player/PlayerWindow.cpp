@@ -9,7 +9,6 @@
 #include "PlatformDependent/Linux/SingleInstance.h"
 #include "Player/PlayerCommandLine.h"
 #include "Player/PlayerLoop.h"
-#include "Player/PlayerSeams.h"
 #include "Player/PlayerShutdown.h"
 #include "Player/PlayerState.h"
 #include "Player/ScreenManagerLinux.h"
@@ -127,7 +126,7 @@ void RepaintPausedFrame()
     GfxDevice& device = GetGfxDevice();
     device.BeginFrame();
     if (device.IsValidState())
-        playerseam::RenderCamerasAndGUI();
+        RenderCamerasAndGUI();
     device.EndFrame();
     device.PresentFrame();
 }

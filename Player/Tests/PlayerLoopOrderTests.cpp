@@ -2,7 +2,6 @@
 // in the FixedUpdate, Update and LateUpdate lists, a delayed call of each kind, the pause and focus
 // messages that reach a game object, and errors logged, all as lines of one log, on the sample game.
 #include "Player/PlayerLoop.h"
-#include "Player/PlayerSeams.h"
 #include "Player/PlayerState.h"
 #include "Player/PlayerWindow.h"
 #include "Player/ScreenManagerLinux.h"
