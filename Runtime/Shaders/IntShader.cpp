@@ -52,6 +52,14 @@ int TagValue(const std::map<int, int>& tags, const char* name)
     auto found = tags.find(GetShaderTagID(name));
     return found == tags.end() ? -1 : found->second;
 }
+
+// Said with a shader name not found: a shader is looked for there only, even one that the built-in
+// resources hold.
+const char* WhereShadersAreLookedFor(bool baked)
+{
+    return baked ? "a baked shader looks only among its recorded dependencies"
+                 : "a shader is found by name only when the data folder's script mapper lists it";
+}
 } // namespace
 
 void SetFindDependencyShader(FindDependencyShaderFunction find, ClearDependencyListFunction clear)
@@ -425,8 +433,9 @@ void IntShader::ResolveDependencies(void* dependencyList, bool baked, ShaderErro
     for (const std::pair<std::string, std::string>& dependency : dependencies)
     {
         if (!FindDependencyShader(dependency.second, dependencyList, baked))
-            ConsolePrintf("Shader '%s': dependency '%s' shader '%s' not found\n", GetCurrentShaderName().c_str(),
-                          dependency.first.c_str(), dependency.second.c_str());
+            ConsolePrintf("Shader '%s': dependency '%s' shader '%s' not found (%s)\n",
+                          GetCurrentShaderName().c_str(), dependency.first.c_str(), dependency.second.c_str(),
+                          WhereShadersAreLookedFor(baked));
     }
     for (size_t i = m_SubShaders.size(); i-- > 0;)
     {
@@ -447,8 +456,8 @@ void IntShader::ResolveFallback(void* dependencyList, bool baked)
     IntShader* fallback = FindDependencyShader(fallbackName, dependencyList, baked);
     if (!fallback)
     {
-        ConsolePrintf("Shader '%s': fallback shader '%s' not found\n", GetCurrentShaderName().c_str(),
-                      fallbackName.c_str());
+        ConsolePrintf("Shader '%s': fallback shader '%s' not found (%s)\n", GetCurrentShaderName().c_str(),
+                      fallbackName.c_str(), WhereShadersAreLookedFor(baked));
         return;
     }
     for (const SubShader* subShader : fallback->m_SubShaders)

@@ -15,6 +15,7 @@
 #include "Runtime/Misc/Tests/LoadingFixtures.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,36 @@ TEST_F(ShaderAssetTest, FallbacksAndDependenciesAreFoundByName)
     ASSERT_EQ(1u, shader->GetDependencies().size());
     EXPECT_EQ(base, static_cast<Shader*>(shader->GetDependencies()[0]));
     EXPECT_EQ(-1, shader->GetSubShaderWithTagValue(GetShaderTagID("NoSuchTag"), GetShaderTagID("x")));
+}
+
+// A shader in memory that the script mapper does not list (a built-in resource, say) is not a fallback;
+// the message says where shaders are looked for, the mapper or a baked shader's own dependencies.
+TEST_F(ShaderAssetTest, AFallbackTheMapperDoesNotListIsReportedWithWhereItWasLookedFor)
+{
+    MakeShader("Shader \"VertexLit\" { SubShader { Pass { } } }", false);
+    const struct
+    {
+        bool baked;
+        const char* printed;
+    } cases[] = {
+        {false,
+         "Shader 'Diffuse': fallback shader 'VertexLit' not found (a shader is found by name only when "
+         "the data folder's script mapper lists it)\n"},
+        {true, "Shader 'Diffuse': fallback shader 'VertexLit' not found (a baked shader looks only among its "
+               "recorded dependencies)\n"},
+    };
+    for (const auto& c : cases)
+    {
+        Shader* shader = Object::Produce<Shader>();
+        m_Objects.push_back(shader);
+        shader->SetBaked(c.baked);
+        StdoutCapture output;
+        shader->SetScript(
+            std::string("Shader \"Diffuse\" { SubShader { Pass { } } Fallback \"VertexLit\" }"));
+        EXPECT_EQ(c.printed, output.Stop());
+        EXPECT_TRUE(shader->IsSupported());
+        EXPECT_EQ(1u, shader->GetParsedForm()->GetSubShaders().size());
+    }
 }
 
 TEST_F(ShaderAssetTest, AShaderReachedDuringItsOwnParseIsNotFound)
