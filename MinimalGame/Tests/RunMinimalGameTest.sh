@@ -10,7 +10,7 @@
 #
 # usage: RunMinimalGameTest.sh BUILD_FOLDER WORKDIR [PYTHON]
 set -u
-BUILD=$1
+BUILD=$(cd "$1" && pwd) || exit 1
 WORK=$2
 PYTHON=${3:-python3}
 HERE=$(dirname "$0")
@@ -26,6 +26,8 @@ fail() {
 command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "SKIP: Xvfb and xdotool are needed"; exit 0; }
 rm -rf "$WORK"
 mkdir -p "$WORK/source" || exit 1
+# The steps run in the source folder: every path they are given is absolute.
+WORK=$(cd "$WORK" && pwd)
 unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 export XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" XDG_CACHE_HOME="$WORK/cache"
 export ZELTA="$BUILD" GAME="$WORK/CubeGame"
@@ -67,16 +69,19 @@ if play first; then
     wait_for_text "$log" "Cube game: score" $game 60 || fail "the script did not start: $(tail -5 "$log")"
     "$PYTHON" "$HERE/CubeGameScreen.py" shown "$DISPLAY" $geometry "$WORK/first.png" || fail "the game does not show"
     xdotool keydown --window "$window" Right
-    sleep 0.4
+    sleep 0.75
     xdotool keyup --window "$window" Right
-    wait_for_text "$log" "Cube game: turned to" $game 30 || fail "the right arrow did not turn the cube"
-    angle=$(sed -n 's/^Cube game: turned to \(-*[0-9]*\) degrees$/\1/p' "$log" | tail -1)
-    # A quarter turn would look as it started.
-    case $((${angle:-0} % 90)) in
-    0 | 1 | 2 | 3 | 87 | 88 | 89 | -*) fail "the cube turned to ${angle:-nothing} degrees, not a part of a quarter turn" ;;
-    *) "$PYTHON" "$HERE/CubeGameScreen.py" turned "$DISPLAY" $geometry "$WORK/first.png" "$WORK/turned.png" ||
-           fail "the cube did not turn on screen" ;;
-    esac
+    if wait_for_text "$log" "Cube game: turned to" $game 30; then
+        angle=$(sed -n 's/^Cube game: turned to \(-*[0-9]*\) degrees$/\1/p' "$log" | tail -1)
+        # A quarter turn would look as it started.
+        case $((${angle:-0} % 90)) in
+        0 | 1 | 2 | 3 | 87 | 88 | 89 | -*) fail "the cube turned to ${angle:-?} degrees, not a part of a quarter turn" ;;
+        *) "$PYTHON" "$HERE/CubeGameScreen.py" turned "$DISPLAY" $geometry "$WORK/first.png" "$WORK/turned.png" ||
+               fail "the cube did not turn on screen" ;;
+        esac
+    else
+        fail "the right arrow did not turn the cube"
+    fi
     xdotool mousemove --window "$window" 80 55 click 1
     wait_for_text "$log" "Cube game: score 1" $game 30 || fail "the button did not score: $(grep "Cube game" "$log")"
     quit
