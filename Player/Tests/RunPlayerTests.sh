@@ -18,9 +18,9 @@ FAILURES=0
 rm -rf "$WORK"
 mkdir -p "$WORK" || exit 1
 unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
-# The player's preferences (window size and the like) and download cache of this run only, never the
-# user's or another run's.
-export XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache"
+# The player's preferences (window size and the like), download cache and per-user data folders of this
+# run only, never the user's or another run's.
+export XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache" XDG_DATA_HOME="$WORK/data"
 
 fail() {
     echo "FAIL: $*"
@@ -114,6 +114,8 @@ expiration=$(head -1 "$CACHES/Zelta Samples_Sample Game/__info" 2>/dev/null)
 [ "${expiration:-0}" -gt "$(date +%s)" ] || fail "sample game: its download cache was not refreshed: '$expiration'"
 [ "$STATUS" -eq 0 ] || fail "sample game: exit code $STATUS: $(cat "$WORK/out.txt")"
 grep -qF "Unsupported: Game/Broken" "$WORK/sample.log" || fail "sample game: the broken shader was not reported"
+# Application.persistentDataPath is made when a script first asks for it, not at start.
+[ ! -e "$XDG_DATA_HOME" ] || fail "sample game: made at start: $(find "$XDG_DATA_HOME")"
 grep -q "Sanitizer\|runtime error:" "$WORK/out.txt" && fail "sample game: $(cat "$WORK/out.txt")"
 # Its shared assets hold a texture and a render texture: they load without a word.
 TEXTURE_MESSAGES="Texture '|TextureFormat|No Texture memory|RenderTexture\.|Texture has"
