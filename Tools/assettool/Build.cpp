@@ -19,6 +19,7 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Tools/assettool/AssetTool.h"
 #include "Tools/assettool/AvatarBuild.h"
+#include "Tools/assettool/ClassNames.h"
 #include "Tools/assettool/ControllerBuild.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/MuscleClip.h"
@@ -146,8 +147,8 @@ bool FileBuilder::ResolveClass(const DescriptionObject& object, int& classID)
     classID = object.classID;
     if (!object.className.empty())
     {
-        classID = Object::StringToClassID(object.className);
-        if (classID < 0 || Object::ClassIDToRTTI(classID) == nullptr)
+        classID = ClassIDForName(object.className);
+        if (classID < 0)
             return ReportError(m_SourceName, object.line, "unknown class '" + object.className + "'");
     }
     if (classID > INT16_MAX)
@@ -285,10 +286,10 @@ bool FileBuilder::ObjectBytes(const DescriptionObject& object, int classID, cons
             "the default object of class " + std::to_string(classID) +
                 " does not match its type tree: " + (error.empty() ? "the sizes differ" : error));
     for (const DescriptionAssignment& assignment : object.assignments)
-        if (!ApplyAssignment(value, assignment, error))
+        if (!ApplyAssignment(value, assignment, classID, error))
             return ReportError(m_SourceName, assignment.line, error);
     for (const DescriptionAssignment& assignment : more)
-        if (!ApplyAssignment(value, assignment, error))
+        if (!ApplyAssignment(value, assignment, classID, error))
             return ReportError(m_SourceName, assignment.line, error);
     // The writer starts every object on a multiple of 8 bytes, so alignment counted from the object's
     // start is alignment in the stream.

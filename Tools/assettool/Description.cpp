@@ -311,7 +311,10 @@ bool Parser::ParseValue(DescriptionValue& value)
             value.real = token.text == "nan" ? NAN : (value.isNegative ? -INFINITY : INFINITY);
             return true;
         }
-        return Fail(token.line, "expected a value, found '" + token.text + "'");
+        // Only a field that holds a class ID takes a name; the field's type decides when it is applied.
+        value.kind = DescriptionValue::kName;
+        value.text = token.text;
+        return true;
     case Token::kPunctuation:
         break;
     case Token::kEnd:

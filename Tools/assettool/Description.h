@@ -13,8 +13,9 @@
 
 struct DescriptionField;
 
-// One value as written: a number, a string, true/false, a record { name = value ... } or an array
-// [ value ... ]. "@N" and "@F:N" are records of an object reference (m_FileID F or 0, m_PathID N).
+// One value as written: a number, a string, true/false, a name (a bare word: a class name where a
+// field holds a class ID), a record { name = value ... } or an array [ value ... ]. "@N" and "@F:N"
+// are records of an object reference (m_FileID F or 0, m_PathID N).
 struct DescriptionValue
 {
     enum Kind
@@ -22,6 +23,7 @@ struct DescriptionValue
         kNumber,
         kString,
         kBool,
+        kName,
         kRecord,
         kArray
     };
@@ -31,7 +33,7 @@ struct DescriptionValue
     UInt64 unsignedInteger = 0; // the same bits read as unsigned, so 64-bit values above INT64_MAX fit
     bool isNegative = false;
     double real = 0;                        // the number as a double, for every kNumber
-    std::string text;                       // kString
+    std::string text;                       // kString, kName
     std::vector<DescriptionField> fields;   // kRecord, in written order
     std::vector<DescriptionValue> elements; // kArray
     int line = 0;                           // where the value begins, for messages

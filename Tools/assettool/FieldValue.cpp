@@ -2,6 +2,7 @@
 
 #include "Runtime/Serialize/TransferFunctions/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
+#include "Tools/assettool/ClassNames.h"
 #include "Tools/assettool/Description.h"
 #include "Tools/assettool/JsonWriter.h"
 
@@ -350,6 +351,8 @@ const char* KindName(DescriptionValue::Kind kind)
         return "a string";
     case DescriptionValue::kBool:
         return "true/false";
+    case DescriptionValue::kName:
+        return "a name";
     case DescriptionValue::kRecord:
         return "a record";
     case DescriptionValue::kArray:
@@ -402,9 +405,50 @@ bool ConvertInteger(const LeafType& leaf, const DescriptionValue& given, const s
     return true;
 }
 
-bool ApplyLeaf(FieldValue& target, const DescriptionValue& given, const std::string& path, std::string& error)
+// The field's path without its array indices: "m_Component[0].first" is "m_Component.first".
+std::string WithoutIndices(const std::string& path)
+{
+    std::string fieldPath;
+    for (size_t i = 0; i < path.size(); ++i)
+    {
+        if (path[i] == '[')
+            i = path.find(']', i);
+        else
+            fieldPath += path[i];
+    }
+    return fieldPath;
+}
+
+// A class name in a field that holds a class ID, as the class's ID.
+bool ApplyClassName(FieldValue& target, const DescriptionValue& given, const std::string& path,
+                    int ownerClassID, std::string& error)
+{
+    if (target.leafType->kind == LeafType::kFloat || !IsClassIDField(ownerClassID, WithoutIndices(path)))
+    {
+        error = "'" + path + "' takes a number, not a name ('" + given.text +
+                "'); only a field holding a class ID takes a class name";
+        return false;
+    }
+    const int classID = ClassIDForName(given.text);
+    if (classID < 0)
+    {
+        error = "'" + path + "': unknown class '" + given.text + "'";
+        return false;
+    }
+    DescriptionValue number;
+    number.kind = DescriptionValue::kNumber;
+    number.isInteger = true;
+    number.integer = classID;
+    number.unsignedInteger = UInt64(classID);
+    return ConvertInteger(*target.leafType, number, path, target.bits, error);
+}
+
+bool ApplyLeaf(FieldValue& target, const DescriptionValue& given, const std::string& path, int ownerClassID,
+               std::string& error)
 {
     const LeafType& leaf = *target.leafType;
+    if (given.kind == DescriptionValue::kName)
+        return ApplyClassName(target, given, path, ownerClassID, error);
     if (given.kind != DescriptionValue::kNumber && given.kind != DescriptionValue::kBool)
         return WrongKind(path, leaf.kind == LeafType::kBool ? "true/false" : "a number", given, error);
     if (leaf.kind != LeafType::kFloat)
@@ -433,7 +477,7 @@ bool ApplyLeaf(FieldValue& target, const DescriptionValue& given, const std::str
     return true;
 }
 
-bool ApplyValue(FieldValue& target, const DescriptionValue& given, const std::string& path,
+bool ApplyValue(FieldValue& target, const DescriptionValue& given, const std::string& path, int ownerClassID,
                 std::string& error);
 
 bool ApplyBytes(FieldValue& target, const DescriptionValue& given, const std::string& path,
@@ -452,14 +496,14 @@ bool ApplyBytes(FieldValue& target, const DescriptionValue& given, const std::st
         FieldValue element;
         element.kind = FieldValue::kLeaf;
         element.leafType = target.leafType;
-        if (!ApplyLeaf(element, given.elements[i], path + "[" + std::to_string(i) + "]", error))
+        if (!ApplyLeaf(element, given.elements[i], path + "[" + std::to_string(i) + "]", -1, error))
             return false;
         target.bytes += static_cast<char>(element.bits);
     }
     return true;
 }
 
-bool ApplyArray(FieldValue& target, const DescriptionValue& given, const std::string& path,
+bool ApplyArray(FieldValue& target, const DescriptionValue& given, const std::string& path, int ownerClassID,
                 std::string& error)
 {
     if (target.kind == FieldValue::kBytes)
@@ -473,7 +517,7 @@ bool ApplyArray(FieldValue& target, const DescriptionValue& given, const std::st
     {
         const std::string elementPath = path + "[" + std::to_string(i) + "]";
         if (!MakeDefaultFieldValue(element, target.children[i], error) ||
-            !ApplyValue(target.children[i], given.elements[i], elementPath, error))
+            !ApplyValue(target.children[i], given.elements[i], elementPath, ownerClassID, error))
             return false;
     }
     return true;
@@ -487,16 +531,16 @@ FieldValue* FindChild(FieldValue& record, const std::string& name)
     return nullptr;
 }
 
-bool ApplyValue(FieldValue& target, const DescriptionValue& given, const std::string& path,
+bool ApplyValue(FieldValue& target, const DescriptionValue& given, const std::string& path, int ownerClassID,
                 std::string& error)
 {
     switch (target.kind)
     {
     case FieldValue::kLeaf:
-        return ApplyLeaf(target, given, path, error);
+        return ApplyLeaf(target, given, path, ownerClassID, error);
     case FieldValue::kArray:
     case FieldValue::kBytes:
-        return ApplyArray(target, given, path, error);
+        return ApplyArray(target, given, path, ownerClassID, error);
     case FieldValue::kRecord:
         break;
     }
@@ -508,7 +552,7 @@ bool ApplyValue(FieldValue& target, const DescriptionValue& given, const std::st
         return true;
     }
     if (target.IsContainer() && given.kind != DescriptionValue::kRecord)
-        return ApplyArray(target.children[0], given, path, error);
+        return ApplyArray(target.children[0], given, path, ownerClassID, error);
     if (given.kind != DescriptionValue::kRecord)
         return WrongKind(path, "a record", given, error);
     for (const auto& [name, value] : given.fields)
@@ -519,14 +563,15 @@ bool ApplyValue(FieldValue& target, const DescriptionValue& given, const std::st
             error = "'" + path + "' (" + target.node->m_Type + ") has no field '" + name + "'";
             return false;
         }
-        if (!ApplyValue(*child, value, path + "." + name, error))
+        if (!ApplyValue(*child, value, path + "." + name, ownerClassID, error))
             return false;
     }
     return true;
 }
 } // namespace
 
-bool ApplyAssignment(FieldValue& root, const DescriptionAssignment& assignment, std::string& error)
+bool ApplyAssignment(FieldValue& root, const DescriptionAssignment& assignment, int ownerClassID,
+                     std::string& error)
 {
     FieldValue* target = &root;
     std::string walked;
@@ -549,7 +594,7 @@ bool ApplyAssignment(FieldValue& root, const DescriptionAssignment& assignment, 
             break;
         begin = dot + 1;
     }
-    return ApplyValue(*target, assignment.value, walked, error);
+    return ApplyValue(*target, assignment.value, walked, ownerClassID, error);
 }
 
 // ---- printing ---------------------------------------------------------------------------------------

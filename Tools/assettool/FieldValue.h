@@ -67,9 +67,11 @@ void WriteFieldValues(const FieldValue& value, UInt32 streamBase, bool swapBytes
 // Zero numbers, empty arrays and strings, for every field of the node.
 bool MakeDefaultFieldValue(const TypeTree& node, FieldValue& value, std::string& error);
 
-// Sets the fields named by a description's "path = value" in the object's value. On failure `error`
-// says which field and why (the caller adds the description's line).
-bool ApplyAssignment(FieldValue& root, const DescriptionAssignment& assignment, std::string& error);
+// Sets the fields named by a description's "path = value" in the object's value; ownerClassID is the
+// object's class, whose class-ID fields also take class names. On failure `error` says which field and
+// why (the caller adds the description's line).
+bool ApplyAssignment(FieldValue& root, const DescriptionAssignment& assignment, int ownerClassID,
+                     std::string& error);
 
 // The dump's two forms of a value.
 void WriteFieldValueJson(const FieldValue& value, JsonWriter& json);

@@ -129,6 +129,31 @@ object GameObject 1 { m_Name = "open
 description_error "bad.txt:1: bad field path 'near.clip'" 'object Camera 1 { "near.clip" = 1 }'
 description_error "bad.txt:2: @99: this file has no object 99" 'object GameObject 1 { }
 object Transform 2 { m_GameObject = @1 m_Father = @99 }'
+description_error "bad.txt:2: 'm_Component[1].first': unknown class 'MeshRender'" 'object GameObject 1 {
+m_Component = [ { first = Transform, second = @0 }
+                { first = MeshRender, second = @0 } ] }'
+description_error "bad.txt:1: 'm_Layer' takes a number, not a name ('Transform')" 'object GameObject 1 { m_Layer = Transform }'
+
+# ---- class names where a field holds a class ID, numbers still taken --------------------------------------
+cat > "$WORK/classnames.txt" <<'DESCRIPTION'
+object GameObject 1 { m_Component = [ { first = Transform, second = @2 } { first = 23, second = @3 }
+                                      { first = MeshRenderer, second = @3 } ] }
+object Transform 2 { m_GameObject = @1 }
+object MeshRenderer 3 { m_GameObject = @1 }
+object BuildSettings 4 { runtimeClassHashes = [ { first = Camera, second = 7 } ] }
+object AnimationClip 5 { m_FloatCurves = [ { classID = Light } ] }
+object AssetBundle 6 { m_ClassCompatibility = [ { first = Material, second = 1 } ] }
+DESCRIPTION
+if ! "$TOOL" build "$WORK/classnames.txt" "$WORK/classnames.assets" 2> "$WORK/classnames.err" ||
+    ! "$TOOL" dump --json "$WORK/classnames.assets" > "$WORK/classnames.json" 2>> "$WORK/classnames.err"; then
+    fail "class names: $(cat "$WORK/classnames.err")"
+else
+    ids=$("$PYTHON" -c 'import json, sys
+fields = {o["pathID"]: o["fields"] for o in json.load(open(sys.argv[1]))["objects"]}
+print([c["first"] for c in fields[1]["m_Component"]], fields[4]["runtimeClassHashes"][0]["first"],
+      fields[5]["m_FloatCurves"][0]["classID"], fields[6]["m_ClassCompatibility"][0]["first"])' "$WORK/classnames.json")
+    [ "$ids" = "[4, 23, 23] 20 108 21" ] || fail "class names: written as $ids"
+fi
 
 # ---- stored names with spaces are set through quoted field names ----------------------------------------
 cat > "$WORK/camera.txt" <<'DESCRIPTION'
