@@ -216,7 +216,7 @@ bool BuildAssetBundleMember(const std::string& memberText, const std::string& so
 }
 
 bool WriteAssetBundle(const BundleSettings& settings, const std::vector<UInt8>& member,
-                      const std::string& outputPath, FILE* output)
+                      const std::string& outputPath, const std::string& shownPath, FILE* output)
 {
     UInt32 directorySize = 0;
     const std::vector<UInt8> archive = BuildArchive(settings.memberName, member, directorySize);
@@ -232,6 +232,6 @@ bool WriteAssetBundle(const BundleSettings& settings, const std::vector<UInt8>& 
     if (!WriteFileAtomically(outputPath, bundle.data(), bundle.size(), -1))
         return false;
     const UInt32 crc = CRCDone(CRCFeed(CRCBegin(), member.data(), member.size()));
-    std::fprintf(output, "%s: members' CRC-32 %u (0x%08x)\n", outputPath.c_str(), crc, crc);
+    std::fprintf(output, "%s: members' CRC-32 %u (0x%08x)\n", shownPath.c_str(), crc, crc);
     return true;
 }

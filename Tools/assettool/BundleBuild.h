@@ -21,6 +21,6 @@ struct BuiltFile;
 bool BuildAssetBundleMember(const std::string& memberText, const std::string& sourceName,
                             const BundleSettings& settings, const std::string& outputPath, BuiltFile& member);
 // Writes the bundle around its member to outputPath and prints the members' CRC-32 (what a versioned
-// request may expect) to output.
+// request may expect) to output, under shownPath (where the bundle ends up).
 bool WriteAssetBundle(const BundleSettings& settings, const std::vector<UInt8>& member,
-                      const std::string& outputPath, FILE* output);
+                      const std::string& outputPath, const std::string& shownPath, FILE* output);

@@ -4,16 +4,17 @@
 // (the format of `build`) written to NAME, "bundle NAME ... { ... }" the same written as an asset
 // bundle, "copy NAME SOURCE" copies a file as it is (assemblies, the runtime library). Names are relative to
 // the output folder and may not leave it. ${NAME} in a string, inside a `file` block too, is replaced by a
-// definition given on the command line (build-dir paths of generated data). Every file is written beside its
-// target and renamed, so an interrupted build never leaves half a file under its name.
+// definition given on the command line (build-dir paths of generated data). The files are written into a
+// stage beside the folder and moved into place only when all are written (StagedFolder.h), so a failed or
+// interrupted run leaves nothing of itself.
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Tools/assettool/AssetTool.h"
 #include "Tools/assettool/BundleBuild.h"
 #include "Tools/assettool/NavMeshBuild.h"
+#include "Tools/assettool/StagedFolder.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -351,18 +352,6 @@ bool FolderParser::Parse(std::vector<FolderEntry>& entries)
     return true;
 }
 
-// Creates every folder of the path's parent.
-bool CreateParentFolders(const std::string& path)
-{
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-    {
-        const std::string folder = path.substr(0, slash);
-        if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-    }
-    return true;
-}
-
 bool CopyFileWhole(const std::string& source, const std::string& target)
 {
     std::string bytes;
@@ -432,8 +421,8 @@ int BuildDataFolder(const std::string& descriptionPath, const std::string& outpu
     if (!bakes.BakeFolder(files, descriptionPath))
         return 1;
 
-    // Every file is built before any is written, so that references between them can be checked and a
-    // refused description leaves the folder as it was.
+    // Every file is built before any is written, so that references between them are checked and a
+    // refused description never reaches the disk.
     std::vector<BuiltFile> built(entries.size());
     FolderObjects objects;
     for (size_t i = 0; i < entries.size(); ++i)
@@ -459,25 +448,28 @@ int BuildDataFolder(const std::string& descriptionPath, const std::string& outpu
     if (!referencesFound)
         return 1;
 
+    StagedFolder stage(outputFolder);
+    if (!stage.Begin())
+        return 1;
+    std::vector<std::string> names;
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const FolderEntry& entry = entries[i];
-        const std::string target = outputFolder + "/" + entry.name;
-        if (!CreateParentFolders(target))
-        {
-            std::fprintf(stderr, "assettool: cannot create the folder of '%s'\n", target.c_str());
+        const std::string staged = stage.GetStagePath() + "/" + entry.name;
+        if (stage.IsInterrupted() || !CreateParentFolders(staged, nullptr))
             return 1;
-        }
         bool written = false;
         if (entry.kind == FolderEntry::kFile)
-            written = WriteFileAtomically(target, built[i].bytes.data(), built[i].bytes.size(), -1);
+            written = WriteFileAtomically(staged, built[i].bytes.data(), built[i].bytes.size(), -1);
         else if (entry.kind == FolderEntry::kBundle)
-            written = WriteAssetBundle(entry.bundle, built[i].bytes, target, output);
+            written = WriteAssetBundle(entry.bundle, built[i].bytes, staged, outputFolder + "/" + entry.name,
+                                       output);
         else
             written =
-                CopyFileWhole(entry.source[0] == '/' ? entry.source : base + "/" + entry.source, target);
+                CopyFileWhole(entry.source[0] == '/' ? entry.source : base + "/" + entry.source, staged);
         if (!written)
             return 1;
+        names.push_back(entry.name);
     }
-    return 0;
+    return stage.Commit(names) ? 0 : 1;
 }

@@ -1015,6 +1015,70 @@ folder_error "'format 4': member" 'bundle "b" format 4 { object Material 2 { m_N
 folder_error "the bundle offers no asset" 'bundle "b" { object Material 2 { } }'
 folder_error "path ID 1 is the bundle's own object" 'bundle "b" { object Material 1 { m_Name = "m" } }'
 
+# ---- a folder run is all or nothing ------------------------------------------------------------------------
+# A run that fails leaves the work folder as it was: no target, no parent folder and no stage made, an earlier
+# folder (holding files of others too) untouched. A good run replaces the files it names and keeps the rest.
+A="$WORK/atomic"
+mkdir -p "$A"
+folder_state() {
+    find "$1" | sort | while IFS= read -r path; do
+        if [ -f "$path" ]; then echo "$path $(cksum < "$path")"; else echo "$path/"; fi
+    done
+}
+printf 'file "mainData" { object GameObject 1 { m_Name = "%s" } }\nfile "sub/level0" { object Transform 2 { } }\n' Old \
+    > "$A/old.folder"
+sed 's/Old/New/' "$A/old.folder" > "$A/new.folder"
+{ cat "$A/new.folder"; echo 'copy "Managed/more.bin" "no-such.bin"'; } > "$A/missing.folder"
+"$TOOL" folder "$A/old.folder" "$A/earlier" 2> "$WORK/atomic.err" || fail "all or nothing: $(cat "$WORK/atomic.err")"
+mkdir -p "$A/earlier/Mono" "$A/blocked/mainData"
+echo "the runtime" > "$A/earlier/Mono/runtime.bin"
+echo "a file" > "$A/plain"
+while IFS='|' read -r target description expected; do
+    before=$(folder_state "$A")
+    if "$TOOL" folder "$A/$description" "$A/$target" 2> "$WORK/atomic.err"; then
+        fail "all or nothing: $description into $target succeeded"
+    elif ! grep -qF -- "$expected" "$WORK/atomic.err"; then
+        fail "all or nothing: $description into $target: expected '$expected' in: $(cat "$WORK/atomic.err")"
+    fi
+    [ "$(folder_state "$A")" = "$before" ] ||
+        fail "all or nothing: $description into $target changed the folder to: $(folder_state "$A")"
+done <<'CASES'
+earlier|missing.folder|no-such.bin'
+fresh|missing.folder|no-such.bin'
+p1/p2/out|missing.folder|no-such.bin'
+plain|new.folder|atomic/plain' is not a folder
+blocked|new.folder|atomic/blocked/mainData': it is a folder
+CASES
+if ! "$TOOL" folder "$A/new.folder" "$A/earlier" 2> "$WORK/atomic.err" ||
+    ! "$TOOL" folder "$A/new.folder" "$A/p1/p2/out" 2>> "$WORK/atomic.err"; then
+    fail "all or nothing: a good run: $(cat "$WORK/atomic.err")"
+else
+    for target in earlier p1/p2/out; do
+        "$TOOL" dump "$A/$target/mainData" 2>&1 | grep -qF '"New"' || fail "all or nothing: $target/mainData not replaced"
+        [ -f "$A/$target/sub/level0" ] || fail "all or nothing: $target/sub/level0 missing"
+    done
+    [ "$(cat "$A/earlier/Mono/runtime.bin")" = "the runtime" ] || fail "all or nothing: a file of others went"
+fi
+ls -A "$A" "$A/p1/p2" | grep -F assettool- && fail "all or nothing: a stage was left"
+# Stopped while it writes (it waits for the pipe it copies), the run takes its stage away and ends by the signal.
+mkfifo "$A/slow.fifo"
+printf 'file "mainData" { object GameObject 1 { } }\ncopy "slow.bin" "slow.fifo"\n' > "$A/slow.folder"
+before=$(folder_state "$A")
+"$TOOL" folder "$A/slow.folder" "$A/stopped" 2> "$WORK/atomic.err" &
+tool=$!
+for _ in $(seq 300); do
+    ls "$A"/.stopped.assettool-*/mainData "$A/stopped/mainData" > /dev/null 2>&1 && break
+    sleep 0.1
+done
+kill -TERM $tool
+(exec 3> "$A/slow.fifo") &
+writer=$!
+wait $tool
+status=$?
+kill $writer 2> /dev/null
+[ $status -eq 143 ] || fail "all or nothing: stopped by SIGTERM, exit status $status: $(cat "$WORK/atomic.err")"
+[ "$(folder_state "$A")" = "$before" ] || fail "all or nothing: stopped by SIGTERM, left: $(ls -A "$A")"
+
 # ---- broken folder descriptions: refused with the file and line of the fault, and nothing written -------
 # A reference must lead to an object: of its own file, of a file the folder writes (the built-in resources
 # are the folder's "Resources/zelta default resources"), or at least to one of the file's externals. Each
