@@ -134,7 +134,7 @@ bool StagedFolder::Begin()
     const size_t slash = m_Target.rfind('/');
     const std::string parent = slash == std::string::npos ? "." : m_Target.substr(0, slash == 0 ? 1 : slash);
     const std::string name = m_Target.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (!m_TargetExisted && (name == "." || name == ".."))
+    if (!m_TargetExisted && (name.empty() || name == "." || name == ".."))
         return Fail("'" + m_Target + "' names no folder");
 
     InstallStopHandlers();

@@ -1049,6 +1049,9 @@ p1/p2/out|missing.folder|no-such.bin'
 plain|new.folder|atomic/plain' is not a folder
 blocked|new.folder|atomic/blocked/mainData': it is a folder
 CASES
+# An empty OUTFOLDER names no folder (its files would have gone to the root).
+"$TOOL" folder "$A/new.folder" "" 2> "$WORK/atomic.err" && fail "all or nothing: an empty folder name was taken"
+grep -qF "'' names no folder" "$WORK/atomic.err" || fail "all or nothing: empty folder name: $(cat "$WORK/atomic.err")"
 if ! "$TOOL" folder "$A/new.folder" "$A/earlier" 2> "$WORK/atomic.err" ||
     ! "$TOOL" folder "$A/new.folder" "$A/p1/p2/out" 2>> "$WORK/atomic.err"; then
     fail "all or nothing: a good run: $(cat "$WORK/atomic.err")"
