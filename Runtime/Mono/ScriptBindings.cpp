@@ -4,14 +4,12 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/NavigationBindings.h"
 #include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Mono/ScriptFieldBindings.h"
 #include "Runtime/NavMesh/NavigationModule.h"
 
 void RegisterAllInternalCalls()
 {
     RegisterBindingGroups();
     RegisterCoroutineInternalCalls();
-    RegisterScriptFieldInternalCalls();
     // The modules' groups come after the engine's, in the order the modules registered.
     SetNavigationBindingsRegistration(&RegisterNavigationBindingGroups);
     RegisterAllModuleInternalCalls();

@@ -1,13 +1,9 @@
 #pragma once
-// The bindings through which the engine assembly's Gradient creates and frees the native record behind
-// it (the wrapper's first field points at it), and the steps every such record class shares (the GUI
-// style group and the animation group's curves and events use them too).
+// The steps every managed class that owns a native record shares (the wrapper's first field points at
+// the record): the gradient, GUI style and animation groups' Init, Cleanup and record bindings use them.
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-
-// Registers the Init and Cleanup bindings of Gradient.
-void RegisterScriptFieldInternalCalls();
 
 // Allocates the record and stores it in the wrapper (no null test: the constructor calls it).
 template <class Record> Record& InitNativeRecord(MonoObject* self, MemLabelId label)

@@ -67,20 +67,35 @@ void PlayerPrefs_DeleteAll()
     PlayerPrefs::DeleteAll();
 }
 
+// Every set is written through to the store at once: nothing is left to save.
+void PlayerPrefs_Save() {}
+
 const char* const kPlayerPrefsBindingNames[] = {
-    "ZeltaEngine.PlayerPrefs::TrySetInt",       "ZeltaEngine.PlayerPrefs::TrySetFloat",
-    "ZeltaEngine.PlayerPrefs::TrySetSetString", "ZeltaEngine.PlayerPrefs::GetInt",
-    "ZeltaEngine.PlayerPrefs::GetFloat",        "ZeltaEngine.PlayerPrefs::GetString",
-    "ZeltaEngine.PlayerPrefs::HasKey",          "ZeltaEngine.PlayerPrefs::DeleteKey",
-    "ZeltaEngine.PlayerPrefs::DeleteAll",       nullptr,
+    "ZeltaEngine.PlayerPrefs::TrySetInt",
+    "ZeltaEngine.PlayerPrefs::TrySetFloat",
+    "ZeltaEngine.PlayerPrefs::TrySetSetString",
+    "ZeltaEngine.PlayerPrefs::GetInt",
+    "ZeltaEngine.PlayerPrefs::GetFloat",
+    "ZeltaEngine.PlayerPrefs::GetString",
+    "ZeltaEngine.PlayerPrefs::HasKey",
+    "ZeltaEngine.PlayerPrefs::DeleteKey",
+    "ZeltaEngine.PlayerPrefs::DeleteAll",
+    "ZeltaEngine.PlayerPrefs::Save",
+    nullptr,
 };
 
 const void* const kPlayerPrefsBindingFunctions[] = {
-    BINDING_FUNCTION(PlayerPrefs_TrySetInt),       BINDING_FUNCTION(PlayerPrefs_TrySetFloat),
-    BINDING_FUNCTION(PlayerPrefs_TrySetSetString), BINDING_FUNCTION(PlayerPrefs_GetInt),
-    BINDING_FUNCTION(PlayerPrefs_GetFloat),        BINDING_FUNCTION(PlayerPrefs_GetString),
-    BINDING_FUNCTION(PlayerPrefs_HasKey),          BINDING_FUNCTION(PlayerPrefs_DeleteKey),
-    BINDING_FUNCTION(PlayerPrefs_DeleteAll),       nullptr,
+    BINDING_FUNCTION(PlayerPrefs_TrySetInt),
+    BINDING_FUNCTION(PlayerPrefs_TrySetFloat),
+    BINDING_FUNCTION(PlayerPrefs_TrySetSetString),
+    BINDING_FUNCTION(PlayerPrefs_GetInt),
+    BINDING_FUNCTION(PlayerPrefs_GetFloat),
+    BINDING_FUNCTION(PlayerPrefs_GetString),
+    BINDING_FUNCTION(PlayerPrefs_HasKey),
+    BINDING_FUNCTION(PlayerPrefs_DeleteKey),
+    BINDING_FUNCTION(PlayerPrefs_DeleteAll),
+    BINDING_FUNCTION(PlayerPrefs_Save),
+    nullptr,
 };
 static_assert(std::size(kPlayerPrefsBindingNames) == std::size(kPlayerPrefsBindingFunctions));
 } // namespace

@@ -32,7 +32,7 @@ MonoArray* Screen_Get_resolutions()
     return array;
 }
 
-void Screen_CUSTOM_INTERNAL_get_currentResolution(Resolution* resolution)
+void Screen_Get_currentResolution(Resolution* resolution)
 {
     *resolution = GetScreenManager().GetCurrentResolution();
 }
@@ -156,7 +156,7 @@ void Screen_Set_sleepTimeout(int timeout)
 
 const char* const kScreenBindingNames[] = {
     "ZeltaEngine.Screen::get_resolutions",
-    "ZeltaEngine.Screen::INTERNAL_get_currentResolution",
+    "ZeltaEngine.Screen::get_currentResolution",
     "ZeltaEngine.Screen::SetResolution",
     "ZeltaEngine.Screen::get_showCursor",
     "ZeltaEngine.Screen::set_showCursor",
@@ -184,7 +184,7 @@ const char* const kScreenBindingNames[] = {
 
 const void* const kScreenBindingFunctions[] = {
     BINDING_FUNCTION(Screen_Get_resolutions),
-    BINDING_FUNCTION(Screen_CUSTOM_INTERNAL_get_currentResolution),
+    BINDING_FUNCTION(Screen_Get_currentResolution),
     BINDING_FUNCTION(Screen_CUSTOM_SetResolution),
     BINDING_FUNCTION(Screen_Get_showCursor),
     BINDING_FUNCTION(Screen_Set_showCursor),

@@ -10,6 +10,10 @@
 #include "Runtime/Filters/Misc/GUIText.h"
 #include "Runtime/Filters/Misc/GUITexture.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptFieldBindings.h"
+#include "Runtime/Mono/ScriptFieldTransfer.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
@@ -87,12 +91,12 @@ void GUIText_Set_font(MonoObject* self, MonoObject* value)
     text.m_Font = ResolveScriptingWrapper<Font>(value);
 }
 
-void GUIText_CUSTOM_INTERNAL_get_pixelOffset(MonoObject* self, Vector2f* value)
+void GUIText_CUSTOM_Internal_GetPixelOffset(MonoObject* self, Vector2f* value)
 {
     *value = ResolveSelf<GUIText>(self).m_PixelOffset;
 }
 
-void GUIText_CUSTOM_INTERNAL_set_pixelOffset(MonoObject* self, const Vector2f* value)
+void GUIText_CUSTOM_INTERNAL_CALL_Internal_SetPixelOffset(MonoObject* self, const Vector2f* value)
 {
     ResolveSelf<GUIText>(self).m_PixelOffset = *value;
 }
@@ -200,22 +204,27 @@ void GUITexture_CUSTOM_INTERNAL_set_pixelInset(MonoObject* self, const Rectf* va
     ResolveSelf<GUITexture>(self).m_PixelInset = *value;
 }
 
-void GUITexture_CUSTOM_Internal_GetBorder(MonoObject* self, int* left, int* right, int* top, int* bottom)
+// A new offsets object each time, with its own record: changing it does not reach the element until set.
+MonoObject* GUITexture_Get_border(MonoObject* self)
 {
     const GUITexture& element = ResolveSelf<GUITexture>(self);
-    *left = element.m_LeftBorder;
-    *right = element.m_RightBorder;
-    *top = element.m_TopBorder;
-    *bottom = element.m_BottomBorder;
+    MonoObject* border = NewConstructedScriptObject(GetMonoManager().GetCommonClasses().rectOffset);
+    RectOffset* record =
+        border != nullptr ? static_cast<RectOffset*>(GetNativePointerFromScriptingObject(border)) : nullptr;
+    if (record != nullptr)
+        *record = RectOffset{element.m_LeftBorder, element.m_RightBorder, element.m_TopBorder,
+                             element.m_BottomBorder};
+    return border;
 }
 
-void GUITexture_CUSTOM_Internal_SetBorder(MonoObject* self, int left, int right, int top, int bottom)
+void GUITexture_Set_border(MonoObject* self, MonoObject* border)
 {
     GUITexture& element = ResolveSelf<GUITexture>(self);
-    element.m_LeftBorder = left;
-    element.m_RightBorder = right;
-    element.m_TopBorder = top;
-    element.m_BottomBorder = bottom;
+    const RectOffset& offsets = ResolveNativeRecordOrRaise<RectOffset>(border);
+    element.m_LeftBorder = offsets.m_Left;
+    element.m_RightBorder = offsets.m_Right;
+    element.m_TopBorder = offsets.m_Top;
+    element.m_BottomBorder = offsets.m_Bottom;
 }
 
 namespace
@@ -230,8 +239,8 @@ const char* const kGUIElementBindingNames[] = {
     "ZeltaEngine.GUIText::set_material",
     "ZeltaEngine.GUIText::get_font",
     "ZeltaEngine.GUIText::set_font",
-    "ZeltaEngine.GUIText::INTERNAL_get_pixelOffset",
-    "ZeltaEngine.GUIText::INTERNAL_set_pixelOffset",
+    "ZeltaEngine.GUIText::Internal_GetPixelOffset",
+    "ZeltaEngine.GUIText::INTERNAL_CALL_Internal_SetPixelOffset",
     "ZeltaEngine.GUIText::get_anchor",
     "ZeltaEngine.GUIText::set_anchor",
     "ZeltaEngine.GUIText::get_alignment",
@@ -252,8 +261,8 @@ const char* const kGUIElementBindingNames[] = {
     "ZeltaEngine.GUITexture::INTERNAL_set_color",
     "ZeltaEngine.GUITexture::INTERNAL_get_pixelInset",
     "ZeltaEngine.GUITexture::INTERNAL_set_pixelInset",
-    "ZeltaEngine.GUITexture::Internal_GetBorder",
-    "ZeltaEngine.GUITexture::Internal_SetBorder",
+    "ZeltaEngine.GUITexture::get_border",
+    "ZeltaEngine.GUITexture::set_border",
     nullptr,
 };
 
@@ -267,8 +276,8 @@ const void* const kGUIElementBindingFunctions[] = {
     BINDING_FUNCTION(GUIText_Set_material),
     BINDING_FUNCTION(GUIText_Get_font),
     BINDING_FUNCTION(GUIText_Set_font),
-    BINDING_FUNCTION(GUIText_CUSTOM_INTERNAL_get_pixelOffset),
-    BINDING_FUNCTION(GUIText_CUSTOM_INTERNAL_set_pixelOffset),
+    BINDING_FUNCTION(GUIText_CUSTOM_Internal_GetPixelOffset),
+    BINDING_FUNCTION(GUIText_CUSTOM_INTERNAL_CALL_Internal_SetPixelOffset),
     BINDING_FUNCTION(GUIText_Get_anchor),
     BINDING_FUNCTION(GUIText_Set_anchor),
     BINDING_FUNCTION(GUIText_Get_alignment),
@@ -289,8 +298,8 @@ const void* const kGUIElementBindingFunctions[] = {
     BINDING_FUNCTION(GUITexture_CUSTOM_INTERNAL_set_color),
     BINDING_FUNCTION(GUITexture_CUSTOM_INTERNAL_get_pixelInset),
     BINDING_FUNCTION(GUITexture_CUSTOM_INTERNAL_set_pixelInset),
-    BINDING_FUNCTION(GUITexture_CUSTOM_Internal_GetBorder),
-    BINDING_FUNCTION(GUITexture_CUSTOM_Internal_SetBorder),
+    BINDING_FUNCTION(GUITexture_Get_border),
+    BINDING_FUNCTION(GUITexture_Set_border),
     nullptr,
 };
 

@@ -1,9 +1,10 @@
-// The gradient binding table: evaluating a script's gradient and setting its keys (the gradient's
-// native record is made and freed with the script-field records).
+// The gradient binding table: making and freeing a script's gradient record, evaluating it and setting
+// its keys.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Mono/ScriptFieldBindings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -16,11 +17,17 @@ namespace
 {
 GradientNEW& ResolveGradient(MonoObject* self)
 {
-    GradientNEW* gradient =
-        self != nullptr ? static_cast<GradientNEW*>(GetNativePointerFromScriptingObject(self)) : nullptr;
-    if (gradient == nullptr)
-        RaiseNullException("%s", "");
-    return *gradient;
+    return ResolveNativeRecordOrRaise<GradientNEW>(self);
+}
+
+void Gradient_CUSTOM_Init(MonoObject* self)
+{
+    InitNativeRecord<GradientNEW>(self, kMemDefault);
+}
+
+void Gradient_CUSTOM_Cleanup(MonoObject* self)
+{
+    CleanupNativeRecord<GradientNEW>(self, kMemDefault);
 }
 
 ColorRGBAf Gradient_CUSTOM_Evaluate(MonoObject* self, float time)
@@ -64,12 +71,16 @@ void Gradient_CUSTOM_SetKeys(MonoObject* self, MonoArray* colorKeys, MonoArray* 
 }
 
 const char* const kGradientBindingNames[] = {
+    "ZeltaEngine.Gradient::Init",
+    "ZeltaEngine.Gradient::Cleanup",
     "ZeltaEngine.Gradient::Evaluate",
     "ZeltaEngine.Gradient::SetKeys",
     nullptr,
 };
 
 const void* const kGradientBindingFunctions[] = {
+    BINDING_FUNCTION(Gradient_CUSTOM_Init),
+    BINDING_FUNCTION(Gradient_CUSTOM_Cleanup),
     BINDING_FUNCTION(Gradient_CUSTOM_Evaluate),
     BINDING_FUNCTION(Gradient_CUSTOM_SetKeys),
     nullptr,

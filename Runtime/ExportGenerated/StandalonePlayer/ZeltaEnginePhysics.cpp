@@ -1558,6 +1558,19 @@ void CapsuleCollider_Set_direction(MonoObject* self, int value)
     ResolveSelf<CapsuleCollider>(self).SetDirection(value);
 }
 
+MonoObject* MeshCollider_Get_sharedMesh(MonoObject* self)
+{
+    return ObjectToScriptingObject(ResolveSelf<MeshCollider>(self).GetSharedMesh().Get());
+}
+
+void MeshCollider_Set_sharedMesh(MonoObject* self, MonoObject* mesh)
+{
+    MeshCollider& collider = ResolveSelf<MeshCollider>(self);
+    PPtr<Mesh> assigned;
+    assigned.SetInstanceID(GetInstanceIDOfWrapper(mesh));
+    collider.SetSharedMesh(assigned);
+}
+
 ScriptingBool MeshCollider_Get_convex(MonoObject* self)
 {
     return ResolveSelf<MeshCollider>(self).GetConvex() ? 1 : 0;
@@ -1937,6 +1950,8 @@ const char* const kPhysicsBindingNames[] = {
     "ZeltaEngine.SphereCollider::INTERNAL_set_center",
     "ZeltaEngine.SphereCollider::get_radius",
     "ZeltaEngine.SphereCollider::set_radius",
+    "ZeltaEngine.MeshCollider::get_sharedMesh",
+    "ZeltaEngine.MeshCollider::set_sharedMesh",
     "ZeltaEngine.MeshCollider::get_convex",
     "ZeltaEngine.MeshCollider::set_convex",
     "ZeltaEngine.MeshCollider::get_smoothSphereCollisions",
@@ -2236,6 +2251,8 @@ const void* const kPhysicsBindingFunctions[] = {
     BINDING_FUNCTION(SetCenter<SphereCollider>),
     BINDING_FUNCTION(SphereCollider_Get_radius),
     BINDING_FUNCTION(SphereCollider_Set_radius),
+    BINDING_FUNCTION(MeshCollider_Get_sharedMesh),
+    BINDING_FUNCTION(MeshCollider_Set_sharedMesh),
     BINDING_FUNCTION(MeshCollider_Get_convex),
     BINDING_FUNCTION(MeshCollider_Set_convex),
     BINDING_FUNCTION(MeshCollider_Get_smoothSphereCollisions),

@@ -1,6 +1,7 @@
 // The web-request binding group: ZeltaEngine.WWW, the script handle of a download or of a versioned
 // asset-bundle request (its first field holds the engine request, one reference of which it owns), and
-// ZeltaEngine.Caching, the download cache's settings and queries.
+// ZeltaEngine.Caching, the download cache's settings and queries, and ZeltaEngine.ZeltaLogWriter, through
+// which the scripts' console output reaches the log.
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -496,10 +497,28 @@ const void* const kCachingBindingFunctions[] = {
     nullptr,
 };
 static_assert(std::size(kCachingBindingNames) == std::size(kCachingBindingFunctions));
+// The text as written, without a line end of its own: the writer hands over line ends as text.
+void ZeltaLogWriter_CUSTOM_WriteStringToZeltaLog(MonoString* message)
+{
+    if (message != nullptr)
+        ConsolePrintf("%s", ScriptingStringToCpp(message).c_str());
+}
+
+const char* const kZeltaLogWriterBindingNames[] = {
+    "ZeltaEngine.ZeltaLogWriter::WriteStringToZeltaLog",
+    nullptr,
+};
+
+const void* const kZeltaLogWriterBindingFunctions[] = {
+    BINDING_FUNCTION(ZeltaLogWriter_CUSTOM_WriteStringToZeltaLog),
+    nullptr,
+};
+static_assert(std::size(kZeltaLogWriterBindingNames) == std::size(kZeltaLogWriterBindingFunctions));
 } // namespace
 
 void Export_ZeltaEngineWWW()
 {
     RegisterInternalCallTable(kWWWBindingNames, kWWWBindingFunctions);
     RegisterInternalCallTable(kCachingBindingNames, kCachingBindingFunctions);
+    RegisterInternalCallTable(kZeltaLogWriterBindingNames, kZeltaLogWriterBindingFunctions);
 }

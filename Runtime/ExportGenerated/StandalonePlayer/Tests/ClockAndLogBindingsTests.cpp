@@ -1,4 +1,4 @@
-// The Time, Random and Debug groups as scripts call them.
+// The Time, Random and Debug groups as scripts call them, and the scripts' console output.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Input/TimeManager.h"
@@ -122,6 +122,15 @@ TEST_F(ClockAndLogBindings, LogLevelsMapToScriptModesWithTheContext)
         }
     }
     DestroyObjectHighLevel(&context, true);
+}
+
+// The engine assembly sends the scripts' console output through the log writer into the log stream.
+TEST_F(ClockAndLogBindings, ConsoleOutputOfScriptsReachesTheLog)
+{
+    testing::internal::CaptureStdout();
+    Call("ConsoleFixture", "WriteLine", {Text("console line \xc3\xa9t\xc3\xa9")});
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("console line \xc3\xa9t\xc3\xa9\n"), std::string::npos) << output;
 }
 
 TEST_F(ClockAndLogBindings, ANullExceptionIsReportedAsSuchAgainstTheContext)

@@ -317,6 +317,9 @@ TEST_F(GUIBindings, GUIElementSettingsAndPickingFromScripts)
     EXPECT_EQ(text->m_Anchor, 4);
     EXPECT_EQ(texture->m_Color, ColorRGBAf(1, 0, 0, 1));
     EXPECT_EQ(texture->m_TopBorder, 3);
+    EXPECT_EQ(Call("GUIFixture", "Borders", {ObjectToScriptingObject(texture)}),
+              "1 True NullReferenceException: ");
+    EXPECT_EQ(texture->m_LeftBorder, 1);
     DestroyObjectHighLevel(&elements);
     DestroyObjectHighLevel(&cameraObject);
     SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);

@@ -9,6 +9,7 @@
 #include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/Joint.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -342,6 +343,23 @@ TEST_F(PhysicsBindings, ACarRestsAndDrivesOnItsWheelsAsScriptsSeeIt)
 // Cloth settings cross both ways; a cloth without a simulation has an empty (not null) vertex array and a
 // simulated one a vertex per particle; null colliders pass through; a coefficient array of the wrong
 // length is refused with the message and the old coefficients kept.
+TEST_F(PhysicsBindings, AScriptGivesAMeshColliderItsMesh)
+{
+    Mesh* cube = Object::Produce<Mesh>();
+    cube->Reset();
+    cube->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    BuildPrimitiveMesh(kPrimitiveMeshCube, *cube);
+    GameObject& block = NewGameObject("Block");
+    block.QueryComponent<Transform>()->SetPosition(Vector3f(0, 2, 0));
+    auto* collider = static_cast<MeshCollider*>(AddComponent(block, ClassID(MeshCollider)));
+    EXPECT_EQ(Call("PhysicsFixture", "MeshColliderMesh",
+                   {ObjectToScriptingObject(collider), ObjectToScriptingObject(cube)}),
+              "True True True 2.5 True");
+    EXPECT_EQ(collider->GetSharedMesh().GetInstanceID(), 0);
+    DestroyObjectHighLevel(&block);
+    DestroyObjectHighLevel(cube);
+}
+
 TEST_F(PhysicsBindings, ClothSettingsCrossAndWrongCoefficientCountsAreRefused)
 {
     GameObject& flag = NewGameObject("Flag");

@@ -1,3 +1,4 @@
+using System;
 using System.Globalization;
 using System.Threading;
 
@@ -10,6 +11,8 @@ namespace ZeltaEngine
         private static void Init()
         {
             Thread.CurrentThread.CurrentCulture = CultureInfo.InvariantCulture;
+            // Console output goes where the engine's own lines go: into the log.
+            Console.SetOut(new ZeltaLogWriter());
         }
     }
 }

@@ -39,14 +39,14 @@ namespace ZeltaEngine
         public extern bool richText { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public Vector2 pixelOffset
         {
-            get { Vector2 value; INTERNAL_get_pixelOffset(out value); return value; }
-            set { INTERNAL_set_pixelOffset(ref value); }
+            get { Vector2 value; Internal_GetPixelOffset(out value); return value; }
+            set { INTERNAL_CALL_Internal_SetPixelOffset(this, ref value); }
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_get_pixelOffset(out Vector2 value);
+        private extern void Internal_GetPixelOffset(out Vector2 value);
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_set_pixelOffset(ref Vector2 value);
+        private static extern void INTERNAL_CALL_Internal_SetPixelOffset(GUIText self, ref Vector2 value);
     }
 
     public sealed class GUITexture : GUIElement
@@ -63,11 +63,7 @@ namespace ZeltaEngine
             get { Rect value; INTERNAL_get_pixelInset(out value); return value; }
             set { INTERNAL_set_pixelInset(ref value); }
         }
-        public RectOffset border
-        {
-            get { int l, r, t, b; Internal_GetBorder(out l, out r, out t, out b); return new RectOffset(l, r, t, b); }
-            set { Internal_SetBorder(value.left, value.right, value.top, value.bottom); }
-        }
+        public extern RectOffset border { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_get_color(out Color value);
@@ -77,9 +73,5 @@ namespace ZeltaEngine
         private extern void INTERNAL_get_pixelInset(out Rect value);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_set_pixelInset(ref Rect value);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void Internal_GetBorder(out int left, out int right, out int top, out int bottom);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void Internal_SetBorder(int left, int right, int top, int bottom);
     }
 }

@@ -56,7 +56,7 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DeleteAll();
 
-        // Every set is written through at once: nothing is left to save.
-        public static void Save() { }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Save();
     }
 }

@@ -26,13 +26,14 @@ namespace ZeltaEngine
             get
             {
                 Resolution value;
-                INTERNAL_get_currentResolution(out value);
+                get_currentResolution(out value);
                 return value;
             }
         }
 
+        // The engine fills the caller's value, so the getter's own name is an out-parameter method.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_get_currentResolution(out Resolution value);
+        private static extern void get_currentResolution(out Resolution value);
 
         public static void SetResolution(int width, int height, bool fullscreen)
         {

@@ -51,6 +51,14 @@ namespace TestGame
         }
     }
 
+    public static class ConsoleFixture
+    {
+        public static void WriteLine(string text)
+        {
+            Console.WriteLine(text);
+        }
+    }
+
     public static class TimeFixture
     {
         public static float[] SetFixedDeltaTime(float value)

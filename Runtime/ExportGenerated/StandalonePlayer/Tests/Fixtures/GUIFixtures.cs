@@ -150,6 +150,16 @@ namespace TestGame
                    (text.gameObject.guiText == text) + " " + Of(texture.GetScreenRect());
         }
 
+        // The texture's border is a new offsets object on every read, which reaches the element only when
+        // set; a null border raises.
+        public static string Borders(GUITexture texture)
+        {
+            RectOffset read = texture.border;
+            read.left = 9;
+            return texture.border.left + " " + (texture.border != texture.border) + " " +
+                   Try(() => texture.border = null);
+        }
+
         // A text mesh's settings through its bindings; a font without names keeps them when it is not dynamic.
         public static string Texts(TextMesh mesh)
         {

@@ -147,6 +147,19 @@ namespace TestGame
             return settings + " " + (first.sharedMaterial == second.sharedMaterial);
         }
 
+        // A mesh given to a mesh collider by a script: it reads back, the collider's shape is built from
+        // it, and null takes it away again.
+        public static string MeshColliderMesh(MeshCollider collider, Mesh mesh)
+        {
+            bool noneAtFirst = collider.sharedMesh == null;
+            collider.sharedMesh = mesh;
+            RaycastHit hit;
+            bool hitsIt = collider.Raycast(new Ray(new Vector3(0, 5, 0), new Vector3(0, -1, 0)), out hit, 10);
+            string given = (collider.sharedMesh == mesh) + " " + hitsIt + " " + hit.point.y;
+            collider.sharedMesh = null;
+            return noneAtFirst + " " + given + " " + (collider.sharedMesh == null);
+        }
+
         public static string IgnoreNull(Collider collider)
         {
             try
