@@ -2,11 +2,12 @@
 # managed runtime (Debian's Mono, wrapped by the runtime library of Platform/MonoRuntime).
 #
 # zelta_add_managed_assembly(<target> OUTPUT <path/Name.dll> SOURCES <file.cs>...
-#                            [REFERENCES <assembly target or .dll path>...])
+#                            [REFERENCES <assembly target or .dll path>...] [LANGUAGE_VERSION <n>])
 #   Compiles the sources with mcs into a library assembly at OUTPUT and its debug information at
 #   OUTPUT.mdb, rebuilt when a source or a referenced assembly changes. REFERENCES are assemblies
 #   made by this function (named by their target) or assembly files; mscorlib is always referenced,
-#   nothing else implicitly. The target's property ASSEMBLY_FILE holds OUTPUT.
+#   nothing else implicitly. LANGUAGE_VERSION holds the sources to that C# version (mcs's
+#   -langversion); without it mcs takes its default. The target's property ASSEMBLY_FILE holds OUTPUT.
 #
 # zelta_add_managed_data_folder(<target> DATA_FOLDER <folder> [ASSEMBLIES <assembly target>...]
 #                               [FRAMEWORK_ASSEMBLIES <Name.dll>...])
@@ -35,7 +36,7 @@ set(ZELTA_MONO_DATA_FOLDER_CONFIG ${PROJECT_BINARY_DIR}/MonoRuntime/config CACHE
 file(CONFIGURE OUTPUT ${ZELTA_MONO_DATA_FOLDER_CONFIG} CONTENT "${zelta_mono_config}" @ONLY)
 
 function(zelta_add_managed_assembly target)
-    cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES;REFERENCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "OUTPUT;LANGUAGE_VERSION" "SOURCES;REFERENCES" ${ARGN})
     if(NOT ARG_OUTPUT OR NOT ARG_SOURCES)
         message(FATAL_ERROR "zelta_add_managed_assembly(${target}): OUTPUT and SOURCES are required")
     endif()
@@ -52,6 +53,10 @@ function(zelta_add_managed_assembly target)
         list(APPEND reference_options -r:${file})
         list(APPEND reference_files ${file})
     endforeach()
+    set(language_options)
+    if(ARG_LANGUAGE_VERSION)
+        set(language_options -langversion:${ARG_LANGUAGE_VERSION})
+    endif()
     get_filename_component(output_folder ${ARG_OUTPUT} DIRECTORY)
     # With the debug information (OUTPUT.mdb, which the runtime reads beside the assembly) script
     # exceptions name the file and line of each frame.
@@ -59,7 +64,7 @@ function(zelta_add_managed_assembly target)
         OUTPUT ${ARG_OUTPUT} ${ARG_OUTPUT}.mdb
         COMMAND ${CMAKE_COMMAND} -E make_directory ${output_folder}
         COMMAND ${ZELTA_MCS_EXECUTABLE} -noconfig -nologo -debug -target:library -out:${ARG_OUTPUT}
-                ${reference_options} ${ARG_SOURCES}
+                ${language_options} ${reference_options} ${ARG_SOURCES}
         DEPENDS ${ARG_SOURCES} ${reference_files} ${reference_targets}
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
         COMMENT "Compiling managed assembly ${ARG_OUTPUT}"

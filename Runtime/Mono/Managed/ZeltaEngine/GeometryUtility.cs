@@ -2,22 +2,6 @@ using System.Runtime.CompilerServices;
 
 namespace ZeltaEngine
 {
-    // A plane: a normal and the signed distance of the origin; a point with a negative distance is behind.
-    public struct Plane
-    {
-        private Vector3 m_Normal;
-        private float m_Distance;
-
-        public Plane(Vector3 normal, float distance)
-        {
-            m_Normal = normal;
-            m_Distance = distance;
-        }
-
-        public Vector3 normal { get { return m_Normal; } set { m_Normal = value; } }
-        public float distance { get { return m_Distance; } set { m_Distance = value; } }
-    }
-
     public sealed class GeometryUtility
     {
         // The six planes (left, right, bottom, top, near, far) of a world-to-clip matrix, facing inwards.

@@ -1,5 +1,4 @@
 using System.Runtime.CompilerServices;
-using System.Runtime.InteropServices;
 
 namespace ZeltaEngine
 {
@@ -130,17 +129,7 @@ namespace ZeltaEngine
         private static extern bool INTERNAL_CALL_Internal_IntersectRay(ref Ray ray, ref Bounds bounds, out float dist);
     }
 
-    [StructLayout(LayoutKind.Sequential)]
-    public struct Ray
-    {
-        private Vector3 m_Origin;
-        private Vector3 m_Direction;
-        public Ray(Vector3 origin, Vector3 direction) { m_Origin = origin; m_Direction = direction; }
-        public Vector3 origin { get { return m_Origin; } set { m_Origin = value; } }
-        public Vector3 direction { get { return m_Direction; } set { m_Direction = value; } }
-    }
-
-    public struct Mathf
+    public partial struct Mathf
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int ClosestPowerOfTwo(int value);

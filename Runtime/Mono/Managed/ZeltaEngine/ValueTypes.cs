@@ -1,125 +1,8 @@
 // The engine's value types in the layout the engine reads and writes natively.
-using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace ZeltaEngine
 {
-    [StructLayout(LayoutKind.Sequential)]
-    public struct Vector2
-    {
-        public float x;
-        public float y;
-        public Vector2(float x, float y) { this.x = x; this.y = y; }
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public partial struct Vector3
-    {
-        public float x;
-        public float y;
-        public float z;
-        public Vector3(float x, float y, float z) { this.x = x; this.y = y; this.z = z; }
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct Vector4
-    {
-        public float x;
-        public float y;
-        public float z;
-        public float w;
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public partial struct Quaternion
-    {
-        public float x;
-        public float y;
-        public float z;
-        public float w;
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public partial struct Matrix4x4
-    {
-        public float m00, m10, m20, m30;
-        public float m01, m11, m21, m31;
-        public float m02, m12, m22, m32;
-        public float m03, m13, m23, m33;
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct Rect
-    {
-        private float m_XMin;
-        private float m_YMin;
-        private float m_Width;
-        private float m_Height;
-
-        public Rect(float left, float top, float width, float height)
-        {
-            m_XMin = left;
-            m_YMin = top;
-            m_Width = width;
-            m_Height = height;
-        }
-
-        public float x { get { return m_XMin; } set { m_XMin = value; } }
-        public float y { get { return m_YMin; } set { m_YMin = value; } }
-        public float width { get { return m_Width; } set { m_Width = value; } }
-        public float height { get { return m_Height; } set { m_Height = value; } }
-        public float xMax { get { return m_XMin + m_Width; } }
-        public float yMax { get { return m_YMin + m_Height; } }
-
-        // Left and top edges inside, right and bottom edges outside.
-        public bool Contains(Vector2 point)
-        {
-            return point.x >= m_XMin && point.x < xMax && point.y >= m_YMin && point.y < yMax;
-        }
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public partial struct Bounds
-    {
-        private Vector3 m_Center;
-        private Vector3 m_Extents;
-
-        public Bounds(Vector3 center, Vector3 size)
-        {
-            m_Center = center;
-            m_Extents = new Vector3(size.x * 0.5f, size.y * 0.5f, size.z * 0.5f);
-        }
-
-        public Vector3 center { get { return m_Center; } set { m_Center = value; } }
-        public Vector3 extents { get { return m_Extents; } set { m_Extents = value; } }
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct Color
-    {
-        public float r;
-        public float g;
-        public float b;
-        public float a;
-
-        public Color(float r, float g, float b, float a)
-        {
-            this.r = r;
-            this.g = g;
-            this.b = b;
-            this.a = a;
-        }
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct Color32
-    {
-        public byte r;
-        public byte g;
-        public byte b;
-        public byte a;
-    }
-
     [StructLayout(LayoutKind.Sequential)]
     public struct Resolution
     {
@@ -152,21 +35,6 @@ namespace ZeltaEngine
         public float energy { get { return m_Energy; } set { m_Energy = value; } }
         public float startEnergy { get { return m_StartEnergy; } set { m_StartEnergy = value; } }
         public Color color { get { return m_Color; } set { m_Color = value; } }
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct LayerMask
-    {
-        private int m_Mask;
-
-        public int value { get { return m_Mask; } set { m_Mask = value; } }
-
-        // The name of layers 0-31; any other index logs "Layer index out of bounds" and gives "".
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern string LayerToName(int layer);
-        // The layer of exactly that name, or -1.
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern int NameToLayer(string layerName);
     }
 
     [StructLayout(LayoutKind.Sequential)]
