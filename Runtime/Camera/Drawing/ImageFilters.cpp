@@ -31,6 +31,14 @@ RenderTexture* GetFullScreenFilterTexture(int depthFormat, bool hdr, bool linear
     return texture;
 }
 
+bool Contains(const ImageFilters::Filters& filters, const ImageFilter& filter)
+{
+    for (const ImageFilter& entry : filters)
+        if (entry.component == filter.component && entry.callback == filter.callback)
+            return true;
+    return false;
+}
+
 bool HasLDRFilter(const ImageFilters::Filters& filters)
 {
     for (const ImageFilter& filter : filters)
@@ -121,7 +129,11 @@ void ImageFilters::DoRender(RenderTexture* target, bool keep, bool afterOpaque, 
     if (afterOpaque && ((!m_FinalFilters.empty() && !rendered) || keep))
         target = m_Texture1;
 
-    const Filters& filters = afterOpaque ? m_AfterOpaqueFilters : m_FinalFilters;
+    // A callback may enable, disable or destroy effects, which changes the live list: the chain runs the
+    // list as it was when it started, and an entry removed meanwhile is passed over (its component may be
+    // gone). What was added waits for the next render.
+    const Filters& live = afterOpaque ? m_AfterOpaqueFilters : m_FinalFilters;
+    const Filters filters(live);
     s_ImageFilterChain.finalTarget = target;
     s_ImageFilterChain.currentSource = source;
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
@@ -131,6 +143,13 @@ void ImageFilters::DoRender(RenderTexture* target, bool keep, bool afterOpaque, 
     {
         const ImageFilter& filter = filters[i];
         const bool last = i + 1 == filters.size();
+        if (!Contains(live, filter))
+        {
+            // The image still reaches the target when the last one is gone.
+            if (last)
+                GraphicsBlit(source, target, GetBlitCopyMaterial(), -1, true);
+            continue;
+        }
         RenderTexture* destination = target;
         if (!last)
         {

@@ -245,3 +245,66 @@ TEST_F(ImageFilterChainTest, NothingWithoutUsableRenderTextures)
     filters.DoRender(m_Target, false, false, false, false);
     EXPECT_TRUE(FilterCalls().empty());
 }
+
+// A filter that changes the lists from its callback (as a script enabling, disabling or destroying
+// effects does): the running chain goes on as it started, without the removed entries, and the changes
+// show in the next render.
+namespace
+{
+struct ListChange
+{
+    ImageFilters* filters = nullptr;
+    std::vector<ImageFilter> removed;
+    std::vector<ImageFilter> added;
+};
+ListChange s_ListChange;
+
+void ChangingFilter(Object* component, RenderTexture* source, RenderTexture* destination)
+{
+    RecordingFilter(component, source, destination);
+    for (const ImageFilter& filter : s_ListChange.removed)
+        s_ListChange.filters->RemoveImageFilter(filter.component, filter.callback);
+    for (const ImageFilter& filter : s_ListChange.added)
+        s_ListChange.filters->AddImageFilter(filter);
+    s_ListChange = ListChange();
+}
+
+std::vector<Object*> CalledComponents()
+{
+    std::vector<Object*> components;
+    for (const FilterCall& call : FilterCalls())
+        components.push_back(call.component);
+    return components;
+}
+} // namespace
+
+TEST_F(ImageFilterChainTest, ListsChangedByACallbackHoldFromTheNextRender)
+{
+    ImageFilters filters;
+    ImageFilter changing = Filter(false, false);
+    changing.callback = &ChangingFilter;
+    const ImageFilter removed = Filter(false, false), kept = Filter(false, false);
+    for (const ImageFilter& filter : {changing, removed, kept})
+        filters.AddImageFilter(filter);
+    s_ListChange.filters = &filters;
+    s_ListChange.removed = {changing, removed};
+    // Enough new entries that the list grows its storage while the chain runs.
+    for (int i = 0; i < 16; ++i)
+        s_ListChange.added.push_back(Filter(false, false));
+    const std::vector<ImageFilter> added = s_ListChange.added;
+
+    filters.Prepare(false, false);
+    filters.DoRender(m_Target, false, false, false, false);
+    ASSERT_EQ(CalledComponents(), (std::vector<Object*>{changing.component, kept.component}));
+    EXPECT_EQ(FilterCalls()[1].source, FilterCalls()[0].destination);
+    EXPECT_EQ(FilterCalls()[1].destination, m_Target);
+
+    FilterCalls().clear();
+    filters.Prepare(false, false);
+    filters.DoRender(m_Target, false, false, false, false);
+    std::vector<Object*> next{kept.component};
+    for (const ImageFilter& filter : added)
+        next.push_back(filter.component);
+    EXPECT_EQ(CalledComponents(), next);
+    EXPECT_EQ(FilterCalls().back().destination, m_Target);
+}
