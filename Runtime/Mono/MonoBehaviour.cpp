@@ -354,8 +354,6 @@ ScriptingMethod* MonoBehaviour::GetAudioFilterReadMethod() const
 
 void MonoBehaviour::AddToManager()
 {
-    if (m_AudioCustomFilter)
-        m_AudioCustomFilter->ApplyEnabled();
     if (GetInstance() == nullptr)
         return;
     if (Method(MonoScriptCache::kCoroutineStart) != nullptr ||
@@ -369,7 +367,11 @@ void MonoBehaviour::AddToManager()
         if (!CallInactiveAndSurvive(Method(MonoScriptCache::kAwake)) || !IsAddedToManager())
             return;
     }
+    MonoObject* instance = GetInstance();
     CallMethodIfActive(Method(MonoScriptCache::kOnEnable));
+    if (!IsScriptingWrapperAlive(instance) || !IsAddedToManager())
+        return;
+    AddImageEffectAndAudioFilter();
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -377,6 +379,7 @@ void MonoBehaviour::RemoveFromManager()
     if (m_AudioCustomFilter)
         m_AudioCustomFilter->ApplyEnabled();
     UnlinkFromLists();
+    RemoveImageEffect();
     if (!IsInstanceAlive())
         return;
     if (m_DidAwake && (!CallInactiveAndSurvive(Method(MonoScriptCache::kOnDisable)) ||

@@ -22,6 +22,7 @@ struct ScriptingMethod;
 class AudioCustomFilter;
 class Coroutine;
 class MonoScriptCache;
+class RenderTexture;
 
 class MonoBehaviour : public Behaviour, public GUIBehaviour
 {
@@ -88,7 +89,7 @@ public:
     // For the render manager's render-object list: Start when due, then OnRenderObject while active.
     void CallOnRenderObject();
     // The camera's image filter: Start when due, then OnRenderImage with the two render textures.
-    static void RenderImageFilter(Object* behaviour, Object* source, Object* destination);
+    static void RenderImageFilter(Object* behaviour, RenderTexture* source, RenderTexture* destination);
 
     // ---- invoke ---------------------------------------------------------------------------------------
     // Calls the named method after time seconds, then every rate seconds (0: once). A rate that is
@@ -129,6 +130,10 @@ private:
     static void CallStartDelayed(Object* object, void* userData);
     void AddBehaviourToLists();
     void UnlinkFromLists();
+    // On enabling: OnRenderImage joins the camera on the game object as an image filter, and the script
+    // audio filter stops being bypassed. RemoveImageEffect takes the filter out again.
+    void AddImageEffectAndAudioFilter();
+    void RemoveImageEffect();
 
     PPtr<MonoScript> m_Script;
     std::string m_Name;                             // the name when there is no game object

@@ -8,6 +8,7 @@
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/PhysicsReports.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/CollisionScripting.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -148,7 +149,7 @@ void MonoBehaviour::CallOnRenderObject()
     CallUpdateMethod(MonoScriptCache::kRenderObject);
 }
 
-void MonoBehaviour::RenderImageFilter(Object* object, Object* source, Object* destination)
+void MonoBehaviour::RenderImageFilter(Object* object, RenderTexture* source, RenderTexture* destination)
 {
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
     if (behaviour->GetInstance() == nullptr)

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 
@@ -94,7 +95,7 @@ TEST_F(ScriptMessages, RenderingCallbacksReachTheScript)
     MonoBehaviour& behaviour = AddScript(gameObject, "MessageReceivers");
     Heard();
     behaviour.CallOnRenderObject();
-    Object& source = *Object::Produce(ClassID(RenderTexture));
+    RenderTexture& source = *Object::Produce<RenderTexture>();
     MonoBehaviour::RenderImageFilter(&behaviour, &source, nullptr);
     EXPECT_EQ(Heard(), "render object;image source;");
     DeleteObjectInternal(&source);
