@@ -84,7 +84,8 @@ start_own_xvfb() {
 }
 
 # start_sample_game_on_xvfb SAMPLE WORK: a copy of the sample game (the build's SAMPLE folder, without a
-# screenshot) in WORK/game, started at 640 x 480 on a fresh Xvfb. Sets $server, $game, $log (the game's log) and $window
+# screenshot) in WORK/game, started at 640 x 480 on a fresh Xvfb, its camera held on its first view (the
+# checks find things at their places in that view). Sets $server, $game, $log (the game's log) and $window
 # (empty when no window showed within 120 s: a loaded machine can take a minute to start a sanitizer build).
 # Exits when Xvfb does not start.
 start_sample_game_on_xvfb() {
@@ -92,7 +93,7 @@ start_sample_game_on_xvfb() {
     rm -f "$2/game/SampleGame_Data/shot.png" # one a run in the build's folder left
     start_own_xvfb "$2"
     log="$2/game.log"
-    "$2/game/SampleGame" -screen-width 640 -screen-height 480 -logfile "$log" > "$2/out.txt" 2>&1 &
+    "$2/game/SampleGame" -screen-width 640 -screen-height 480 -hold-camera -logfile "$log" > "$2/out.txt" 2>&1 &
     game=$!
     window=$(timeout 120 xdotool search --sync --onlyvisible --pid $game | head -1)
     [ -n "$window" ] || echo "FAIL: no game window: $(cat "$2/out.txt")"

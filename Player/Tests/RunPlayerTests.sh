@@ -505,7 +505,8 @@ if command -v Xvfb >/dev/null 2>&1; then
     printf 'drivers = wave\n[wave]\nfile = %s\n' "$WORK/sound.wav" > "$WORK/alsoft.conf"
     rm -f "$WORK/sound.wav"
     : > "$WORK/out.txt"
-    ALSOFT_CONF="$WORK/alsoft.conf" "$WORK/sample/SampleGame" >> "$WORK/out.txt" 2>&1 &
+    # The camera is held on its first view: the pictures below find objects where that view shows them.
+    ALSOFT_CONF="$WORK/alsoft.conf" "$WORK/sample/SampleGame" -hold-camera >> "$WORK/out.txt" 2>&1 &
     pid=$!
     wait_for_start "$WORK/out.txt" $pid
     window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Sample Game$' 2>/dev/null | head -1)
@@ -749,7 +750,7 @@ CHECK
         rm -f "$log" "$WORK/sample/SampleGame_Data/shot.png"
         : > "$WORK/out-$1.txt"
         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-            "$WORK/sample/SampleGame" -force-$1 >> "$WORK/out-$1.txt" 2>&1 &
+            "$WORK/sample/SampleGame" -force-$1 -hold-camera >> "$WORK/out-$1.txt" 2>&1 &
         pid=$!
         wait_for_start "$WORK/out-$1.txt" $pid
         window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Sample Game$' 2>/dev/null | head -1)

@@ -34,11 +34,11 @@ url="http://127.0.0.1:$(head -1 "$WORK/port.txt")/file/Crate.zelta3d"
 export SAMPLE_GAME_BUNDLE_URL="$url"
 
 start_own_xvfb "$WORK"
-# run_until_bundle NAME: the game in a 640 x 480 window until it has logged its bundle line (at most
-# 120 s), then an F12 screenshot as WORK/NAME.png; its log is WORK/NAME.log.
+# run_until_bundle NAME: the game in a 640 x 480 window, its camera held on its first view, until it has
+# logged its bundle line (at most 120 s), then an F12 screenshot as WORK/NAME.png; its log is WORK/NAME.log.
 run_until_bundle() {
     log="$WORK/$1.log"
-    "$WORK/game/SampleGame" -screen-width 640 -screen-height 480 -logfile "$log" > "$WORK/out.txt" 2>&1 &
+    "$WORK/game/SampleGame" -screen-width 640 -screen-height 480 -hold-camera -logfile "$log" > "$WORK/out.txt" 2>&1 &
     game=$!
     window=$(timeout 120 xdotool search --sync --onlyvisible --pid $game | head -1)
     if [ -z "$window" ]; then

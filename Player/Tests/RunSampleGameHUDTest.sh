@@ -3,10 +3,12 @@
 # C# button "Paint" reaches OnGUI once and repaints the HUD's box; the HUD's label shows the frame count
 # in rich-text yellow; "zelta" typed into the text field reaches it character by character; the
 # camera's GUI layer draws the caption and the badge, and a click on the badge reaches its script's
-# OnMouseDown (the clicks the HUD used do not). Two F12 screenshots, before and after, are checked by
-# SampleGameHUD.py. The level-of-detail group that moves away shows level 0, then level 1, then
-# neither. A second start, with the same preferences, counts itself: "Start 2" where the first showed
-# "Start 1".
+# OnMouseDown (the clicks the HUD used do not). All this while the camera sways: two F12 screenshots,
+# before and after, both taken mid-sway with the camera turned on between them (as its F12 lines tell), are
+# checked by SampleGameHUD.py, which finds every control at its rectangle. The level-of-detail group that
+# moves away shows level 0, then level 1, then neither. A second start, with the same preferences and its
+# camera held on its first view, counts itself: "Start 2" where the first showed "Start 1"; its
+# screenshot, once level 1 came, shows the lens flare where that view puts it.
 #
 # usage: RunSampleGameHUDTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
 set -u
@@ -44,6 +46,9 @@ if [ -z "$window" ]; then
     failures=1
 else
     wait_for_text "$log" "Sample game:" $game 30
+    # The camera starts its sway a second in, from rest: a second more and it is well under way.
+    wait_for_text "$log" "Camera: swaying" $game 60
+    sleep 1
     take_screenshot before.png
     # The button lies at (20, 380, 140, 30) of the window, the text field at (20, 420, 140, 24).
     xdotool mousemove --window "$window" 90 395 click 1
@@ -68,10 +73,10 @@ wait $game
 first_log="$WORK/first.log"
 cp "$log" "$first_log"
 if [ $failures -eq 0 ]; then
-    "$WORK/game/SampleGame" -screen-width 640 -screen-height 480 -logfile "$log" > "$WORK/out2.txt" 2>&1 &
+    "$WORK/game/SampleGame" -screen-width 640 -screen-height 480 -hold-camera -logfile "$log" > "$WORK/out2.txt" 2>&1 &
     game=$!
     window=$(timeout 120 xdotool search --sync --onlyvisible --pid $game | head -1)
-    wait_for_text "$log" "Sample game: start" $game 30
+    wait_for_text "$log" "Sample game: level 1 added" $game 60
     [ -n "$window" ] && take_screenshot second.png
     kill -INT $game 2>/dev/null
     end_within 200 $game
@@ -79,6 +84,8 @@ if [ $failures -eq 0 ]; then
     grep -qxF "Sample game: start 1" "$first_log" || { echo "FAIL: the first run did not log start 1"; failures=1; }
     grep -qxF "Sample game: start 2" "$log" ||
         { echo "FAIL: the second run logged $(grep -F "Sample game: start" "$log")"; failures=1; }
+    grep -qxF "Camera: at yaw 0.00, turned 0.00 degrees in all" "$log" ||
+        { echo "FAIL: the held camera: $(grep "^Camera: " "$log" | tr '\n' '/')"; failures=1; }
 fi
 kill $server 2>/dev/null
 wait $server 2>/dev/null
@@ -90,6 +97,10 @@ if [ $failures -eq 0 ]; then
     grep -qxF "Sample game: typed zelta" "$log" || { echo "FAIL: the typed text did not reach OnGUI"; failures=1; }
     badge=$(grep -cF "Sample game: badge OnMouseDown" "$log")
     [ "$badge" -eq 1 ] || { echo "FAIL: $badge OnMouseDown messages for one click on the badge"; failures=1; }
+    # Each shot's line: "Camera: at yaw Y, turned T degrees in all".
+    awk '/^Camera: at yaw / { shots++; turned[shots] = $6 }
+         END { exit !(shots == 2 && turned[1] > 0 && turned[2] > turned[1]) }' "$log" ||
+        { echo "FAIL: the camera did not turn through the shots: $(grep "^Camera: " "$log" | tr '\n' '/')"; failures=1; }
     lods=$(grep "^LOD: " "$log" | tr '\n' '/')
     [ "$lods" = "LOD: level 0 visible/LOD: level 1 visible/LOD: none visible/" ] ||
         { echo "FAIL: the level-of-detail group logged \"$lods\""; failures=1; }

@@ -1,13 +1,15 @@
 """Checks the sample game's HUD in two screenshots, one before and one after a click on "Paint" and
-"zelta" typed into the text field, and with a third, of the game's second start, its start count.
+"zelta" typed into the text field, both taken while the camera sways, and with a third, of the game's
+second start, its start count.
 
 The HUD's box is the rectangle (10, 350, 160, 130) of the 640 x 480 window (y down), painted green
 (0.2, 0.6, 0.2), then orange (0.9, 0.5, 0.1) after the click; its label "Frame N" sits in
 (20, 354, 140, 20), "Frame" in white and the digits in yellow (#ffd000) through rich-text markup; the label
 "Start n" in white sits in (20, 450, 140, 20). The camera's GUI layer draws the clay texture as a 48-pixel square centred at
 (0.9, 0.85) of the window (y up) and the caption "Zelta HUD" in white with its bottom centre at
-(0.5, 0.05). The camera's flare layer draws the directional lens flare "Sun Glare" as a square about 42
-pixels wide around (450, 36), its colour (0.4, 0.3, 0.2) added to the sky.
+(0.5, 0.05). In the third, whose camera is held on its first view, the camera's flare layer draws the
+directional lens flare "Sun Glare" as a square about 42 pixels wide around (450, 36), its colour
+(0.4, 0.3, 0.2) added to the sky.
 """
 import sys
 
@@ -85,14 +87,16 @@ def main(before_path, after_path, second_path):
     if caption < 40 or below:
         failures.append(f"caption pixels: {caption} in its place, {below} below it")
 
-    # The lens flare: sky plus the flare's colour over its middle, plain sky just below its square.
+    # The lens flare, where the first view puts it: sky plus the flare's colour over its middle, plain sky
+    # just below its square.
+    second = Image.open(second_path).convert("RGB")
     lit = tuple(min(255, sky + added) for sky, added in zip(SKY, FLARE))
-    middle = [after.getpixel((x, y)) for y in range(26, 47) for x in range(440, 461)]
+    middle = [second.getpixel((x, y)) for y in range(26, 47) for x in range(440, 461)]
     if not all(near(pixel, lit, 4) for pixel in middle):
-        failures.append(f"the flare's middle is {after.getpixel((450, 36))}, not the sky plus {FLARE} = {lit}")
-    if not near(after.getpixel((450, 70)), SKY, 20):
-        failures.append(f"below the flare is {after.getpixel((450, 70))}, not sky")
-    failures += start_label_problems(before, Image.open(second_path).convert("RGB"))
+        failures.append(f"the flare's middle is {second.getpixel((450, 36))}, not the sky plus {FLARE} = {lit}")
+    if not near(second.getpixel((450, 70)), SKY, 20):
+        failures.append(f"below the flare is {second.getpixel((450, 70))}, not sky")
+    failures += start_label_problems(before, second)
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0
