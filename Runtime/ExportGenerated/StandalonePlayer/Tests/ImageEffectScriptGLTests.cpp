@@ -2,11 +2,12 @@
 // game object post-processes that camera's image once a frame, on the screen and into a render texture,
 // in the order of the components; enabling, disabling and destroying it (also from inside the chain)
 // take effect; [ImageEffectOpaque] runs it before the transparent objects and
-// [ImageEffectTransformsToLDR] hands the effects after it an LDR image.
+// [ImageEffectTransformsToLDR] hands the effects after it an LDR image. A script that also filters the
+// audio of the camera's listener does both, and disabled does neither.
 
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
 #include "Runtime/Camera/RendererScene.h"
-#include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Tests/AudioLoopbackTestSupport.h"
 #include "Runtime/Graphics/RenderTexture.h"
 
 #include <cstdlib>
@@ -32,18 +33,22 @@ const Pixel kBlue{0, 0, 255};
     return ::testing::AssertionSuccess();
 }
 
-class ImageEffectScriptGLTest : public BindingTest
+// The OpenGL device, shaders, a render manager over the test window and a camera clearing to white, over
+// the script runtime of Base (with audio or without).
+template <class Base> class EffectCameraTest : public Base
 {
 protected:
     void SetUp() override
     {
-        BindingTest::SetUp();
+        Base::SetUp();
+        if (this->HasFatalFailure())
+            return;
         ASSERT_NO_FATAL_FAILURE(m_Headless.Create());
         m_Shaders.reset(new ShaderTestEnvironment());
         m_Manager.reset(new ScopedRenderManager());
         (*m_Manager)->SetWindowRect(Rectf(0, 0, gltest::kSize, gltest::kSize));
         m_Objects.reset(new ScopedGameObjects());
-        Invoke("ImageEffectFixture", "ResetCounts", {});
+        BindingTest::Invoke("ImageEffectFixture", "ResetCounts", {});
         m_Camera = &MakeCamera(*m_Objects, "Camera");
         m_Camera->SetClearFlags(Camera::kSolidColor);
         m_Camera->SetBackgroundColor(ColorRGBAf(1, 1, 1, 1));
@@ -52,24 +57,24 @@ protected:
     {
         GetRendererScene().ClearIntermediateRenderers();
         m_Objects.reset();
-        Invoke("ImageEffectMaterials", "Discard", {});
+        BindingTest::Invoke("ImageEffectMaterials", "Discard", {});
         m_Manager.reset();
         if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
             pool->DestroyAll();
         m_Shaders.reset();
         m_Headless.Destroy();
-        BindingTest::TearDown();
+        Base::TearDown();
     }
 
     MonoBehaviour& AddEffect(const char* className)
     {
-        return AddScript(m_Camera->GetGameObject(), className);
+        return BindingTest::AddScript(m_Camera->GetGameObject(), className);
     }
 
     // One frame as the player runs it: the scripts' updates, then the camera's render.
     void RenderFrame()
     {
-        UpdateBehaviours();
+        BindingTest::UpdateBehaviours();
         GetRenderManager().SetCurrentCamera(m_Camera);
         m_Camera->Cull();
         m_Camera->Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
@@ -85,7 +90,7 @@ protected:
     }
     static int Calls(const char* effect)
     {
-        return CallValue<int>("ImageEffectFixture", "Calls", {Text(effect)});
+        return BindingTest::CallValue<int>("ImageEffectFixture", "Calls", {BindingTest::Text(effect)});
     }
 
     gltest::HeadlessGLDevice m_Headless;
@@ -94,6 +99,8 @@ protected:
     std::unique_ptr<ScopedGameObjects> m_Objects;
     Camera* m_Camera = nullptr;
 };
+typedef EffectCameraTest<BindingTest> ImageEffectScriptGLTest;
+typedef EffectCameraTest<LoopbackAudioTest> ImageEffectAudioGLTest;
 } // namespace
 
 TEST_F(ImageEffectScriptGLTest, AnEffectRunsOnceAFrameOnTheScreenAndIntoARenderTexture)
@@ -223,4 +230,32 @@ TEST_F(ImageEffectScriptGLTest, OnAnHDRCameraAnLDREffectHandsTheNextOneAnLDRImag
     RenderFrame();
     EXPECT_EQ(Call("ImageEffectFixture", "Sources"), "ARGBHalf ARGB32");
     EXPECT_TRUE(Near(MiddlePixel(), kWhite)); // inverted twice
+}
+
+TEST_F(ImageEffectAudioGLTest, AnEffectThatAlsoFiltersTheListenersAudioDoesBothUntilDisabled)
+{
+    MonoBehaviour& effect = AddEffect("TintAndSilenceLeftEffect");
+    AddComponent(m_Camera->GetGameObject(), ClassID(AudioListener));
+    AudioSource& source = MakeSource();
+    source.SetClip(m_Clip);
+    Start(source);
+    const double level = 0.5 / std::sqrt(2.0);
+
+    RenderFrame();
+    EXPECT_TRUE(Near(MiddlePixel(), kTintedWhite));
+    std::vector<float> mix = Render(4800);
+    EXPECT_EQ(AudioKitTest::Rms(mix, 0, 1200, 4800), 0.0);
+    EXPECT_NEAR(AudioKitTest::Rms(mix, 1, 1200, 4800), level, 0.02);
+
+    effect.SetEnabled(false);
+    RenderFrame();
+    EXPECT_TRUE(Near(MiddlePixel(), kWhite));
+    mix = Render(4800);
+    EXPECT_NEAR(AudioKitTest::Rms(mix, 0, 1200, 4800), level, 0.02);
+
+    effect.SetEnabled(true);
+    RenderFrame();
+    EXPECT_TRUE(Near(MiddlePixel(), kTintedWhite));
+    mix = Render(4800);
+    EXPECT_EQ(AudioKitTest::Rms(mix, 0, 1200, 4800), 0.0);
 }

@@ -178,4 +178,19 @@ namespace TestGame
             Graphics.Blit(source, destination, ImageEffectMaterials.Invert);
         }
     }
+
+    // Tints the camera's image and silences the left channel of its game object's audio.
+    public class TintAndSilenceLeftEffect : MonoBehaviour
+    {
+        void OnRenderImage(RenderTexture source, RenderTexture destination)
+        {
+            Graphics.Blit(source, destination, ImageEffectMaterials.Tint);
+        }
+
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            for (int i = 0; i < data.Length; i += channels)
+                data[i] = 0.0f;
+        }
+    }
 }
