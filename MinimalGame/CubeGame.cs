@@ -1,4 +1,3 @@
-using System;
 using ZeltaEngine;
 
 // The minimal game's one script: the left and right arrow keys (or A and D) turn the cube, the button
@@ -24,13 +23,13 @@ public class CubeGame : MonoBehaviour
         if (turn != 0)
         {
             m_Angle = (m_Angle + turn * degreesPerSecond * Time.deltaTime) % 360;
-            transform.localRotation = Quaternion.AngleAxis(m_Angle, new Vector3(0, 1, 0));
+            transform.localRotation = Quaternion.AngleAxis(m_Angle, Vector3.up);
             m_Turning = true;
         }
         else if (m_Turning)
         {
             m_Turning = false;
-            Debug.Log("Cube game: turned to " + (int)Math.Round(m_Angle) + " degrees");
+            Debug.Log("Cube game: turned to " + Mathf.RoundToInt(m_Angle) + " degrees");
         }
     }
 
