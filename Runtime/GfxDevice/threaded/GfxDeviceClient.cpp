@@ -639,32 +639,45 @@ void GfxDeviceClient::GetScissorRect(int outRect[4]) const
 // [Textures]
 // ===================================================================================================
 
-// Behind a worker the client keeps a copy of the stage descriptions and prepares every stage's texture
-// and colour itself; without one, the real device is called directly and a recording cannot hold them.
+// The client keeps a copy of the stage descriptions in a handle of its own and prepares every stage's
+// texture and colour itself, so that a recording can carry the combiners in both modes. Without a
+// worker the real object is made at once.
 TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const TextureBinding* texEnvs,
                                                                const ShaderPropertySheet* properties,
                                                                bool hasVertexColor, bool addSpecular)
 {
     MarkRecordingFailed();
+    TextureCombinersHandle realHandle = nullptr;
     if (!m_Threaded)
-        return m_RealDevice->CreateTextureCombiners(count, texEnvs, properties, hasVertexColor, addSpecular);
-    if (count > GetGraphicsCaps().maxTextureUnits)
-        return nullptr;
-    for (int i = 0; i < count; ++i)
     {
-        if (!m_RealDevice->IsCombineModeSupported(texEnvs[i].colorCombiner) ||
-            !m_RealDevice->IsCombineModeSupported(texEnvs[i].alphaCombiner))
-            return nullptr;
-        int dimension = 0, texGen = 0;
-        FastPropertyName name;
-        name.index = texEnvs[i].textureName;
-        FindTextureForBinding(properties, name, dimension, texGen);
-        if (!IsTextureDimensionSupported(dimension))
+        // The real device judges what it can run; it need not answer the questions below.
+        realHandle =
+            m_RealDevice->CreateTextureCombiners(count, texEnvs, properties, hasVertexColor, addSpecular);
+        if (realHandle == nullptr)
             return nullptr;
     }
+    else
+    {
+        if (count > GetGraphicsCaps().maxTextureUnits)
+            return nullptr;
+        for (int i = 0; i < count; ++i)
+        {
+            if (!m_RealDevice->IsCombineModeSupported(texEnvs[i].colorCombiner) ||
+                !m_RealDevice->IsCombineModeSupported(texEnvs[i].alphaCombiner))
+                return nullptr;
+            int dimension = 0, texGen = 0;
+            FastPropertyName name;
+            name.index = texEnvs[i].textureName;
+            FindTextureForBinding(properties, name, dimension, texGen);
+            if (!IsTextureDimensionSupported(dimension))
+                return nullptr;
+        }
+    }
     ClientTextureCombiners* combiners = ENGINE_NEW(ClientTextureCombiners, kMemGfxDevice)();
-    combiners->realHandle = nullptr;
+    combiners->realHandle = realHandle;
     combiners->stages.assign(texEnvs, texEnvs + count);
+    if (!m_Threaded)
+        return combiners;
     CrossThreadStreamBuffer& live = GetLiveCommandStream();
     WriteStreamValue<UInt32>(live, kGfxCmd_CreateTextureCombiners);
     WriteStreamValue(live, combiners);
@@ -677,12 +690,17 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& textureComb
 {
     if (textureCombiners == nullptr)
         return;
+    ClientTextureCombiners* combiners = static_cast<ClientTextureCombiners*>(textureCombiners);
+    textureCombiners = nullptr;
     if (!m_Threaded)
-        return m_RealDevice->DeleteTextureCombiners(textureCombiners);
+    {
+        m_RealDevice->DeleteTextureCombiners(combiners->realHandle);
+        ENGINE_DELETE(combiners, kMemGfxDevice);
+        return;
+    }
     CrossThreadStreamBuffer& live = GetLiveCommandStream();
     WriteStreamValue<UInt32>(live, kGfxCmd_DeleteTextureCombiners);
-    WriteStreamValue(live, static_cast<ClientTextureCombiners*>(textureCombiners));
-    textureCombiners = nullptr;
+    WriteStreamValue(live, combiners);
 }
 
 void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiners,
@@ -690,13 +708,9 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
 {
     if (textureCombiners == nullptr)
         return;
-    if (!m_Threaded)
-    {
-        if (m_Serialize)
-            return MarkRecordingFailed(); // the real device's own combiners cannot be written into a recording
-        return m_RealDevice->SetTextureCombiners(textureCombiners, properties);
-    }
     const ClientTextureCombiners& combiners = *static_cast<const ClientTextureCombiners*>(textureCombiners);
+    if (!m_Serialize)
+        return m_RealDevice->SetTextureCombiners(combiners.realHandle, properties);
     WriteCommand(kGfxCmd_SetTextureCombiners);
     WriteValue(&combiners);
     const int count = int(combiners.stages.size());

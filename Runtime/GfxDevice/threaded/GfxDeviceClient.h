@@ -65,8 +65,8 @@ struct ClientDeviceRasterState : public DeviceRasterState
     const DeviceRasterState* internalState;
 };
 
-// Texture combiners behind a worker: the real object (written by the worker) and the client's copy of the
-// stage descriptions, which the client reads to prepare each stage's values.
+// The client's texture combiners: the real object (written by the worker, or at once without one) and
+// the client's copy of the stage descriptions, which the client reads to prepare each stage's values.
 struct ClientTextureCombiners
 {
     TextureCombinersHandle realHandle;

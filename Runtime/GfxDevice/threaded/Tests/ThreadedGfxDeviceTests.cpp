@@ -909,60 +909,67 @@ public:
 };
 } // namespace
 
+// Both modes: without a worker of its own the client must carry the combiners in a recording too, or
+// the pass it records draws without its stages.
 TEST(ThreadedDisplayList, AStageTextureFromTheGlobalPropertiesIsPatchedAtEveryPlay)
 {
-    StageTextureDevice* device = ENGINE_NEW(StageTextureDevice, kMemGfxThread)();
-    ClientSetup setup(true, device);
-    GfxDeviceClient& client = *setup.client;
-    const FastPropertyName name = MakeFastPropertyName("_GlobalStageTex");
-    TexEnv* global = GetGlobalProperties().GetOrCreateTexEnv(name).texEnv.get();
-    global->SetTexture(40, kTexDim2D, nullptr, nullptr);
-    ShaderPropertySheet sheet; // the material's: without the texture
-    TextureBinding stage;
-    stage.textureName = name.index;
-    TextureCombinersHandle combiners = client.CreateTextureCombiners(1, &stage, &sheet, false, false);
-    ASSERT_NE(nullptr, combiners);
-
-    ASSERT_TRUE(client.BeginRecording(true));
-    client.SetTextureCombiners(combiners, &sheet);
-    GfxDisplayList* list = nullptr;
-    ASSERT_TRUE(client.EndRecording(&list));
-    for (TextureID texture : {41, 42})
+    for (bool threaded : {true, false})
     {
-        global->SetTexture(texture, kTexDim2D, nullptr, nullptr);
-        static_cast<ThreadedDisplayList*>(list)->Call();
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        StageTextureDevice* device = ENGINE_NEW(StageTextureDevice, kMemGfxThread)();
+        ClientSetup setup(threaded, device);
+        GfxDeviceClient& client = *setup.client;
+        const FastPropertyName name = MakeFastPropertyName("_GlobalStageTex");
+        TexEnv* global = GetGlobalProperties().GetOrCreateTexEnv(name).texEnv.get();
+        global->SetTexture(40, kTexDim2D, nullptr, nullptr);
+        ShaderPropertySheet sheet; // the material's: without the texture
+        TextureBinding stage;
+        stage.textureName = name.index;
+        TextureCombinersHandle combiners = client.CreateTextureCombiners(1, &stage, &sheet, false, false);
+        ASSERT_NE(nullptr, combiners);
+
+        ASSERT_TRUE(client.BeginRecording(true));
+        client.SetTextureCombiners(combiners, &sheet);
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(client.EndRecording(&list));
+        for (TextureID texture : {41, 42})
+        {
+            global->SetTexture(texture, kTexDim2D, nullptr, nullptr);
+            static_cast<ThreadedDisplayList*>(list)->Call();
+        }
+        list->Release();
+        setup.Log();
+        EXPECT_EQ((std::vector<TextureID>{40, 41, 42}), device->stageTextures);
+
+        // A stage reading a matrix property of its own may take it from the sheet, which a play cannot read:
+        // its recording is played once and not kept.
+        TextureBinding withMatrix = stage;
+        withMatrix.matrixName = MakeFastPropertyName("_StageMatrix").index;
+        TextureCombinersHandle matrixCombiners =
+            client.CreateTextureCombiners(1, &withMatrix, &sheet, false, false);
+        ASSERT_TRUE(client.BeginRecording(true));
+        client.SetTextureCombiners(matrixCombiners, &sheet);
+        GfxDisplayList* none = nullptr;
+        EXPECT_FALSE(client.EndRecording(&none));
+
+        // A stage texture of the sheet with a built-in matrix (a projector's, set for each receiver): the
+        // matrix would be frozen in the recording, so it is not kept either.
+        ShaderPropertySheet withTexture;
+        withTexture.GetOrCreateTexEnv(name).texEnv->SetTexture(43, kTexDim2D, nullptr, nullptr);
+        TextureBinding projected = stage;
+        projected.matrixName = MakeFastPropertyName("_Projector").index;
+        TextureCombinersHandle projectedCombiners =
+            client.CreateTextureCombiners(1, &projected, &withTexture, false, false);
+        ASSERT_TRUE(client.BeginRecording(true));
+        client.SetTextureCombiners(projectedCombiners, &withTexture);
+        EXPECT_FALSE(client.EndRecording(&none));
+        client.DeleteTextureCombiners(combiners);
+        client.DeleteTextureCombiners(matrixCombiners);
+        client.DeleteTextureCombiners(projectedCombiners);
+        setup.Log();
+        EXPECT_EQ(5u, device->stageTextures.size());
+        CleanupGlobalProperties();
     }
-    list->Release();
-    setup.Log();
-    EXPECT_EQ((std::vector<TextureID>{40, 41, 42}), device->stageTextures);
-
-    // A stage reading a matrix property of its own may take it from the sheet, which a play cannot read:
-    // its recording is played once and not kept.
-    TextureBinding withMatrix = stage;
-    withMatrix.matrixName = MakeFastPropertyName("_StageMatrix").index;
-    TextureCombinersHandle matrixCombiners = client.CreateTextureCombiners(1, &withMatrix, &sheet, false, false);
-    ASSERT_TRUE(client.BeginRecording(true));
-    client.SetTextureCombiners(matrixCombiners, &sheet);
-    GfxDisplayList* none = nullptr;
-    EXPECT_FALSE(client.EndRecording(&none));
-
-    // A stage texture of the sheet with a built-in matrix (a projector's, set for each receiver): the
-    // matrix would be frozen in the recording, so it is not kept either.
-    ShaderPropertySheet withTexture;
-    withTexture.GetOrCreateTexEnv(name).texEnv->SetTexture(43, kTexDim2D, nullptr, nullptr);
-    TextureBinding projected = stage;
-    projected.matrixName = MakeFastPropertyName("_Projector").index;
-    TextureCombinersHandle projectedCombiners =
-        client.CreateTextureCombiners(1, &projected, &withTexture, false, false);
-    ASSERT_TRUE(client.BeginRecording(true));
-    client.SetTextureCombiners(projectedCombiners, &withTexture);
-    EXPECT_FALSE(client.EndRecording(&none));
-    client.DeleteTextureCombiners(combiners);
-    client.DeleteTextureCombiners(matrixCombiners);
-    client.DeleteTextureCombiners(projectedCombiners);
-    setup.Log();
-    EXPECT_EQ(5u, device->stageTextures.size());
-    CleanupGlobalProperties();
 }
 
 // ---------------------------------------------------------------------------------------------------
