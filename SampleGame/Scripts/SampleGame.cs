@@ -353,8 +353,8 @@ public class PlayerController : MonoBehaviour
 }
 
 // The game's director: it keeps itself (and the level announcer beside it) across level loads, reports
-// the clocks and the input now and then, adds level 1 to level 0 by index after a few seconds, and quits
-// when Escape is pressed.
+// the clocks and the input now and then, adds level 1 to level 0 by index after a few seconds, answers
+// the keys of the showcase, and quits when Escape is pressed.
 public class GameDirector : MonoBehaviour
 {
     public float secondsBeforeNextLevel = 2.0f;
@@ -407,11 +407,30 @@ public class GameDirector : MonoBehaviour
             Camera.main.renderingPath = RenderingPath.VertexLit;
             Debug.Log("Sample game: V pressed, the main camera renders vertex-lit");
         }
+        // T and B put a tint and a blur on the main camera's image and take them off again; letters typed
+        // into the HUD's text field are text, not commands.
+        if (Input.GetKeyDown("t") && GUIUtility.keyboardControl == 0)
+            ToggleImageEffect(typeof(SampleTint), "T", "tint");
+        if (Input.GetKeyDown("b") && GUIUtility.keyboardControl == 0)
+            ToggleImageEffect(typeof(SampleBlur), "B", "blur");
         if (Input.GetKeyDown(KeyCode.Escape))
         {
             Debug.Log("Sample game: Escape pressed, quitting");
             Application.Quit();
         }
+    }
+
+    // The effect joins the camera's chain when first asked for, after those it has already.
+    static void ToggleImageEffect(System.Type type, string key, string name)
+    {
+        GameObject camera = Camera.main.gameObject;
+        Behaviour effect = (Behaviour)camera.GetComponent(type);
+        if (effect == null)
+            camera.AddComponent(type);
+        else
+            effect.enabled = !effect.enabled;
+        bool on = effect == null || effect.enabled;
+        Debug.Log("Sample game: " + key + " pressed, " + name + " " + (on ? "on" : "off"));
     }
 
     // Whole numbers only (milliseconds, hundredths): they print the same under every culture.
