@@ -58,7 +58,7 @@ play() {
 # quit: SIGINT, as closing the window; the game must end by itself with exit code 0.
 quit() {
     kill -INT $game 2>/dev/null
-    end_within 200 $game || fail "the game did not quit on SIGINT"
+    end_within $QUIT_TENTHS $game || fail "the game did not quit on SIGINT"
     wait $game
     status=$?
     [ $status -eq 0 ] || fail "the game ended with exit code $status"

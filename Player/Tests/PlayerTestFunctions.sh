@@ -10,6 +10,11 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/zelta-test-session-bus
 # CPU, and a loop that looks every few tens of milliseconds starts one or two each time, over the many
 # waits of these scripts. tail's -s 0.1 is how often it looks whether the process has ended.
 
+# How long a game may take to end once asked to (a signal, or its own Application.Quit): two minutes,
+# because a sanitizer build's leak check at exit takes tens of seconds on a machine under load. A game
+# that needs longer hangs.
+QUIT_TENTHS=1200
+
 # end_within TENTHS PID: waits at most TENTHS tenths of a second for the process to end. When it has
 # not, kills it (SIGKILL) and returns 1. PID is a child of this shell, which reaps it while it waits.
 end_within() {
@@ -119,11 +124,11 @@ take_shot() {
     mv "$shot" "$WORK/$1" 2>/dev/null
 }
 
-# stop_sample_game_and_xvfb: ends the game of start_sample_game_on_xvfb (SIGINT, SIGKILL after 20 s)
+# stop_sample_game_and_xvfb: ends the game of start_sample_game_on_xvfb (SIGINT, SIGKILL after QUIT_TENTHS)
 # and its X server.
 stop_sample_game_and_xvfb() {
     kill -INT $game 2>/dev/null
-    end_within 200 $game
+    end_within $QUIT_TENTHS $game
     wait $game
     kill $server 2>/dev/null
     wait $server 2>/dev/null

@@ -32,7 +32,7 @@ else
     wait_for_screenshot "$shot" $game 30 || { echo "FAIL: no screenshot: $(tail -5 "$log")"; failed=1; }
 fi
 kill -INT $game 2>/dev/null
-end_within 200 $game
+end_within $QUIT_TENTHS $game
 kill $server 2>/dev/null
 [ $failed -eq 0 ] || exit 1
 

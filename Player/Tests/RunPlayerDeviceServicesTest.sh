@@ -72,7 +72,7 @@ fi
 game=$!
 wait_for_start "$WORK/out.txt" $game
 wait_for_text "$log" "DeviceServices: quitting" $game 120 || fail "the game never quit: $(tail -5 "$log")"
-end_within 300 $game || fail "the game did not end after quitting"
+end_within $QUIT_TENTHS $game || fail "the game did not end after quitting"
 wait $game
 status=$?
 [ $status -eq 0 ] || fail "exit code $status: $(tail -5 "$WORK/out.txt")"

@@ -39,7 +39,7 @@ else
     click_and_wait "GUIExit: button clicked after press 4"
 fi
 kill -INT $game 2>/dev/null
-end_within 200 $game
+end_within $QUIT_TENTHS $game
 kill $server 2>/dev/null
 [ $failed -eq 0 ] || exit 1
 

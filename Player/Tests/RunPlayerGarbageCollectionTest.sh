@@ -37,7 +37,7 @@ run_until() {
     grep -qF "GarbageMaker: frame $1 " "$log" ||
         fail "SIG$2: frame $1 was never logged: $(grep "GarbageMaker" "$log" | tail -1)"
     kill -s "$2" $pid 2>/dev/null
-    end_within 200 $pid || fail "the game did not end after SIG$2"
+    end_within $QUIT_TENTHS $pid || fail "the game did not end after SIG$2"
     wait $pid
     status=$?
     [ $status -eq 0 ] || fail "SIG$2: exit code $status: $(tail -5 "$WORK/out.txt")"

@@ -40,7 +40,7 @@ told=$(date +%s%N)
 kill -s INT $pid 2>/dev/null
 wait_for_text "$log" "ParticleCounter: quitting after" $pid 20 || fail "the game did not quit within 20 s of SIGINT"
 quit=$(( ($(date +%s%N) - told) / 1000000 ))
-end_within 200 $pid || fail "the game did not end after SIGINT"
+end_within $QUIT_TENTHS $pid || fail "the game did not end after SIGINT"
 ended=$(( ($(date +%s%N) - told) / 1000000 ))
 wait $pid
 status=$?

@@ -31,7 +31,7 @@ run_game() {
     wait_for_start "$WORK/out.txt" $pid
     wait_for_text "$log" "$1" $pid 60 || fail "never logged \"$1\""
     kill -s INT $pid 2>/dev/null
-    end_within 200 $pid || fail "the game did not end after SIGINT"
+    end_within $QUIT_TENTHS $pid || fail "the game did not end after SIGINT"
     wait $pid
 }
 

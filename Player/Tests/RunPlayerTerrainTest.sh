@@ -50,7 +50,7 @@ run_game() {
         wait_for_screenshot "$data/shot.png" $game 30 ||
         fail "$1: no screenshot: $(tail -5 "$data/output_log.txt" "$WORK/$1-out.txt")"
     kill -INT $game 2>/dev/null
-    end_within 200 $game || fail "$1: the game did not end on SIGINT"
+    end_within $QUIT_TENTHS $game || fail "$1: the game did not end on SIGINT"
     wait $game
     mv "$data/shot.png" "$WORK/$1.png" 2>/dev/null
 }

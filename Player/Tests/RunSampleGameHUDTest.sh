@@ -66,7 +66,7 @@ else
     wait_for_text "$log" "LOD: none visible" $game 30
 fi
 kill -INT $game 2>/dev/null
-end_within 200 $game
+end_within $QUIT_TENTHS $game
 wait $game
 
 # The second start: its count read back from the preferences the first one stored.
@@ -79,7 +79,7 @@ if [ $failures -eq 0 ]; then
     wait_for_text "$log" "Sample game: level 1 added" $game 60
     [ -n "$window" ] && take_screenshot second.png
     kill -INT $game 2>/dev/null
-    end_within 200 $game
+    end_within $QUIT_TENTHS $game
     wait $game
     grep -qxF "Sample game: start 1" "$first_log" || { echo "FAIL: the first run did not log start 1"; failures=1; }
     grep -qxF "Sample game: start 2" "$log" ||
