@@ -94,10 +94,10 @@ RenderTexture* ForwardShaderRenderLoop::CollectShadows(RenderLoop& loop, RenderT
               [&objects](UInt32 a, UInt32 b) { return objects[a].sortKey > objects[b].sortKey; });
 
     Camera& camera = loop.GetCamera();
-    RenderTexture* target = camera.GetCurrentTargetTexture();
+    // Created only when it has no surfaces yet: creating it again would drop what the camera cleared
+    // and drew into it, and the depth buffer the collection is to test against.
+    RenderTexture* target = RenderTexture::EnsureCreated(camera.GetCurrentTargetTexture());
     const bool useTargetDepth = target != nullptr && target->GetDepthFormat() != kDepthFormatNone;
-    if (target != nullptr)
-        target->Create();
     RenderTexturePool& pool = GetRenderTexturePool();
     RenderTexture* collected =
         pool.GetTemporary(-1, -1, useTargetDepth ? 0 : kDepthFormat24, kRTFormatARGB32, 0, kTempBufferLinear);

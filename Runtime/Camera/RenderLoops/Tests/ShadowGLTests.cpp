@@ -207,16 +207,6 @@ protected:
         return MakeMesh(corners, 8, indices, 36);
     }
 
-    // A built-in shader from the player's resources, found by its name through the mapper.
-    void LoadBuiltinShader(const char* file, const char* name)
-    {
-        Shader* shader = Object::Produce<Shader>();
-        shader->Reset();
-        shader->SetScript(ReadBuiltinShader(file));
-        shader->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        m_Environment->GetMapper().AddShader(shader, EngineString(name));
-        m_Made.push_back(shader);
-    }
     // The grey test shader without shadow passes of its own: it casts and collects through the
     // built-in "VertexLit" it falls back to.
     Material* MakeGreyFallingBackToVertexLit()
@@ -272,24 +262,7 @@ protected:
     // Whether the way from the ground point to the light (along toLight, up to maxT of it) meets the box.
     static bool BoxShadows(const Vector3f& ground, const Vector3f& toLight, float maxT)
     {
-        const Vector3f boxMin(-0.5f, 0.5f, -1), boxMax(0.5f, 1.5f, 1);
-        float enter = 0.0f, leave = maxT;
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            if (std::fabs(toLight[axis]) < 1e-6f)
-            {
-                if (ground[axis] < boxMin[axis] || ground[axis] > boxMax[axis])
-                    return false;
-                continue;
-            }
-            float t0 = (boxMin[axis] - ground[axis]) / toLight[axis];
-            float t1 = (boxMax[axis] - ground[axis]) / toLight[axis];
-            if (t0 > t1)
-                std::swap(t0, t1);
-            enter = std::max(enter, t0);
-            leave = std::min(leave, t1);
-        }
-        return enter <= leave;
+        return RayMeetsBox(ground, toLight, maxT, Vector3f(-0.5f, 0.5f, -1), Vector3f(0.5f, 1.5f, 1));
     }
 
     // Each pixel's ground point, found along its view ray, is shadowed when the way from it to the light
@@ -323,11 +296,8 @@ protected:
         for (int y = 0; y < gltest::kSize; ++y)
             for (int x = 0; x < gltest::kSize; ++x)
             {
-                const float ndcX = (float(x) + 0.5f) / float(gltest::kSize) * 2.0f - 1.0f;
-                const float ndcY = (float(y) + 0.5f) / float(gltest::kSize) * 2.0f - 1.0f;
                 Vector3f nearPoint, farPoint;
-                clipToWorld.PerspectiveMultiplyPoint3(Vector3f(ndcX, ndcY, -1), nearPoint);
-                clipToWorld.PerspectiveMultiplyPoint3(Vector3f(ndcX, ndcY, 1), farPoint);
+                PixelViewRay(clipToWorld, x, y, nearPoint, farPoint);
                 const Vector3f ground =
                     nearPoint + (farPoint - nearPoint) * (nearPoint.y / (nearPoint.y - farPoint.y));
                 // The box hides the ground below its top as seen from the camera 10 above.
