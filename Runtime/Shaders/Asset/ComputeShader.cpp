@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/d3d11/Portable/DXBCContainer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -16,6 +17,18 @@ namespace
 // The largest constant buffer a device binds (4,096 vectors of 16 bytes); a larger one can only come
 // from damaged data and would otherwise be allocated as it stands.
 const int kMaxConstantBufferBytes = 4096 * 16;
+
+// Direct3D 11 hands a kernel's code to the system as it stands, and only that device runs kernels: there a
+// blob that is no sound container is refused here, where the shader and kernel can be named.
+bool IsKernelCodeSound(const GfxDevice& device, const ComputeShaderKernel& kernel)
+{
+    if (device.GetRenderer() != kGfxRendererD3D11)
+        return true;
+    DXBCChunkList* parsed = ParseDXBCContainer(kernel.code.data(), kernel.code.size());
+    const bool sound = parsed != nullptr;
+    FreeDXBCChunkList(parsed);
+    return sound;
+}
 
 template <class List> int FindByName(const List& list, const FastPropertyName& name)
 {
@@ -116,7 +129,12 @@ void ComputeShader::AwakeFromLoad(AwakeFromLoadMode mode)
     {
         const ComputeShaderKernel& kernel = m_Kernels[k];
         KernelState& state = m_KernelStates[k];
-        if (device != nullptr)
+        if (device != nullptr && !IsKernelCodeSound(*device, kernel))
+            ErrorStringObject(
+                Format("Compute shader '%s': kernel '%s' is no valid compiled kernel; it is not created",
+                       GetName(), kernel.name.GetName()),
+                GetInstanceID());
+        else if (device != nullptr)
             state.program = device->CreateComputeProgram(kernel.code.data(), int(kernel.code.size()));
 
         std::fill(std::begin(state.cbBindPoints), std::end(state.cbBindPoints), -1);

@@ -111,6 +111,11 @@ std::string Description()
     for (size_t i = 0; i < std::size(fields); ++i)
         text += "object ComputeShader " + std::to_string(kOversizedCases[i].pathID) + " { m_Name = \"Big\" " +
                 fields[i] + " }\n";
+    // Object 20: a kernel whose code is no container next to the smallest sound one (a header, no chunks).
+    text += R"(object ComputeShader 20 { m_Name = "Mixed" kernels = [
+        { name = { name = "KBroken" } code = "DXBC\x01\x02" }
+        { name = { name = "KSound" } code = "DXBC\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x20\x00\x00\x00\x00\x00\x00\x00" } ] }
+)";
     return text;
 }
 
@@ -447,6 +452,27 @@ TEST_F(ComputeShaderTest, ShadersBeyondTheDeviceTablesAreRefusedByName)
         shader->DispatchComputeShader(0, 1, 1, 1);
         EXPECT_TRUE(m_Device.GetLog().empty());
     }
+}
+
+// Direct3D 11 hands a kernel's code to the system: a kernel that is no sound container is refused by name
+// before the device sees it; the sound kernel beside it is created.
+TEST_F(ComputeShaderTest, KernelsThatAreNoContainerAreRefusedBeforeDirect3D11SeesThem)
+{
+    RecordingGfxDevice d3d11(kGfxRendererD3D11);
+    SetGfxDevice(&d3d11);
+    LogCatcher log;
+    ComputeShader* shader = LoadFromTool("little", 20);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_TRUE(log.Contains(
+        "Compute shader 'Mixed': kernel 'KBroken' is no valid compiled kernel; it is not created"));
+    EXPECT_EQ(1u, log.All().size());
+    const std::vector<std::string> created = LinesBeginning(d3d11, "CreateComputeProgram");
+    ASSERT_EQ(1u, created.size());
+    EXPECT_EQ(0u, created[0].find("CreateComputeProgram(32)"));
+
+    m_Objects.pop_back();
+    DestroyObjectHighLevel(shader);
+    SetGfxDevice(&m_Device);
 }
 
 // Files whose kernel count, or whose first kernel's name, claims more than the object's data holds: the
