@@ -36,6 +36,9 @@ SubShader {
         Tags { "LightMode" = "ShadowCaster" }
         Fog { Mode Off }
         ZWrite On ZTest LEqual Cull Off
+        // Pushed back by its slope too: across one map texel a surface the light meets at a slant changes
+        // depth by more than the light's bias, and without this it shadows itself in stripes.
+        Offset 1, 1
         Program "vp" {
             SubProgram "d3d11 " {
                 Keywords { "SHADOWS_DEPTH" }

@@ -315,17 +315,20 @@ void RenderDirectionalShadowMap(ShadowCullData& data, const Light& light, Render
 
         const int column = n % columns;
         const int row = n / columns;
-        Matrix4x4f cell;
-        cell.SetIdentity();
-        cell.Get(0, 0) = 1.0f / float(columns);
-        cell.Get(1, 1) = 1.0f / float(rows);
-        cell.Get(0, 3) = float(column) / float(columns);
-        cell.Get(1, 3) = float(row) / float(rows);
-        MultiplyMatrices4x4(cell, fit.worldToShadow, outMatrices[n]);
         // A single cascade keeps a one-texel border, so lookups clamped at the edge read "no shadow".
         const int inset = count == 1 ? 1 : 0;
-        device.SetViewport(column * cellWidth + inset, row * cellHeight + inset, cellWidth - 2 * inset,
-                           cellHeight - 2 * inset);
+        const int x = column * cellWidth + inset, y = row * cellHeight + inset;
+        const int width = cellWidth - 2 * inset, height = cellHeight - 2 * inset;
+        // Lookups land where the casters are drawn: in the cascade's cell, within its border.
+        const float mapWidth = float(map.GetDataWidth()), mapHeight = float(map.GetDataHeight());
+        Matrix4x4f cell;
+        cell.SetIdentity();
+        cell.Get(0, 0) = float(width) / mapWidth;
+        cell.Get(1, 1) = float(height) / mapHeight;
+        cell.Get(0, 3) = float(x) / mapWidth;
+        cell.Get(1, 3) = float(y) / mapHeight;
+        MultiplyMatrices4x4(cell, fit.worldToShadow, outMatrices[n]);
+        device.SetViewport(x, y, width, height);
         DrawShadowCasters(n, casters, parts);
     }
 }
