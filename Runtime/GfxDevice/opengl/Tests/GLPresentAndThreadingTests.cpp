@@ -1,10 +1,15 @@
 // The device as the player runs it: a frame presented into an X11 window (Xvfb) shows in the window,
-// and a frame drawn behind the threaded client reads back the same pixels as one drawn directly.
+// and a frame drawn behind the client, with or without its thread, reads back the same pixels as one
+// drawn directly.
 #include "Platform/Window/Tests/XvfbServer.h"
 #include "Platform/Window/WindowNative.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
+#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 #include <X11/Xlib.h>
 #include <cstring>
@@ -33,8 +38,42 @@ void DrawTestFrame(GfxDevice& device, Image& image)
     device.ImmediateColor(0.5f, 0, 1, 1);
     device.ImmediateVertex(0, 1, 0);
     device.ImmediateEnd();
+
+    // A fixed-function pass as a material applies it: its combiners set inside a display-list recording
+    // that is played at once and kept. The stage multiplies a white texture by its constant colour.
+    const TextureID white = device.CreateTextureID();
+    const UInt8 pixel[4] = {255, 255, 255, 255};
+    device.UploadTexture2D(white, kTexDim2D, pixel, 4, 1, 1, kTexFormatARGB32, 1, 0, 0, 0, 0);
+    const FastPropertyName name = MakeFastPropertyName("_StageTex");
+    ShaderPropertySheet sheet;
+    sheet.GetOrCreateTexEnv(name).texEnv->SetTexture(white, kTexDim2D, nullptr, nullptr);
+    TextureBinding stage;
+    stage.textureName = name.index;
+    stage.colorCombiner = stage.alphaCombiner = 0x01010102; // texture x constant
+    const float constant[4] = {0.5f, 1.0f, 0.25f, 1.0f};
+    for (int i = 0; i < 4; ++i)
+        stage.constantColor.components[i].val = constant[i];
+    TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &stage, &sheet, false, false);
+    ASSERT_NE(nullptr, combiners);
+    const bool recording = device.CanRecord() && device.BeginRecording(true);
+    device.SetTextureCombiners(combiners, &sheet);
+    GfxDisplayList* list = nullptr;
+    if (recording)
+    {
+        ASSERT_TRUE(device.EndRecording(&list));
+        list->Release();
+    }
+    device.ImmediateBegin(kPrimitiveQuads);
+    device.ImmediateTexCoordAll(0.5f, 0.5f, 0);
+    device.ImmediateVertex(0.5f, -1, 0);
+    device.ImmediateVertex(0.5f, 1, 0);
+    device.ImmediateVertex(1, 1, 0);
+    device.ImmediateVertex(1, -1, 0);
+    device.ImmediateEnd();
     image.SetImage(kSize, kSize, kTexFormatARGB32, true);
     EXPECT_TRUE(device.ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+    device.DeleteTextureCombiners(combiners);
+    device.DeleteTexture(white);
 }
 
 class GLDeviceThreadingTest : public testing::Test
@@ -73,15 +112,26 @@ protected:
 };
 } // namespace
 
-TEST_F(GLDeviceThreadingTest, ThreadedClientDrawsTheSamePixelsAsTheDirectDevice)
+TEST_F(GLDeviceThreadingTest, ClientsWithAndWithoutAThreadDrawTheSamePixelsAsTheDirectDevice)
 {
-    Image direct, threaded;
+    Image direct;
     DrawWith(kGfxCreateDirect, direct);
-    DrawWith(kGfxCreateThreaded, threaded);
-    ASSERT_TRUE(direct.IsValidImage() && threaded.IsValidImage());
-    EXPECT_TRUE(std::equal(direct.GetImageData(), direct.GetImageData() + kSize * kSize * 4, threaded.GetImageData()));
-    // The frame is not just the clear colour.
+    ASSERT_TRUE(direct.IsValidImage());
+    // The frame is not just the clear colour, and the combiner pass shows its constant colour.
     EXPECT_NE(0, std::memcmp(direct.GetRowPtr(20) + 32 * 4, direct.GetRowPtr(63), 4));
+    const UInt8* pass = direct.GetRowPtr(kSize / 2) + (kSize * 7 / 8) * 4;
+    const int argb[4] = {255, 128, 255, 64};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(argb[i], pass[i], 1) << i;
+    for (UInt32 flags : {UInt32(kGfxCreateThreaded), 0u})
+    {
+        SCOPED_TRACE(flags ? "threaded" : "without a thread");
+        Image client;
+        DrawWith(flags, client);
+        ASSERT_TRUE(client.IsValidImage());
+        EXPECT_TRUE(std::equal(direct.GetImageData(), direct.GetImageData() + kSize * kSize * 4,
+                               client.GetImageData()));
+    }
 }
 
 TEST(GLDeviceOnX11, PresentedFrameShowsInTheWindow)
