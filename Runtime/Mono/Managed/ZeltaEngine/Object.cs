@@ -42,6 +42,32 @@ namespace ZeltaEngine
             return !CompareBaseObjects(x, y);
         }
 
+        // A clone of the original (for a component or a game object, of its whole game object
+        // hierarchy), typed as the original.
+        public static T Instantiate<T>(T original) where T : Object
+        {
+            return Internal_CloneSingle(original) as T;
+        }
+
+        // The active objects of the loaded scenes that are of the type: the first, or null when none.
+        public static Object FindObjectOfType(Type type)
+        {
+            Object[] found = FindObjectsOfType(type);
+            return found != null && found.Length > 0 ? found[0] : null;
+        }
+
+        public static T FindObjectOfType<T>() where T : Object
+        {
+            return FindObjectOfType(typeof(T)) as T;
+        }
+
+        // Never null: an empty array when none.
+        public static T[] FindObjectsOfType<T>() where T : Object
+        {
+            Object[] found = FindObjectsOfType(typeof(T));
+            return found != null ? (T[])found : new T[0];
+        }
+
         // A wrapper whose object is gone counts as null; one whose object is stored but not loaded yet
         // does not (the engine tells which).
         private static bool CompareBaseObjects(Object lhs, Object rhs)

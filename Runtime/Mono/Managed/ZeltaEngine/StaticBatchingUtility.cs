@@ -72,8 +72,8 @@ namespace ZeltaEngine
         private static void Collect(Transform transform, List<Source> sources)
         {
             GameObject gameObject = transform.gameObject;
-            Renderer renderer = gameObject.renderer as Renderer;
-            MeshFilter filter = gameObject.GetComponent(typeof(MeshFilter)) as MeshFilter;
+            Renderer renderer = gameObject.renderer;
+            MeshFilter filter = gameObject.GetComponent<MeshFilter>();
             Mesh mesh = filter != null ? filter.sharedMesh : null;
             if (renderer != null && mesh != null && mesh.isReadable && !renderer.isPartOfStaticBatch &&
                 mesh.vertexCount <= kMaxVerticesInBatch)

@@ -1,9 +1,18 @@
+using System.Collections;
 using System.Runtime.CompilerServices;
 
 namespace ZeltaEngine
 {
-    // Position, rotation and scale of an object and its place in the hierarchy.
-    public class Transform : Component
+    // The axes a translation or rotation is given in: the world's, or the transform's own.
+    public enum Space
+    {
+        World = 0,
+        Self = 1
+    }
+
+    // Position, rotation and scale of an object and its place in the hierarchy. Enumerating a transform
+    // visits its children in order.
+    public class Transform : Component, IEnumerable
     {
         protected Transform()
         {
@@ -166,5 +175,72 @@ namespace ZeltaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Transform GetChild(int index);
+
+        // The world rotation as angles in degrees.
+        public Vector3 eulerAngles
+        {
+            get { return rotation.eulerAngles; }
+            set { rotation = Quaternion.Euler(value); }
+        }
+
+        // The transform's own z axis in world space; setting it turns the transform to look along it.
+        public Vector3 forward
+        {
+            get { return rotation * Vector3.forward; }
+            set { rotation = Quaternion.LookRotation(value); }
+        }
+
+        // Moves by the translation, given in the transform's own axes unless told otherwise (its scale
+        // does not stretch the distance).
+        public void Translate(Vector3 translation) { Translate(translation, Space.Self); }
+        public void Translate(Vector3 translation, Space relativeTo)
+        {
+            if (relativeTo == Space.World)
+                position += translation;
+            else
+                position += TransformDirection(translation);
+        }
+        public void Translate(float x, float y, float z) { Translate(new Vector3(x, y, z), Space.Self); }
+        public void Translate(float x, float y, float z, Space relativeTo)
+        {
+            Translate(new Vector3(x, y, z), relativeTo);
+        }
+
+        // Turns by Euler angles in degrees, about the transform's own axes unless told otherwise.
+        public void Rotate(Vector3 eulerAngles) { Rotate(eulerAngles, Space.Self); }
+        public void Rotate(Vector3 eulerAngles, Space relativeTo)
+        {
+            Quaternion turn = Quaternion.Euler(eulerAngles);
+            if (relativeTo == Space.Self)
+                localRotation = localRotation * turn;
+            else
+                rotation = turn * rotation;
+        }
+        public void Rotate(float xAngle, float yAngle, float zAngle)
+        {
+            Rotate(new Vector3(xAngle, yAngle, zAngle), Space.Self);
+        }
+        public void Rotate(float xAngle, float yAngle, float zAngle, Space relativeTo)
+        {
+            Rotate(new Vector3(xAngle, yAngle, zAngle), relativeTo);
+        }
+
+        // Turns by the angle in degrees about the axis through the transform's position.
+        public void Rotate(Vector3 axis, float angle) { Rotate(axis, angle, Space.Self); }
+        public void Rotate(Vector3 axis, float angle, Space relativeTo)
+        {
+            if (relativeTo == Space.Self)
+                RotateAroundLocal(axis, angle);
+            else
+                RotateAround(axis, angle);
+        }
+
+        // By index: detaching the current child while enumerating skips the sibling that moves into its
+        // place.
+        public IEnumerator GetEnumerator()
+        {
+            for (int i = 0; i < childCount; i++)
+                yield return GetChild(i);
+        }
     }
 }
