@@ -230,8 +230,8 @@ enum SystemCallbackType
     kSystemCallbackDeviceListChanged = 0
 };
 
-// Window functions of getSpectrum.
-enum SpectrumWindow
+// Window functions of getSpectrum. Scripts pass any integer: getSpectrum refuses one outside the list.
+enum SpectrumWindow : int
 {
     kWindowRect = 0,
     kWindowTriangle = 1,

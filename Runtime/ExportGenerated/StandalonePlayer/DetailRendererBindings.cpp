@@ -26,6 +26,7 @@ DetailRenderer& NativeDetailRenderer(MonoObject* self)
 void DetailRenderer_CUSTOM_INTERNAL_CALL_DetailRenderer(MonoObject* self, MonoObject* terrainData,
                                                         const Vector3f* position, int lightmapIndex)
 {
+    RequireWrapperToConnect(self);
     const PPtr<TerrainData> data = PPtr<TerrainData>::FromInstanceID(GetInstanceIDOfWrapper(terrainData));
     SetNativePointerOnScriptingObject(self, ENGINE_NEW(DetailRenderer, kMemTerrain)(data, *position, lightmapIndex));
 }

@@ -5,6 +5,8 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Particles/LineRenderer.h"
 #include "Runtime/Particles/TrailRenderer.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <iterator>
 
@@ -72,7 +74,16 @@ void LineRenderer_CUSTOM_INTERNAL_CALL_SetColors(MonoObject* self, const ColorRG
 
 void LineRenderer_CUSTOM_INTERNAL_CALL_SetVertexCount(MonoObject* self, int count)
 {
-    Line(self).SetVertexCount(count);
+    LineRenderer& line = Line(self);
+    // The points are made at once: a count near 2^31 would take the machine's memory.
+    const int kMaxVertexCount = 1 << 20;
+    if (count > kMaxVertexCount)
+    {
+        ErrorString(
+            Format("LineRenderer.SetVertexCount: Vertex count can't be set above %d", kMaxVertexCount));
+        return;
+    }
+    line.SetVertexCount(count);
 }
 
 void LineRenderer_CUSTOM_INTERNAL_CALL_SetPosition(MonoObject* self, int index, const Vector3f* position)

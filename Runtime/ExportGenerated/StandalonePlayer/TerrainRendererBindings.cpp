@@ -17,9 +17,14 @@
 namespace
 {
 // Unchecked: the managed side calls these only on a live renderer.
+// A disposed renderer (or a wrapper never constructed) has no native side: the call raises the
+// null-reference exception instead of reaching through a null pointer.
 TerrainRenderer& NativeTerrainRenderer(MonoObject* self)
 {
-    return *static_cast<TerrainRenderer*>(GetNativePointerFromScriptingObject(self));
+    auto* renderer = static_cast<TerrainRenderer*>(GetNativePointerFromScriptingObject(self));
+    if (renderer == nullptr)
+        RaiseNullException("%s", "The terrain renderer has been disposed.");
+    return *renderer;
 }
 
 // The terrain data a wrapper names by its instance ID (none for null), not loaded here.
@@ -33,13 +38,14 @@ PPtr<TerrainData> TerrainDataHandle(MonoObject* wrapper)
 void TerrainRenderer_CUSTOM_INTERNAL_CALL_TerrainRenderer(MonoObject* self, int, MonoObject* terrainData,
                                                           const Vector3f* position, int lightmapIndex)
 {
+    RequireWrapperToConnect(self);
     SetNativePointerOnScriptingObject(self, ENGINE_NEW(TerrainRenderer, kMemTerrain)(
                                                 TerrainDataHandle(terrainData), *position, lightmapIndex));
 }
 
 void TerrainRenderer_CUSTOM_Dispose(MonoObject* self)
 {
-    TerrainRenderer* renderer = static_cast<TerrainRenderer*>(GetNativePointerFromScriptingObject(self));
+    TerrainRenderer* renderer = &NativeTerrainRenderer(self);
     renderer->Cleanup();
     ENGINE_DELETE(renderer, kMemTerrain);
     SetNativePointerOnScriptingObject(self, nullptr);

@@ -42,6 +42,7 @@ void TreeRenderer_CUSTOM_INTERNAL_CALL_TreeRenderer(MonoObject* self, MonoObject
                                                     const Vector3f* position, int lightmapIndex)
 {
     TerrainData& data = *static_cast<TerrainData*>(ResolveScriptingWrapperOrRaise(terrainData, ClassID(TerrainData)));
+    RequireWrapperToConnect(self);
     SetNativePointerOnScriptingObject(
         self, ENGINE_NEW(TreeRenderer, kMemTerrain)(data.GetTreeDatabase(), *position, lightmapIndex));
 }

@@ -64,6 +64,8 @@ void WWW_InitWWW(MonoObject* self, MonoString* url, MonoArray* postData, MonoArr
         postData != nullptr ? static_cast<const char*>(GetScriptingArrayStart(postData)) : nullptr;
     const int length = postData != nullptr ? GetScriptingArraySize(postData) : -1;
     const std::string address = url != nullptr ? ScriptingStringToCpp(url) : std::string();
+    // A wrapper holds one request: one it held already is nobody's after this, so it is cancelled.
+    WWW_DestroyWWW(self, true);
     SetNativePointerOnScriptingObject(self, WWW::Create(address.c_str(), body, length, table, false, 0, 0));
 }
 
@@ -71,6 +73,7 @@ void WWW_InitWWW(MonoObject* self, MonoString* url, MonoArray* postData, MonoArr
 void WWW_CtorCached(MonoObject* self, MonoString* url, int version, UInt32 crc)
 {
     const std::string address = url != nullptr ? ScriptingStringToCpp(url) : std::string();
+    WWW_DestroyWWW(self, true);
     SetNativePointerOnScriptingObject(
         self, WWW::Create(address.c_str(), nullptr, -1, WWWHeaders(), true, version, crc));
 }

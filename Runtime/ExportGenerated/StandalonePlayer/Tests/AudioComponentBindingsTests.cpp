@@ -157,10 +157,10 @@ TEST_F(AudioComponentBindings, SettingsClampTheBufferAndTheCurrentRateDoesNotRes
 TEST_F(AudioComponentBindings, TheListenerSetsTheVolumeAndPauseAndReadsTheMix)
 {
     float volume = 0.5f;
-    EXPECT_EQ(Call("AudioSourceFixture", "Listener", {&volume}), "0.5 True False 256");
+    EXPECT_EQ(Call("AudioSourceFixture", "Listener", {&volume}), "0.5 True False 256 -1");
     LogModeRecorder log;
     volume = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(Call("AudioSourceFixture", "Listener", {&volume}), "0.5 True False 256");
+    EXPECT_EQ(Call("AudioSourceFixture", "Listener", {&volume}), "0.5 True False 256 -1");
     EXPECT_EQ(LogModeRecorder::Count("Attempt to set the listener volume to NaN value from script ignored!"),
               1);
     GetAudioManager().SetListenerVolume(1.0f);

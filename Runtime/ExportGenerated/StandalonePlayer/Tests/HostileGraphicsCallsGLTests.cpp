@@ -1,14 +1,23 @@
 // Every graphics binding called as a hostile script would (HostileCallFixture): null, destroyed and
-// wrong-class objects, NaN, infinite, huge and negative values, short arrays, on the OpenGL device. Each
-// call may raise a managed exception or log an error; none may bring the process down, and under the
-// sanitizers none may touch memory it does not own. The cases each fault was found by follow it.
+// wrong-class objects, NaN, infinite, huge and negative values, short arrays, on the OpenGL device; then,
+// in the same environment, every group the other hostile runs leave out. Each call may raise a managed
+// exception or log an error; none may bring the process down, and under the sanitizers none may touch
+// memory it does not own. The cases each fault was found by follow it.
 
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingCensusTables.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkManager.h"
 
 #include <cstdlib>
+#include <set>
 
 namespace
 {
@@ -42,12 +51,17 @@ protected:
         BindingTest::TearDown();
     }
 
-    // The fixture's answer for one class and method ("" for all); ZELTA_HOSTILE_TRACE=1 prints each call
-    // before it is made, which names the call a crash happened in.
-    static std::string CallEverything(const char* className = "", const char* method = "")
+    // ZELTA_HOSTILE_TRACE=1 prints each call before it is made, which names the call a crash happened in.
+    static bool Traced()
     {
         const char* trace = getenv("ZELTA_HOSTILE_TRACE");
-        bool traced = trace != nullptr && trace[0] == '1';
+        return trace != nullptr && trace[0] == '1';
+    }
+
+    // The fixture's answer for one class and method ("" for all).
+    static std::string CallEverything(const char* className = "", const char* method = "")
+    {
+        bool traced = Traced();
         return Call("HostileCallFixture", "CallEverything", {Text(className), Text(method), &traced});
     }
 
@@ -65,6 +79,79 @@ TEST_F(HostileGraphicsCallsGLTest, EveryGraphicsBindingLivesThroughHostileArgume
     // No line after the count: the fixture made every call it meant to.
     EXPECT_EQ(answer.find('\n'), std::string::npos) << answer;
     std::printf("%s\n", answer.c_str());
+}
+
+// The rest of the managers the player always has while scripts run, for the groups that reach them:
+// the global ones stay, as in the other tests; the scene's are made here and taken away after. The sound
+// output is the no-sound one.
+class HostileCallsGLTest : public HostileGraphicsCallsGLTest
+{
+protected:
+    void SetUp() override
+    {
+        HostileGraphicsCallsGLTest::SetUp();
+        for (const SceneManager& manager : kSceneManagers)
+            if (GetManagerPtrFromContext(manager.slot) == nullptr)
+            {
+                m_MadeSceneManagers.push_back(manager.slot);
+                SetManagerPtrInContext(manager.slot, Object::Produce(manager.classID));
+            }
+        setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+        EnsureManager(ManagerContext::kAudioManager, ClassID(AudioManager));
+        if (GetAudioManager().GetSystem() == nullptr)
+            GetAudioManager().AwakeFromLoad(kDefaultAwakeFromLoad);
+        EnsureManager(ManagerContext::kAnimationManager, ClassID(AnimationManager));
+        EnsureManager(ManagerContext::kPhysicsManager, ClassID(PhysicsManager));
+        EnsureManager(ManagerContext::kNetworkManager, ClassID(NetworkManager));
+        EnsureManager(ManagerContext::kMasterServerInterface, ClassID(MasterServerInterface));
+        EnsureManager(ManagerContext::kNavMeshLayers, ClassID(NavMeshLayers));
+    }
+    void TearDown() override
+    {
+        GetNetworkManagerPtr()->NetworkOnApplicationQuit();
+        GetMasterServerInterfacePtr()->NetworkOnApplicationQuit();
+        for (int slot : m_MadeSceneManagers)
+        {
+            DestroyObjectHighLevel(GetManagerPtrFromContext(slot));
+            SetManagerPtrInContext(slot, nullptr);
+        }
+        HostileGraphicsCallsGLTest::TearDown();
+    }
+
+    struct SceneManager
+    {
+        int slot;
+        int classID;
+    };
+    static constexpr SceneManager kSceneManagers[] = {
+        {ManagerContext::kSceneSettings, ClassID(SceneSettings)},
+        {ManagerContext::kHaloManager, ClassID(HaloManager)},
+        {ManagerContext::kLightmapSettings, ClassID(LightmapSettings)},
+        {ManagerContext::kNavMeshSettings, ClassID(NavMeshSettings)},
+    };
+    std::vector<int> m_MadeSceneManagers;
+};
+
+// The classes of every binding group that no other hostile run calls, one group at a time: with the
+// census tables naming every registered class, no group is left without its hostile run.
+TEST_F(HostileCallsGLTest, EveryOtherGroupLivesThroughHostileArguments)
+{
+    const std::vector<std::string> covered = CallStrings("HostileCallFixture", "CoveredClasses");
+    const std::set<std::string> coveredClasses(covered.begin(), covered.end());
+    for (const BindingNameTable& table : GetBindingNameTables())
+    {
+        std::vector<std::string> classes;
+        for (const ClassBindingNames& entry : table.classes)
+            if (coveredClasses.count(entry.className) == 0)
+                classes.push_back(entry.className);
+        if (classes.empty())
+            continue;
+        bool traced = Traced();
+        const std::string answer = Call("HostileCallFixture", "CallEveryBindingOfClasses",
+                                        {StringVectorToScriptingArray(classes), &traced});
+        EXPECT_EQ(answer.find('\n'), std::string::npos) << table.area << ": " << answer;
+        std::printf("%s: %s\n", table.area, answer.c_str());
+    }
 }
 } // namespace
 

@@ -40,6 +40,10 @@ TEST_F(LineTrailBindings, AScriptShapesALineAndMisuseIsLogged)
     EXPECT_EQ(Call("LineTrailFixture", "RefuseNegativeCount", {ObjectToScriptingObject(m_Line)}), "done");
     EXPECT_TRUE(ScriptTestLog::Contains("LineRenderer.SetVertexCount: Vertex count can't be set to negative value!", mark));
     EXPECT_TRUE(m_Line->GetPositions().empty());
+    EXPECT_EQ(Call("LineTrailFixture", "RefuseHugeCount", {ObjectToScriptingObject(m_Line)}), "done");
+    EXPECT_TRUE(ScriptTestLog::Contains(
+        "LineRenderer.SetVertexCount: Vertex count can't be set above 1048576", mark));
+    EXPECT_TRUE(m_Line->GetPositions().empty());
 }
 
 TEST_F(LineTrailBindings, ATrailsSettingsAreStoredAsGiven)

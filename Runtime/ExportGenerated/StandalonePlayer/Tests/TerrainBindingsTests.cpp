@@ -121,6 +121,17 @@ TEST_F(TerrainBindings, ATreeRendererRaisesOnceCleanedUp)
     DestroyObjectHighLevel(&viewer);
 }
 
+TEST_F(TerrainBindings, TerrainRendererCallsAfterDisposeOrWithoutAWrapperRaise)
+{
+    auto* data = static_cast<TerrainData*>(Object::Produce(ClassID(TerrainData)));
+    data->Reset();
+    data->GetHeightmap().SetResolution(33);
+    data->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(Call("TerrainFixture", "TerrainRendererLifetime", {ObjectToScriptingObject(data)}),
+              "ok NullReferenceException NullReferenceException NullReferenceException");
+    DestroyObjectHighLevel(data);
+}
+
 TEST_F(TerrainBindings, WindZonePropertiesStoreWhatTheyAreGivenAndTreeDataStaysNull)
 {
     GameObject& windy = NewGameObject("Windy Tree");

@@ -106,7 +106,12 @@ namespace TestGame
             AudioListener.pause = false;
             float[] output = AudioListener.GetOutputData(256, 0);
             AudioListener.GetSpectrumData(null, 0, FFTWindow.Hanning);
-            return AudioListener.volume + " " + paused + " " + AudioListener.pause + " " + output.Length;
+            // A window no script can name is refused: the spectrum stays as it was.
+            float[] unnamedWindow = new float[64];
+            unnamedWindow[0] = -1;
+            AudioListener.GetSpectrumData(unnamedWindow, 0, (FFTWindow)(-1));
+            return AudioListener.volume + " " + paused + " " + AudioListener.pause + " " + output.Length + " " +
+                   unnamedWindow[0];
         }
 
         public static string Microphones()

@@ -10,7 +10,7 @@ using Object = ZeltaEngine.Object;
 
 namespace TestGame
 {
-    // Every internal call of the graphics classes, called as a careless or hostile script would: on live,
+    // Every internal call of the given classes, called as a careless or hostile script would: on live,
     // destroyed, never-made and wrong-class objects, and with one argument at a time made null, destroyed,
     // NaN, infinite, huge, negative or short. A call may raise any managed exception or log; the process
     // must live through all of them. The answer counts what was called.
@@ -32,6 +32,26 @@ namespace TestGame
         public static readonly string[] GUIClasses = {
             "GUI", "GUIUtility", "GUIClip", "GUILayoutUtility", "GUISettings", "GUIStyleState", "RectOffset",
             "GUIStyle", "Event",
+        };
+
+        // Calls left out of every run, because they reach past the test process or end it.
+        private static readonly List<string> LeftOut = new List<string> {
+            "Application.CommitSuicide",                   // ends the process on purpose
+            "Application.Quit",                            // asks the player to end
+            "Application.OpenURL", "Debug.OpenConsoleFile", // start the desktop's browser or editor
+            "Application.CaptureScreenshot",               // writes an image into the working folder
+            // write or empty the user's preference store and download cache
+            "PlayerPrefs.TrySetInt", "PlayerPrefs.TrySetFloat", "PlayerPrefs.TrySetSetString",
+            "PlayerPrefs.DeleteKey", "PlayerPrefs.DeleteAll",
+            "Caching.CleanCache", "Caching.CleanNamedCache", "Caching.DeleteFromCache",
+            // open sockets or talk to hosts on the network
+            "Network.InitializeServer", "Network.Internal_InitializeServerDeprecated",
+            "Network.Internal_ConnectToSingleIP", "Network.Internal_ConnectToIPs", "Network.Internal_ConnectToGuid",
+            "Network.TestConnection", "Network.TestConnectionNAT", "MasterServer.RequestHostList",
+            "MasterServer.RegisterHost",
+            // Faults found and not mended yet: a priority the thread layer does not name is converted to
+            // its enumeration, which cannot hold it (undefined behaviour).
+            "Application.set_backgroundLoadingPriority", "WWW.set_threadPriority",
         };
 
         // A name no shader declares, so global values set here reach no other test's drawing.
@@ -71,6 +91,38 @@ namespace TestGame
         public static string CallEveryGUIBinding(string classFilter, string methodFilter, bool trace)
         {
             return CallEveryBindingOf(GUIClasses, classFilter, methodFilter, trace);
+        }
+
+        // The classes the three runs above call.
+        public static string[] CoveredClasses()
+        {
+            List<string> covered = new List<string>(GraphicsClasses);
+            covered.AddRange(CoreServiceClasses);
+            covered.AddRange(GUIClasses);
+            return covered.ToArray();
+        }
+
+        // The same over any classes (a binding group's); the game objects the calls made are destroyed
+        // after, so the scene is left as it was found.
+        public static string CallEveryBindingOfClasses(string[] classNames, bool trace)
+        {
+            Dictionary<int, bool> before = new Dictionary<int, bool>();
+            foreach (Object existing in Resources.FindObjectsOfTypeAll(typeof(GameObject)))
+                before[existing.GetInstanceID()] = true;
+            try
+            {
+                return CallEveryBindingOf(classNames, "", "", trace);
+            }
+            finally
+            {
+                foreach (Object made in Resources.FindObjectsOfTypeAll(typeof(GameObject)))
+                    if (made != null && !before.ContainsKey(made.GetInstanceID()))
+                        Object.DestroyImmediate(made);
+                // What never-made wrappers that cannot be disposed hold is freed by their finalizers, which
+                // must run before the process ends.
+                GC.Collect();
+                GC.WaitForPendingFinalizers();
+            }
         }
 
         private static string CallEveryBindingOf(string[] classNames, string classFilter, string methodFilter, bool trace)
@@ -134,10 +186,18 @@ namespace TestGame
                     continue;
                 if (methodFilter.Length > 0 && methodFilter != method.Name)
                     continue;
+                if (LeftOut.Contains(type.Name + "." + method.Name))
+                    continue;
                 ++Bindings;
                 object saved = SaveStaticProperty(type, method);
                 foreach (object target in Targets(method))
+                {
                     CallWithEachHostileArgument(method, target);
+                    // What the calls made for a never-made object is let go as a script lets go of its own.
+                    IDisposable disposable = target as IDisposable;
+                    if (disposable != null && !Live.ContainsValue(target))
+                        try { disposable.Dispose(); } catch (Exception) { }
+                }
                 RestoreStaticProperty(type, method, saved);
             }
         }

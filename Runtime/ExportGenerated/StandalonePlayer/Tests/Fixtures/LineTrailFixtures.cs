@@ -24,6 +24,13 @@ namespace TestGame
             return "done";
         }
 
+        // A count near 2^31 asks for more points than memory holds.
+        public static string RefuseHugeCount(LineRenderer line)
+        {
+            line.SetVertexCount(int.MaxValue);
+            return "done";
+        }
+
         public static string Trail(TrailRenderer trail)
         {
             trail.time = 2.5f;

@@ -207,6 +207,23 @@ namespace TestGame
                    call("ReloadTrees", new object[0]) + " " + call("Cleanup", new object[0]);
         }
 
+        // The engine's terrain renderer (internal, reached by reflection): disposed twice, and made for a
+        // null wrapper; each refused with the null-reference exception.
+        public static string TerrainRendererLifetime(TerrainData data)
+        {
+            Type rendererType = typeof(Terrain).Assembly.GetType("ZeltaEngine.TerrainRenderer");
+            object renderer = Activator.CreateInstance(rendererType, new object[] { 0, data, new Vector3(0, 0, 0), -1 });
+            Func<string, object, object[], string> call = (name, target, arguments) =>
+            {
+                BindingFlags any = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Static | BindingFlags.Instance;
+                try { rendererType.GetMethod(name, any).Invoke(target, arguments); return "ok"; }
+                catch (TargetInvocationException e) { return e.InnerException.GetType().Name; }
+            };
+            return call("Dispose", renderer, new object[0]) + " " + call("Dispose", renderer, new object[0]) + " " +
+                   call("ReloadAll", renderer, new object[0]) + " " +
+                   call("INTERNAL_CALL_TerrainRenderer", null, new object[] { null, 0, data, new Vector3(0, 0, 0), -1 });
+        }
+
         // Every wind zone property as stored, a negative radius too; a tree's data stays null.
         public static string WindAndTree(WindZone zone, Tree tree)
         {
