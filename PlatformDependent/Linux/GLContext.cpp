@@ -157,7 +157,7 @@ bool CreateMasterGLContext()
         AppendErrorMessage("GLContext: failed to create offscreen window: %s", "no window could be made");
     if (!OpenDisplay(s_HiddenWindow))
     {
-        AppendErrorMessage("GLContext: failed to create offsceen context: %s", EglErrorText().c_str());
+        AppendErrorMessage("GLContext: failed to create offscreen context: %s", EglErrorText().c_str());
         return false;
     }
     EGLConfig config;
@@ -170,7 +170,7 @@ bool CreateMasterGLContext()
     EGLContext context = eglCreateContext(s_Display, config, EGL_NO_CONTEXT, nullptr);
     if (context == EGL_NO_CONTEXT || !eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
     {
-        AppendErrorMessage("GLContext: failed to create offsceen context: %s", EglErrorText().c_str());
+        AppendErrorMessage("GLContext: failed to create offscreen context: %s", EglErrorText().c_str());
         if (context != EGL_NO_CONTEXT)
             eglDestroyContext(s_Display, context);
         DestroyPlatformWindow(s_HiddenWindow);

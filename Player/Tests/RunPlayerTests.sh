@@ -741,9 +741,13 @@ CHECK
     [ "$STATUS" -eq 0 ] || fail "sample game on OpenGL: exit code $STATUS: $(tail -5 "$WORK/out.txt")"
     grep -q "Sanitizer\|runtime error:\|Crash" "$WORK/out.txt" "$log" && fail "sample game on OpenGL: $(tail -5 "$log")"
     grep -qF "Default Shader has errors" "$log" && fail "sample game on OpenGL: the built-in error shader did not build"
-    in_order "$log" "D3D9 initialization failed, trying OpenGL" "OpenGL:" \
+    # The Linux player tries no Direct3D: one device client, straight on OpenGL.
+    in_order "$log" "GfxDevice: creating device client; threaded=1" "OpenGL:" \
         "    Version:  OpenGL 4.5 [4.5 (Compatibility Profile) Mesa " "    Renderer: " "    Vendor:   " \
         "    VRAM:     " "    Extensions: GL_"
+    grep -qF "D3D9 initialization" "$log" && fail "sample game on OpenGL: the Linux player tried Direct3D 9"
+    [ "$(grep -cF "creating device client" "$log")" -eq 1 ] ||
+        fail "sample game on OpenGL: $(grep -cF "creating device client" "$log") device clients made, not 1"
     # The sample game on an OpenGL ES device: $1 the option's name after "-force-", $2 the device kind,
     # $3 the device's name in messages, $4 its creation line, $5 its loader's line prefix.
     run_sample_on_es() {
@@ -799,8 +803,25 @@ CHECK
     grep -qF "Can't find libGLESv2.so.2" "$WORK/out.txt" ||
         fail "missing ES libraries: the loader did not say so: $(head -5 "$WORK/out.txt")"
     grep -qF "Creating OpenGLES" "$WORK/noes.log" && fail "missing ES libraries: an ES device was made"
-    in_order "$WORK/noes.log" "Forcing GfxDevice: 8" "D3D9 initialization failed, trying OpenGL" "OpenGL:" \
+    in_order "$WORK/noes.log" "Forcing GfxDevice: 8" "OpenGL ES 2.0 initialization failed, trying OpenGL" "OpenGL:" \
         "    Extensions: GL_"
+
+    # A forced Direct3D kind says in one line where Direct3D is, and the player draws through OpenGL.
+    UNTIL_FILE="$WORK/d3d11.log" UNTIL_TEXT="    Extensions: GL_" \
+        run_and_signal "$WORK/named/Game.x86_64" -force-d3d11 -logfile "$WORK/d3d11.log"
+    [ "$STATUS" -eq 0 ] || fail "forced Direct3D 11: exit code $STATUS: $(tail -5 "$WORK/out.txt")"
+    in_order "$WORK/d3d11.log" "Forcing GfxDevice: 2" \
+        "Direct3D 11 is offered by the Winelib player (Game.exe.so); using OpenGL" "OpenGL:" "    Extensions: GL_"
+    grep -qF "D3D9 initialization" "$WORK/d3d11.log" && fail "forced Direct3D 11: the Linux player tried Direct3D 9"
+
+    # Without EGL no OpenGL context can be made: the fatal text names OpenGL after the context's reason.
+    __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json "$WORK/named/Game.x86_64" -no-dialogs \
+        -logfile "$WORK/noegl.log" > "$WORK/noegl.txt" 2>&1
+    status=$?
+    [ $status -eq 1 ] || fail "without EGL: exit code $status, not 1: $(tail -5 "$WORK/noegl.txt")"
+    in_order "$WORK/noegl.log" "GLContext: failed to create offscreen context: EGL error 0x" \
+        "Failed to initialize OpenGL." "InitializeEngineGraphics failed"
+    grep -qF "DirectX" "$WORK/noegl.log" && fail "without EGL: the fatal text blames DirectX"
 
     # A start-up error shows its dialog; SIGTERM while it waits ends the player with exit code 1, and
     # with it the dialog's own process and the crash-notice helper (the player's children).

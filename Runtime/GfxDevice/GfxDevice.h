@@ -615,6 +615,7 @@ GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, UInt32 flags);
 GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, UInt32 realFlags);
 // The creators of the devices that live in their own libraries register here; a kind without a
 // creator is a device this build does not have (CreateRealGfxDevice gives null, the choice moves on).
+// Direct3D without a creator is not tried at all: that player (the Linux one) goes to OpenGL.
 typedef GfxDevice* (*RealGfxDeviceCreator)(UInt32 realFlags);
 void RegisterRealGfxDeviceCreator(GfxDeviceRenderer renderer, RealGfxDeviceCreator creator);
 

@@ -1,12 +1,14 @@
 // Choosing and creating the one graphics device of the process: the command-line options, the order of
 // tries, and the switch from a device kind to its creator.
 
+#include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/ProcessEntry.h"
 #include "PlatformDependent/Linux/SystemInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
@@ -25,6 +27,68 @@ GfxDevice* CreateDevice(int renderer, UInt32 flags)
 {
     ClientGfxDeviceCreator create = s_ClientCreator ? s_ClientCreator : CreateClientGfxDevice;
     return create(static_cast<GfxDeviceRenderer>(renderer), flags);
+}
+
+// Each player tries only the kinds it has: Direct3D belongs to the Winelib build, which registers its
+// creators; the Linux player keeps OpenGL and OpenGL ES.
+bool IsDirect3D(int renderer)
+{
+    return renderer == kGfxRendererD3D9 || renderer == kGfxRendererD3D11;
+}
+
+bool IsOffered(int renderer)
+{
+    return !IsDirect3D(renderer) || s_RealCreators[renderer] != nullptr;
+}
+
+// Said once when Direct3D was asked for on a player without it, instead of falling back in silence.
+void LogDirect3DIsElsewhere(int renderer)
+{
+    const EngineString executable = GetLastPathComponent(GetExecutablePath().c_str());
+    ConsolePrintf("Direct3D %d is offered by the Winelib player (%s.exe.so); using OpenGL\n",
+                  renderer == kGfxRendererD3D11 ? 11 : 9, StripPathExtension(executable.c_str()).c_str());
+}
+
+// The default order of a player with Direct3D: Direct3D 9, else OpenGL. False when the reference
+// rasterizer was asked for and is missing: that ends the search.
+bool CreateDirect3D9OrOpenGL(UInt32 flags, GfxDevice*& device)
+{
+    device = CreateDevice(kGfxRendererD3D9, flags);
+    if (device != nullptr)
+        return true;
+    if (flags & kGfxCreateReference)
+    {
+        AppendErrorMessage(
+            "Failed to initialize Direct3D 9 REF device.\r\nMake sure you have DX9 SDK installed.");
+        return false;
+    }
+    ConsolePrintf("D3D9 initialization failed, trying OpenGL\n");
+    device = CreateDevice(kGfxRendererOpenGL, flags);
+    if (device == nullptr)
+    {
+        AppendErrorMessage(
+            "Failed to initialize Direct3D 9.\r\nMake sure you have DirectX 9.0c installed, have "
+            "drivers for your\r\ngraphics card and have not disabled 3D acceleration\r\nin "
+            "display settings.");
+    }
+    return true;
+}
+
+// The default of a player without Direct3D: OpenGL, after a forced kind that failed (-1 none). The
+// context's reason is already in the error text; the fatal line follows it.
+GfxDevice* CreateOpenGLAfter(int failedKind, UInt32 flags)
+{
+    GfxDevice* device = nullptr;
+    if (failedKind != kGfxRendererOpenGL)
+    {
+        if (failedKind == kGfxRendererOpenGLES || failedKind == kGfxRendererOpenGLES20)
+            ConsolePrintf("OpenGL ES %s initialization failed, trying OpenGL\n",
+                          failedKind == kGfxRendererOpenGLES ? "1.1" : "2.0");
+        device = CreateDevice(kGfxRendererOpenGL, flags);
+    }
+    if (device == nullptr)
+        AppendErrorMessage("Failed to initialize OpenGL.");
+    return device;
 }
 } // namespace
 
@@ -115,6 +179,7 @@ bool InitializeGfxDevice(const GfxDevicePlayerSettings* settings, int processorC
         flags |= kGfxCreateReference;
 
     GfxDevice* device = nullptr;
+    int failedKind = -1;
     if (s_ForcedRenderer >= 0)
     {
         ConsolePrintf("Forcing GfxDevice: %d\n", s_ForcedRenderer);
@@ -123,31 +188,24 @@ bool InitializeGfxDevice(const GfxDevicePlayerSettings* settings, int processorC
         if (s_ForcedRenderer != kGfxRendererD3D9 && s_ForcedRenderer != kGfxRendererD3D11 &&
             s_ForcedRenderer != 6)
             flags |= kGfxCreateDirect;
-        device = CreateDevice(s_ForcedRenderer, flags);
+        if (IsOffered(s_ForcedRenderer))
+        {
+            device = CreateDevice(s_ForcedRenderer, flags);
+            failedKind = device == nullptr ? s_ForcedRenderer : -1;
+        }
+        else
+            LogDirect3DIsElsewhere(s_ForcedRenderer);
     }
-    if (device == nullptr && settings != nullptr && settings->useDX11)
+    else if (s_ForceReference && !IsOffered(kGfxRendererD3D9))
+        LogDirect3DIsElsewhere(kGfxRendererD3D9);
+    if (device == nullptr && settings != nullptr && settings->useDX11 && IsOffered(kGfxRendererD3D11))
         device = CreateDevice(kGfxRendererD3D11, flags);
     if (device == nullptr)
     {
-        device = CreateDevice(kGfxRendererD3D9, flags);
-        if (device == nullptr)
-        {
-            if (flags & kGfxCreateReference)
-            {
-                AppendErrorMessage(
-                    "Failed to initialize Direct3D 9 REF device.\r\nMake sure you have DX9 SDK installed.");
-                return false;
-            }
-            ConsolePrintf("D3D9 initialization failed, trying OpenGL\n");
-            device = CreateDevice(kGfxRendererOpenGL, flags);
-            if (device == nullptr)
-            {
-                AppendErrorMessage(
-                    "Failed to initialize Direct3D 9.\r\nMake sure you have DirectX 9.0c installed, have "
-                    "drivers for your\r\ngraphics card and have not disabled 3D acceleration\r\nin "
-                    "display settings.");
-            }
-        }
+        if (!IsOffered(kGfxRendererD3D9))
+            device = CreateOpenGLAfter(failedKind, flags);
+        else if (!CreateDirect3D9OrOpenGL(flags, device))
+            return false;
     }
     SetGfxDevice(device);
     return device != nullptr;

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,50 @@ struct SelectionCase
 
 const int kNone = -1;
 const UInt32 T = kGfxCreateThreaded, R = kGfxCreateReference, D = kGfxCreateDirect;
+
+GfxDevice* NoDevice(UInt32)
+{
+    return nullptr;
+}
+
+// A player that offers Direct3D (the Winelib build) has its creators registered; the attempts are
+// answered by RecordAttempt before they are reached.
+struct PlayerWithDirect3D
+{
+    PlayerWithDirect3D()
+    {
+        RegisterRealGfxDeviceCreator(kGfxRendererD3D9, NoDevice);
+        RegisterRealGfxDeviceCreator(kGfxRendererD3D11, NoDevice);
+    }
+    ~PlayerWithDirect3D()
+    {
+        RegisterRealGfxDeviceCreator(kGfxRendererD3D9, nullptr);
+        RegisterRealGfxDeviceCreator(kGfxRendererD3D11, nullptr);
+    }
+};
+
+// The command line and the kinds that can be made, before a selection.
+void PrepareSelection(const std::vector<const char*>& options, const std::set<int>& available)
+{
+    SetArguments(options);
+    ParseOptionsAsThePlayerDoes();
+    s_Attempts.clear();
+    s_Available = available;
+}
+
+// The kinds tried in order and the one set (kNone: none); the device is then taken down.
+void ExpectSelection(const std::vector<Attempt>& attempts, int chosen, bool created)
+{
+    EXPECT_EQ(attempts, s_Attempts);
+    EXPECT_EQ(chosen != kNone, created);
+    EXPECT_EQ(chosen != kNone, IsGfxDevice());
+    if (IsGfxDevice())
+    {
+        EXPECT_EQ(chosen, GetGfxDevice().GetRenderer());
+    }
+    DestroyGfxDevice();
+    SetGfxDevice(nullptr);
+}
 } // namespace
 
 TEST(GfxDeviceSetup, OptionTableChoosesKindAndFlags)
@@ -152,30 +197,18 @@ TEST(GfxDeviceSetup, OptionTableChoosesKindAndFlags)
          4},
     };
 
+    PlayerWithDirect3D direct3D;
     ClientGfxDeviceCreator previous = SetClientGfxDeviceCreator(RecordAttempt);
     for (const SelectionCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        SetArguments(c.options);
-        ParseOptionsAsThePlayerDoes();
-        s_Attempts.clear();
-        s_Available = c.available;
-
+        PrepareSelection(c.options, c.available);
         GfxDevicePlayerSettings settings = {};
         settings.mtRendering = c.settings != kSettingsST;
         settings.useDX11 = c.settings == kSettingsDX11MT;
         const bool created = InitializeGfxDevice(c.settings == kNoSettings ? nullptr : &settings,
                                                  c.processors, IsHumanControllingUs());
-
-        EXPECT_EQ(c.attempts, s_Attempts);
-        EXPECT_EQ(c.chosen != kNone, created);
-        EXPECT_EQ(c.chosen != kNone, IsGfxDevice());
-        if (IsGfxDevice())
-        {
-            EXPECT_EQ(c.chosen, GetGfxDevice().GetRenderer());
-        }
-        DestroyGfxDevice();
-        SetGfxDevice(nullptr);
+        ExpectSelection(c.attempts, c.chosen, created);
     }
     SetClientGfxDeviceCreator(previous);
 }
@@ -199,6 +232,7 @@ TEST(GfxDeviceSetup, OptionParserValues)
 
 TEST(GfxDeviceSetup, ReferenceFailureStopsWithItsMessage)
 {
+    PlayerWithDirect3D direct3D;
     ClientGfxDeviceCreator previous = SetClientGfxDeviceCreator(RecordAttempt);
     SetArguments({"-force-d3d9-ref"});
     ParseOptionsAsThePlayerDoes();
@@ -214,20 +248,104 @@ TEST(GfxDeviceSetup, ReferenceFailureStopsWithItsMessage)
     SetClientGfxDeviceCreator(previous);
 }
 
-// Through the real creation path: on this platform neither Direct3D device exists and no OpenGL device
-// is registered, so a windowed start fails with the message; batch mode gets the null device.
+// A player without Direct3D (the Linux one) tries OpenGL and OpenGL ES only, and says why when a
+// forced kind is not used. One device client at the most is made.
+TEST(GfxDeviceSetup, PlayerWithoutDirect3DTriesOnlyItsOwnKinds)
+{
+    struct LinuxCase
+    {
+        const char* name;
+        std::vector<const char*> options;
+        std::set<int> available;
+        std::vector<Attempt> attempts;
+        int chosen;
+        std::string log;         // the selection's own lines
+        std::string addedErrors; // the error text it adds
+    };
+    const std::string forcingD3D11 = "Forcing GfxDevice: 2\nDirect3D 11 is offered by the Winelib player "
+                                     "(GfxDeviceTests.exe.so); using OpenGL\n";
+    const LinuxCase cases[] = {
+        {"default: OpenGL behind the client", {}, {0}, {{0, T}}, 0, "", ""},
+        {"force-d3d11", {"-force-d3d11"}, {0}, {{0, T}}, 0, forcingD3D11, ""},
+        {"force-d3d9 with force-gfx-st",
+         {"-force-d3d9", "-force-gfx-st"},
+         {0},
+         {{0, 0}},
+         0,
+         "Forcing GfxDevice: 1\nDirect3D 9 is offered by the Winelib player (GfxDeviceTests.exe.so); using "
+         "OpenGL\n",
+         ""},
+        {"force-d3d9-ref",
+         {"-force-d3d9-ref"},
+         {0},
+         {{0, T | R}},
+         0,
+         "Direct3D 9 is offered by the Winelib player (GfxDeviceTests.exe.so); using OpenGL\n",
+         ""},
+        {"force-gles20 made", {"-force-gles20"}, {0, 8}, {{8, T | D}}, 8, "Forcing GfxDevice: 8\n", ""},
+        {"force-gles20 missing",
+         {"-force-gles20"},
+         {0},
+         {{8, T | D}, {0, T | D}},
+         0,
+         "Forcing GfxDevice: 8\nOpenGL ES 2.0 initialization failed, trying OpenGL\n",
+         ""},
+        {"force-gles11 missing",
+         {"-force-gles11"},
+         {0},
+         {{7, T | D}, {0, T | D}},
+         0,
+         "Forcing GfxDevice: 7\nOpenGL ES 1.1 initialization failed, trying OpenGL\n",
+         ""},
+        {"nothing works",
+         {},
+         {},
+         {{0, T}},
+         kNone,
+         "Failed to initialize OpenGL.\n",
+         "Failed to initialize OpenGL."},
+        {"forced OpenGL is tried once",
+         {"-force-opengl"},
+         {},
+         {{0, T | D}},
+         kNone,
+         "Forcing GfxDevice: 0\nFailed to initialize OpenGL.\n",
+         "Failed to initialize OpenGL."},
+        {"Direct3D 11 setting", {}, {0}, {{0, T}}, 0, "", ""},
+    };
+
+    ClientGfxDeviceCreator previous = SetClientGfxDeviceCreator(RecordAttempt);
+    for (const LinuxCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PrepareSelection(c.options, c.available);
+        GfxDevicePlayerSettings settings = {true, std::string(c.name) == "Direct3D 11 setting"};
+        const size_t errorsBefore = GetErrorMessages().size();
+        StdoutCapture capture;
+        const bool created = InitializeGfxDevice(&settings, 4, true);
+        EXPECT_EQ(c.log, capture.Stop());
+        // The error text is "\r\n"-separated; what this start added follows the earlier starts' text.
+        std::string added = std::string(GetErrorMessages().c_str()).substr(errorsBefore);
+        if (added.compare(0, 2, "\r\n") == 0)
+            added.erase(0, 2);
+        EXPECT_EQ(c.addedErrors, added);
+        ExpectSelection(c.attempts, c.chosen, created);
+    }
+    SetClientGfxDeviceCreator(previous);
+}
+
+// Through the real creation path: this program registers neither Direct3D nor OpenGL, so a windowed
+// start fails with the OpenGL message alone; batch mode gets the null device.
 TEST(GfxDeviceSetup, WindowedStartWithoutDeviceFails)
 {
     SetArguments({});
     ParseOptionsAsThePlayerDoes();
+    const size_t before = GetErrorMessages().size();
     EXPECT_FALSE(InitializeGfxDevice(nullptr, 1, true));
     EXPECT_FALSE(IsGfxDevice());
-    EXPECT_NE(
-        std::string::npos,
-        std::string(GetErrorMessages().c_str())
-            .find(
-                "Failed to initialize Direct3D 9.\r\nMake sure you have DirectX 9.0c installed, have drivers "
-                "for your\r\ngraphics card and have not disabled 3D acceleration\r\nin display settings."));
+    const std::string added = std::string(GetErrorMessages().c_str()).substr(before);
+    EXPECT_NE(std::string::npos, added.find("Failed to initialize OpenGL."));
+    EXPECT_EQ(std::string::npos, added.find("DirectX 9.0c"));
 }
 
 TEST(GfxDeviceSetup, BatchModeCreatesTheNullDeviceDirectly)
