@@ -153,9 +153,13 @@ void PutLevelInPlace(int index, const std::string& levelPath, AwakeFromLoadQueue
 const LevelSwitchFunctions kPlayerLevelSwitch = {&TearDownLevel, &PutLevelInPlace};
 } // namespace
 
-void PlayerLoadFirstLevel()
+void InstallPlayerLevelSwitch()
 {
     SetLevelSwitchFunctions(&kPlayerLevelSwitch);
+}
+
+void PlayerLoadFirstLevel()
+{
     std::vector<SInt32>().swap(gDontDestroyOnLoadList);
     gLoadedLevelIndex = 0;
     AwakeFromLoadQueue emptyQueue;

@@ -9,9 +9,12 @@
 
 class Object;
 
+// The player's level switch in the loader (the objects kept with DontDestroyOnLoad survive it, every game
+// object hears "OnLevelWasLoaded"), installed with the engine's other hook tables at start-up.
+void InstallPlayerLevelSwitch();
+
 // Level 0 is read from "mainData" with "sharedassets0.assets", on the main thread, before the first
-// frame. Also installs the player's level switch (the objects kept with DontDestroyOnLoad survive it, every
-// game object hears "OnLevelWasLoaded") in the loader.
+// frame.
 void PlayerLoadFirstLevel();
 
 // The files of a level asked for by name (index -1) or by index. False, with the error logged, for a

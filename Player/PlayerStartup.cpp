@@ -37,6 +37,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoLoader.h"
 #include "Runtime/Registration/EngineInitialization.h"
+#include "Runtime/Registration/RequiredHookTables.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
@@ -151,6 +152,19 @@ void PrepareScreenForMainWindow()
     SwitchToStoredResolution();
 }
 
+// Every area is started and every hook table should be installed: one that is not would leave what it
+// stands for silently undone during play, so the player stops here and names it.
+void ExitUnlessEveryHookTableInstalled()
+{
+    const std::string missing = ListRequiredHookTablesNotInstalled();
+    if (missing.empty())
+        return;
+    const EngineString message = Format("Hook tables not installed at start-up: %s", missing.c_str());
+    ErrorString(message);
+    AppendErrorMessage("%s", message.c_str());
+    ExitWithErrorDialog("Failed to initialize player");
+}
+
 // The window's GUI events go to the GUI manager's queue.
 void QueueGUIEvent(const InputEvent& event)
 {
@@ -238,6 +252,7 @@ int PlayerWinMain(int argc, const char* const* argv)
         if (!PlayerInitEngineGraphics(false))
             ExitWithErrorDialog("Failed to initialize player");
         ReportMissingBuiltinResources(dataFolder);
+        ExitUnlessEveryHookTableInstalled();
 
         const bool play = PlayerStartFirstLevel(batchmode);
         if (batchmode)
@@ -290,6 +305,7 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
     InitializeGUI();
     SetGuiEventQueue(QueueGUIEvent);
     InstallPlayerScriptingServices();
+    InstallPlayerLevelSwitch();
     const std::string error = PreloadGlobalManagers("mainData");
     if (!error.empty())
     {

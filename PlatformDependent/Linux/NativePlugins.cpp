@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/Linux/PluginPath.h"
 #include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/HookTables.h"
 
 #include <atomic>
 #include <dlfcn.h>
@@ -135,6 +136,7 @@ void PluginsRenderEvent(int eventID)
 
 void SetNativePluginDeviceHooks(const NativePluginDeviceHooks* hooks)
 {
+    RecordHookTableInstalled("NativePluginDeviceHooks", hooks != nullptr);
     s_DeviceHooks.store(hooks, std::memory_order_release);
 }
 

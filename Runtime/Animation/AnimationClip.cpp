@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GameCode/MonoScript.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -145,6 +146,7 @@ void AnimationClip::InitializeClass()
 
 void AnimationClip::SetDidModifyClipCallback(DidModifyClipCallback* callback)
 {
+    RecordHookTableInstalled("AnimationClip::DidModifyClipCallback", callback != nullptr);
     s_DidModifyClipCallback = callback;
 }
 

@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Utilities/HookTables.h"
 
 namespace
 {
@@ -12,6 +13,7 @@ std::atomic<const AudioScriptFilterHooks*> s_AudioScriptFilterHooks{nullptr};
 
 void SetAudioScriptFilterHooks(const AudioScriptFilterHooks* hooks)
 {
+    RecordHookTableInstalled("AudioScriptFilterHooks", hooks != nullptr);
     s_AudioScriptFilterHooks.store(hooks);
 }
 

@@ -1,6 +1,7 @@
 // AudioManager: recording from the kit's record drivers into a new clip.
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -37,6 +38,7 @@ const RecordFormat kRecordFormats[] = {{AudioKit::kCapsOutputFormatPCM16, AudioK
 
 void AudioManager::SetMicrophoneAccessQuery(bool (*hasAccess)())
 {
+    RecordHookTableInstalled("AudioManager::MicrophoneAccessQuery", hasAccess != nullptr);
     s_MicrophoneAccessQuery.store(hasAccess);
 }
 

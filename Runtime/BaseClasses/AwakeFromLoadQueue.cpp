@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Utilities/HookTables.h"
 
 #include <algorithm>
 
@@ -165,5 +166,6 @@ void AwakeFromLoadQueue::Clear()
 
 void AwakeFromLoadQueue::SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction* function)
 {
+    RecordHookTableInstalled("AwakeFromLoadQueue::ScriptExecutionOrderFunction", function != nullptr);
     s_ScriptExecutionOrder = function;
 }

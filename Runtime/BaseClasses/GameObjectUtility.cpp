@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/ComponentRequirement.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/small_dynamic_array.h"
 
@@ -106,6 +107,7 @@ Snapshot<SInt32> ChildGameObjectIDs(GameObject& gameObject)
 
 void SetScriptComponentFunctions(const ScriptComponentFunctions* functions)
 {
+    RecordHookTableInstalled("ScriptComponentFunctions", functions != nullptr);
     s_Scripts = functions;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/HookTables.h"
 
 namespace
 {
@@ -95,6 +96,11 @@ bool Object::GetNeedsPerObjectTypeTree() const
 
 void SetScriptingGCHandleFunctions(const ScriptingGCHandleFunctions& functions)
 {
+    RecordHookTableInstalled("ScriptingGCHandleFunctions",
+                             functions.newPinned != nullptr && functions.newWeak != nullptr &&
+                                 functions.getTarget != nullptr && functions.freeHandle != nullptr &&
+                                 functions.clearNativePointer != nullptr &&
+                                 functions.clearRecordPointer != nullptr);
     s_GCHandleFunctions = functions;
 }
 
@@ -160,6 +166,10 @@ bool Object::RevertWeakHandle()
 
 void SetPersistentManagerHooks(const PersistentManagerHooks& hooks)
 {
+    RecordHookTableInstalled("PersistentManagerHooks", hooks.readObject != nullptr &&
+                                                           hooks.loadObjectThreaded != nullptr &&
+                                                           hooks.isObjectAvailable != nullptr &&
+                                                           hooks.makeObjectUnpersistent != nullptr);
     s_PersistentManagerHooks = hooks;
 }
 

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/TextAsset.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+#include "Runtime/Utilities/HookTables.h"
 
 IMPLEMENT_CLASS(TextAsset)
 
@@ -11,6 +12,7 @@ ScriptTextValidator s_ScriptTextValidator = nullptr;
 
 void SetScriptTextValidator(ScriptTextValidator validator)
 {
+    RecordHookTableInstalled("ScriptTextValidator", validator != nullptr);
     s_ScriptTextValidator = validator;
 }
 

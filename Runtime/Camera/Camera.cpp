@@ -12,6 +12,7 @@
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -673,6 +674,7 @@ void (*s_CullAllTerrains)(UInt32 cullingMask) = nullptr;
 
 void Camera::SetTerrainCullFunction(void (*cullAllTerrains)(UInt32 cullingMask))
 {
+    RecordHookTableInstalled("Camera::TerrainCullFunction", cullAllTerrains != nullptr);
     s_CullAllTerrains = cullAllTerrains;
 }
 

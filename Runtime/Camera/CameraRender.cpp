@@ -14,9 +14,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/Drawing/FlareManager.h"
 #include "Runtime/Camera/Drawing/LensFlare.h"
-#include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -35,6 +35,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/ColorSpace.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -211,6 +212,7 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const EngineStri
 
 void Camera::SetRenderLoopHooks(const RenderLoopHooks* hooks)
 {
+    RecordHookTableInstalled("Camera::RenderLoopHooks", hooks != nullptr);
     s_RenderLoopHooks = hooks;
 }
 

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SafeListIterator.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Utilities/HookTables.h"
 
 #include <algorithm>
 
@@ -186,6 +187,7 @@ void RenderManager::RemoveQueueRenderable(QueueRenderable* renderable)
 
 void RenderManager::SetRenderObjectCallback(RenderObjectCallback callback)
 {
+    RecordHookTableInstalled("RenderManager::RenderObjectCallback", callback != nullptr);
     s_RenderObjectCallback = callback;
 }
 

@@ -16,6 +16,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -205,6 +206,8 @@ void RendererScene::UpdateDirtyBounds()
 
 void SetBoundsCulledAnimationCallbacks(const BoundsCulledAnimationCallbacks& callbacks)
 {
+    RecordHookTableInstalled("BoundsCulledAnimationCallbacks",
+                             callbacks.getWorldCullingBounds != nullptr && callbacks.setVisible != nullptr);
     s_AnimationCallbacks = callbacks;
 }
 

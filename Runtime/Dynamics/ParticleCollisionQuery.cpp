@@ -4,6 +4,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Utilities/HookTables.h"
 
 #include <algorithm>
 #include <limits>
@@ -47,6 +48,7 @@ ParticleCollisionQuery* GetParticleCollisionQuery()
 
 void SetParticleCollisionQuery(ParticleCollisionQuery* query)
 {
+    RecordHookTableInstalled("ParticleCollisionQuery", query != nullptr);
     s_ParticleCollisionQuery.store(query, std::memory_order_release);
 }
 

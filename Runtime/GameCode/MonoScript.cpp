@@ -3,6 +3,7 @@
 #include "PlatformDependent/Linux/MonoFunctions.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+#include "Runtime/Utilities/HookTables.h"
 
 IMPLEMENT_CLASS(MonoScript)
 
@@ -18,6 +19,7 @@ const MonoScriptHostHooks* s_HostHooks = nullptr;
 
 void MonoScript::SetHostHooks(const MonoScriptHostHooks* hooks)
 {
+    RecordHookTableInstalled("MonoScript::HostHooks", hooks != nullptr);
     s_HostHooks = hooks;
 }
 

@@ -12,13 +12,14 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceBatching.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderValues.h"
-#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
@@ -391,6 +392,7 @@ void SwitchGfxDevice(GfxDevice* device, bool destroyOld)
 
 void SetGfxDeviceSwitchHooks(const GfxDeviceSwitchHooks* hooks)
 {
+    RecordHookTableInstalled("GfxDeviceSwitchHooks", hooks != nullptr);
     s_SwitchHooks = hooks;
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/ImageOperations.h"
 #include "Runtime/Graphics/TextureStorage.h"
 #include "Runtime/Utilities/ColorSpace.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -61,6 +62,7 @@ bool IsDepthRTFormat(int format)
 
 void SetBackBufferViewportFunction(BackBufferViewportFunction function)
 {
+    RecordHookTableInstalled("BackBufferViewportFunction", function != nullptr);
     s_BackBufferViewport = function;
 }
 

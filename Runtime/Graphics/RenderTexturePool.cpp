@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureStorage.h"
 #include "Runtime/Utilities/ColorSpace.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -34,6 +35,7 @@ bool MatchesRequest(const RenderTexture& texture, const TemporaryRequest& reques
 
 void SetCurrentCameraPixelSizeFunction(CurrentCameraPixelSizeFunction function)
 {
+    RecordHookTableInstalled("CurrentCameraPixelSizeFunction", function != nullptr);
     s_CurrentCameraPixelSize = function;
 }
 

@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIEventType.h"
 #include "Runtime/IMGUI/ObjectGUIState.h"
+#include "Runtime/Utilities/HookTables.h"
 
 GUIControlIDState& GetGUIControlIDState()
 {
@@ -20,6 +21,7 @@ void (*s_MakeMasterEventCurrent)() = nullptr;
 
 void SetGUIMasterEventHook(void (*makeMasterEventCurrent)())
 {
+    RecordHookTableInstalled("GUIMasterEventHook", makeMasterEventCurrent != nullptr);
     s_MakeMasterEventCurrent = makeMasterEventCurrent;
 }
 

@@ -5,6 +5,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/VirtualKeyTable.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Utilities/HookTables.h"
 
 namespace
 {
@@ -196,5 +197,6 @@ void DispatchGuiWindowMessage(UInt32 message, uintptr_t wParam, intptr_t lParam)
 
 void SetGuiEventQueue(GuiEventQueue queue)
 {
+    RecordHookTableInstalled("GuiEventQueue", queue != nullptr);
     s_GuiEventQueue = queue;
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Input/TimeManager.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+#include "Runtime/Utilities/HookTables.h"
 
 #include <cmath>
 #include <cstdio>
@@ -397,6 +398,7 @@ InputManager* GetInputManagerPtr()
 
 void InputManager::SetTextFieldFocusQuery(TextFieldFocusQuery query)
 {
+    RecordHookTableInstalled("InputManager::TextFieldFocusQuery", query != nullptr);
     s_TextFieldFocusQuery = query;
 }
 

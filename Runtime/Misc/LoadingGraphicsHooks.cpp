@@ -1,5 +1,7 @@
 #include "Runtime/Misc/LoadingGraphicsHooks.h"
 
+#include "Runtime/Utilities/HookTables.h"
+
 namespace
 {
 void SkipGraphicsStep() {}
@@ -17,6 +19,7 @@ const LoadingGraphicsHooks* s_Hooks = &kNoGraphics;
 
 void SetLoadingGraphicsHooks(const LoadingGraphicsHooks* hooks)
 {
+    RecordHookTableInstalled("LoadingGraphicsHooks", hooks != nullptr);
     s_Hooks = hooks != nullptr ? hooks : &kNoGraphics;
 }
 

@@ -14,6 +14,7 @@
 #include "Runtime/Misc/UnloadUnusedAssets.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdio>
@@ -87,11 +88,13 @@ const LevelSwitchFunctions& LevelSwitch()
 
 void SetLevelSwitchFunctions(const LevelSwitchFunctions* functions)
 {
+    RecordHookTableInstalled("LevelSwitchFunctions", functions != nullptr);
     s_LevelSwitch = functions;
 }
 
 void SetLightmapSettingsFunctions(const LightmapSettingsFunctions* functions)
 {
+    RecordHookTableInstalled("LightmapSettingsFunctions", functions != nullptr);
     s_LightmapSettings = functions;
 }
 

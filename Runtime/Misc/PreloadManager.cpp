@@ -2,6 +2,7 @@
 
 #include "Runtime/Misc/UnloadUnusedAssets.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Utilities/HookTables.h"
 
 namespace
 {
@@ -74,6 +75,9 @@ ProceduralLoadingHooks s_ProceduralLoadingHooks = {nullptr, nullptr, nullptr};
 
 void SetProceduralLoadingHooks(const ProceduralLoadingHooks& hooks)
 {
+    RecordHookTableInstalled("ProceduralLoadingHooks", hooks.beginBatch != nullptr &&
+                                                           hooks.waitForBatch != nullptr &&
+                                                           hooks.updateWhileLoading != nullptr);
     s_ProceduralLoadingHooks = hooks;
 }
 
@@ -84,6 +88,7 @@ const ProceduralLoadingHooks& GetProceduralLoadingHooks()
 
 void SetLoadingThreadHooks(const LoadingThreadHooks& hooks)
 {
+    RecordHookTableInstalled("LoadingThreadHooks", hooks.attach != nullptr && hooks.detach != nullptr);
     s_LoadingThreadHooks = hooks;
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/DenseHashMap.h"
 #include "Runtime/Utilities/HashFunctions.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -307,6 +308,7 @@ void GarbageCollectorState::DeleteObjects()
 
 void SetUnloadUnusedAssetsScriptingFunctions(const UnloadUnusedAssetsScriptingFunctions* functions)
 {
+    RecordHookTableInstalled("UnloadUnusedAssetsScriptingFunctions", functions != nullptr);
     s_Scripting = functions;
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingTypeCodes.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <string>
@@ -292,5 +293,6 @@ MonoScriptCache* CreateMonoScriptCache(MonoClass* klass, bool /*isEditorScript*/
 
 void SetRPCRegistrationCallback(RPCRegistrationCallback callback)
 {
+    RecordHookTableInstalled("RPCRegistrationCallback", callback != nullptr);
     s_RPCRegistrationCallback = callback;
 }

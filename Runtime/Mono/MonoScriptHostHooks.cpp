@@ -1,11 +1,13 @@
 #include "Runtime/Mono/MonoScriptHostHooks.h"
 
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/ShadowMapRendering.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GameCode/MonoScript.h"
 #include "Runtime/Mono/AudioFilterScripting.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/NetworkViewScripting.h"
 #include "Runtime/Mono/RPCScripting.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -86,11 +88,20 @@ void InvokeCullAllTerrainsShadowCaster(const Light& light)
 
 const MonoScriptHostHooks kHostHooks = {&CreateScriptCache, &ReleaseScriptCache, &GetScriptCacheClass,
                                         &GetScriptCacheType};
+
+// The awake-from-load queue wakes script behaviours by their script's execution order, as the
+// behaviour lists run them.
+int ScriptExecutionOrderOf(Object& scriptBehaviour)
+{
+    const MonoScript* script = static_cast<MonoBehaviour&>(scriptBehaviour).GetScript();
+    return script != nullptr ? script->GetExecutionOrder() : 0;
+}
 } // namespace
 
 void InstallMonoScriptHostHooks()
 {
     MonoScript::SetHostHooks(&kHostHooks);
+    AwakeFromLoadQueue::SetScriptExecutionOrderFunction(&ScriptExecutionOrderOf);
     SetFontTextureRebuiltCallback(&InvokeFontTextureRebuildCallback);
     InstallAudioFilterScripting();
     Camera::SetTerrainCullFunction(&InvokeCullAllTerrains);

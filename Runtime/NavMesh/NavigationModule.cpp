@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderCppBases.h"
+#include "Runtime/Utilities/HookTables.h"
 
 // clang-format off
 #define NAVIGATION_CLASS_LIST(CLASS, PLACEHOLDER) \
@@ -34,6 +35,7 @@ void RegisterNavigationInternalCalls()
 
 void SetNavigationBindingsRegistration(NavigationBindingsRegistration registration)
 {
+    RecordHookTableInstalled("NavigationBindingsRegistration", registration != nullptr);
     s_BindingsRegistration = registration;
 }
 

@@ -5,6 +5,7 @@
 #include "Runtime/Network/NetworkRPCPayloads.h"
 #include "Runtime/Network/NetworkScriptHooks.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <set>
@@ -37,6 +38,10 @@ BitStream RelayHeader(UInt8 messageID, const SystemAddress& address)
 
 void SetNetworkScriptHooks(const NetworkScriptHooks& hooks)
 {
+    RecordHookTableInstalled("NetworkScriptHooks", hooks.packParameters != nullptr &&
+                                                       hooks.invoke != nullptr &&
+                                                       hooks.sendNetworkInstantiate != nullptr &&
+                                                       hooks.destroyGameObject != nullptr);
     s_NetworkScriptHooks = hooks;
 }
 

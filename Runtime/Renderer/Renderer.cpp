@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/HookTables.h"
 
 #include <algorithm>
 
@@ -49,6 +50,9 @@ Renderer& ReceiverToRenderer(void* receiver)
 
 void SetRendererServices(const RendererServices& services)
 {
+    RecordHookTableInstalled("RendererServices", services.instantiateMaterialForOwner != nullptr &&
+                                                     services.getMeshFilterLocalAABB != nullptr &&
+                                                     services.syncRendererJobs != nullptr);
     s_Services = services;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Serialize/WebMemorySinks.h"
 #include "Runtime/Serialize/WebStreamBuffers.h"
+#include "Runtime/Utilities/HookTables.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +32,7 @@ std::atomic<WebStreamCacheSinkCreator> s_CacheSinkCreator{nullptr};
 
 void SetWebStreamCacheSinkCreator(WebStreamCacheSinkCreator creator)
 {
+    RecordHookTableInstalled("WebStreamCacheSinkCreator", creator != nullptr);
     s_CacheSinkCreator = creator;
 }
 

@@ -4,6 +4,7 @@
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdio>
@@ -102,6 +103,7 @@ TypeTreeObjectSizeFunction* s_ObjectSizeFunction = nullptr;
 
 void SetTypeTreeObjectSizeFunction(TypeTreeObjectSizeFunction* function)
 {
+    RecordHookTableInstalled("TypeTreeObjectSizeFunction", function != nullptr);
     s_ObjectSizeFunction = function;
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/WebStream.h"
 
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
@@ -135,6 +136,7 @@ float GetWebStreamProgress(const WebStreamHeader& header, UInt32 completeLevels,
 
 void SetWebStreamCreator(WebStreamCreator creator)
 {
+    RecordHookTableInstalled("WebStreamCreator", creator != nullptr);
     s_WebStreamCreator = creator;
 }
 

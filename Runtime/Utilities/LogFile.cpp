@@ -2,6 +2,7 @@
 // so the output of the C run time, of libraries and of child processes lands in the log as well.
 #include "Runtime/Utilities/LogFile.h"
 
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/StartupOrder.h"
 
 #include <cerrno>
@@ -158,5 +159,6 @@ void PrintToLog(const char* format, va_list arguments)
 
 void SetPlayerLogSettingQuery(PlayerLogSettingQuery query)
 {
+    RecordHookTableInstalled("PlayerLogSettingQuery", query != nullptr);
     s_PlayerLogSettingQuery = query;
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/ShaderNames.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/HookTables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -407,6 +408,7 @@ void (*s_CullAllTerrainsShadowCaster)(const Light& light) = nullptr;
 
 void SetTerrainShadowCasterCullFunction(void (*cullAllTerrainsShadowCaster)(const Light& light))
 {
+    RecordHookTableInstalled("TerrainShadowCasterCullFunction", cullAllTerrainsShadowCaster != nullptr);
     s_CullAllTerrainsShadowCaster = cullAllTerrainsShadowCaster;
 }
 

@@ -1,5 +1,7 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/ScriptingPlayerServices.h"
 
+#include "Runtime/Utilities/HookTables.h"
+
 namespace
 {
 ScriptingPlayerServices s_ScriptingPlayerServices;
@@ -7,6 +9,7 @@ ScriptingPlayerServices s_ScriptingPlayerServices;
 
 void SetScriptingPlayerServices(const ScriptingPlayerServices& services)
 {
+    RecordHookTableInstalled("ScriptingPlayerServices", services.dontDestroyOnLoad != nullptr);
     s_ScriptingPlayerServices = services;
 }
 

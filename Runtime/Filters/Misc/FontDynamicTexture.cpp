@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/ColorSpace.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -42,6 +43,7 @@ int UploadColorSpace(const Texture2D& texture)
 
 void SetFontTextureRebuiltCallback(FontTextureRebuiltCallback callback)
 {
+    RecordHookTableInstalled("FontTextureRebuiltCallback", callback != nullptr);
     s_RebuiltCallback = callback;
 }
 

@@ -1,6 +1,7 @@
 // Script behaviours as the player runs them: the calls a script receives, in order, recorded by the
 // test scripts (TestGame.Calls), across activation, enabling, destruction and frames.
 
+#include "Runtime/BaseClasses/CloneObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -212,6 +213,28 @@ TEST_F(MonoBehaviourTest, UpdatesFollowTheScriptsExecutionOrder)
     EXPECT_EQ(Calls(), "Early.Update,Late.Update");
     DestroyObjectHighLevel(&gameObject);
     Calls();
+}
+
+// A clone's scripts wake in their scripts' execution order, whichever was added first (without the
+// orders, the clones would wake by instance ID, so one of the two arrangements would wake Late first).
+TEST_F(MonoBehaviourTest, ClonedScriptsAwakeInTheScriptsExecutionOrder)
+{
+    for (const bool earlyAddedFirst : {true, false})
+    {
+        GameObject& gameObject = NewGameObject();
+        AddScript(gameObject, Script(earlyAddedFirst ? "Early" : "Late", earlyAddedFirst ? -5 : 5));
+        AddScript(gameObject, Script(earlyAddedFirst ? "Late" : "Early", earlyAddedFirst ? 5 : -5));
+        Calls();
+        Object* clone = InstantiateObject(gameObject);
+        ASSERT_NE(clone, nullptr);
+        const std::string calls = Calls();
+        ASSERT_NE(calls.find("Late.Awake"), std::string::npos) << calls;
+        EXPECT_LT(calls.find("Early.Awake"), calls.find("Late.Awake"))
+            << "early added first: " << earlyAddedFirst;
+        DestroyObjectHighLevel(clone);
+        DestroyObjectHighLevel(&gameObject);
+        Calls();
+    }
 }
 
 TEST_F(MonoBehaviourTest, ASecondDestroyImmediateFromOnDestroyIsRefused)

@@ -10,9 +10,10 @@
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/PropertyLookup.h"
-#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -396,6 +397,7 @@ void Shader::SetMaximumLOD(int lod)
 
 void SetShaderQueueChangedFunction(ShaderQueueChangedFunction function)
 {
+    RecordHookTableInstalled("ShaderQueueChangedFunction", function != nullptr);
     g_QueueChanged = function;
 }
 

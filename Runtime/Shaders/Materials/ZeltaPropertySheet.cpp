@@ -2,6 +2,7 @@
 
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/ColorSpace.h"
+#include "Runtime/Utilities/HookTables.h"
 
 #include <string>
 
@@ -28,6 +29,7 @@ bool IsTextureCompanion(const ShaderPropertySheet& sheet, FastPropertyName vecto
 
 void SetTextureRefResolver(TextureRefResolver resolver)
 {
+    RecordHookTableInstalled("TextureRefResolver", resolver != nullptr);
     g_TextureRefResolver = resolver;
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+// The hook tables a player must have installed before its first level loads, and the check its
+// start-up makes (Runtime/Utilities/HookTables.h records what each setter installed).
+
+#include <string>
+
+struct HookTableNames
+{
+    const char* const* names;
+    int count;
+};
+
+// Tables a lower layer calls up through during play: without one, what it stands for is silently
+// skipped (an asset a script holds destroyed at level load, a script never told of a rename ...).
+HookTableNames GetRequiredHookTables();
+// Tables whose setters look like the required ones but that a player may go without (test seams,
+// hooks for other hosts, ones whose absence has a defined meaning).
+HookTableNames GetOptionalHookTables();
+
+// The required tables not installed, joined by ", "; empty when the player has them all.
+std::string ListRequiredHookTablesNotInstalled();
