@@ -3,6 +3,8 @@
 // keeps a low-dynamic-range buffer as 2^-light (it starts white and lights multiply in), pass 1 adds
 // light into a high-dynamic-range buffer (it starts black). The light's screen quad faces the camera in
 // the render texture the deferred path draws into; a volume lights each pixel once through its far faces.
+// Spot and point lights fall off with the attenuation lookup to nothing at their range; a spot light
+// lights only its cone, through its cookie (the default one when it has none).
 Shader "Hidden/Internal-PrePassLighting" {
 SubShader {
     Pass {
@@ -28,10 +30,8 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
-uniform sampler2D _ShadowMapTexture;
 uniform mat4 _CameraToWorld;
 uniform vec4 _ZBufferParams;
-uniform vec4 _LightPos;
 uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 varying vec4 xlv_SCREEN;
@@ -73,7 +73,6 @@ uniform sampler2D _CameraNormalsTexture;
 uniform sampler2D _ShadowMapTexture;
 uniform mat4 _CameraToWorld;
 uniform vec4 _ZBufferParams;
-uniform vec4 _LightPos;
 uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 varying vec4 xlv_SCREEN;
@@ -87,6 +86,50 @@ void main ()
     vec3 toLight = -normalize(_LightDir.xyz);
     float attenuation = 1.0;
     attenuation *= texture2D(_ShadowMapTexture, uv).r;
+    float diffuse = max(0.0, dot(normal, toLight));
+    vec3 light = _LightColor.rgb * (diffuse * attenuation);
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL_COOKIE" }
+                "!!GLSL
+#ifdef VERTEX
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_SCREEN = gl_Position;
+    // A quad (drawn at z 0 under an identity view) carries its ray as the normal; a volume's ray is
+    // its own position in the camera's space.
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    xlv_RAY = eye.z < 0.0 ? vec3(eye.xy, -eye.z) : gl_Normal;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTexture0;
+uniform mat4 _CameraToWorld;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ZBufferParams;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
+    float eyeDepth = 1.0 / (_ZBufferParams.z * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.w);
+    vec3 world = (_CameraToWorld * vec4(xlv_RAY * (eyeDepth / xlv_RAY.z), 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+    vec3 toLight = -normalize(_LightDir.xyz);
+    float attenuation = 1.0;
+    // The cookie tiles the plane across the light, one tile per cookie size.
+    attenuation *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
     float diffuse = max(0.0, dot(normal, toLight));
     vec3 light = _LightColor.rgb * (diffuse * attenuation);
     gl_FragColor = vec4(exp2(-light), 1.0);
@@ -113,14 +156,19 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
-uniform sampler2D _ShadowMapTexture;
+uniform sampler2D _LightTextureB0;
 uniform mat4 _CameraToWorld;
 uniform vec4 _ZBufferParams;
 uniform vec4 _LightPos;
-uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 varying vec4 xlv_SCREEN;
 varying vec3 xlv_RAY;
+// The attenuation lookup at t, the squared distance over the squared range; read between its first and
+// last texel centres, as the texture repeats, and nothing at or past the range.
+float LightAttenuation (float t)
+{
+    return t < 1.0 ? texture2D(_LightTextureB0, vec2(t * (1023.0 / 1024.0) + 0.5 / 1024.0, 0.5)).a : 0.0;
+}
 void main ()
 {
     vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
@@ -129,8 +177,58 @@ void main ()
     vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
     vec3 offset = _LightPos.xyz - world;
     vec3 toLight = normalize(offset);
-    // As the forward loop's additive pass falls off.
-    float attenuation = 1.0 / (1.0 + dot(offset, offset));
+    float attenuation = LightAttenuation(dot(offset, offset) * _LightPos.w);
+    float diffuse = max(0.0, dot(normal, toLight));
+    vec3 light = _LightColor.rgb * (diffuse * attenuation);
+    gl_FragColor = vec4(exp2(-light), 1.0);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "POINT_COOKIE" }
+                "!!GLSL
+#ifdef VERTEX
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_SCREEN = gl_Position;
+    // A quad (drawn at z 0 under an identity view) carries its ray as the normal; a volume's ray is
+    // its own position in the camera's space.
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    xlv_RAY = eye.z < 0.0 ? vec3(eye.xy, -eye.z) : gl_Normal;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform samplerCube _LightTexture0;
+uniform sampler2D _LightTextureB0;
+uniform mat4 _CameraToWorld;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ZBufferParams;
+uniform vec4 _LightPos;
+uniform vec4 _LightColor;
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+// The attenuation lookup at t, the squared distance over the squared range; read between its first and
+// last texel centres, as the texture repeats, and nothing at or past the range.
+float LightAttenuation (float t)
+{
+    return t < 1.0 ? texture2D(_LightTextureB0, vec2(t * (1023.0 / 1024.0) + 0.5 / 1024.0, 0.5)).a : 0.0;
+}
+void main ()
+{
+    vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
+    float eyeDepth = 1.0 / (_ZBufferParams.z * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.w);
+    vec3 world = (_CameraToWorld * vec4(xlv_RAY * (eyeDepth / xlv_RAY.z), 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+    vec3 offset = _LightPos.xyz - world;
+    vec3 toLight = normalize(offset);
+    float attenuation = LightAttenuation(dot(offset, offset) * _LightPos.w);
+    attenuation *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
     float diffuse = max(0.0, dot(normal, toLight));
     vec3 light = _LightColor.rgb * (diffuse * attenuation);
     gl_FragColor = vec4(exp2(-light), 1.0);
@@ -157,14 +255,21 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
-uniform sampler2D _ShadowMapTexture;
+uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
 uniform mat4 _CameraToWorld;
+uniform mat4 _LightMatrix0;
 uniform vec4 _ZBufferParams;
 uniform vec4 _LightPos;
-uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 varying vec4 xlv_SCREEN;
 varying vec3 xlv_RAY;
+// The attenuation lookup at t, the squared distance over the squared range; read between its first and
+// last texel centres, as the texture repeats, and nothing at or past the range.
+float LightAttenuation (float t)
+{
+    return t < 1.0 ? texture2D(_LightTextureB0, vec2(t * (1023.0 / 1024.0) + 0.5 / 1024.0, 0.5)).a : 0.0;
+}
 void main ()
 {
     vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
@@ -173,8 +278,10 @@ void main ()
     vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
     vec3 offset = _LightPos.xyz - world;
     vec3 toLight = normalize(offset);
-    // As the forward loop's additive pass falls off.
-    float attenuation = 1.0 / (1.0 + dot(offset, offset));
+    float attenuation = LightAttenuation(dot(offset, offset) * _LightPos.w);
+    // The cookie over the cone's square, divided by w (which is negative ahead of the light).
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    attenuation *= cone.w < 0.0 ? texture2D(_LightTexture0, cone.xy / cone.w).a : 0.0;
     float diffuse = max(0.0, dot(normal, toLight));
     vec3 light = _LightColor.rgb * (diffuse * attenuation);
     gl_FragColor = vec4(exp2(-light), 1.0);
@@ -207,10 +314,8 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
-uniform sampler2D _ShadowMapTexture;
 uniform mat4 _CameraToWorld;
 uniform vec4 _ZBufferParams;
-uniform vec4 _LightPos;
 uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 varying vec4 xlv_SCREEN;
@@ -252,7 +357,6 @@ uniform sampler2D _CameraNormalsTexture;
 uniform sampler2D _ShadowMapTexture;
 uniform mat4 _CameraToWorld;
 uniform vec4 _ZBufferParams;
-uniform vec4 _LightPos;
 uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 varying vec4 xlv_SCREEN;
@@ -266,6 +370,50 @@ void main ()
     vec3 toLight = -normalize(_LightDir.xyz);
     float attenuation = 1.0;
     attenuation *= texture2D(_ShadowMapTexture, uv).r;
+    float diffuse = max(0.0, dot(normal, toLight));
+    vec3 light = _LightColor.rgb * (diffuse * attenuation);
+    gl_FragColor = vec4(light, 0.0);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL_COOKIE" }
+                "!!GLSL
+#ifdef VERTEX
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_SCREEN = gl_Position;
+    // A quad (drawn at z 0 under an identity view) carries its ray as the normal; a volume's ray is
+    // its own position in the camera's space.
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    xlv_RAY = eye.z < 0.0 ? vec3(eye.xy, -eye.z) : gl_Normal;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTexture0;
+uniform mat4 _CameraToWorld;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ZBufferParams;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
+    float eyeDepth = 1.0 / (_ZBufferParams.z * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.w);
+    vec3 world = (_CameraToWorld * vec4(xlv_RAY * (eyeDepth / xlv_RAY.z), 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+    vec3 toLight = -normalize(_LightDir.xyz);
+    float attenuation = 1.0;
+    // The cookie tiles the plane across the light, one tile per cookie size.
+    attenuation *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
     float diffuse = max(0.0, dot(normal, toLight));
     vec3 light = _LightColor.rgb * (diffuse * attenuation);
     gl_FragColor = vec4(light, 0.0);
@@ -292,14 +440,19 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
-uniform sampler2D _ShadowMapTexture;
+uniform sampler2D _LightTextureB0;
 uniform mat4 _CameraToWorld;
 uniform vec4 _ZBufferParams;
 uniform vec4 _LightPos;
-uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 varying vec4 xlv_SCREEN;
 varying vec3 xlv_RAY;
+// The attenuation lookup at t, the squared distance over the squared range; read between its first and
+// last texel centres, as the texture repeats, and nothing at or past the range.
+float LightAttenuation (float t)
+{
+    return t < 1.0 ? texture2D(_LightTextureB0, vec2(t * (1023.0 / 1024.0) + 0.5 / 1024.0, 0.5)).a : 0.0;
+}
 void main ()
 {
     vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
@@ -308,8 +461,58 @@ void main ()
     vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
     vec3 offset = _LightPos.xyz - world;
     vec3 toLight = normalize(offset);
-    // As the forward loop's additive pass falls off.
-    float attenuation = 1.0 / (1.0 + dot(offset, offset));
+    float attenuation = LightAttenuation(dot(offset, offset) * _LightPos.w);
+    float diffuse = max(0.0, dot(normal, toLight));
+    vec3 light = _LightColor.rgb * (diffuse * attenuation);
+    gl_FragColor = vec4(light, 0.0);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "POINT_COOKIE" }
+                "!!GLSL
+#ifdef VERTEX
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_SCREEN = gl_Position;
+    // A quad (drawn at z 0 under an identity view) carries its ray as the normal; a volume's ray is
+    // its own position in the camera's space.
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    xlv_RAY = eye.z < 0.0 ? vec3(eye.xy, -eye.z) : gl_Normal;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform samplerCube _LightTexture0;
+uniform sampler2D _LightTextureB0;
+uniform mat4 _CameraToWorld;
+uniform mat4 _LightMatrix0;
+uniform vec4 _ZBufferParams;
+uniform vec4 _LightPos;
+uniform vec4 _LightColor;
+varying vec4 xlv_SCREEN;
+varying vec3 xlv_RAY;
+// The attenuation lookup at t, the squared distance over the squared range; read between its first and
+// last texel centres, as the texture repeats, and nothing at or past the range.
+float LightAttenuation (float t)
+{
+    return t < 1.0 ? texture2D(_LightTextureB0, vec2(t * (1023.0 / 1024.0) + 0.5 / 1024.0, 0.5)).a : 0.0;
+}
+void main ()
+{
+    vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
+    float eyeDepth = 1.0 / (_ZBufferParams.z * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.w);
+    vec3 world = (_CameraToWorld * vec4(xlv_RAY * (eyeDepth / xlv_RAY.z), 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+    vec3 offset = _LightPos.xyz - world;
+    vec3 toLight = normalize(offset);
+    float attenuation = LightAttenuation(dot(offset, offset) * _LightPos.w);
+    attenuation *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
     float diffuse = max(0.0, dot(normal, toLight));
     vec3 light = _LightColor.rgb * (diffuse * attenuation);
     gl_FragColor = vec4(light, 0.0);
@@ -336,14 +539,21 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _CameraNormalsTexture;
-uniform sampler2D _ShadowMapTexture;
+uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
 uniform mat4 _CameraToWorld;
+uniform mat4 _LightMatrix0;
 uniform vec4 _ZBufferParams;
 uniform vec4 _LightPos;
-uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 varying vec4 xlv_SCREEN;
 varying vec3 xlv_RAY;
+// The attenuation lookup at t, the squared distance over the squared range; read between its first and
+// last texel centres, as the texture repeats, and nothing at or past the range.
+float LightAttenuation (float t)
+{
+    return t < 1.0 ? texture2D(_LightTextureB0, vec2(t * (1023.0 / 1024.0) + 0.5 / 1024.0, 0.5)).a : 0.0;
+}
 void main ()
 {
     vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
@@ -352,8 +562,10 @@ void main ()
     vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
     vec3 offset = _LightPos.xyz - world;
     vec3 toLight = normalize(offset);
-    // As the forward loop's additive pass falls off.
-    float attenuation = 1.0 / (1.0 + dot(offset, offset));
+    float attenuation = LightAttenuation(dot(offset, offset) * _LightPos.w);
+    // The cookie over the cone's square, divided by w (which is negative ahead of the light).
+    vec4 cone = _LightMatrix0 * vec4(world, 1.0);
+    attenuation *= cone.w < 0.0 ? texture2D(_LightTexture0, cone.xy / cone.w).a : 0.0;
     float diffuse = max(0.0, dot(normal, toLight));
     vec3 light = _LightColor.rgb * (diffuse * attenuation);
     gl_FragColor = vec4(light, 0.0);

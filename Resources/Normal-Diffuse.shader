@@ -1,6 +1,8 @@
 // Diffuse: a lit, textured surface. Forward passes (base light with the object's spherical harmonics
 // (ambient and light probes) and, where a shadow was collected, the main light's shadow; each further
-// light added, a point light through its shadow cube where it casts) and the deferred path's passes
+// light added: spot and point lights fall off with the attenuation lookup to nothing at their range, a
+// spot light lights its cone through its cookie, cookies shape the others, and a point light that casts
+// reads its shadow cube) and the deferred path's passes
 // (world normals, then the material over the light buffer), then a fixed-function vertex-lit subshader
 // for devices without programs. Shadows are cast and collected by the fallback's passes. The programs are
 // in GLSL, in Direct3D 9 assembly and for Direct3D 11 (DXBC containers in letter form, made and kept
@@ -685,30 +687,43 @@ mov oC0, r0
 uniform vec4 _MainTex_ST;
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
 varying vec2 xlv_TEXCOORD0;
 varying vec3 xlv_NORMAL;
 varying vec3 xlv_LIGHTDIR;
-uniform vec4 _WorldSpaceLightPos0;
+varying vec3 xlv_LIGHTCOORD;
 void main ()
 {
     gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
     xlv_TEXCOORD0 = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
     // World space, where the light's position or direction is given.
     xlv_NORMAL = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
-    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - (_Object2World * gl_Vertex).xyz * _WorldSpaceLightPos0.w;
+    vec4 world = _Object2World * gl_Vertex;
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w;
+    xlv_LIGHTCOORD = (_LightMatrix0 * world).xyz;
 }
 #endif
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
 uniform vec4 _Color;
 uniform vec4 _LightColor0;
 varying vec2 xlv_TEXCOORD0;
 varying vec3 xlv_NORMAL;
 varying vec3 xlv_LIGHTDIR;
+varying vec3 xlv_LIGHTCOORD;
+// The attenuation lookup at t, the squared distance over the squared range; read between its first and
+// last texel centres, as the texture repeats, and nothing at or past the range.
+float LightAttenuation (sampler2D lookup, float t)
+{
+    return t < 1.0 ? texture2D(lookup, vec2(t * (1023.0 / 1024.0) + 0.5 / 1024.0, 0.5)).a : 0.0;
+}
 void main ()
 {
     vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
-    float attenuation = 1.0 / (1.0 + dot(xlv_LIGHTDIR, xlv_LIGHTDIR));
+    // The light's coordinate is the position over the range; its texture is the attenuation lookup.
+    float attenuation = LightAttenuation(_LightTexture0, dot(xlv_LIGHTCOORD, xlv_LIGHTCOORD));
     float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)));
     gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * attenuation * 2.0), 0.0);
 }
@@ -723,19 +738,25 @@ uniform vec4 _MainTex_ST;
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
 uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
 varying vec2 xlv_TEXCOORD0;
 varying vec3 xlv_NORMAL;
 varying vec3 xlv_LIGHTDIR;
+varying vec3 xlv_LIGHTCOORD;
 void main ()
 {
     gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
     xlv_TEXCOORD0 = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    // World space, where the light's position or direction is given.
     xlv_NORMAL = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
-    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - (_Object2World * gl_Vertex).xyz * _WorldSpaceLightPos0.w;
+    vec4 world = _Object2World * gl_Vertex;
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w;
+    xlv_LIGHTCOORD = (_LightMatrix0 * world).xyz;
 }
 #endif
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
 uniform samplerCube _ShadowMapTexture;
 uniform vec4 _Color;
 uniform vec4 _LightColor0;
@@ -744,18 +765,213 @@ uniform vec4 _LightShadowData;
 varying vec2 xlv_TEXCOORD0;
 varying vec3 xlv_NORMAL;
 varying vec3 xlv_LIGHTDIR;
+varying vec3 xlv_LIGHTCOORD;
+// The attenuation lookup at t, the squared distance over the squared range; read between its first and
+// last texel centres, as the texture repeats, and nothing at or past the range.
+float LightAttenuation (sampler2D lookup, float t)
+{
+    return t < 1.0 ? texture2D(lookup, vec2(t * (1023.0 / 1024.0) + 0.5 / 1024.0, 0.5)).a : 0.0;
+}
 void main ()
 {
     vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
-    float attenuation = 1.0 / (1.0 + dot(xlv_LIGHTDIR, xlv_LIGHTDIR));
-    float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)));
+    // The light's coordinate is the position over the range; its texture is the attenuation lookup.
+    float attenuation = LightAttenuation(_LightTexture0, dot(xlv_LIGHTCOORD, xlv_LIGHTCOORD));
     // The nearest caster's distance towards this point, against the point's own; 3 % closer counts as
     // the same surface.
     float caster = dot(textureCube(_ShadowMapTexture, -xlv_LIGHTDIR),
                        vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
     float own = length(xlv_LIGHTDIR) * _LightPositionRange.w;
-    float shadow = caster < own * 0.97 ? _LightShadowData.x : 1.0;
-    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * attenuation * shadow * 2.0), 0.0);
+    attenuation *= caster < own * 0.97 ? _LightShadowData.x : 1.0;
+    float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)));
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * attenuation * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "SPOT" }
+                "!!GLSL
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec3 xlv_LIGHTDIR;
+varying vec4 xlv_LIGHTCOORD;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_TEXCOORD0 = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    // World space, where the light's position or direction is given.
+    xlv_NORMAL = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+    vec4 world = _Object2World * gl_Vertex;
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w;
+    xlv_LIGHTCOORD = _LightMatrix0 * world;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec3 xlv_LIGHTDIR;
+varying vec4 xlv_LIGHTCOORD;
+// The attenuation lookup at t, the squared distance over the squared range; read between its first and
+// last texel centres, as the texture repeats, and nothing at or past the range.
+float LightAttenuation (sampler2D lookup, float t)
+{
+    return t < 1.0 ? texture2D(lookup, vec2(t * (1023.0 / 1024.0) + 0.5 / 1024.0, 0.5)).a : 0.0;
+}
+void main ()
+{
+    vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    // The cookie over the cone's square at the light coordinate's projection (w grows with z, the
+    // distance along the light), only ahead of the light; the range on the position over the range.
+    vec4 coord = xlv_LIGHTCOORD;
+    float cookie = coord.z > 0.0 ? texture2D(_LightTexture0, coord.xy / coord.w + 0.5).a : 0.0;
+    float attenuation = cookie * LightAttenuation(_LightTextureB0, dot(coord.xyz, coord.xyz));
+    float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)));
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * attenuation * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "POINT_COOKIE" }
+                "!!GLSL
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec3 xlv_LIGHTDIR;
+varying vec3 xlv_LIGHTCOORD;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_TEXCOORD0 = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    // World space, where the light's position or direction is given.
+    xlv_NORMAL = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+    vec4 world = _Object2World * gl_Vertex;
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w;
+    xlv_LIGHTCOORD = (_LightMatrix0 * world).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform samplerCube _LightTexture0;
+uniform sampler2D _LightTextureB0;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec3 xlv_LIGHTDIR;
+varying vec3 xlv_LIGHTCOORD;
+// The attenuation lookup at t, the squared distance over the squared range; read between its first and
+// last texel centres, as the texture repeats, and nothing at or past the range.
+float LightAttenuation (sampler2D lookup, float t)
+{
+    return t < 1.0 ? texture2D(lookup, vec2(t * (1023.0 / 1024.0) + 0.5 / 1024.0, 0.5)).a : 0.0;
+}
+void main ()
+{
+    vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    float attenuation = textureCube(_LightTexture0, xlv_LIGHTCOORD).a *
+                        LightAttenuation(_LightTextureB0, dot(xlv_LIGHTCOORD, xlv_LIGHTCOORD));
+    float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)));
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * attenuation * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL" }
+                "!!GLSL
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _WorldSpaceLightPos0;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec3 xlv_LIGHTDIR;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_TEXCOORD0 = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    // World space, where the light's position or direction is given.
+    xlv_NORMAL = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+    vec4 world = _Object2World * gl_Vertex;
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec3 xlv_LIGHTDIR;
+void main ()
+{
+    vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    float attenuation = 1.0;
+    float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)));
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * attenuation * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL_COOKIE" }
+                "!!GLSL
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec3 xlv_LIGHTDIR;
+varying vec2 xlv_LIGHTCOORD;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_TEXCOORD0 = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    // World space, where the light's position or direction is given.
+    xlv_NORMAL = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+    vec4 world = _Object2World * gl_Vertex;
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w;
+    xlv_LIGHTCOORD = (_LightMatrix0 * world).xy;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec3 xlv_LIGHTDIR;
+varying vec2 xlv_LIGHTCOORD;
+void main ()
+{
+    vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    // The cookie tiles the plane across the light, one tile per cookie size.
+    float attenuation = texture2D(_LightTexture0, xlv_LIGHTCOORD).a;
+    float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)));
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * attenuation * 2.0), 0.0);
 }
 #endif
 "
@@ -964,6 +1180,22 @@ mad o3.xyz, -r3, c13.w, c13
             }
             SubProgram "opengl " {
                 Keywords { "POINT" "SHADOWS_CUBE" }
+                "!!GLSL"
+            }
+            SubProgram "opengl " {
+                Keywords { "SPOT" }
+                "!!GLSL"
+            }
+            SubProgram "opengl " {
+                Keywords { "POINT_COOKIE" }
+                "!!GLSL"
+            }
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL" }
+                "!!GLSL"
+            }
+            SubProgram "opengl " {
+                Keywords { "DIRECTIONAL_COOKIE" }
                 "!!GLSL"
             }
             SubProgram "d3d9 " {
