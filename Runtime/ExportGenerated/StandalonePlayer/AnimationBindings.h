@@ -12,7 +12,7 @@ void RegisterAnimationCurveBindings();
 void RegisterAnimationComponentBindings();
 void RegisterAnimationStateBindings();
 
-// The Animator binding group's classes; Export_ZeltaEngineAnimator calls them in this order.
+// The Animator and Avatar binding groups' classes (Export_ZeltaEngineAnimator, Export_ZeltaEngineAvatar).
 void RegisterAnimatorBindings();
 void RegisterAvatarBindings();
 

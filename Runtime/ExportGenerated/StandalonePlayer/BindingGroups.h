@@ -26,6 +26,7 @@ void Export_ZeltaEngineWebCamTexture();
 void Export_ZeltaEngineAudio();
 void Export_ZeltaEngineAnimation();
 void Export_ZeltaEngineAnimator();
+void Export_ZeltaEngineAvatar();
 // Also installs the maker of the character controller's hit objects.
 void Export_ZeltaEnginePhysics();
 void Export_ZeltaEngineGraphics();
@@ -57,9 +58,6 @@ struct BindingGroup
     const char* name;       // the file the group comes from, for diagnostics
     void (*exportFunction)(); // registers the group
 };
-
-// The groups in registration order.
-const BindingGroup* GetBindingGroups(size_t& count);
 
 // Registers every group in order.
 void RegisterBindingGroups();

@@ -1,4 +1,5 @@
-// The Animator binding group: Animator, then Avatar (each class's bindings in AnimatorBindings.cpp).
+// The Animator binding group and the Avatar group after the gradient's (each class's bindings in
+// AnimatorBindings.cpp).
 
 #include "Runtime/ExportGenerated/StandalonePlayer/AnimationBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
@@ -6,5 +7,9 @@
 void Export_ZeltaEngineAnimator()
 {
     RegisterAnimatorBindings();
+}
+
+void Export_ZeltaEngineAvatar()
+{
     RegisterAvatarBindings();
 }

@@ -1,10 +1,12 @@
 // The core-and-audio binding group: layer names, the global audio settings and the listener, clips, the
 // microphone, sources, the reverb zone and the built-in filters, then the player preferences, the
-// machine's facts (each class's bindings are in a file of their own), script-made data objects, the
-// resource folders, asset bundles, and the profiler and reproduction hooks the player does not carry.
+// machine's facts (each class's bindings are in a file of their own), the coroutine's release,
+// script-made data objects, the resource folders, asset bundles, and the profiler and reproduction hooks
+// the player does not carry.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/AudioBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
+#include "Runtime/Mono/Coroutine.h"
 
 void Export_ZeltaEngineAudio()
 {
@@ -17,6 +19,7 @@ void Export_ZeltaEngineAudio()
     RegisterAudioFilterBindings();
     RegisterPlayerPrefsBindings();
     RegisterSystemInfoBindings();
+    RegisterCoroutineInternalCalls();
     RegisterScriptableObjectBindings();
     RegisterResourcesBindings();
     RegisterAssetBundleBindings();

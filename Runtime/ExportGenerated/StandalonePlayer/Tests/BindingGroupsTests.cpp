@@ -1,7 +1,8 @@
 // The census of the names scripts reach the engine under, against the areas' tables
 // (BindingCensusTables): every name of a table is registered at start-up and every registered name is in
-// a table, each group holds the number of names its area gives, each class registers its names in its
-// table's order, and the engine assembly declares as internal calls exactly the registered names.
+// a table, each group holds the number of names its area gives, the groups register in the tables' order
+// and each class its names in its table's order, and the engine assembly declares as internal calls
+// exactly the registered names.
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/BaseClasses/ModuleRegistration.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Mono/ScriptBindings.h"
 #include "Runtime/NavMesh/NavigationModule.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -112,6 +114,34 @@ TEST(BindingCensus, EachClassRegistersItsNamesInItsTablesOrder)
             EXPECT_EQ(registeredByClass[ClassOf(names.front())], names)
                 << table.area << ": " << entry.className;
         }
+}
+
+// The groups register one after the other in their tables' order: every name of a group after every name
+// of the group before it.
+TEST(BindingCensus, TheGroupsRegisterInTheirTablesOrder)
+{
+    std::map<std::string, size_t> positions;
+    const std::vector<RecordedCall> calls = RecordStartUpRegistration();
+    for (size_t i = 0; i < calls.size(); ++i)
+        positions.emplace(calls[i].name, i);
+    const char* previousArea = "the start";
+    size_t previousLast = 0;
+    for (const BindingNameTable& table : GetBindingNameTables())
+    {
+        size_t first = calls.size(), last = 0;
+        for (const ClassBindingNames& entry : table.classes)
+            for (const std::string& name : TableNames(entry))
+            {
+                const auto found = positions.find(name);
+                ASSERT_NE(found, positions.end()) << name;
+                first = std::min(first, found->second);
+                last = std::max(last, found->second);
+            }
+        if (previousLast != 0)
+            EXPECT_GT(first, previousLast) << table.area << " registers before the end of " << previousArea;
+        previousArea = table.area;
+        previousLast = last;
+    }
 }
 
 TEST(BindingCensus, NoNameTwiceEveryNameHasAFunctionAndNoneIsAndroid)
