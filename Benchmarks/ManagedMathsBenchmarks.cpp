@@ -3,13 +3,9 @@
 // rotated) against the same sums written out on float locals, in one run. The ratio is what the
 // value types' calls and copies cost over the arithmetic itself.
 
-#include "PlatformDependent/Linux/MonoFunctions.h"
-#include "Runtime/Mono/ManagedDomain.h"
-#include "Runtime/Mono/Tests/ScriptRuntimeStart.h"
+#include "Benchmarks/ScriptMethodTiming.h"
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 namespace
 {
@@ -20,9 +16,7 @@ const int kStepCount = 1000000 / kOperationsPerStep;
 double TimeMathsLoop(const char* method, int steps)
 {
     void* arguments[] = {&steps};
-    const auto start = std::chrono::steady_clock::now();
-    InvokeManagedStaticMethod(kTestGameAssembly, "TestGame", "MathsBenchmark", method, arguments, 1);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return TimeScriptMethod("MathsBenchmark", method, arguments, 1);
 }
 
 void BM_ValueTypeOperationsAgainstFloatLocals(benchmark::State& state)

@@ -1,6 +1,7 @@
 // Mesh.vertices from C#: 65,000 vertices set on a mesh and read back, against a memcpy of the same
 // bytes each way, in one run. The ratio is what the binding costs over moving the bytes.
 
+#include "Benchmarks/ScriptMethodTiming.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Mono/ManagedDomain.h"
@@ -28,9 +29,7 @@ MonoObject* InvokeMeshBenchmark(const char* method, void** arguments, int count)
 double TimeScriptPairs(MonoObject* mesh, MonoObject* vertices, int pairs)
 {
     void* arguments[] = {mesh, vertices, &pairs};
-    const auto start = std::chrono::steady_clock::now();
-    InvokeMeshBenchmark("SetGetPairs", arguments, 3);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return TimeScriptMethod("MeshBenchmark", "SetGetPairs", arguments, 3);
 }
 
 double TimeMemcpyPairs(int pairs)

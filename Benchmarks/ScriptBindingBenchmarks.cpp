@@ -2,6 +2,7 @@
 // internal calls of the same native signature that do nothing, in one run. The difference is what the
 // binding adds (wrapper resolution, the transform's work) over the runtime's own call.
 
+#include "Benchmarks/ScriptMethodTiming.h"
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Mono/ManagedDomain.h"
@@ -10,8 +11,6 @@
 #include "Runtime/Transform/Transform.h"
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 namespace
 {
@@ -29,9 +28,7 @@ void EmptyPositionSet(MonoObject*, const Vector3f*)
 double TimeScriptLoop(const char* method, MonoObject* transform, int count)
 {
     void* arguments[] = {transform, &count};
-    const auto start = std::chrono::steady_clock::now();
-    InvokeManagedStaticMethod(kTestGameAssembly, "TestGame", "BindingBenchmark", method, arguments, 2);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return TimeScriptMethod("BindingBenchmark", method, arguments, 2);
 }
 
 void BM_TransformPositionBindingAgainstEmptyCall(benchmark::State& state)
