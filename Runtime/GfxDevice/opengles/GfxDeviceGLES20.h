@@ -173,6 +173,8 @@ public:
     void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
     void SetTextureCombiners(TextureCombinersHandle textureCombiners,
                              const ShaderPropertySheet* properties) override;
+    void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners,
+                                       const TexEnvUnitData* texUnitData, const float colors[][4]) override;
     void SetTextureTransform(int unit, int dimension, int texGenMode, bool identity,
                              const float matrix[16]) override;
     // Whether the geometry of the next draw has colours (the generated programs use "_glesFFColor" if not).

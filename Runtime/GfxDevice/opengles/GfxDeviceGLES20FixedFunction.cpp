@@ -100,22 +100,41 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle textureCombiner
                                           const ShaderPropertySheet* properties)
 {
     const TextureCombinersGLES20* combiners = static_cast<const TextureCombinersGLES20*>(textureCombiners);
+    const int count =
+        combiners != nullptr ? std::min(int(combiners->stages.size()), int(kMaxTextureUnits)) : 0;
+    TexEnvUnitData data[kMaxTextureUnits];
+    float colors[kMaxTextureUnits][4];
+    for (int unit = 0; unit < count; ++unit)
+    {
+        const TextureBinding& binding = combiners->stages[size_t(unit)];
+        FindTexEnvForBinding(binding, properties)->PrepareData(-1, properties, data[unit]);
+        binding.constantColor.Evaluate(properties, colors[unit]);
+    }
+    SetTextureCombinersThreadable(textureCombiners, data, colors);
+    m_FixedFunctionProperties = properties;
+}
+
+// Behind the device client the stages come prepared, and no property sheet outlives the call: the
+// generated programs then read global properties only.
+void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners,
+                                                    const TexEnvUnitData* texUnitData,
+                                                    const float colors[][4])
+{
+    const TextureCombinersGLES20* combiners = static_cast<const TextureCombinersGLES20*>(textureCombiners);
     const int units = std::min(GetGraphicsCaps().maxTextureUnits, int(kMaxTextureUnits));
     m_StageCount = combiners != nullptr ? std::min(int(combiners->stages.size()), units) : 0;
     for (int unit = 0; unit < m_StageCount; ++unit)
     {
         const TextureBinding& binding = combiners->stages[size_t(unit)];
-        TexEnvUnitData data;
-        FindTexEnvForBinding(binding, properties)->PrepareData(-1, properties, data);
-        ApplyTexEnvToTextureUnit(unit, -1, data);
+        ApplyTexEnvToTextureUnit(unit, -1, texUnitData[unit]);
         TextureStage& stage = m_Stages[unit];
-        binding.constantColor.Evaluate(properties, stage.constantColor);
+        std::memcpy(stage.constantColor, colors[unit], sizeof(stage.constantColor));
         stage.colorCombiner = binding.colorCombiner;
         stage.alphaCombiner = binding.alphaCombiner;
     }
     // A combiner pass is fixed-function.
     m_UserProgram = nullptr;
-    m_FixedFunctionProperties = properties;
+    m_FixedFunctionProperties = nullptr;
     if (m_ActiveTextureUnit != 0)
     {
         gGLES.glActiveTexture(GL_TEXTURE0);
