@@ -20,7 +20,7 @@ fail() {
     FAILURES=$((FAILURES + 1))
 }
 
-command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "SKIP: Xvfb and xdotool are needed"; exit 0; }
+command -v Xvfb > /dev/null || { echo "SKIP: Xvfb is needed"; exit 0; }
 lay_out_managed_game "$PLAYER" "$TOOL" "$WORK" "$MANAGED" "$HERE/ImageEffectGame/ImageEffectGame.folder"
 data="$WORK/game/Game_Data"
 mkdir -p "$data/Resources"
@@ -28,13 +28,13 @@ cp "$SAMPLE/SampleGame_Data/Resources/zelta default resources" "$data/Resources/
 log="$data/output_log.txt"
 export XDG_CONFIG_HOME="$WORK/config"
 
+# Windowed (batch mode has no device to render with); it quits by itself, often before a window search
+# would find its window.
 start_own_xvfb "$WORK"
 "$WORK/game/Game" > "$WORK/out.txt" 2>&1 &
 pid=$!
-window=$(timeout 120 xdotool search --sync --onlyvisible --pid $pid | head -1)
-[ -n "$window" ] || fail "no game window: $(cat "$WORK/out.txt")"
-end_within 600 $pid || fail "the game did not quit by itself: $(tail -3 "$log")"
-wait $pid || fail "the game exited with $?"
+end_within $QUIT_TENTHS $pid || fail "the game did not quit by itself: $(tail -3 "$log")"
+wait $pid || fail "the game exited with $?: $(tail -3 "$WORK/out.txt")"
 
 grep -qF "ImageEffectCases: done" "$log" || fail "the game did not get through its cases: $(grep -F "ImageEffectCases:" "$log")"
 grep -qxF "ImageEffectCases: enabled 30 calls in 30 frames" "$log" ||
