@@ -3,13 +3,10 @@
 // drawn directly.
 #include "Platform/Window/Tests/XvfbServer.h"
 #include "Platform/Window/WindowNative.h"
+#include "Runtime/GfxDevice/Tests/RecordedCombinerPass.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
-#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Shaders/ShaderPass.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/TexEnv.h"
 
 #include <X11/Xlib.h>
 #include <cstring>
@@ -39,41 +36,13 @@ void DrawTestFrame(GfxDevice& device, Image& image)
     device.ImmediateVertex(0, 1, 0);
     device.ImmediateEnd();
 
-    // A fixed-function pass as a material applies it: its combiners set inside a display-list recording
-    // that is played at once and kept. The stage multiplies a white texture by its constant colour.
-    const TextureID white = device.CreateTextureID();
-    const UInt8 pixel[4] = {255, 255, 255, 255};
-    device.UploadTexture2D(white, kTexDim2D, pixel, 4, 1, 1, kTexFormatARGB32, 1, 0, 0, 0, 0);
-    const FastPropertyName name = MakeFastPropertyName("_StageTex");
-    ShaderPropertySheet sheet;
-    sheet.GetOrCreateTexEnv(name).texEnv->SetTexture(white, kTexDim2D, nullptr, nullptr);
-    TextureBinding stage;
-    stage.textureName = name.index;
-    stage.colorCombiner = stage.alphaCombiner = 0x01010102; // texture x constant
+    // A fixed-function pass as a material applies it, over the right quarter.
     const float constant[4] = {0.5f, 1.0f, 0.25f, 1.0f};
-    for (int i = 0; i < 4; ++i)
-        stage.constantColor.components[i].val = constant[i];
-    TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &stage, &sheet, false, false);
-    ASSERT_NE(nullptr, combiners);
-    const bool recording = device.CanRecord() && device.BeginRecording(true);
-    device.SetTextureCombiners(combiners, &sheet);
-    GfxDisplayList* list = nullptr;
-    if (recording)
-    {
-        ASSERT_TRUE(device.EndRecording(&list));
-        list->Release();
-    }
-    device.ImmediateBegin(kPrimitiveQuads);
-    device.ImmediateTexCoordAll(0.5f, 0.5f, 0);
-    device.ImmediateVertex(0.5f, -1, 0);
-    device.ImmediateVertex(0.5f, 1, 0);
-    device.ImmediateVertex(1, 1, 0);
-    device.ImmediateVertex(1, -1, 0);
-    device.ImmediateEnd();
+    RecordedCombinerPass pass(device, constant);
+    pass.Apply();
+    pass.DrawQuad(0.5f, -1, 1, 1);
     image.SetImage(kSize, kSize, kTexFormatARGB32, true);
     EXPECT_TRUE(device.ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
-    device.DeleteTextureCombiners(combiners);
-    device.DeleteTexture(white);
 }
 
 class GLDeviceThreadingTest : public testing::Test

@@ -2,15 +2,12 @@
 // the sharing of shaders between keys, and passes without programs drawn on Mesa and read back.
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Tests/RecordedCombinerPass.h"
 #include "Runtime/GfxDevice/opengles/FixedFunctionGLES20.h"
 #include "Runtime/GfxDevice/opengles/FixedFunctionProgramsGLES20.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLES20DeviceFixtures.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Shaders/ShaderPass.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/TexEnv.h"
 
 #include <cstring>
 
@@ -221,45 +218,19 @@ TEST_F(GfxDeviceGLES20FixedFunctionTest, ImmediateQuadsSplitOnQuadBoundariesAndC
 
 namespace
 {
-// The left half through a pass whose one stage multiplies a white texture by its constant colour, with
-// the combiners set inside a display-list recording that is played at once, as a material applies a pass
-// where the device can record. readback: what the read-back answered.
+// The left half through the combiner pass of the drawn colour, applied as a material applies it;
+// readback: what the read-back answered.
 std::vector<UInt8> DrawRecordedCombinerPass(GfxDevice& device, bool& readback)
 {
-    const TextureID white = device.CreateTextureID();
-    const UInt8 pixel[4] = {255, 255, 255, 255};
-    device.UploadTexture2D(white, kTexDim2D, pixel, 4, 1, 1, kTexFormatARGB32, 1, 0, 0, 0, 0);
-    const FastPropertyName name = MakeFastPropertyName("_StageTex");
-    ShaderPropertySheet sheet;
-    sheet.GetOrCreateTexEnv(name).texEnv->SetTexture(white, kTexDim2D, nullptr, nullptr);
-    TextureBinding stage;
-    stage.textureName = name.index;
-    stage.colorCombiner = stage.alphaCombiner = 0x01010102; // texture x constant
-    const float constant[4] = {0.2f, 0.4f, 0.8f, 1.0f};
-    for (int i = 0; i < 4; ++i)
-        stage.constantColor.components[i].val = constant[i];
-    TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &stage, &sheet, false, false);
-    EXPECT_NE(nullptr, combiners);
-
     const float black[4] = {0, 0, 0, 1};
     device.SetViewport(0, 0, kES20DeviceWidth, kES20DeviceHeight);
     device.Clear(kGfxClearAll, black, 1.0f, 0);
-    const bool recording = device.CanRecord() && device.BeginRecording(true);
-    device.SetTextureCombiners(combiners, &sheet);
-    GfxDisplayList* list = nullptr;
-    if (recording && device.EndRecording(&list) && list)
-        list->Release();
-    EXPECT_EQ(recording, list != nullptr);
-    device.ImmediateBegin(kPrimitiveQuads);
-    device.ImmediateTexCoordAll(0.5f, 0.5f, 0);
-    const float quad[4][2] = {{-1, -1}, {0, -1}, {0, 1}, {-1, 1}};
-    for (const auto& corner : quad)
-        device.ImmediateVertex(corner[0], corner[1], 0.0f);
-    device.ImmediateEnd();
+    const float constant[4] = {0.2f, 0.4f, 0.8f, 1.0f};
+    RecordedCombinerPass pass(device, constant);
+    pass.Apply();
+    pass.DrawQuad(-1, -1, 0, 1);
     Image rgb(kES20DeviceWidth, kES20DeviceHeight, kTexFormatRGB24);
     readback = device.ReadbackImage(rgb, 0, 0, kES20DeviceWidth, kES20DeviceHeight, 0, 0);
-    device.DeleteTextureCombiners(combiners);
-    device.DeleteTexture(white);
     const UInt8* row = rgb.GetRowPtr(kES20DeviceHeight / 2);
     return {row[0], row[1], row[2]};
 }
