@@ -166,19 +166,27 @@ TEST_F(ImageEffectScriptGLTest, ADisabledEffectIsNotCalledAndADestroyedOneIsGone
     EXPECT_TRUE(Near(MiddlePixel(), kWhite));
 }
 
-// An effect turning itself off leaves the effects after it their place in this render's chain; one
-// destroyed by an earlier effect is not called, and the image still reaches the screen.
+// An effect turning itself off or destroying itself leaves the effects after it their place in this
+// render's chain; one destroyed by an earlier effect is not called, and the image still reaches the
+// screen.
 TEST_F(ImageEffectScriptGLTest, EffectsChangedInsideTheChainHoldFromTheNextRender)
 {
-    AddEffect("SelfDisablingTintEffect");
-    AddEffect("InvertEffect");
-    RenderFrame();
-    EXPECT_EQ(Calls("SelfDisablingTintEffect"), 1);
-    EXPECT_EQ(Calls("InvertEffect"), 1);
-    EXPECT_TRUE(Near(MiddlePixel(), kTintedThenInverted));
-    RenderFrame();
-    EXPECT_EQ(Calls("SelfDisablingTintEffect"), 1);
-    EXPECT_TRUE(Near(MiddlePixel(), kBlack));
+    for (bool destroy : {false, true})
+    {
+        SCOPED_TRACE(destroy ? "destroyed" : "disabled");
+        Invoke("ImageEffectFixture", "ResetCounts", {});
+        Invoke("SelfEndingTintEffect", "Use", {&destroy});
+        AddEffect("SelfEndingTintEffect");
+        MonoBehaviour& invert = AddEffect("InvertEffect");
+        RenderFrame();
+        EXPECT_EQ(Calls("SelfEndingTintEffect"), 1);
+        EXPECT_EQ(Calls("InvertEffect"), 1);
+        EXPECT_TRUE(Near(MiddlePixel(), kTintedThenInverted));
+        RenderFrame();
+        EXPECT_EQ(Calls("SelfEndingTintEffect"), 1);
+        EXPECT_TRUE(Near(MiddlePixel(), kBlack));
+        DestroyObjectHighLevel(&invert);
+    }
 }
 
 TEST_F(ImageEffectScriptGLTest, AnEffectDestroyedByAnEarlierOneInTheChainIsNotCalled)

@@ -60,7 +60,7 @@ namespace TestGame
             TintEffect.calls = 0;
             InvertEffect.calls = 0;
             OpaqueTintEffect.calls = 0;
-            SelfDisablingTintEffect.calls = 0;
+            SelfEndingTintEffect.calls = 0;
             DestroyingTintEffect.calls = 0;
             LDRInvertEffect.source = "";
             FormatProbeEffect.source = "";
@@ -73,7 +73,7 @@ namespace TestGame
                 case "TintEffect": return TintEffect.calls;
                 case "InvertEffect": return InvertEffect.calls;
                 case "OpaqueTintEffect": return OpaqueTintEffect.calls;
-                case "SelfDisablingTintEffect": return SelfDisablingTintEffect.calls;
+                case "SelfEndingTintEffect": return SelfEndingTintEffect.calls;
                 case "DestroyingTintEffect": return DestroyingTintEffect.calls;
                 default: return -1;
             }
@@ -121,16 +121,25 @@ namespace TestGame
         }
     }
 
-    // Tints once, then turns itself off from inside the chain.
-    public class SelfDisablingTintEffect : MonoBehaviour
+    // Tints once, then turns itself off or destroys itself at once, from inside the chain.
+    public class SelfEndingTintEffect : MonoBehaviour
     {
         public static int calls;
+        public static bool destroy;
+
+        public static void Use(bool destroyItself)
+        {
+            destroy = destroyItself;
+        }
 
         void OnRenderImage(RenderTexture source, RenderTexture destination)
         {
             ++calls;
             Graphics.Blit(source, destination, ImageEffectMaterials.Tint);
-            enabled = false;
+            if (destroy)
+                Object.DestroyImmediate(this);
+            else
+                enabled = false;
         }
     }
 
