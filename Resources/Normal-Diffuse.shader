@@ -561,9 +561,10 @@ mov oC0, r0
                 Bind "vertex" Vertex
                 Bind "normal" Normal
                 Bind "texcoord" TexCoord0
-                ConstBuffer "$Globals" 96
+                ConstBuffer "$Globals" 160
                 Vector 0 [_MainTex_ST]
                 Vector 16 [_WorldSpaceLightPos0]
+                Matrix 96 [_LightMatrix0] 4
                 ConstBuffer "ZeltaPerDraw" 336
                 Matrix 0 [glstate_matrix_mvp] 4
                 Matrix 192 [_Object2World] 4
@@ -571,61 +572,72 @@ mov oC0, r0
                 BindCB "$Globals" 0
                 BindCB "ZeltaPerDraw" 1
                 "vs_4_0
-                eefiecedllpjbefheceaognldgjhkahhhpaaddpjabaaaaaamaafaaaaaeaaaaaa
-                daaaaaaakeaaaaaadmabaaaabmaeaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
+                eefieceddljndcagmncnndlfhkfiembgnacemhblabaaaaaapaagaaaaaeaaaaaa
+                daaaaaaakeaaaaaafmabaaaapeaeaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
                 faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafjaaaaaaaaaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaahahaaaagaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
                 acaaaaaaadadaaaafaepfdejfeejepeoaaeoepfcenebemaafeeffiedepepfcee
-                aaklklklepfdeheojaaaaaaaaeaaaaaaaiaaaaaagiaaaaaaaaaaaaaaaaaaaaaa
-                adaaaaaaaaaaaaaaadamaaaahbaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
-                ahaiaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaaacaaaaaaahaiaaaaidaaaaaa
-                aaaaaaaaabaaaaaaadaaaaaaadaaaaaaapaaaaaafeeffiedepepfceeaafeeffi
-                edepepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaaklfdeieefc
-                niacaaaaeaaaabaalgaaaaaafjaaaaaeaciacaaaaaaaaaaaacaaaaaafjaaaaae
+                aaklklklepfdeheolaaaaaaaafaaaaaaaiaaaaaaiaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaadamaaaaijaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
+                ahaiaaaajcaaaaaaacaaaaaaaaaaaaaaadaaaaaaacaaaaaaahaiaaaajlaaaaaa
+                adaaaaaaaaaaaaaaadaaaaaaadaaaaaaapaaaaaakeaaaaaaaaaaaaaaabaaaaaa
+                adaaaaaaaeaaaaaaapaaaaaafeeffiedepepfceeaafeeffiedepepfceeaafeef
+                fiedepepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaafdeieefc
+                jaadaaaaeaaaabaaoeaaaaaafjaaaaaeaciacaaaaaaaaaaaakaaaaaafjaaaaae
                 aciacaaaabaaaaaabeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaadhcbabaaa
                 abaaaaaafpaaaaaddcbabaaaacaaaaaagfaaaaaddccabaaaaaaaaaaagfaaaaad
-                hccabaaaabaaaaaagfaaaaadhccabaaaacaaaaaaghaaaaaepccabaaaadaaaaaa
-                abaaaaaagiaaaaacadaaaaaadiaaaaaipcaabaaaaaaaaaaafgbfbaaaaaaaaaaa
-                egiocaaaabaaaaaaabaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaa
-                aaaaaaaaagbabaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaa
-                egiocaaaabaaaaaaacaaaaaakgbkbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaak
-                pcaabaaaaaaaaaaaegiocaaaabaaaaaaadaaaaaapgbpbaaaaaaaaaaaegaobaaa
-                aaaaaaaadcaaaaaldccabaaaaaaaaaaaegbabaaaacaaaaaaegiacaaaaaaaaaaa
-                aaaaaaaaogikcaaaaaaaaaaaaaaaaaaabaaaaaaibcaabaaaabaaaaaaegbcbaaa
-                abaaaaaaegiccaaaabaaaaaabaaaaaaabaaaaaaiccaabaaaabaaaaaaegbcbaaa
-                abaaaaaaegiccaaaabaaaaaabbaaaaaabaaaaaaiecaabaaaabaaaaaaegbcbaaa
-                abaaaaaaegiccaaaabaaaaaabcaaaaaabaaaaaahicaabaaaabaaaaaaegacbaaa
-                abaaaaaaegacbaaaabaaaaaaeeaaaaaficaabaaaabaaaaaapgapbaaaabaaaaaa
-                diaaaaahhccabaaaabaaaaaaegacbaaaabaaaaaapgapbaaaabaaaaaadiaaaaai
-                pcaabaaaacaaaaaaegiocaaaabaaaaaaanaaaaaafgbfbaaaaaaaaaaadcaaaaak
-                pcaabaaaacaaaaaaegiocaaaabaaaaaaamaaaaaaagbabaaaaaaaaaaaegaobaaa
-                acaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaaaoaaaaaakgbkbaaa
-                aaaaaaaaegaobaaaacaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaa
-                apaaaaaapgbpbaaaaaaaaaaaegaobaaaacaaaaaadcaaaaamhccabaaaacaaaaaa
-                egacbaiaebaaaaaaacaaaaaapgipcaaaaaaaaaaaabaaaaaaegiccaaaaaaaaaaa
-                abaaaaaadgaaaaafpccabaaaadaaaaaaegaobaaaaaaaaaaadoaaaaabebgpgodj
-                jmabaaaajmabaaaaaaacpoppgiabaaaadeaaaaaaabaaceaaaaaadeaaaaaadeaa
-                aaaaceaaabaadaaaaaaaaaaadpaaaaaaaaaaaaaaaaaaeaaaabacpoppbpaaaaac
-                afaaaaiaaaaaapjabpaaaaacafaaabiaabaaahjabpaaaaacafaaaciaacaaadja
-                afaaaaadaaaaapiaaaaaffjaabaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaaja
-                aaaaoeiaaeaaaaaeaaaaapiaacaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapia
-                adaaoekaaaaappjaaaaaoeiaaeaaaaaeaaaaadoaacaaaejaaaaaaekaaaaakoka
-                aiaaaaadabaaabiaabaacejabaaacekaaiaaaaadabaaaciaabaacejabbaaceka
-                aiaaaaadabaaaeiaabaacejabcaacekaaiaaaaadabaaaiiaabaaceiaabaaceia
-                ahaaaaacabaaaiiaabaappiaafaaaaadabaaahoaabaaceiaabaappiaafaaaaad
-                acaaapiaanaaoekaaaaaffjaaeaaaaaeacaaapiaamaaoekaaaaaaajaacaaoeia
-                aeaaaaaeacaaapiaaoaaoekaaaaakkjaacaaoeiaaeaaaaaeacaaapiaapaaoeka
-                aaaappjaacaaoeiaaeaaaaaeacaaahoaacaaceibabaappkaabaacekaaeaaaaae
-                aaaaadmaaaaappiaeaaaoekaaaaaoeiaabaaaaacaaaaammaaaaaoeiappppaaaa"
+                hccabaaaabaaaaaagfaaaaadhccabaaaacaaaaaagfaaaaadpccabaaaadaaaaaa
+                ghaaaaaepccabaaaaeaaaaaaabaaaaaagiaaaaacaeaaaaaadiaaaaaipcaabaaa
+                aaaaaaaafgbfbaaaaaaaaaaaegiocaaaabaaaaaaabaaaaaadcaaaaakpcaabaaa
+                aaaaaaaaegiocaaaabaaaaaaaaaaaaaaagbabaaaaaaaaaaaegaobaaaaaaaaaaa
+                dcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaacaaaaaakgbkbaaaaaaaaaaa
+                egaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaadaaaaaa
+                pgbpbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaaldccabaaaaaaaaaaaegbabaaa
+                acaaaaaaegiacaaaaaaaaaaaaaaaaaaaogikcaaaaaaaaaaaaaaaaaaabaaaaaai
+                bcaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabaaaaaaabaaaaaai
+                ccaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabbaaaaaabaaaaaai
+                ecaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabcaaaaaabaaaaaah
+                icaabaaaabaaaaaaegacbaaaabaaaaaaegacbaaaabaaaaaaeeaaaaaficaabaaa
+                abaaaaaapgapbaaaabaaaaaadiaaaaahhccabaaaabaaaaaaegacbaaaabaaaaaa
+                pgapbaaaabaaaaaadiaaaaaipcaabaaaacaaaaaaegiocaaaabaaaaaaanaaaaaa
+                fgbfbaaaaaaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaaamaaaaaa
+                agbabaaaaaaaaaaaegaobaaaacaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaa
+                abaaaaaaaoaaaaaakgbkbaaaaaaaaaaaegaobaaaacaaaaaadcaaaaakpcaabaaa
+                acaaaaaaegiocaaaabaaaaaaapaaaaaapgbpbaaaaaaaaaaaegaobaaaacaaaaaa
+                dcaaaaamhccabaaaacaaaaaaegacbaiaebaaaaaaacaaaaaapgipcaaaaaaaaaaa
+                abaaaaaaegiccaaaaaaaaaaaabaaaaaadiaaaaaipcaabaaaadaaaaaaegiocaaa
+                aaaaaaaaahaaaaaafgafbaaaacaaaaaadcaaaaakpcaabaaaadaaaaaaegiocaaa
+                aaaaaaaaagaaaaaaagaabaaaacaaaaaaegaobaaaadaaaaaadcaaaaakpcaabaaa
+                adaaaaaaegiocaaaaaaaaaaaaiaaaaaakgakbaaaacaaaaaaegaobaaaadaaaaaa
+                dcaaaaakpcaabaaaadaaaaaaegiocaaaaaaaaaaaajaaaaaapgapbaaaacaaaaaa
+                egaobaaaadaaaaaadgaaaaafpccabaaaadaaaaaaegaobaaaadaaaaaadgaaaaaf
+                pccabaaaaeaaaaaaegaobaaaaaaaaaaadoaaaaabebgpgodjpeabaaaapeabaaaa
+                aaacpoppmaabaaaadeaaaaaaabaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaa
+                aaaaaaaadpaaaaaaaaaaaaaaaaaaeaaaabacpoppbpaaaaacafaaaaiaaaaaapja
+                bpaaaaacafaaabiaabaaahjabpaaaaacafaaaciaacaaadjaafaaaaadaaaaapia
+                aaaaffjaabaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaajaaaaaoeiaaeaaaaae
+                aaaaapiaacaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapiaadaaoekaaaaappja
+                aaaaoeiaaeaaaaaeaaaaadoaacaaaejaaaaaaekaaaaakokaaiaaaaadabaaabia
+                abaacejabaaacekaaiaaaaadabaaaciaabaacejabbaacekaaiaaaaadabaaaeia
+                abaacejabcaacekaaiaaaaadabaaaiiaabaaceiaabaaceiaahaaaaacabaaaiia
+                abaappiaafaaaaadabaaahoaabaaceiaabaappiaafaaaaadacaaapiaanaaoeka
+                aaaaffjaaeaaaaaeacaaapiaamaaoekaaaaaaajaacaaoeiaaeaaaaaeacaaapia
+                aoaaoekaaaaakkjaacaaoeiaaeaaaaaeacaaapiaapaaoekaaaaappjaacaaoeia
+                aeaaaaaeacaaahoaacaaceibabaappkaabaacekaafaaaaadadaaapiaahaaoeka
+                acaaffiaaeaaaaaeadaaapiaagaaoekaacaaaaiaadaaoeiaaeaaaaaeadaaapia
+                aiaaoekaacaakkiaadaaoeiaaeaaaaaeadaaapiaajaaoekaacaappiaadaaoeia
+                abaaaaacadaaapoaadaaoeiaaeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeia
+                abaaaaacaaaaammaaaaaoeiappppaaaa"
             }
             SubProgram "d3d11 " {
                 Keywords { "POINT" "SHADOWS_CUBE" }
                 Bind "vertex" Vertex
                 Bind "normal" Normal
                 Bind "texcoord" TexCoord0
-                ConstBuffer "$Globals" 96
+                ConstBuffer "$Globals" 160
                 Vector 0 [_MainTex_ST]
                 Vector 16 [_WorldSpaceLightPos0]
+                Matrix 96 [_LightMatrix0] 4
                 ConstBuffer "ZeltaPerDraw" 336
                 Matrix 0 [glstate_matrix_mvp] 4
                 Matrix 192 [_Object2World] 4
@@ -633,52 +645,354 @@ mov oC0, r0
                 BindCB "$Globals" 0
                 BindCB "ZeltaPerDraw" 1
                 "vs_4_0
-                eefiecedllpjbefheceaognldgjhkahhhpaaddpjabaaaaaamaafaaaaaeaaaaaa
-                daaaaaaakeaaaaaadmabaaaabmaeaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
+                eefieceddljndcagmncnndlfhkfiembgnacemhblabaaaaaapaagaaaaaeaaaaaa
+                daaaaaaakeaaaaaafmabaaaapeaeaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
                 faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafjaaaaaaaaaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaahahaaaagaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
                 acaaaaaaadadaaaafaepfdejfeejepeoaaeoepfcenebemaafeeffiedepepfcee
-                aaklklklepfdeheojaaaaaaaaeaaaaaaaiaaaaaagiaaaaaaaaaaaaaaaaaaaaaa
-                adaaaaaaaaaaaaaaadamaaaahbaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
-                ahaiaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaaacaaaaaaahaiaaaaidaaaaaa
-                aaaaaaaaabaaaaaaadaaaaaaadaaaaaaapaaaaaafeeffiedepepfceeaafeeffi
-                edepepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaaklfdeieefc
-                niacaaaaeaaaabaalgaaaaaafjaaaaaeaciacaaaaaaaaaaaacaaaaaafjaaaaae
+                aaklklklepfdeheolaaaaaaaafaaaaaaaiaaaaaaiaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaadamaaaaijaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
+                ahaiaaaajcaaaaaaacaaaaaaaaaaaaaaadaaaaaaacaaaaaaahaiaaaajlaaaaaa
+                adaaaaaaaaaaaaaaadaaaaaaadaaaaaaapaaaaaakeaaaaaaaaaaaaaaabaaaaaa
+                adaaaaaaaeaaaaaaapaaaaaafeeffiedepepfceeaafeeffiedepepfceeaafeef
+                fiedepepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaafdeieefc
+                jaadaaaaeaaaabaaoeaaaaaafjaaaaaeaciacaaaaaaaaaaaakaaaaaafjaaaaae
                 aciacaaaabaaaaaabeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaadhcbabaaa
                 abaaaaaafpaaaaaddcbabaaaacaaaaaagfaaaaaddccabaaaaaaaaaaagfaaaaad
-                hccabaaaabaaaaaagfaaaaadhccabaaaacaaaaaaghaaaaaepccabaaaadaaaaaa
-                abaaaaaagiaaaaacadaaaaaadiaaaaaipcaabaaaaaaaaaaafgbfbaaaaaaaaaaa
-                egiocaaaabaaaaaaabaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaa
-                aaaaaaaaagbabaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaa
-                egiocaaaabaaaaaaacaaaaaakgbkbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaak
-                pcaabaaaaaaaaaaaegiocaaaabaaaaaaadaaaaaapgbpbaaaaaaaaaaaegaobaaa
-                aaaaaaaadcaaaaaldccabaaaaaaaaaaaegbabaaaacaaaaaaegiacaaaaaaaaaaa
-                aaaaaaaaogikcaaaaaaaaaaaaaaaaaaabaaaaaaibcaabaaaabaaaaaaegbcbaaa
-                abaaaaaaegiccaaaabaaaaaabaaaaaaabaaaaaaiccaabaaaabaaaaaaegbcbaaa
-                abaaaaaaegiccaaaabaaaaaabbaaaaaabaaaaaaiecaabaaaabaaaaaaegbcbaaa
-                abaaaaaaegiccaaaabaaaaaabcaaaaaabaaaaaahicaabaaaabaaaaaaegacbaaa
-                abaaaaaaegacbaaaabaaaaaaeeaaaaaficaabaaaabaaaaaapgapbaaaabaaaaaa
-                diaaaaahhccabaaaabaaaaaaegacbaaaabaaaaaapgapbaaaabaaaaaadiaaaaai
-                pcaabaaaacaaaaaaegiocaaaabaaaaaaanaaaaaafgbfbaaaaaaaaaaadcaaaaak
-                pcaabaaaacaaaaaaegiocaaaabaaaaaaamaaaaaaagbabaaaaaaaaaaaegaobaaa
-                acaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaaaoaaaaaakgbkbaaa
-                aaaaaaaaegaobaaaacaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaa
-                apaaaaaapgbpbaaaaaaaaaaaegaobaaaacaaaaaadcaaaaamhccabaaaacaaaaaa
-                egacbaiaebaaaaaaacaaaaaapgipcaaaaaaaaaaaabaaaaaaegiccaaaaaaaaaaa
-                abaaaaaadgaaaaafpccabaaaadaaaaaaegaobaaaaaaaaaaadoaaaaabebgpgodj
-                jmabaaaajmabaaaaaaacpoppgiabaaaadeaaaaaaabaaceaaaaaadeaaaaaadeaa
-                aaaaceaaabaadaaaaaaaaaaadpaaaaaaaaaaaaaaaaaaeaaaabacpoppbpaaaaac
-                afaaaaiaaaaaapjabpaaaaacafaaabiaabaaahjabpaaaaacafaaaciaacaaadja
-                afaaaaadaaaaapiaaaaaffjaabaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaaja
-                aaaaoeiaaeaaaaaeaaaaapiaacaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapia
-                adaaoekaaaaappjaaaaaoeiaaeaaaaaeaaaaadoaacaaaejaaaaaaekaaaaakoka
-                aiaaaaadabaaabiaabaacejabaaacekaaiaaaaadabaaaciaabaacejabbaaceka
-                aiaaaaadabaaaeiaabaacejabcaacekaaiaaaaadabaaaiiaabaaceiaabaaceia
-                ahaaaaacabaaaiiaabaappiaafaaaaadabaaahoaabaaceiaabaappiaafaaaaad
-                acaaapiaanaaoekaaaaaffjaaeaaaaaeacaaapiaamaaoekaaaaaaajaacaaoeia
-                aeaaaaaeacaaapiaaoaaoekaaaaakkjaacaaoeiaaeaaaaaeacaaapiaapaaoeka
-                aaaappjaacaaoeiaaeaaaaaeacaaahoaacaaceibabaappkaabaacekaaeaaaaae
-                aaaaadmaaaaappiaeaaaoekaaaaaoeiaabaaaaacaaaaammaaaaaoeiappppaaaa"
+                hccabaaaabaaaaaagfaaaaadhccabaaaacaaaaaagfaaaaadpccabaaaadaaaaaa
+                ghaaaaaepccabaaaaeaaaaaaabaaaaaagiaaaaacaeaaaaaadiaaaaaipcaabaaa
+                aaaaaaaafgbfbaaaaaaaaaaaegiocaaaabaaaaaaabaaaaaadcaaaaakpcaabaaa
+                aaaaaaaaegiocaaaabaaaaaaaaaaaaaaagbabaaaaaaaaaaaegaobaaaaaaaaaaa
+                dcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaacaaaaaakgbkbaaaaaaaaaaa
+                egaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaadaaaaaa
+                pgbpbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaaldccabaaaaaaaaaaaegbabaaa
+                acaaaaaaegiacaaaaaaaaaaaaaaaaaaaogikcaaaaaaaaaaaaaaaaaaabaaaaaai
+                bcaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabaaaaaaabaaaaaai
+                ccaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabbaaaaaabaaaaaai
+                ecaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabcaaaaaabaaaaaah
+                icaabaaaabaaaaaaegacbaaaabaaaaaaegacbaaaabaaaaaaeeaaaaaficaabaaa
+                abaaaaaapgapbaaaabaaaaaadiaaaaahhccabaaaabaaaaaaegacbaaaabaaaaaa
+                pgapbaaaabaaaaaadiaaaaaipcaabaaaacaaaaaaegiocaaaabaaaaaaanaaaaaa
+                fgbfbaaaaaaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaaamaaaaaa
+                agbabaaaaaaaaaaaegaobaaaacaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaa
+                abaaaaaaaoaaaaaakgbkbaaaaaaaaaaaegaobaaaacaaaaaadcaaaaakpcaabaaa
+                acaaaaaaegiocaaaabaaaaaaapaaaaaapgbpbaaaaaaaaaaaegaobaaaacaaaaaa
+                dcaaaaamhccabaaaacaaaaaaegacbaiaebaaaaaaacaaaaaapgipcaaaaaaaaaaa
+                abaaaaaaegiccaaaaaaaaaaaabaaaaaadiaaaaaipcaabaaaadaaaaaaegiocaaa
+                aaaaaaaaahaaaaaafgafbaaaacaaaaaadcaaaaakpcaabaaaadaaaaaaegiocaaa
+                aaaaaaaaagaaaaaaagaabaaaacaaaaaaegaobaaaadaaaaaadcaaaaakpcaabaaa
+                adaaaaaaegiocaaaaaaaaaaaaiaaaaaakgakbaaaacaaaaaaegaobaaaadaaaaaa
+                dcaaaaakpcaabaaaadaaaaaaegiocaaaaaaaaaaaajaaaaaapgapbaaaacaaaaaa
+                egaobaaaadaaaaaadgaaaaafpccabaaaadaaaaaaegaobaaaadaaaaaadgaaaaaf
+                pccabaaaaeaaaaaaegaobaaaaaaaaaaadoaaaaabebgpgodjpeabaaaapeabaaaa
+                aaacpoppmaabaaaadeaaaaaaabaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaa
+                aaaaaaaadpaaaaaaaaaaaaaaaaaaeaaaabacpoppbpaaaaacafaaaaiaaaaaapja
+                bpaaaaacafaaabiaabaaahjabpaaaaacafaaaciaacaaadjaafaaaaadaaaaapia
+                aaaaffjaabaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaajaaaaaoeiaaeaaaaae
+                aaaaapiaacaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapiaadaaoekaaaaappja
+                aaaaoeiaaeaaaaaeaaaaadoaacaaaejaaaaaaekaaaaakokaaiaaaaadabaaabia
+                abaacejabaaacekaaiaaaaadabaaaciaabaacejabbaacekaaiaaaaadabaaaeia
+                abaacejabcaacekaaiaaaaadabaaaiiaabaaceiaabaaceiaahaaaaacabaaaiia
+                abaappiaafaaaaadabaaahoaabaaceiaabaappiaafaaaaadacaaapiaanaaoeka
+                aaaaffjaaeaaaaaeacaaapiaamaaoekaaaaaaajaacaaoeiaaeaaaaaeacaaapia
+                aoaaoekaaaaakkjaacaaoeiaaeaaaaaeacaaapiaapaaoekaaaaappjaacaaoeia
+                aeaaaaaeacaaahoaacaaceibabaappkaabaacekaafaaaaadadaaapiaahaaoeka
+                acaaffiaaeaaaaaeadaaapiaagaaoekaacaaaaiaadaaoeiaaeaaaaaeadaaapia
+                aiaaoekaacaakkiaadaaoeiaaeaaaaaeadaaapiaajaaoekaacaappiaadaaoeia
+                abaaaaacadaaapoaadaaoeiaaeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeia
+                abaaaaacaaaaammaaaaaoeiappppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "SPOT" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                ConstBuffer "$Globals" 160
+                Vector 0 [_MainTex_ST]
+                Vector 16 [_WorldSpaceLightPos0]
+                Matrix 96 [_LightMatrix0] 4
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                Matrix 192 [_Object2World] 4
+                Matrix 256 [_World2Object] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefieceddljndcagmncnndlfhkfiembgnacemhblabaaaaaapaagaaaaaeaaaaaa
+                daaaaaaakeaaaaaafmabaaaapeaeaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
+                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafjaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaagaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaadadaaaafaepfdejfeejepeoaaeoepfcenebemaafeeffiedepepfcee
+                aaklklklepfdeheolaaaaaaaafaaaaaaaiaaaaaaiaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaadamaaaaijaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
+                ahaiaaaajcaaaaaaacaaaaaaaaaaaaaaadaaaaaaacaaaaaaahaiaaaajlaaaaaa
+                adaaaaaaaaaaaaaaadaaaaaaadaaaaaaapaaaaaakeaaaaaaaaaaaaaaabaaaaaa
+                adaaaaaaaeaaaaaaapaaaaaafeeffiedepepfceeaafeeffiedepepfceeaafeef
+                fiedepepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaafdeieefc
+                jaadaaaaeaaaabaaoeaaaaaafjaaaaaeaciacaaaaaaaaaaaakaaaaaafjaaaaae
+                aciacaaaabaaaaaabeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaadhcbabaaa
+                abaaaaaafpaaaaaddcbabaaaacaaaaaagfaaaaaddccabaaaaaaaaaaagfaaaaad
+                hccabaaaabaaaaaagfaaaaadhccabaaaacaaaaaagfaaaaadpccabaaaadaaaaaa
+                ghaaaaaepccabaaaaeaaaaaaabaaaaaagiaaaaacaeaaaaaadiaaaaaipcaabaaa
+                aaaaaaaafgbfbaaaaaaaaaaaegiocaaaabaaaaaaabaaaaaadcaaaaakpcaabaaa
+                aaaaaaaaegiocaaaabaaaaaaaaaaaaaaagbabaaaaaaaaaaaegaobaaaaaaaaaaa
+                dcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaacaaaaaakgbkbaaaaaaaaaaa
+                egaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaadaaaaaa
+                pgbpbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaaldccabaaaaaaaaaaaegbabaaa
+                acaaaaaaegiacaaaaaaaaaaaaaaaaaaaogikcaaaaaaaaaaaaaaaaaaabaaaaaai
+                bcaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabaaaaaaabaaaaaai
+                ccaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabbaaaaaabaaaaaai
+                ecaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabcaaaaaabaaaaaah
+                icaabaaaabaaaaaaegacbaaaabaaaaaaegacbaaaabaaaaaaeeaaaaaficaabaaa
+                abaaaaaapgapbaaaabaaaaaadiaaaaahhccabaaaabaaaaaaegacbaaaabaaaaaa
+                pgapbaaaabaaaaaadiaaaaaipcaabaaaacaaaaaaegiocaaaabaaaaaaanaaaaaa
+                fgbfbaaaaaaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaaamaaaaaa
+                agbabaaaaaaaaaaaegaobaaaacaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaa
+                abaaaaaaaoaaaaaakgbkbaaaaaaaaaaaegaobaaaacaaaaaadcaaaaakpcaabaaa
+                acaaaaaaegiocaaaabaaaaaaapaaaaaapgbpbaaaaaaaaaaaegaobaaaacaaaaaa
+                dcaaaaamhccabaaaacaaaaaaegacbaiaebaaaaaaacaaaaaapgipcaaaaaaaaaaa
+                abaaaaaaegiccaaaaaaaaaaaabaaaaaadiaaaaaipcaabaaaadaaaaaaegiocaaa
+                aaaaaaaaahaaaaaafgafbaaaacaaaaaadcaaaaakpcaabaaaadaaaaaaegiocaaa
+                aaaaaaaaagaaaaaaagaabaaaacaaaaaaegaobaaaadaaaaaadcaaaaakpcaabaaa
+                adaaaaaaegiocaaaaaaaaaaaaiaaaaaakgakbaaaacaaaaaaegaobaaaadaaaaaa
+                dcaaaaakpcaabaaaadaaaaaaegiocaaaaaaaaaaaajaaaaaapgapbaaaacaaaaaa
+                egaobaaaadaaaaaadgaaaaafpccabaaaadaaaaaaegaobaaaadaaaaaadgaaaaaf
+                pccabaaaaeaaaaaaegaobaaaaaaaaaaadoaaaaabebgpgodjpeabaaaapeabaaaa
+                aaacpoppmaabaaaadeaaaaaaabaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaa
+                aaaaaaaadpaaaaaaaaaaaaaaaaaaeaaaabacpoppbpaaaaacafaaaaiaaaaaapja
+                bpaaaaacafaaabiaabaaahjabpaaaaacafaaaciaacaaadjaafaaaaadaaaaapia
+                aaaaffjaabaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaajaaaaaoeiaaeaaaaae
+                aaaaapiaacaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapiaadaaoekaaaaappja
+                aaaaoeiaaeaaaaaeaaaaadoaacaaaejaaaaaaekaaaaakokaaiaaaaadabaaabia
+                abaacejabaaacekaaiaaaaadabaaaciaabaacejabbaacekaaiaaaaadabaaaeia
+                abaacejabcaacekaaiaaaaadabaaaiiaabaaceiaabaaceiaahaaaaacabaaaiia
+                abaappiaafaaaaadabaaahoaabaaceiaabaappiaafaaaaadacaaapiaanaaoeka
+                aaaaffjaaeaaaaaeacaaapiaamaaoekaaaaaaajaacaaoeiaaeaaaaaeacaaapia
+                aoaaoekaaaaakkjaacaaoeiaaeaaaaaeacaaapiaapaaoekaaaaappjaacaaoeia
+                aeaaaaaeacaaahoaacaaceibabaappkaabaacekaafaaaaadadaaapiaahaaoeka
+                acaaffiaaeaaaaaeadaaapiaagaaoekaacaaaaiaadaaoeiaaeaaaaaeadaaapia
+                aiaaoekaacaakkiaadaaoeiaaeaaaaaeadaaapiaajaaoekaacaappiaadaaoeia
+                abaaaaacadaaapoaadaaoeiaaeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeia
+                abaaaaacaaaaammaaaaaoeiappppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "POINT_COOKIE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                ConstBuffer "$Globals" 160
+                Vector 0 [_MainTex_ST]
+                Vector 16 [_WorldSpaceLightPos0]
+                Matrix 96 [_LightMatrix0] 4
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                Matrix 192 [_Object2World] 4
+                Matrix 256 [_World2Object] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefieceddljndcagmncnndlfhkfiembgnacemhblabaaaaaapaagaaaaaeaaaaaa
+                daaaaaaakeaaaaaafmabaaaapeaeaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
+                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafjaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaagaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaadadaaaafaepfdejfeejepeoaaeoepfcenebemaafeeffiedepepfcee
+                aaklklklepfdeheolaaaaaaaafaaaaaaaiaaaaaaiaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaadamaaaaijaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
+                ahaiaaaajcaaaaaaacaaaaaaaaaaaaaaadaaaaaaacaaaaaaahaiaaaajlaaaaaa
+                adaaaaaaaaaaaaaaadaaaaaaadaaaaaaapaaaaaakeaaaaaaaaaaaaaaabaaaaaa
+                adaaaaaaaeaaaaaaapaaaaaafeeffiedepepfceeaafeeffiedepepfceeaafeef
+                fiedepepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaafdeieefc
+                jaadaaaaeaaaabaaoeaaaaaafjaaaaaeaciacaaaaaaaaaaaakaaaaaafjaaaaae
+                aciacaaaabaaaaaabeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaadhcbabaaa
+                abaaaaaafpaaaaaddcbabaaaacaaaaaagfaaaaaddccabaaaaaaaaaaagfaaaaad
+                hccabaaaabaaaaaagfaaaaadhccabaaaacaaaaaagfaaaaadpccabaaaadaaaaaa
+                ghaaaaaepccabaaaaeaaaaaaabaaaaaagiaaaaacaeaaaaaadiaaaaaipcaabaaa
+                aaaaaaaafgbfbaaaaaaaaaaaegiocaaaabaaaaaaabaaaaaadcaaaaakpcaabaaa
+                aaaaaaaaegiocaaaabaaaaaaaaaaaaaaagbabaaaaaaaaaaaegaobaaaaaaaaaaa
+                dcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaacaaaaaakgbkbaaaaaaaaaaa
+                egaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaadaaaaaa
+                pgbpbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaaldccabaaaaaaaaaaaegbabaaa
+                acaaaaaaegiacaaaaaaaaaaaaaaaaaaaogikcaaaaaaaaaaaaaaaaaaabaaaaaai
+                bcaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabaaaaaaabaaaaaai
+                ccaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabbaaaaaabaaaaaai
+                ecaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabcaaaaaabaaaaaah
+                icaabaaaabaaaaaaegacbaaaabaaaaaaegacbaaaabaaaaaaeeaaaaaficaabaaa
+                abaaaaaapgapbaaaabaaaaaadiaaaaahhccabaaaabaaaaaaegacbaaaabaaaaaa
+                pgapbaaaabaaaaaadiaaaaaipcaabaaaacaaaaaaegiocaaaabaaaaaaanaaaaaa
+                fgbfbaaaaaaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaaamaaaaaa
+                agbabaaaaaaaaaaaegaobaaaacaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaa
+                abaaaaaaaoaaaaaakgbkbaaaaaaaaaaaegaobaaaacaaaaaadcaaaaakpcaabaaa
+                acaaaaaaegiocaaaabaaaaaaapaaaaaapgbpbaaaaaaaaaaaegaobaaaacaaaaaa
+                dcaaaaamhccabaaaacaaaaaaegacbaiaebaaaaaaacaaaaaapgipcaaaaaaaaaaa
+                abaaaaaaegiccaaaaaaaaaaaabaaaaaadiaaaaaipcaabaaaadaaaaaaegiocaaa
+                aaaaaaaaahaaaaaafgafbaaaacaaaaaadcaaaaakpcaabaaaadaaaaaaegiocaaa
+                aaaaaaaaagaaaaaaagaabaaaacaaaaaaegaobaaaadaaaaaadcaaaaakpcaabaaa
+                adaaaaaaegiocaaaaaaaaaaaaiaaaaaakgakbaaaacaaaaaaegaobaaaadaaaaaa
+                dcaaaaakpcaabaaaadaaaaaaegiocaaaaaaaaaaaajaaaaaapgapbaaaacaaaaaa
+                egaobaaaadaaaaaadgaaaaafpccabaaaadaaaaaaegaobaaaadaaaaaadgaaaaaf
+                pccabaaaaeaaaaaaegaobaaaaaaaaaaadoaaaaabebgpgodjpeabaaaapeabaaaa
+                aaacpoppmaabaaaadeaaaaaaabaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaa
+                aaaaaaaadpaaaaaaaaaaaaaaaaaaeaaaabacpoppbpaaaaacafaaaaiaaaaaapja
+                bpaaaaacafaaabiaabaaahjabpaaaaacafaaaciaacaaadjaafaaaaadaaaaapia
+                aaaaffjaabaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaajaaaaaoeiaaeaaaaae
+                aaaaapiaacaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapiaadaaoekaaaaappja
+                aaaaoeiaaeaaaaaeaaaaadoaacaaaejaaaaaaekaaaaakokaaiaaaaadabaaabia
+                abaacejabaaacekaaiaaaaadabaaaciaabaacejabbaacekaaiaaaaadabaaaeia
+                abaacejabcaacekaaiaaaaadabaaaiiaabaaceiaabaaceiaahaaaaacabaaaiia
+                abaappiaafaaaaadabaaahoaabaaceiaabaappiaafaaaaadacaaapiaanaaoeka
+                aaaaffjaaeaaaaaeacaaapiaamaaoekaaaaaaajaacaaoeiaaeaaaaaeacaaapia
+                aoaaoekaaaaakkjaacaaoeiaaeaaaaaeacaaapiaapaaoekaaaaappjaacaaoeia
+                aeaaaaaeacaaahoaacaaceibabaappkaabaacekaafaaaaadadaaapiaahaaoeka
+                acaaffiaaeaaaaaeadaaapiaagaaoekaacaaaaiaadaaoeiaaeaaaaaeadaaapia
+                aiaaoekaacaakkiaadaaoeiaaeaaaaaeadaaapiaajaaoekaacaappiaadaaoeia
+                abaaaaacadaaapoaadaaoeiaaeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeia
+                abaaaaacaaaaammaaaaaoeiappppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "DIRECTIONAL" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                ConstBuffer "$Globals" 160
+                Vector 0 [_MainTex_ST]
+                Vector 16 [_WorldSpaceLightPos0]
+                Matrix 96 [_LightMatrix0] 4
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                Matrix 192 [_Object2World] 4
+                Matrix 256 [_World2Object] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefieceddljndcagmncnndlfhkfiembgnacemhblabaaaaaapaagaaaaaeaaaaaa
+                daaaaaaakeaaaaaafmabaaaapeaeaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
+                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafjaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaagaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaadadaaaafaepfdejfeejepeoaaeoepfcenebemaafeeffiedepepfcee
+                aaklklklepfdeheolaaaaaaaafaaaaaaaiaaaaaaiaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaadamaaaaijaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
+                ahaiaaaajcaaaaaaacaaaaaaaaaaaaaaadaaaaaaacaaaaaaahaiaaaajlaaaaaa
+                adaaaaaaaaaaaaaaadaaaaaaadaaaaaaapaaaaaakeaaaaaaaaaaaaaaabaaaaaa
+                adaaaaaaaeaaaaaaapaaaaaafeeffiedepepfceeaafeeffiedepepfceeaafeef
+                fiedepepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaafdeieefc
+                jaadaaaaeaaaabaaoeaaaaaafjaaaaaeaciacaaaaaaaaaaaakaaaaaafjaaaaae
+                aciacaaaabaaaaaabeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaadhcbabaaa
+                abaaaaaafpaaaaaddcbabaaaacaaaaaagfaaaaaddccabaaaaaaaaaaagfaaaaad
+                hccabaaaabaaaaaagfaaaaadhccabaaaacaaaaaagfaaaaadpccabaaaadaaaaaa
+                ghaaaaaepccabaaaaeaaaaaaabaaaaaagiaaaaacaeaaaaaadiaaaaaipcaabaaa
+                aaaaaaaafgbfbaaaaaaaaaaaegiocaaaabaaaaaaabaaaaaadcaaaaakpcaabaaa
+                aaaaaaaaegiocaaaabaaaaaaaaaaaaaaagbabaaaaaaaaaaaegaobaaaaaaaaaaa
+                dcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaacaaaaaakgbkbaaaaaaaaaaa
+                egaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaadaaaaaa
+                pgbpbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaaldccabaaaaaaaaaaaegbabaaa
+                acaaaaaaegiacaaaaaaaaaaaaaaaaaaaogikcaaaaaaaaaaaaaaaaaaabaaaaaai
+                bcaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabaaaaaaabaaaaaai
+                ccaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabbaaaaaabaaaaaai
+                ecaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabcaaaaaabaaaaaah
+                icaabaaaabaaaaaaegacbaaaabaaaaaaegacbaaaabaaaaaaeeaaaaaficaabaaa
+                abaaaaaapgapbaaaabaaaaaadiaaaaahhccabaaaabaaaaaaegacbaaaabaaaaaa
+                pgapbaaaabaaaaaadiaaaaaipcaabaaaacaaaaaaegiocaaaabaaaaaaanaaaaaa
+                fgbfbaaaaaaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaaamaaaaaa
+                agbabaaaaaaaaaaaegaobaaaacaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaa
+                abaaaaaaaoaaaaaakgbkbaaaaaaaaaaaegaobaaaacaaaaaadcaaaaakpcaabaaa
+                acaaaaaaegiocaaaabaaaaaaapaaaaaapgbpbaaaaaaaaaaaegaobaaaacaaaaaa
+                dcaaaaamhccabaaaacaaaaaaegacbaiaebaaaaaaacaaaaaapgipcaaaaaaaaaaa
+                abaaaaaaegiccaaaaaaaaaaaabaaaaaadiaaaaaipcaabaaaadaaaaaaegiocaaa
+                aaaaaaaaahaaaaaafgafbaaaacaaaaaadcaaaaakpcaabaaaadaaaaaaegiocaaa
+                aaaaaaaaagaaaaaaagaabaaaacaaaaaaegaobaaaadaaaaaadcaaaaakpcaabaaa
+                adaaaaaaegiocaaaaaaaaaaaaiaaaaaakgakbaaaacaaaaaaegaobaaaadaaaaaa
+                dcaaaaakpcaabaaaadaaaaaaegiocaaaaaaaaaaaajaaaaaapgapbaaaacaaaaaa
+                egaobaaaadaaaaaadgaaaaafpccabaaaadaaaaaaegaobaaaadaaaaaadgaaaaaf
+                pccabaaaaeaaaaaaegaobaaaaaaaaaaadoaaaaabebgpgodjpeabaaaapeabaaaa
+                aaacpoppmaabaaaadeaaaaaaabaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaa
+                aaaaaaaadpaaaaaaaaaaaaaaaaaaeaaaabacpoppbpaaaaacafaaaaiaaaaaapja
+                bpaaaaacafaaabiaabaaahjabpaaaaacafaaaciaacaaadjaafaaaaadaaaaapia
+                aaaaffjaabaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaajaaaaaoeiaaeaaaaae
+                aaaaapiaacaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapiaadaaoekaaaaappja
+                aaaaoeiaaeaaaaaeaaaaadoaacaaaejaaaaaaekaaaaakokaaiaaaaadabaaabia
+                abaacejabaaacekaaiaaaaadabaaaciaabaacejabbaacekaaiaaaaadabaaaeia
+                abaacejabcaacekaaiaaaaadabaaaiiaabaaceiaabaaceiaahaaaaacabaaaiia
+                abaappiaafaaaaadabaaahoaabaaceiaabaappiaafaaaaadacaaapiaanaaoeka
+                aaaaffjaaeaaaaaeacaaapiaamaaoekaaaaaaajaacaaoeiaaeaaaaaeacaaapia
+                aoaaoekaaaaakkjaacaaoeiaaeaaaaaeacaaapiaapaaoekaaaaappjaacaaoeia
+                aeaaaaaeacaaahoaacaaceibabaappkaabaacekaafaaaaadadaaapiaahaaoeka
+                acaaffiaaeaaaaaeadaaapiaagaaoekaacaaaaiaadaaoeiaaeaaaaaeadaaapia
+                aiaaoekaacaakkiaadaaoeiaaeaaaaaeadaaapiaajaaoekaacaappiaadaaoeia
+                abaaaaacadaaapoaadaaoeiaaeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeia
+                abaaaaacaaaaammaaaaaoeiappppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "DIRECTIONAL_COOKIE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                ConstBuffer "$Globals" 160
+                Vector 0 [_MainTex_ST]
+                Vector 16 [_WorldSpaceLightPos0]
+                Matrix 96 [_LightMatrix0] 4
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                Matrix 192 [_Object2World] 4
+                Matrix 256 [_World2Object] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefieceddljndcagmncnndlfhkfiembgnacemhblabaaaaaapaagaaaaaeaaaaaa
+                daaaaaaakeaaaaaafmabaaaapeaeaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
+                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafjaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaagaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaadadaaaafaepfdejfeejepeoaaeoepfcenebemaafeeffiedepepfcee
+                aaklklklepfdeheolaaaaaaaafaaaaaaaiaaaaaaiaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaadamaaaaijaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
+                ahaiaaaajcaaaaaaacaaaaaaaaaaaaaaadaaaaaaacaaaaaaahaiaaaajlaaaaaa
+                adaaaaaaaaaaaaaaadaaaaaaadaaaaaaapaaaaaakeaaaaaaaaaaaaaaabaaaaaa
+                adaaaaaaaeaaaaaaapaaaaaafeeffiedepepfceeaafeeffiedepepfceeaafeef
+                fiedepepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaafdeieefc
+                jaadaaaaeaaaabaaoeaaaaaafjaaaaaeaciacaaaaaaaaaaaakaaaaaafjaaaaae
+                aciacaaaabaaaaaabeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaadhcbabaaa
+                abaaaaaafpaaaaaddcbabaaaacaaaaaagfaaaaaddccabaaaaaaaaaaagfaaaaad
+                hccabaaaabaaaaaagfaaaaadhccabaaaacaaaaaagfaaaaadpccabaaaadaaaaaa
+                ghaaaaaepccabaaaaeaaaaaaabaaaaaagiaaaaacaeaaaaaadiaaaaaipcaabaaa
+                aaaaaaaafgbfbaaaaaaaaaaaegiocaaaabaaaaaaabaaaaaadcaaaaakpcaabaaa
+                aaaaaaaaegiocaaaabaaaaaaaaaaaaaaagbabaaaaaaaaaaaegaobaaaaaaaaaaa
+                dcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaacaaaaaakgbkbaaaaaaaaaaa
+                egaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaadaaaaaa
+                pgbpbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaaldccabaaaaaaaaaaaegbabaaa
+                acaaaaaaegiacaaaaaaaaaaaaaaaaaaaogikcaaaaaaaaaaaaaaaaaaabaaaaaai
+                bcaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabaaaaaaabaaaaaai
+                ccaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabbaaaaaabaaaaaai
+                ecaabaaaabaaaaaaegbcbaaaabaaaaaaegiccaaaabaaaaaabcaaaaaabaaaaaah
+                icaabaaaabaaaaaaegacbaaaabaaaaaaegacbaaaabaaaaaaeeaaaaaficaabaaa
+                abaaaaaapgapbaaaabaaaaaadiaaaaahhccabaaaabaaaaaaegacbaaaabaaaaaa
+                pgapbaaaabaaaaaadiaaaaaipcaabaaaacaaaaaaegiocaaaabaaaaaaanaaaaaa
+                fgbfbaaaaaaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaaamaaaaaa
+                agbabaaaaaaaaaaaegaobaaaacaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaa
+                abaaaaaaaoaaaaaakgbkbaaaaaaaaaaaegaobaaaacaaaaaadcaaaaakpcaabaaa
+                acaaaaaaegiocaaaabaaaaaaapaaaaaapgbpbaaaaaaaaaaaegaobaaaacaaaaaa
+                dcaaaaamhccabaaaacaaaaaaegacbaiaebaaaaaaacaaaaaapgipcaaaaaaaaaaa
+                abaaaaaaegiccaaaaaaaaaaaabaaaaaadiaaaaaipcaabaaaadaaaaaaegiocaaa
+                aaaaaaaaahaaaaaafgafbaaaacaaaaaadcaaaaakpcaabaaaadaaaaaaegiocaaa
+                aaaaaaaaagaaaaaaagaabaaaacaaaaaaegaobaaaadaaaaaadcaaaaakpcaabaaa
+                adaaaaaaegiocaaaaaaaaaaaaiaaaaaakgakbaaaacaaaaaaegaobaaaadaaaaaa
+                dcaaaaakpcaabaaaadaaaaaaegiocaaaaaaaaaaaajaaaaaapgapbaaaacaaaaaa
+                egaobaaaadaaaaaadgaaaaafpccabaaaadaaaaaaegaobaaaadaaaaaadgaaaaaf
+                pccabaaaaeaaaaaaegaobaaaaaaaaaaadoaaaaabebgpgodjpeabaaaapeabaaaa
+                aaacpoppmaabaaaadeaaaaaaabaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaa
+                aaaaaaaadpaaaaaaaaaaaaaaaaaaeaaaabacpoppbpaaaaacafaaaaiaaaaaapja
+                bpaaaaacafaaabiaabaaahjabpaaaaacafaaaciaacaaadjaafaaaaadaaaaapia
+                aaaaffjaabaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaajaaaaaoeiaaeaaaaae
+                aaaaapiaacaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapiaadaaoekaaaaappja
+                aaaaoeiaaeaaaaaeaaaaadoaacaaaejaaaaaaekaaaaakokaaiaaaaadabaaabia
+                abaacejabaaacekaaiaaaaadabaaaciaabaacejabbaacekaaiaaaaadabaaaeia
+                abaacejabcaacekaaiaaaaadabaaaiiaabaaceiaabaaceiaahaaaaacabaaaiia
+                abaappiaafaaaaadabaaahoaabaaceiaabaappiaafaaaaadacaaapiaanaaoeka
+                aaaaffjaaeaaaaaeacaaapiaamaaoekaaaaaaajaacaaoeiaaeaaaaaeacaaapia
+                aoaaoekaaaaakkjaacaaoeiaaeaaaaaeacaaapiaapaaoekaaaaappjaacaaoeia
+                aeaaaaaeacaaahoaacaaceibabaappkaabaacekaafaaaaadadaaapiaahaaoeka
+                acaaffiaaeaaaaaeadaaapiaagaaoekaacaaaaiaadaaoeiaaeaaaaaeadaaapia
+                aiaaoekaacaakkiaadaaoeiaaeaaaaaeadaaapiaajaaoekaacaappiaadaaoeia
+                abaaaaacadaaapoaadaaoeiaaeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeia
+                abaaaaacaaaaammaaaaaoeiappppaaaa"
             }
             SubProgram "opengl " {
                 Keywords { "POINT" }
@@ -986,6 +1300,7 @@ void main ()
                 Matrix 8 [_World2Object]
                 Vector 12 [_MainTex_ST]
                 Vector 13 [_WorldSpaceLightPos0]
+                Matrix 14 [_LightMatrix0]
                 "vs_3_0
 dcl_position v0
 dcl_normal v1
@@ -994,6 +1309,7 @@ dcl_position o0
 dcl_texcoord0 o1
 dcl_texcoord1 o2
 dcl_texcoord2 o3
+dcl_texcoord3 o4
 dp4 o0.x, v0, c0
 dp4 o0.y, v0, c1
 dp4 o0.z, v0, c2
@@ -1007,7 +1323,12 @@ mov o2.xyz, r2
 dp4 r3.x, v0, c4
 dp4 r3.y, v0, c5
 dp4 r3.z, v0, c6
+dp4 r3.w, v0, c7
 mad o3.xyz, -r3, c13.w, c13
+dp4 o4.x, r3, c14
+dp4 o4.y, r3, c15
+dp4 o4.z, r3, c16
+dp4 o4.w, r3, c17
 "
             }
             SubProgram "d3d9 " {
@@ -1020,6 +1341,7 @@ mad o3.xyz, -r3, c13.w, c13
                 Matrix 8 [_World2Object]
                 Vector 12 [_MainTex_ST]
                 Vector 13 [_WorldSpaceLightPos0]
+                Matrix 14 [_LightMatrix0]
                 "vs_3_0
 dcl_position v0
 dcl_normal v1
@@ -1028,6 +1350,7 @@ dcl_position o0
 dcl_texcoord0 o1
 dcl_texcoord1 o2
 dcl_texcoord2 o3
+dcl_texcoord3 o4
 dp4 o0.x, v0, c0
 dp4 o0.y, v0, c1
 dp4 o0.z, v0, c2
@@ -1041,54 +1364,529 @@ mov o2.xyz, r2
 dp4 r3.x, v0, c4
 dp4 r3.y, v0, c5
 dp4 r3.z, v0, c6
+dp4 r3.w, v0, c7
 mad o3.xyz, -r3, c13.w, c13
+dp4 o4.x, r3, c14
+dp4 o4.y, r3, c15
+dp4 o4.z, r3, c16
+dp4 o4.w, r3, c17
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "SPOT" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                Matrix 0 [glstate_matrix_mvp]
+                Matrix 4 [_Object2World]
+                Matrix 8 [_World2Object]
+                Vector 12 [_MainTex_ST]
+                Vector 13 [_WorldSpaceLightPos0]
+                Matrix 14 [_LightMatrix0]
+                "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+dcl_texcoord3 o4
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+mad o1.xy, v2, c12, c12.zwzw
+mul r1.xyz, c8, v1.x
+mad r1.xyz, c9, v1.y, r1
+mad r1.xyz, c10, v1.z, r1
+nrm r2.xyz, r1
+mov o2.xyz, r2
+dp4 r3.x, v0, c4
+dp4 r3.y, v0, c5
+dp4 r3.z, v0, c6
+dp4 r3.w, v0, c7
+mad o3.xyz, -r3, c13.w, c13
+dp4 o4.x, r3, c14
+dp4 o4.y, r3, c15
+dp4 o4.z, r3, c16
+dp4 o4.w, r3, c17
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "POINT_COOKIE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                Matrix 0 [glstate_matrix_mvp]
+                Matrix 4 [_Object2World]
+                Matrix 8 [_World2Object]
+                Vector 12 [_MainTex_ST]
+                Vector 13 [_WorldSpaceLightPos0]
+                Matrix 14 [_LightMatrix0]
+                "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+dcl_texcoord3 o4
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+mad o1.xy, v2, c12, c12.zwzw
+mul r1.xyz, c8, v1.x
+mad r1.xyz, c9, v1.y, r1
+mad r1.xyz, c10, v1.z, r1
+nrm r2.xyz, r1
+mov o2.xyz, r2
+dp4 r3.x, v0, c4
+dp4 r3.y, v0, c5
+dp4 r3.z, v0, c6
+dp4 r3.w, v0, c7
+mad o3.xyz, -r3, c13.w, c13
+dp4 o4.x, r3, c14
+dp4 o4.y, r3, c15
+dp4 o4.z, r3, c16
+dp4 o4.w, r3, c17
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "DIRECTIONAL" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                Matrix 0 [glstate_matrix_mvp]
+                Matrix 4 [_Object2World]
+                Matrix 8 [_World2Object]
+                Vector 12 [_MainTex_ST]
+                Vector 13 [_WorldSpaceLightPos0]
+                Matrix 14 [_LightMatrix0]
+                "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+dcl_texcoord3 o4
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+mad o1.xy, v2, c12, c12.zwzw
+mul r1.xyz, c8, v1.x
+mad r1.xyz, c9, v1.y, r1
+mad r1.xyz, c10, v1.z, r1
+nrm r2.xyz, r1
+mov o2.xyz, r2
+dp4 r3.x, v0, c4
+dp4 r3.y, v0, c5
+dp4 r3.z, v0, c6
+dp4 r3.w, v0, c7
+mad o3.xyz, -r3, c13.w, c13
+dp4 o4.x, r3, c14
+dp4 o4.y, r3, c15
+dp4 o4.z, r3, c16
+dp4 o4.w, r3, c17
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "DIRECTIONAL_COOKIE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                Matrix 0 [glstate_matrix_mvp]
+                Matrix 4 [_Object2World]
+                Matrix 8 [_World2Object]
+                Vector 12 [_MainTex_ST]
+                Vector 13 [_WorldSpaceLightPos0]
+                Matrix 14 [_LightMatrix0]
+                "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+dcl_texcoord3 o4
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+mad o1.xy, v2, c12, c12.zwzw
+mul r1.xyz, c8, v1.x
+mad r1.xyz, c9, v1.y, r1
+mad r1.xyz, c10, v1.z, r1
+nrm r2.xyz, r1
+mov o2.xyz, r2
+dp4 r3.x, v0, c4
+dp4 r3.y, v0, c5
+dp4 r3.z, v0, c6
+dp4 r3.w, v0, c7
+mad o3.xyz, -r3, c13.w, c13
+dp4 o4.x, r3, c14
+dp4 o4.y, r3, c15
+dp4 o4.z, r3, c16
+dp4 o4.w, r3, c17
 "
             }
         }
         Program "fp" {
             SubProgram "d3d11 " {
                 Keywords { "POINT" }
-                ConstBuffer "$Globals" 96
+                ConstBuffer "$Globals" 160
+                Vector 32 [_Color]
+                Vector 48 [_LightColor0]
+                BindCB "$Globals" 0
+                SetTexture 0 [_MainTex] 2D 0
+                SetTexture 1 [_LightTexture0] 2D 1
+                "ps_4_0
+                eefiecedffdfhcfedalaadcabpgokjglgokcngfkabaaaaaapiagaaaaaeaaaaaa
+                daaaaaaameaaaaaapiaaaaaajaaeaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
+                giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaahahaaaaidaaaaaaadaaaaaaaaaaaaaaadaaaaaaadaaaaaaapapaaaa
+                feeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedep
+                epfceeaaepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcjaadaaaa
+                eaaaaaaaoeaaaaaafjaaaaaeaciacaaaaaaaaaaaaeaaaaaafkaaaaadaagabaaa
+                aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaaabaaaaaa
+                fibiaaaeaahabaaaabaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaad
+                hcbabaaaabaaaaaagcbaaaadhcbabaaaacaaaaaagcbaaaadpcbabaaaadaaaaaa
+                gfaaaaadpccabaaaaaaaaaaagiaaaaacagaaaaaaefaaaaajpcaabaaaaaaaaaaa
+                egbabaaaaaaaaaaaeghobaaaaaaaaaaaaagabaaaaaaaaaaadiaaaaaihcaabaaa
+                aaaaaaaaegacbaaaaaaaaaaaegiccaaaaaaaaaaaacaaaaaadgaaaaaibcaabaaa
+                abaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpbaaaaaahbcaabaaa
+                aeaaaaaaegbcbaaaadaaaaaaegbcbaaaadaaaaaadbaaaaakbcaabaaaafaaaaaa
+                agaabaaaaeaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpabaaaaak
+                bcaabaaaafaaaaaaagaabaaaafaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadp
+                aaaaiadpdcaaaaapbcaabaaaaeaaaaaaagaabaaaaeaaaaaaaceaaaaaaamahpdp
+                aamahpdpaamahpdpaamahpdpaceaaaaaaaaaaadkaaaaaadkaaaaaadkaaaaaadk
+                dgaaaaaiccaabaaaaeaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadp
+                efaaaaajpcaabaaaaeaaaaaaegaabaaaaeaaaaaaeghobaaaabaaaaaaaagabaaa
+                abaaaaaadiaaaaahbcaabaaaaeaaaaaapgapbaaaaeaaaaaaagaabaaaafaaaaaa
+                diaaaaahbcaabaaaabaaaaaaagaabaaaabaaaaaaagaabaaaaeaaaaaabaaaaaah
+                icaabaaaacaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaaeeaaaaaficaabaaa
+                acaaaaaapgapbaaaacaaaaaadiaaaaahhcaabaaaacaaaaaaegbcbaaaabaaaaaa
+                pgapbaaaacaaaaaabaaaaaahicaabaaaadaaaaaaegbcbaaaacaaaaaaegbcbaaa
+                acaaaaaaeeaaaaaficaabaaaadaaaaaapgapbaaaadaaaaaadiaaaaahhcaabaaa
+                adaaaaaaegbcbaaaacaaaaaapgapbaaaadaaaaaabaaaaaahccaabaaaabaaaaaa
+                egacbaaaacaaaaaaegacbaaaadaaaaaadeaaaaakccaabaaaabaaaaaafgafbaaa
+                abaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaadiaaaaahccaabaaa
+                abaaaaaafgafbaaaabaaaaaaagaabaaaabaaaaaaaaaaaaahccaabaaaabaaaaaa
+                fgafbaaaabaaaaaafgafbaaaabaaaaaadiaaaaaihcaabaaaaaaaaaaaegacbaaa
+                aaaaaaaaegiccaaaaaaaaaaaadaaaaaadiaaaaahhccabaaaaaaaaaaaegacbaaa
+                aaaaaaaafgafbaaaabaaaaaadgaaaaaiiccabaaaaaaaaaaaaceaaaaaaaaaaaaa
+                aaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodjgaacaaaagaacaaaaaaacpppp
+                ciacaaaadiaaaaaaabaacmaaaaaadiaaaaaadiaaacaaceaaaaaadiaaaaaaaaaa
+                abaaabaaaaaaaaaaakaaaaaaaaaaaaaaabacppppfbaaaaafakaaapkaaaaaiadp
+                aaaaiadpaaaaiadpaaaaiadpfbaaaaafalaaapkaaamahpdpaamahpdpaamahpdp
+                aamahpdpfbaaaaafamaaapkaaaaaaadkaaaaaadkaaaaaadkaaaaaadkfbaaaaaf
+                anaaapkaaaaaaadpaaaaaadpaaaaaadpaaaaaadpfbaaaaafaoaaapkaaaaaaaaa
+                aaaaaaaaaaaaaaaaaaaaaaaabpaaaaacaaaaaajaaaaiapkabpaaaaacaaaaaaja
+                abaiapkabpaaaaacaaaaaaiaaaaaadlabpaaaaacaaaaaaiaabaaahlabpaaaaac
+                aaaaaaiaacaaahlabpaaaaacaaaaaaiaadaaaplaecaaaaadaaaaapiaaaaaaela
+                aaaioekaafaaaaadaaaaahiaaaaaceiaacaacekaabaaaaacabaaabiaakaaoeka
+                aiaaaaadaeaaabiaadaacelaadaacelaamaaaaadafaaabiaaeaaaaiaakaaoeka
+                aeaaaaaeaeaaabiaaeaaaaiaalaaoekaamaaoekaabaaaaacaeaaaciaanaaoeka
+                ecaaaaadaeaaapiaaeaaaeiaabaioekaafaaaaadaeaaabiaaeaappiaafaaaaia
+                afaaaaadabaaabiaabaaaaiaaeaaaaiaaiaaaaadacaaaiiaabaacelaabaacela
+                ahaaaaacacaaaiiaacaappiaafaaaaadacaaahiaabaacelaacaappiaaiaaaaad
+                adaaaiiaacaacelaacaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahia
+                acaacelaadaappiaaiaaaaadabaaaciaacaaceiaadaaceiaalaaaaadabaaacia
+                abaaffiaaoaaoekaafaaaaadabaaaciaabaaffiaabaaaaiaacaaaaadabaaacia
+                abaaffiaabaaffiaafaaaaadaaaaahiaaaaaceiaadaacekaafaaaaadaaaiahia
+                aaaaceiaabaaffiaabaaaaacaaaiaiiaaoaaoekappppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "POINT" "SHADOWS_CUBE" }
+                ConstBuffer "$Globals" 160
+                Vector 32 [_Color]
+                Vector 48 [_LightColor0]
+                Vector 64 [_LightPositionRange]
+                Vector 80 [_LightShadowData]
+                BindCB "$Globals" 0
+                SetTexture 0 [_MainTex] 2D 0
+                SetTexture 1 [_LightTexture0] 2D 1
+                SetTexture 2 [_ShadowMapTexture] CUBE 2
+                "ps_4_0
+                eefiecedpmheegfceldbdjpdfbmbkokfeilhcapcabaaaaaanaajaaaaaeaaaaaa
+                daaaaaaameaaaaaapiaaaaaafiagaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
+                giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaahahaaaaidaaaaaaadaaaaaaaaaaaaaaadaaaaaaadaaaaaaapapaaaa
+                feeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedep
+                epfceeaaepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcfiafaaaa
+                eaaaaaaafgabaaaafjaaaaaeaciacaaaaaaaaaaaagaaaaaafkaaaaadaagabaaa
+                aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaaabaaaaaa
+                fibiaaaeaahabaaaabaaaaaaffffaaaafkaaaaadaagabaaaacaaaaaafidaaaae
+                aahabaaaacaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaadhcbabaaa
+                abaaaaaagcbaaaadhcbabaaaacaaaaaagcbaaaadpcbabaaaadaaaaaagfaaaaad
+                pccabaaaaaaaaaaagiaaaaacagaaaaaaefaaaaajpcaabaaaaaaaaaaaegbabaaa
+                aaaaaaaaeghobaaaaaaaaaaaaagabaaaaaaaaaaadiaaaaaihcaabaaaaaaaaaaa
+                egacbaaaaaaaaaaaegiccaaaaaaaaaaaacaaaaaadgaaaaaibcaabaaaabaaaaaa
+                aceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpbaaaaaahbcaabaaaaeaaaaaa
+                egbcbaaaadaaaaaaegbcbaaaadaaaaaadbaaaaakbcaabaaaafaaaaaaagaabaaa
+                aeaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpabaaaaakbcaabaaa
+                afaaaaaaagaabaaaafaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
+                dcaaaaapbcaabaaaaeaaaaaaagaabaaaaeaaaaaaaceaaaaaaamahpdpaamahpdp
+                aamahpdpaamahpdpaceaaaaaaaaaaadkaaaaaadkaaaaaadkaaaaaadkdgaaaaai
+                ccaabaaaaeaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpefaaaaaj
+                pcaabaaaaeaaaaaaegaabaaaaeaaaaaaeghobaaaabaaaaaaaagabaaaabaaaaaa
+                diaaaaahbcaabaaaaeaaaaaapgapbaaaaeaaaaaaagaabaaaafaaaaaadiaaaaah
+                bcaabaaaabaaaaaaagaabaaaabaaaaaaagaabaaaaeaaaaaabaaaaaahicaabaaa
+                acaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaaeeaaaaaficaabaaaacaaaaaa
+                pgapbaaaacaaaaaadiaaaaahhcaabaaaacaaaaaaegbcbaaaabaaaaaapgapbaaa
+                acaaaaaabaaaaaahicaabaaaadaaaaaaegbcbaaaacaaaaaaegbcbaaaacaaaaaa
+                eeaaaaaficaabaaaadaaaaaapgapbaaaadaaaaaadiaaaaahhcaabaaaadaaaaaa
+                egbcbaaaacaaaaaapgapbaaaadaaaaaabaaaaaahccaabaaaabaaaaaaegacbaaa
+                acaaaaaaegacbaaaadaaaaaadeaaaaakccaabaaaabaaaaaafgafbaaaabaaaaaa
+                aceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaadiaaaaahccaabaaaabaaaaaa
+                fgafbaaaabaaaaaaagaabaaaabaaaaaadgaaaaaghcaabaaaaeaaaaaaegbcbaia
+                ebaaaaaaacaaaaaaefaaaaajpcaabaaaaeaaaaaaegacbaaaaeaaaaaaeghobaaa
+                acaaaaaaaagabaaaacaaaaaabbaaaaakbcaabaaaaeaaaaaaegaobaaaaeaaaaaa
+                aceaaaaaaaaaiadpibiaiadlicabibdhafidibddbaaaaaahbcaabaaaafaaaaaa
+                egbcbaaaacaaaaaaegbcbaaaacaaaaaaeeaaaaafbcaabaaaafaaaaaaagaabaaa
+                afaaaaaaibaaaaafbcaabaaaafaaaaaaagaabaaaafaaaaaadiaaaaaibcaabaaa
+                afaaaaaaagaabaaaafaaaaaapgipcaaaaaaaaaaaaeaaaaaadiaaaaakbcaabaaa
+                afaaaaaaagaabaaaafaaaaaaaceaaaaaomfbhidpomfbhidpomfbhidpomfbhidp
+                dbaaaaahbcaabaaaafaaaaaaagaabaaaaeaaaaaaagaabaaaafaaaaaaabaaaaak
+                bcaabaaaafaaaaaaagaabaaaafaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadp
+                aaaaiadpaaaaaaalccaabaaaafaaaaaaagiacaaaaaaaaaaaafaaaaaaaceaaaaa
+                aaaaialpaaaaialpaaaaialpaaaaialpdcaaaaambcaabaaaafaaaaaaagaabaaa
+                afaaaaaafgafbaaaafaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
+                diaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaaagaabaaaafaaaaaaaaaaaaah
+                ccaabaaaabaaaaaafgafbaaaabaaaaaafgafbaaaabaaaaaadiaaaaaihcaabaaa
+                aaaaaaaaegacbaaaaaaaaaaaegiccaaaaaaaaaaaadaaaaaadiaaaaahhccabaaa
+                aaaaaaaaegacbaaaaaaaaaaafgafbaaaabaaaaaadgaaaaaiiccabaaaaaaaaaaa
+                aceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodjhaadaaaa
+                haadaaaaaaacppppdeadaaaadmaaaaaaabaadaaaaaaadmaaaaaadmaaadaaceaa
+                aaaadmaaaaaaaaaaabaaabaaacaaacaaaaaaaaaaakaaaaaaaaaaaaaaabacpppp
+                fbaaaaafakaaapkaaaaaiadpaaaaiadpaaaaiadpaaaaiadpfbaaaaafalaaapka
+                aamahpdpaamahpdpaamahpdpaamahpdpfbaaaaafamaaapkaaaaaaadkaaaaaadk
+                aaaaaadkaaaaaadkfbaaaaafanaaapkaaaaaaadpaaaaaadpaaaaaadpaaaaaadp
+                fbaaaaafaoaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaafbaaaaafapaaapka
+                aaaaiadpibiaiadlicabibdhafidibddfbaaaaafbaaaapkaomfbhidpomfbhidp
+                omfbhidpomfbhidpfbaaaaafbbaaapkaaaaaialpaaaaialpaaaaialpaaaaialp
+                bpaaaaacaaaaaajaaaaiapkabpaaaaacaaaaaajaabaiapkabpaaaaacaaaaaaji
+                acaiapkabpaaaaacaaaaaaiaaaaaadlabpaaaaacaaaaaaiaabaaahlabpaaaaac
+                aaaaaaiaacaaahlabpaaaaacaaaaaaiaadaaaplaecaaaaadaaaaapiaaaaaaela
+                aaaioekaafaaaaadaaaaahiaaaaaceiaacaacekaabaaaaacabaaabiaakaaoeka
+                aiaaaaadaeaaabiaadaacelaadaacelaamaaaaadafaaabiaaeaaaaiaakaaoeka
+                aeaaaaaeaeaaabiaaeaaaaiaalaaoekaamaaoekaabaaaaacaeaaaciaanaaoeka
+                ecaaaaadaeaaapiaaeaaaeiaabaioekaafaaaaadaeaaabiaaeaappiaafaaaaia
+                afaaaaadabaaabiaabaaaaiaaeaaaaiaaiaaaaadacaaaiiaabaacelaabaacela
+                ahaaaaacacaaaiiaacaappiaafaaaaadacaaahiaabaacelaacaappiaaiaaaaad
+                adaaaiiaacaacelaacaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahia
+                acaacelaadaappiaaiaaaaadabaaaciaacaaceiaadaaceiaalaaaaadabaaacia
+                abaaffiaaoaaoekaafaaaaadabaaaciaabaaffiaabaaaaiaabaaaaacaeaaahia
+                acaacelbecaaaaadaeaaapiaaeaaceiaacaioekaajaaaaadaeaaabiaaeaaoeia
+                apaaoekaaiaaaaadafaaabiaacaacelaacaacelaahaaaaacafaaabiaafaaaaia
+                agaaaaacafaaabiaafaaaaiaafaaaaadafaaabiaafaaaaiaaeaappkaafaaaaad
+                afaaabiaafaaaaiabaaaoekaamaaaaadafaaabiaaeaaaaiaafaaaaiaacaaaaad
+                afaaaciaafaaaakabbaaoekaaeaaaaaeafaaabiaafaaaaiaafaaffiaakaaoeka
+                afaaaaadabaaaciaabaaffiaafaaaaiaacaaaaadabaaaciaabaaffiaabaaffia
+                afaaaaadaaaaahiaaaaaceiaadaacekaafaaaaadaaaiahiaaaaaceiaabaaffia
+                abaaaaacaaaiaiiaaoaaoekappppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "SPOT" }
+                ConstBuffer "$Globals" 160
+                Vector 32 [_Color]
+                Vector 48 [_LightColor0]
+                BindCB "$Globals" 0
+                SetTexture 0 [_MainTex] 2D 0
+                SetTexture 1 [_LightTexture0] 2D 1
+                SetTexture 2 [_LightTextureB0] 2D 2
+                "ps_4_0
+                eefiecedjolekdagogajdaigdmhelincgapebhhjabaaaaaaeiaiaaaaaeaaaaaa
+                daaaaaaameaaaaaapiaaaaaaiaafaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
+                giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaahahaaaaidaaaaaaadaaaaaaaaaaaaaaadaaaaaaadaaaaaaapapaaaa
+                feeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedep
+                epfceeaaepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefciaaeaaaa
+                eaaaaaaacaabaaaafjaaaaaeaciacaaaaaaaaaaaaeaaaaaafkaaaaadaagabaaa
+                aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaaabaaaaaa
+                fibiaaaeaahabaaaabaaaaaaffffaaaafkaaaaadaagabaaaacaaaaaafibiaaae
+                aahabaaaacaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaadhcbabaaa
+                abaaaaaagcbaaaadhcbabaaaacaaaaaagcbaaaadpcbabaaaadaaaaaagfaaaaad
+                pccabaaaaaaaaaaagiaaaaacagaaaaaaefaaaaajpcaabaaaaaaaaaaaegbabaaa
+                aaaaaaaaeghobaaaaaaaaaaaaagabaaaaaaaaaaadiaaaaaihcaabaaaaaaaaaaa
+                egacbaaaaaaaaaaaegiccaaaaaaaaaaaacaaaaaadgaaaaaibcaabaaaabaaaaaa
+                aceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpibaaaaafbcaabaaaaeaaaaaa
+                pgbpbaaaadaaaaaadcaaaaamdcaabaaaaeaaaaaaegbabaaaadaaaaaaagaabaaa
+                aeaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpefaaaaajpcaabaaa
+                aeaaaaaaegaabaaaaeaaaaaaeghobaaaabaaaaaaaagabaaaabaaaaaadbaaaaak
+                bcaabaaaafaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaakgbkbaaa
+                adaaaaaaabaaaaakbcaabaaaafaaaaaaagaabaaaafaaaaaaaceaaaaaaaaaiadp
+                aaaaiadpaaaaiadpaaaaiadpdiaaaaahbcaabaaaabaaaaaapgapbaaaaeaaaaaa
+                agaabaaaafaaaaaabaaaaaahbcaabaaaaeaaaaaaegbcbaaaadaaaaaaegbcbaaa
+                adaaaaaadbaaaaakbcaabaaaafaaaaaaagaabaaaaeaaaaaaaceaaaaaaaaaiadp
+                aaaaiadpaaaaiadpaaaaiadpabaaaaakbcaabaaaafaaaaaaagaabaaaafaaaaaa
+                aceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpdcaaaaapbcaabaaaaeaaaaaa
+                agaabaaaaeaaaaaaaceaaaaaaamahpdpaamahpdpaamahpdpaamahpdpaceaaaaa
+                aaaaaadkaaaaaadkaaaaaadkaaaaaadkdgaaaaaiccaabaaaaeaaaaaaaceaaaaa
+                aaaaaadpaaaaaadpaaaaaadpaaaaaadpefaaaaajpcaabaaaaeaaaaaaegaabaaa
+                aeaaaaaaeghobaaaacaaaaaaaagabaaaacaaaaaadiaaaaahbcaabaaaaeaaaaaa
+                pgapbaaaaeaaaaaaagaabaaaafaaaaaadiaaaaahbcaabaaaabaaaaaaagaabaaa
+                abaaaaaaagaabaaaaeaaaaaabaaaaaahicaabaaaacaaaaaaegbcbaaaabaaaaaa
+                egbcbaaaabaaaaaaeeaaaaaficaabaaaacaaaaaapgapbaaaacaaaaaadiaaaaah
+                hcaabaaaacaaaaaaegbcbaaaabaaaaaapgapbaaaacaaaaaabaaaaaahicaabaaa
+                adaaaaaaegbcbaaaacaaaaaaegbcbaaaacaaaaaaeeaaaaaficaabaaaadaaaaaa
+                pgapbaaaadaaaaaadiaaaaahhcaabaaaadaaaaaaegbcbaaaacaaaaaapgapbaaa
+                adaaaaaabaaaaaahccaabaaaabaaaaaaegacbaaaacaaaaaaegacbaaaadaaaaaa
+                deaaaaakccaabaaaabaaaaaafgafbaaaabaaaaaaaceaaaaaaaaaaaaaaaaaaaaa
+                aaaaaaaaaaaaaaaadiaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaaagaabaaa
+                abaaaaaaaaaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaafgafbaaaabaaaaaa
+                diaaaaaihcaabaaaaaaaaaaaegacbaaaaaaaaaaaegiccaaaaaaaaaaaadaaaaaa
+                diaaaaahhccabaaaaaaaaaaaegacbaaaaaaaaaaafgafbaaaabaaaaaadgaaaaai
+                iccabaaaaaaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaadoaaaaab
+                ebgpgodjmaacaaaamaacaaaaaaacppppieacaaaadmaaaaaaabaadaaaaaaadmaa
+                aaaadmaaadaaceaaaaaadmaaaaaaaaaaabaaabaaacaaacaaaaaaaaaaakaaaaaa
+                aaaaaaaaabacppppfbaaaaafakaaapkaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
+                fbaaaaafalaaapkaaaaaaadpaaaaaadpaaaaaadpaaaaaadpfbaaaaafamaaapka
+                aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaafbaaaaafanaaapkaaamahpdpaamahpdp
+                aamahpdpaamahpdpfbaaaaafaoaaapkaaaaaaadkaaaaaadkaaaaaadkaaaaaadk
+                bpaaaaacaaaaaajaaaaiapkabpaaaaacaaaaaajaabaiapkabpaaaaacaaaaaaja
+                acaiapkabpaaaaacaaaaaaiaaaaaadlabpaaaaacaaaaaaiaabaaahlabpaaaaac
+                aaaaaaiaacaaahlabpaaaaacaaaaaaiaadaaaplaecaaaaadaaaaapiaaaaaaela
+                aaaioekaafaaaaadaaaaahiaaaaaceiaacaacekaabaaaaacabaaabiaakaaoeka
+                agaaaaacaeaaabiaadaapplaaeaaaaaeaeaaadiaadaaaelaaeaaaaiaalaaoeka
+                ecaaaaadaeaaapiaaeaaaeiaabaioekaamaaaaadafaaabiaamaaoekaadaakkla
+                afaaaaadabaaabiaaeaappiaafaaaaiaaiaaaaadaeaaabiaadaacelaadaacela
+                amaaaaadafaaabiaaeaaaaiaakaaoekaaeaaaaaeaeaaabiaaeaaaaiaanaaoeka
+                aoaaoekaabaaaaacaeaaaciaalaaoekaecaaaaadaeaaapiaaeaaaeiaacaioeka
+                afaaaaadaeaaabiaaeaappiaafaaaaiaafaaaaadabaaabiaabaaaaiaaeaaaaia
+                aiaaaaadacaaaiiaabaacelaabaacelaahaaaaacacaaaiiaacaappiaafaaaaad
+                acaaahiaabaacelaacaappiaaiaaaaadadaaaiiaacaacelaacaacelaahaaaaac
+                adaaaiiaadaappiaafaaaaadadaaahiaacaacelaadaappiaaiaaaaadabaaacia
+                acaaceiaadaaceiaalaaaaadabaaaciaabaaffiaamaaoekaafaaaaadabaaacia
+                abaaffiaabaaaaiaacaaaaadabaaaciaabaaffiaabaaffiaafaaaaadaaaaahia
+                aaaaceiaadaacekaafaaaaadaaaiahiaaaaaceiaabaaffiaabaaaaacaaaiaiia
+                amaaoekappppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "POINT_COOKIE" }
+                ConstBuffer "$Globals" 160
+                Vector 32 [_Color]
+                Vector 48 [_LightColor0]
+                BindCB "$Globals" 0
+                SetTexture 0 [_MainTex] 2D 0
+                SetTexture 1 [_LightTexture0] CUBE 1
+                SetTexture 2 [_LightTextureB0] 2D 2
+                "ps_4_0
+                eefiecedlboojnlfkecdeleakfghabkidllnjebhabaaaaaahiahaaaaaeaaaaaa
+                daaaaaaameaaaaaapiaaaaaaoeaeaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
+                giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaahahaaaaidaaaaaaadaaaaaaaaaaaaaaadaaaaaaadaaaaaaapapaaaa
+                feeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedep
+                epfceeaaepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcoeadaaaa
+                eaaaaaaapjaaaaaafjaaaaaeaciacaaaaaaaaaaaaeaaaaaafkaaaaadaagabaaa
+                aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaaabaaaaaa
+                fidaaaaeaahabaaaabaaaaaaffffaaaafkaaaaadaagabaaaacaaaaaafibiaaae
+                aahabaaaacaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaadhcbabaaa
+                abaaaaaagcbaaaadhcbabaaaacaaaaaagcbaaaadpcbabaaaadaaaaaagfaaaaad
+                pccabaaaaaaaaaaagiaaaaacagaaaaaaefaaaaajpcaabaaaaaaaaaaaegbabaaa
+                aaaaaaaaeghobaaaaaaaaaaaaagabaaaaaaaaaaadiaaaaaihcaabaaaaaaaaaaa
+                egacbaaaaaaaaaaaegiccaaaaaaaaaaaacaaaaaadgaaaaaibcaabaaaabaaaaaa
+                aceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpefaaaaajpcaabaaaaeaaaaaa
+                egbcbaaaadaaaaaaeghobaaaabaaaaaaaagabaaaabaaaaaadgaaaaafbcaabaaa
+                abaaaaaapgapbaaaaeaaaaaabaaaaaahbcaabaaaaeaaaaaaegbcbaaaadaaaaaa
+                egbcbaaaadaaaaaadbaaaaakbcaabaaaafaaaaaaagaabaaaaeaaaaaaaceaaaaa
+                aaaaiadpaaaaiadpaaaaiadpaaaaiadpabaaaaakbcaabaaaafaaaaaaagaabaaa
+                afaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpdcaaaaapbcaabaaa
+                aeaaaaaaagaabaaaaeaaaaaaaceaaaaaaamahpdpaamahpdpaamahpdpaamahpdp
+                aceaaaaaaaaaaadkaaaaaadkaaaaaadkaaaaaadkdgaaaaaiccaabaaaaeaaaaaa
+                aceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpefaaaaajpcaabaaaaeaaaaaa
+                egaabaaaaeaaaaaaeghobaaaacaaaaaaaagabaaaacaaaaaadiaaaaahbcaabaaa
+                aeaaaaaapgapbaaaaeaaaaaaagaabaaaafaaaaaadiaaaaahbcaabaaaabaaaaaa
+                agaabaaaabaaaaaaagaabaaaaeaaaaaabaaaaaahicaabaaaacaaaaaaegbcbaaa
+                abaaaaaaegbcbaaaabaaaaaaeeaaaaaficaabaaaacaaaaaapgapbaaaacaaaaaa
+                diaaaaahhcaabaaaacaaaaaaegbcbaaaabaaaaaapgapbaaaacaaaaaabaaaaaah
+                icaabaaaadaaaaaaegbcbaaaacaaaaaaegbcbaaaacaaaaaaeeaaaaaficaabaaa
+                adaaaaaapgapbaaaadaaaaaadiaaaaahhcaabaaaadaaaaaaegbcbaaaacaaaaaa
+                pgapbaaaadaaaaaabaaaaaahccaabaaaabaaaaaaegacbaaaacaaaaaaegacbaaa
+                adaaaaaadeaaaaakccaabaaaabaaaaaafgafbaaaabaaaaaaaceaaaaaaaaaaaaa
+                aaaaaaaaaaaaaaaaaaaaaaaadiaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaa
+                agaabaaaabaaaaaaaaaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaafgafbaaa
+                abaaaaaadiaaaaaihcaabaaaaaaaaaaaegacbaaaaaaaaaaaegiccaaaaaaaaaaa
+                adaaaaaadiaaaaahhccabaaaaaaaaaaaegacbaaaaaaaaaaafgafbaaaabaaaaaa
+                dgaaaaaiiccabaaaaaaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+                doaaaaabebgpgodjimacaaaaimacaaaaaaacppppfaacaaaadmaaaaaaabaadaaa
+                aaaadmaaaaaadmaaadaaceaaaaaadmaaaaaaaaaaabaaabaaacaaacaaaaaaaaaa
+                akaaaaaaaaaaaaaaabacppppfbaaaaafakaaapkaaaaaiadpaaaaiadpaaaaiadp
+                aaaaiadpfbaaaaafalaaapkaaamahpdpaamahpdpaamahpdpaamahpdpfbaaaaaf
+                amaaapkaaaaaaadkaaaaaadkaaaaaadkaaaaaadkfbaaaaafanaaapkaaaaaaadp
+                aaaaaadpaaaaaadpaaaaaadpfbaaaaafaoaaapkaaaaaaaaaaaaaaaaaaaaaaaaa
+                aaaaaaaabpaaaaacaaaaaajaaaaiapkabpaaaaacaaaaaajiabaiapkabpaaaaac
+                aaaaaajaacaiapkabpaaaaacaaaaaaiaaaaaadlabpaaaaacaaaaaaiaabaaahla
+                bpaaaaacaaaaaaiaacaaahlabpaaaaacaaaaaaiaadaaaplaecaaaaadaaaaapia
+                aaaaaelaaaaioekaafaaaaadaaaaahiaaaaaceiaacaacekaabaaaaacabaaabia
+                akaaoekaecaaaaadaeaaapiaadaacelaabaioekaabaaaaacabaaabiaaeaappia
+                aiaaaaadaeaaabiaadaacelaadaacelaamaaaaadafaaabiaaeaaaaiaakaaoeka
+                aeaaaaaeaeaaabiaaeaaaaiaalaaoekaamaaoekaabaaaaacaeaaaciaanaaoeka
+                ecaaaaadaeaaapiaaeaaaeiaacaioekaafaaaaadaeaaabiaaeaappiaafaaaaia
+                afaaaaadabaaabiaabaaaaiaaeaaaaiaaiaaaaadacaaaiiaabaacelaabaacela
+                ahaaaaacacaaaiiaacaappiaafaaaaadacaaahiaabaacelaacaappiaaiaaaaad
+                adaaaiiaacaacelaacaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahia
+                acaacelaadaappiaaiaaaaadabaaaciaacaaceiaadaaceiaalaaaaadabaaacia
+                abaaffiaaoaaoekaafaaaaadabaaaciaabaaffiaabaaaaiaacaaaaadabaaacia
+                abaaffiaabaaffiaafaaaaadaaaaahiaaaaaceiaadaacekaafaaaaadaaaiahia
+                aaaaceiaabaaffiaabaaaaacaaaiaiiaaoaaoekappppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "DIRECTIONAL" }
+                ConstBuffer "$Globals" 160
                 Vector 32 [_Color]
                 Vector 48 [_LightColor0]
                 BindCB "$Globals" 0
                 SetTexture 0 [_MainTex] 2D 0
                 "ps_4_0
-                eefiecedabbpohplbimfbillggodhddlndebannkabaaaaaabaafaaaaaeaaaaaa
-                daaaaaaakeaaaaaaniaaaaaafmadaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
-                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaafjaaaaaaabaaaaaa
-                aaaaaaaaadaaaaaaabaaaaaaahahaaaagcaaaaaaacaaaaaaaaaaaaaaadaaaaaa
-                acaaaaaaahahaaaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedepep
-                fceeaaklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
-                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefchmacaaaa
-                eaaaaaaajpaaaaaafjaaaaaeaciacaaaaaaaaaaaaeaaaaaafkaaaaadaagabaaa
+                eefiecedomedoofdmgekkjdagmfdleckhdkjpcpbabaaaaaapaaeaaaaaeaaaaaa
+                daaaaaaameaaaaaapiaaaaaafaadaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
+                giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaahahaaaaidaaaaaaadaaaaaaaaaaaaaaadaaaaaaadaaaaaaapapaaaa
+                feeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedep
+                epfceeaaepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcfaacaaaa
+                eaaaaaaajeaaaaaafjaaaaaeaciacaaaaaaaaaaaaeaaaaaafkaaaaadaagabaaa
                 aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaa
-                gcbaaaadhcbabaaaabaaaaaagcbaaaadhcbabaaaacaaaaaagfaaaaadpccabaaa
-                aaaaaaaagiaaaaacaeaaaaaaefaaaaajpcaabaaaaaaaaaaaegbabaaaaaaaaaaa
-                eghobaaaaaaaaaaaaagabaaaaaaaaaaadiaaaaaihcaabaaaaaaaaaaaegacbaaa
-                aaaaaaaaegiccaaaaaaaaaaaacaaaaaabaaaaaahbcaabaaaabaaaaaaegbcbaaa
-                acaaaaaaegbcbaaaacaaaaaaaaaaaaakbcaabaaaabaaaaaaagaabaaaabaaaaaa
-                aceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpibaaaaafbcaabaaaabaaaaaa
-                agaabaaaabaaaaaabaaaaaahicaabaaaacaaaaaaegbcbaaaabaaaaaaegbcbaaa
-                abaaaaaaeeaaaaaficaabaaaacaaaaaapgapbaaaacaaaaaadiaaaaahhcaabaaa
-                acaaaaaaegbcbaaaabaaaaaapgapbaaaacaaaaaabaaaaaahicaabaaaadaaaaaa
-                egbcbaaaacaaaaaaegbcbaaaacaaaaaaeeaaaaaficaabaaaadaaaaaapgapbaaa
-                adaaaaaadiaaaaahhcaabaaaadaaaaaaegbcbaaaacaaaaaapgapbaaaadaaaaaa
-                baaaaaahccaabaaaabaaaaaaegacbaaaacaaaaaaegacbaaaadaaaaaadeaaaaak
-                ccaabaaaabaaaaaafgafbaaaabaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
-                aaaaaaaadiaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaaagaabaaaabaaaaaa
-                aaaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaafgafbaaaabaaaaaadiaaaaai
-                hcaabaaaaaaaaaaaegacbaaaaaaaaaaaegiccaaaaaaaaaaaadaaaaaadiaaaaah
-                hccabaaaaaaaaaaaegacbaaaaaaaaaaafgafbaaaabaaaaaadgaaaaaiiccabaaa
-                aaaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodj
-                kmabaaaakmabaaaaaaacpppphiabaaaadeaaaaaaabaaciaaaaaadeaaaaaadeaa
-                abaaceaaaaaadeaaaaaaaaaaaaaaaaaaakaaaaaaaaaaaaaaabacppppfbaaaaaf
-                akaaapkaaaaaiadpaaaaiadpaaaaiadpaaaaiadpfbaaaaafalaaapkaaaaaaaaa
-                aaaaaaaaaaaaaaaaaaaaaaaabpaaaaacaaaaaajaaaaiapkabpaaaaacaaaaaaia
-                aaaaadlabpaaaaacaaaaaaiaabaaahlabpaaaaacaaaaaaiaacaaahlaecaaaaad
-                aaaaapiaaaaaaelaaaaioekaafaaaaadaaaaahiaaaaaceiaacaacekaaiaaaaad
-                abaaabiaacaacelaacaacelaacaaaaadabaaabiaabaaaaiaakaaoekaagaaaaac
-                abaaabiaabaaaaiaaiaaaaadacaaaiiaabaacelaabaacelaahaaaaacacaaaiia
+                gcbaaaadhcbabaaaabaaaaaagcbaaaadhcbabaaaacaaaaaagcbaaaadpcbabaaa
+                adaaaaaagfaaaaadpccabaaaaaaaaaaagiaaaaacaeaaaaaaefaaaaajpcaabaaa
+                aaaaaaaaegbabaaaaaaaaaaaeghobaaaaaaaaaaaaagabaaaaaaaaaaadiaaaaai
+                hcaabaaaaaaaaaaaegacbaaaaaaaaaaaegiccaaaaaaaaaaaacaaaaaadgaaaaai
+                bcaabaaaabaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpbaaaaaah
+                icaabaaaacaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaaeeaaaaaficaabaaa
+                acaaaaaapgapbaaaacaaaaaadiaaaaahhcaabaaaacaaaaaaegbcbaaaabaaaaaa
+                pgapbaaaacaaaaaabaaaaaahicaabaaaadaaaaaaegbcbaaaacaaaaaaegbcbaaa
+                acaaaaaaeeaaaaaficaabaaaadaaaaaapgapbaaaadaaaaaadiaaaaahhcaabaaa
+                adaaaaaaegbcbaaaacaaaaaapgapbaaaadaaaaaabaaaaaahccaabaaaabaaaaaa
+                egacbaaaacaaaaaaegacbaaaadaaaaaadeaaaaakccaabaaaabaaaaaafgafbaaa
+                abaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaadiaaaaahccaabaaa
+                abaaaaaafgafbaaaabaaaaaaagaabaaaabaaaaaaaaaaaaahccaabaaaabaaaaaa
+                fgafbaaaabaaaaaafgafbaaaabaaaaaadiaaaaaihcaabaaaaaaaaaaaegacbaaa
+                aaaaaaaaegiccaaaaaaaaaaaadaaaaaadiaaaaahhccabaaaaaaaaaaaegacbaaa
+                aaaaaaaafgafbaaaabaaaaaadgaaaaaiiccabaaaaaaaaaaaaceaaaaaaaaaaaaa
+                aaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodjjiabaaaajiabaaaaaaacpppp
+                geabaaaadeaaaaaaabaaciaaaaaadeaaaaaadeaaabaaceaaaaaadeaaaaaaaaaa
+                aaaaaaaaakaaaaaaaaaaaaaaabacppppfbaaaaafakaaapkaaaaaiadpaaaaiadp
+                aaaaiadpaaaaiadpfbaaaaafalaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+                bpaaaaacaaaaaajaaaaiapkabpaaaaacaaaaaaiaaaaaadlabpaaaaacaaaaaaia
+                abaaahlabpaaaaacaaaaaaiaacaaahlabpaaaaacaaaaaaiaadaaaplaecaaaaad
+                aaaaapiaaaaaaelaaaaioekaafaaaaadaaaaahiaaaaaceiaacaacekaabaaaaac
+                abaaabiaakaaoekaaiaaaaadacaaaiiaabaacelaabaacelaahaaaaacacaaaiia
                 acaappiaafaaaaadacaaahiaabaacelaacaappiaaiaaaaadadaaaiiaacaacela
                 acaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahiaacaacelaadaappia
                 aiaaaaadabaaaciaacaaceiaadaaceiaalaaaaadabaaaciaabaaffiaalaaoeka
@@ -1097,80 +1895,58 @@ mad o3.xyz, -r3, c13.w, c13
                 abaaaaacaaaiaiiaalaaoekappppaaaa"
             }
             SubProgram "d3d11 " {
-                Keywords { "POINT" "SHADOWS_CUBE" }
-                ConstBuffer "$Globals" 96
+                Keywords { "DIRECTIONAL_COOKIE" }
+                ConstBuffer "$Globals" 160
                 Vector 32 [_Color]
                 Vector 48 [_LightColor0]
-                Vector 64 [_LightPositionRange]
-                Vector 80 [_LightShadowData]
                 BindCB "$Globals" 0
                 SetTexture 0 [_MainTex] 2D 0
-                SetTexture 1 [_ShadowMapTexture] CUBE 1
+                SetTexture 1 [_LightTexture0] 2D 1
                 "ps_4_0
-                eefiecedomcdkkdhhpcepipnpknloalcflimloolabaaaaaaoiahaaaaaeaaaaaa
-                daaaaaaakeaaaaaaniaaaaaaceafaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
-                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaafjaaaaaaabaaaaaa
-                aaaaaaaaadaaaaaaabaaaaaaahahaaaagcaaaaaaacaaaaaaaaaaaaaaadaaaaaa
-                acaaaaaaahahaaaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedepep
-                fceeaaklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
-                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefceeaeaaaa
-                eaaaaaaabbabaaaafjaaaaaeaciacaaaaaaaaaaaagaaaaaafkaaaaadaagabaaa
+                eefiecedbmanjiagpmfenmbdjpchpcaigdmbpneoabaaaaaahaafaaaaaeaaaaaa
+                daaaaaaameaaaaaapiaaaaaakeadaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
+                giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaahahaaaaidaaaaaaadaaaaaaaaaaaaaaadaaaaaaadaaaaaaapapaaaa
+                feeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedep
+                epfceeaaepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefckeacaaaa
+                eaaaaaaakjaaaaaafjaaaaaeaciacaaaaaaaaaaaaeaaaaaafkaaaaadaagabaaa
                 aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaaabaaaaaa
-                fidaaaaeaahabaaaabaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaad
-                hcbabaaaabaaaaaagcbaaaadhcbabaaaacaaaaaagfaaaaadpccabaaaaaaaaaaa
-                giaaaaacagaaaaaaefaaaaajpcaabaaaaaaaaaaaegbabaaaaaaaaaaaeghobaaa
-                aaaaaaaaaagabaaaaaaaaaaadiaaaaaihcaabaaaaaaaaaaaegacbaaaaaaaaaaa
-                egiccaaaaaaaaaaaacaaaaaabaaaaaahbcaabaaaabaaaaaaegbcbaaaacaaaaaa
-                egbcbaaaacaaaaaaaaaaaaakbcaabaaaabaaaaaaagaabaaaabaaaaaaaceaaaaa
-                aaaaiadpaaaaiadpaaaaiadpaaaaiadpibaaaaafbcaabaaaabaaaaaaagaabaaa
-                abaaaaaabaaaaaahicaabaaaacaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaa
-                eeaaaaaficaabaaaacaaaaaapgapbaaaacaaaaaadiaaaaahhcaabaaaacaaaaaa
-                egbcbaaaabaaaaaapgapbaaaacaaaaaabaaaaaahicaabaaaadaaaaaaegbcbaaa
-                acaaaaaaegbcbaaaacaaaaaaeeaaaaaficaabaaaadaaaaaapgapbaaaadaaaaaa
-                diaaaaahhcaabaaaadaaaaaaegbcbaaaacaaaaaapgapbaaaadaaaaaabaaaaaah
-                ccaabaaaabaaaaaaegacbaaaacaaaaaaegacbaaaadaaaaaadeaaaaakccaabaaa
-                abaaaaaafgafbaaaabaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
-                diaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaaagaabaaaabaaaaaadgaaaaag
-                hcaabaaaaeaaaaaaegbcbaiaebaaaaaaacaaaaaaefaaaaajpcaabaaaaeaaaaaa
-                egacbaaaaeaaaaaaeghobaaaabaaaaaaaagabaaaabaaaaaabbaaaaakbcaabaaa
-                aeaaaaaaegaobaaaaeaaaaaaaceaaaaaaaaaiadpibiaiadlicabibdhafidibdd
-                baaaaaahbcaabaaaafaaaaaaegbcbaaaacaaaaaaegbcbaaaacaaaaaaeeaaaaaf
-                bcaabaaaafaaaaaaagaabaaaafaaaaaaibaaaaafbcaabaaaafaaaaaaagaabaaa
-                afaaaaaadiaaaaaibcaabaaaafaaaaaaagaabaaaafaaaaaapgipcaaaaaaaaaaa
-                aeaaaaaadiaaaaakbcaabaaaafaaaaaaagaabaaaafaaaaaaaceaaaaaomfbhidp
-                omfbhidpomfbhidpomfbhidpdbaaaaahbcaabaaaafaaaaaaagaabaaaaeaaaaaa
-                agaabaaaafaaaaaaabaaaaakbcaabaaaafaaaaaaagaabaaaafaaaaaaaceaaaaa
-                aaaaiadpaaaaiadpaaaaiadpaaaaiadpaaaaaaalccaabaaaafaaaaaaagiacaaa
-                aaaaaaaaafaaaaaaaceaaaaaaaaaialpaaaaialpaaaaialpaaaaialpdcaaaaam
-                bcaabaaaafaaaaaaagaabaaaafaaaaaafgafbaaaafaaaaaaaceaaaaaaaaaiadp
-                aaaaiadpaaaaiadpaaaaiadpdiaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaa
-                agaabaaaafaaaaaaaaaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaafgafbaaa
+                fibiaaaeaahabaaaabaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaad
+                hcbabaaaabaaaaaagcbaaaadhcbabaaaacaaaaaagcbaaaadpcbabaaaadaaaaaa
+                gfaaaaadpccabaaaaaaaaaaagiaaaaacafaaaaaaefaaaaajpcaabaaaaaaaaaaa
+                egbabaaaaaaaaaaaeghobaaaaaaaaaaaaagabaaaaaaaaaaadiaaaaaihcaabaaa
+                aaaaaaaaegacbaaaaaaaaaaaegiccaaaaaaaaaaaacaaaaaadgaaaaaibcaabaaa
+                abaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpefaaaaajpcaabaaa
+                aeaaaaaaegbabaaaadaaaaaaeghobaaaabaaaaaaaagabaaaabaaaaaadgaaaaaf
+                bcaabaaaabaaaaaapgapbaaaaeaaaaaabaaaaaahicaabaaaacaaaaaaegbcbaaa
+                abaaaaaaegbcbaaaabaaaaaaeeaaaaaficaabaaaacaaaaaapgapbaaaacaaaaaa
+                diaaaaahhcaabaaaacaaaaaaegbcbaaaabaaaaaapgapbaaaacaaaaaabaaaaaah
+                icaabaaaadaaaaaaegbcbaaaacaaaaaaegbcbaaaacaaaaaaeeaaaaaficaabaaa
+                adaaaaaapgapbaaaadaaaaaadiaaaaahhcaabaaaadaaaaaaegbcbaaaacaaaaaa
+                pgapbaaaadaaaaaabaaaaaahccaabaaaabaaaaaaegacbaaaacaaaaaaegacbaaa
+                adaaaaaadeaaaaakccaabaaaabaaaaaafgafbaaaabaaaaaaaceaaaaaaaaaaaaa
+                aaaaaaaaaaaaaaaaaaaaaaaadiaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaa
+                agaabaaaabaaaaaaaaaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaafgafbaaa
                 abaaaaaadiaaaaaihcaabaaaaaaaaaaaegacbaaaaaaaaaaaegiccaaaaaaaaaaa
                 adaaaaaadiaaaaahhccabaaaaaaaaaaaegacbaaaaaaaaaaafgafbaaaabaaaaaa
                 dgaaaaaiiccabaaaaaaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
-                doaaaaabebgpgodjlmacaaaalmacaaaaaaacppppieacaaaadiaaaaaaabaacmaa
+                doaaaaabebgpgodjmeabaaaameabaaaaaaacppppimabaaaadiaaaaaaabaacmaa
                 aaaadiaaaaaadiaaacaaceaaaaaadiaaaaaaaaaaabaaabaaaaaaaaaaakaaaaaa
                 aaaaaaaaabacppppfbaaaaafakaaapkaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
-                fbaaaaafalaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaafbaaaaafamaaapka
-                aaaaiadpibiaiadlicabibdhafidibddfbaaaaafanaaapkaomfbhidpomfbhidp
-                omfbhidpomfbhidpfbaaaaafaoaaapkaaaaaialpaaaaialpaaaaialpaaaaialp
-                bpaaaaacaaaaaajaaaaiapkabpaaaaacaaaaaajiabaiapkabpaaaaacaaaaaaia
-                aaaaadlabpaaaaacaaaaaaiaabaaahlabpaaaaacaaaaaaiaacaaahlaecaaaaad
-                aaaaapiaaaaaaelaaaaioekaafaaaaadaaaaahiaaaaaceiaacaacekaaiaaaaad
-                abaaabiaacaacelaacaacelaacaaaaadabaaabiaabaaaaiaakaaoekaagaaaaac
-                abaaabiaabaaaaiaaiaaaaadacaaaiiaabaacelaabaacelaahaaaaacacaaaiia
+                fbaaaaafalaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaabpaaaaacaaaaaaja
+                aaaiapkabpaaaaacaaaaaajaabaiapkabpaaaaacaaaaaaiaaaaaadlabpaaaaac
+                aaaaaaiaabaaahlabpaaaaacaaaaaaiaacaaahlabpaaaaacaaaaaaiaadaaapla
+                ecaaaaadaaaaapiaaaaaaelaaaaioekaafaaaaadaaaaahiaaaaaceiaacaaceka
+                abaaaaacabaaabiaakaaoekaecaaaaadaeaaapiaadaaaelaabaioekaabaaaaac
+                abaaabiaaeaappiaaiaaaaadacaaaiiaabaacelaabaacelaahaaaaacacaaaiia
                 acaappiaafaaaaadacaaahiaabaacelaacaappiaaiaaaaadadaaaiiaacaacela
                 acaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahiaacaacelaadaappia
                 aiaaaaadabaaaciaacaaceiaadaaceiaalaaaaadabaaaciaabaaffiaalaaoeka
-                afaaaaadabaaaciaabaaffiaabaaaaiaabaaaaacaeaaahiaacaacelbecaaaaad
-                aeaaapiaaeaaceiaabaioekaajaaaaadaeaaabiaaeaaoeiaamaaoekaaiaaaaad
-                afaaabiaacaacelaacaacelaahaaaaacafaaabiaafaaaaiaagaaaaacafaaabia
-                afaaaaiaafaaaaadafaaabiaafaaaaiaaeaappkaafaaaaadafaaabiaafaaaaia
-                anaaoekaamaaaaadafaaabiaaeaaaaiaafaaaaiaacaaaaadafaaaciaafaaaaka
-                aoaaoekaaeaaaaaeafaaabiaafaaaaiaafaaffiaakaaoekaafaaaaadabaaacia
-                abaaffiaafaaaaiaacaaaaadabaaaciaabaaffiaabaaffiaafaaaaadaaaaahia
-                aaaaceiaadaacekaafaaaaadaaaiahiaaaaaceiaabaaffiaabaaaaacaaaiaiia
-                alaaoekappppaaaa"
+                afaaaaadabaaaciaabaaffiaabaaaaiaacaaaaadabaaaciaabaaffiaabaaffia
+                afaaaaadaaaaahiaaaaaceiaadaacekaafaaaaadaaaiahiaaaaaceiaabaaffia
+                abaaaaacaaaiaiiaalaaoekappppaaaa"
             }
             // OpenGL draws the whole pass with the program above; the empty text binds no fragment
             // program of its own.
@@ -1203,17 +1979,25 @@ mad o3.xyz, -r3, c13.w, c13
                 Vector 0 [_Color]
                 Vector 1 [_LightColor0]
                 SetTexture 0 [_MainTex] 2D
+                SetTexture 1 [_LightTexture0] 2D
                 "ps_3_0
 def c4, 0, 2, 1, 0.97
+def c6, 0.999023438, 0.000488281250, 0.5, 0
 dcl_texcoord0 v0.xy
 dcl_texcoord1 v1.xyz
 dcl_texcoord2 v2.xyz
+dcl_texcoord3 v3
 dcl_2d s0
+dcl_2d s1
 texld r0, v0, s0
 mul r0, r0, c0
-dp3 r1.x, v2, v2
-add r1.x, r1.x, c4.z
-rcp r1.x, r1.x
+dp3 r4.x, v3, v3
+mad r5.x, r4.x, c6.x, c6.y
+mov r5.y, c6.z
+texld r5, r5, s1
+add r4.x, r4.x, -c4.z
+cmp r4.x, r4.x, c4.x, r5.w
+mov r1.x, r4.x
 nrm r2.xyz, v1
 nrm r3.xyz, v2
 dp3 r1.y, r2, r3
@@ -1233,27 +2017,35 @@ mov oC0, r0
                 Vector 2 [_LightPositionRange]
                 Vector 3 [_LightShadowData]
                 SetTexture 0 [_MainTex] 2D
-                SetTexture 1 [_ShadowMapTexture] CUBE
+                SetTexture 1 [_LightTexture0] 2D
+                SetTexture 2 [_ShadowMapTexture] CUBE
                 "ps_3_0
 def c4, 0, 2, 1, 0.97
 def c5, 1, 0.00392156863, 0.0000153787005, 0.0000000603086294
+def c6, 0.999023438, 0.000488281250, 0.5, 0
 dcl_texcoord0 v0.xy
 dcl_texcoord1 v1.xyz
 dcl_texcoord2 v2.xyz
+dcl_texcoord3 v3
 dcl_2d s0
-dcl_cube s1
+dcl_2d s1
+dcl_cube s2
 texld r0, v0, s0
 mul r0, r0, c0
-dp3 r1.x, v2, v2
-add r1.x, r1.x, c4.z
-rcp r1.x, r1.x
+dp3 r4.x, v3, v3
+mad r5.x, r4.x, c6.x, c6.y
+mov r5.y, c6.z
+texld r5, r5, s1
+add r4.x, r4.x, -c4.z
+cmp r4.x, r4.x, c4.x, r5.w
+mov r1.x, r4.x
 nrm r2.xyz, v1
 nrm r3.xyz, v2
 dp3 r1.y, r2, r3
 max r1.y, r1.y, c4.x
 mul r1.y, r1.y, r1.x
 mov r5.xyz, -v2
-texld r4, r5, s1
+texld r4, r5, s2
 dp4 r4.x, r4, c5
 dp3 r6.x, v2, v2
 rsq r6.x, r6.x
@@ -1263,6 +2055,147 @@ mul r6.x, r6.x, c4.w
 add r6.x, r4.x, -r6.x
 cmp r6.x, r6.x, c4.z, c3.x
 mul r1.y, r1.y, r6.x
+mul r1.y, r1.y, c4.y
+mul r0.xyz, r0, c1
+mul r0.xyz, r0, r1.y
+mov r0.w, c4.x
+mov oC0, r0
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "SPOT" }
+                Vector 0 [_Color]
+                Vector 1 [_LightColor0]
+                SetTexture 0 [_MainTex] 2D
+                SetTexture 1 [_LightTexture0] 2D
+                SetTexture 2 [_LightTextureB0] 2D
+                "ps_3_0
+def c4, 0, 2, 1, 0.97
+def c6, 0.999023438, 0.000488281250, 0.5, 0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1.xyz
+dcl_texcoord2 v2.xyz
+dcl_texcoord3 v3
+dcl_2d s0
+dcl_2d s1
+dcl_2d s2
+texld r0, v0, s0
+mul r0, r0, c0
+rcp r4.x, v3.w
+mad r4.xy, v3, r4.x, c6.z
+texld r4, r4, s1
+cmp r1.x, -v3.z, c4.x, r4.w
+dp3 r4.x, v3, v3
+mad r5.x, r4.x, c6.x, c6.y
+mov r5.y, c6.z
+texld r5, r5, s2
+add r4.x, r4.x, -c4.z
+cmp r4.x, r4.x, c4.x, r5.w
+mul r1.x, r1.x, r4.x
+nrm r2.xyz, v1
+nrm r3.xyz, v2
+dp3 r1.y, r2, r3
+max r1.y, r1.y, c4.x
+mul r1.y, r1.y, r1.x
+mul r1.y, r1.y, c4.y
+mul r0.xyz, r0, c1
+mul r0.xyz, r0, r1.y
+mov r0.w, c4.x
+mov oC0, r0
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "POINT_COOKIE" }
+                Vector 0 [_Color]
+                Vector 1 [_LightColor0]
+                SetTexture 0 [_MainTex] 2D
+                SetTexture 1 [_LightTexture0] CUBE
+                SetTexture 2 [_LightTextureB0] 2D
+                "ps_3_0
+def c4, 0, 2, 1, 0.97
+def c6, 0.999023438, 0.000488281250, 0.5, 0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1.xyz
+dcl_texcoord2 v2.xyz
+dcl_texcoord3 v3
+dcl_2d s0
+dcl_cube s1
+dcl_2d s2
+texld r0, v0, s0
+mul r0, r0, c0
+texld r4, v3, s1
+mov r1.x, r4.w
+dp3 r4.x, v3, v3
+mad r5.x, r4.x, c6.x, c6.y
+mov r5.y, c6.z
+texld r5, r5, s2
+add r4.x, r4.x, -c4.z
+cmp r4.x, r4.x, c4.x, r5.w
+mul r1.x, r1.x, r4.x
+nrm r2.xyz, v1
+nrm r3.xyz, v2
+dp3 r1.y, r2, r3
+max r1.y, r1.y, c4.x
+mul r1.y, r1.y, r1.x
+mul r1.y, r1.y, c4.y
+mul r0.xyz, r0, c1
+mul r0.xyz, r0, r1.y
+mov r0.w, c4.x
+mov oC0, r0
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "DIRECTIONAL" }
+                Vector 0 [_Color]
+                Vector 1 [_LightColor0]
+                SetTexture 0 [_MainTex] 2D
+                "ps_3_0
+def c4, 0, 2, 1, 0.97
+def c6, 0.999023438, 0.000488281250, 0.5, 0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1.xyz
+dcl_texcoord2 v2.xyz
+dcl_texcoord3 v3
+dcl_2d s0
+texld r0, v0, s0
+mul r0, r0, c0
+mov r1.x, c4.z
+nrm r2.xyz, v1
+nrm r3.xyz, v2
+dp3 r1.y, r2, r3
+max r1.y, r1.y, c4.x
+mul r1.y, r1.y, r1.x
+mul r1.y, r1.y, c4.y
+mul r0.xyz, r0, c1
+mul r0.xyz, r0, r1.y
+mov r0.w, c4.x
+mov oC0, r0
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "DIRECTIONAL_COOKIE" }
+                Vector 0 [_Color]
+                Vector 1 [_LightColor0]
+                SetTexture 0 [_MainTex] 2D
+                SetTexture 1 [_LightTexture0] 2D
+                "ps_3_0
+def c4, 0, 2, 1, 0.97
+def c6, 0.999023438, 0.000488281250, 0.5, 0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1.xyz
+dcl_texcoord2 v2.xyz
+dcl_texcoord3 v3
+dcl_2d s0
+dcl_2d s1
+texld r0, v0, s0
+mul r0, r0, c0
+texld r4, v3, s1
+mov r1.x, r4.w
+nrm r2.xyz, v1
+nrm r3.xyz, v2
+dp3 r1.y, r2, r3
+max r1.y, r1.y, c4.x
+mul r1.y, r1.y, r1.x
 mul r1.y, r1.y, c4.y
 mul r0.xyz, r0, c1
 mul r0.xyz, r0, r1.y

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11ShaderTestSupport.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -18,6 +19,8 @@ namespace
 // The centre pixel (4, 4) of the 8x8 target lies at this world position of the quad.
 const float kLitCentreX = 0.125f, kLitCentreY = -0.125f, kLitQuadDepth = 0.5f;
 const float kRange = 10.0f, kShadowStrength = 0.25f, kLightColour = 4.0f;
+// The attenuation the lookup gives (an 8-bit alpha).
+const float kLookup = 24.0f / 255.0f;
 
 struct LitVertex
 {
@@ -149,53 +152,38 @@ protected:
 
     // "Diffuse"'s point-light pass, the light at the given distance in front of the centre pixel; with the
     // cube shadow when a cube is given. Globals: _MainTex_ST, _WorldSpaceLightPos0, _Color, _LightColor0,
-    // _LightPositionRange, _LightShadowData.
+    // _LightPositionRange, _LightShadowData, _LightMatrix0 (zero: the light coordinate is the lookup's
+    // start). Textures: white, the attenuation lookup (one texel of alpha kLookup), the cube.
     int DrawDiffusePointLight(float distance, ID3D11ShaderResourceView* cube)
     {
-        std::vector<float> globals = {1,
-                                      1,
-                                      0,
-                                      0,
-                                      0,
-                                      0,
-                                      0,
-                                      0,
-                                      1,
-                                      1,
-                                      1,
-                                      1,
-                                      kLightColour,
-                                      kLightColour,
-                                      kLightColour,
-                                      1,
-                                      0,
-                                      0,
-                                      0,
-                                      1.0f / kRange,
-                                      kShadowStrength,
-                                      0,
-                                      0,
-                                      0};
+        std::vector<float> globals(40, 0.0f);
+        const float scaleOffset[4] = {1, 1, 0, 0};
+        std::copy(scaleOffset, scaleOffset + 4, &globals[0]);
+        std::fill(&globals[8], &globals[12], 1.0f);
+        std::fill(&globals[12], &globals[15], kLightColour);
+        globals[15] = 1;
         LightInFront(distance, &globals[4]);
         LightInFront(distance, &globals[16]);
         globals[19] = 1.0f / kRange;
-        std::vector<ID3D11ShaderResourceView*> textures = {MakeTexture(0xFFFFFFFF, false)};
+        globals[20] = kShadowStrength;
+        std::vector<ID3D11ShaderResourceView*> textures = {
+            MakeTexture(0xFFFFFFFF, false), MakeTexture(UInt32(std::lround(kLookup * 255.0f)) << 24, false)};
         if (cube != nullptr)
             textures.push_back(cube);
+        // The add pass's pixel programs follow its six vertex programs.
         const int nth = cube != nullptr ? 5 : 4;
         return Green(Draw(ShaderFileProgramText("Normal-Diffuse.shader", "vp", nth),
-                          ShaderFileProgramText("Normal-Diffuse.shader", "fp", nth), globals, textures));
+                          ShaderFileProgramText("Normal-Diffuse.shader", "fp", nth + 4), globals, textures));
     }
 
     RecordingShaderTarget m_Target;
     std::vector<ID3D11ShaderResourceView*> m_Views;
 };
 
-// Lit: the light colour times 2 / (1 + squared distance) (the surface faces the light), in 8 bits.
-int LitGreen(float distance, float shadow)
+// Lit: the light colour times 2 times the lookup's attenuation (the surface faces the light), in 8 bits.
+int LitGreen(float shadow)
 {
-    return int(
-        std::lround(std::fmin(1.0f, kLightColour * 2.0f / (1.0f + distance * distance) * shadow) * 255.0f));
+    return int(std::lround(std::fmin(1.0f, kLightColour * 2.0f * kLookup * shadow) * 255.0f));
 }
 } // namespace
 
@@ -214,7 +202,7 @@ TEST_F(PointLightCubeShadow, TheCastersDistanceDarkensOnlyWhatLiesBehindIt)
     ID3D11ShaderResourceView* cube = MakeTexture(caster, true);
     // Without the shadow the point is lit; 4 from the light, behind the caster, it keeps the shadow's
     // strength of that; 2.9 from it, in front, it is lit in full.
-    EXPECT_NEAR(LitGreen(4.0f, 1.0f), DrawDiffusePointLight(4.0f, nullptr), 2);
-    EXPECT_NEAR(LitGreen(4.0f, kShadowStrength), DrawDiffusePointLight(4.0f, cube), 2);
-    EXPECT_NEAR(LitGreen(2.9f, 1.0f), DrawDiffusePointLight(2.9f, cube), 2);
+    EXPECT_NEAR(LitGreen(1.0f), DrawDiffusePointLight(4.0f, nullptr), 2);
+    EXPECT_NEAR(LitGreen(kShadowStrength), DrawDiffusePointLight(4.0f, cube), 2);
+    EXPECT_NEAR(LitGreen(1.0f), DrawDiffusePointLight(2.9f, cube), 2);
 }

@@ -20,7 +20,8 @@ const char* const kVertexLitShaderFile = "Resources/Normal-VertexLit.shader";
 // Both forward passes: position, normal and UV in; UV (scaled and offset by c0 _MainTex_ST) and the world
 // normal out. Ahead of the position: for the base pass with the screen's shadow the clip-space position
 // (the pixel's place in the collected shadow), for the add pass the vector towards the light
-// (c1 _WorldSpaceLightPos0; a point light's is its position, w 1).
+// (c1 _WorldSpaceLightPos0; a point light's is its position, w 1) and the light coordinate (the world
+// position through c6..c9 _LightMatrix0).
 enum class ForwardPass
 {
     kBase,
@@ -30,10 +31,11 @@ enum class ForwardPass
 
 std::string BuildForwardVertexProgram(ForwardPass pass)
 {
+    const bool add = pass == ForwardPass::kAdd;
     const bool extra = pass != ForwardPass::kBase;
     ProgramWriter w(kDXBCVertexProgram);
     DXBCBuilder& b = w.Builder();
-    b.DeclareConstantBuffer(0, pass == ForwardPass::kAdd ? 2 : 1);
+    b.DeclareConstantBuffer(0, add ? 10 : 1);
     b.DeclareConstantBuffer(1, 20);
     b.DeclareInput("POSITION", 0, 0, 4);
     b.DeclareInput("NORMAL", 0, 1, 3);
@@ -41,19 +43,24 @@ std::string BuildForwardVertexProgram(ForwardPass pass)
     b.DeclareOutput("TEXCOORD", 0, 0, 2);
     b.DeclareOutput("TEXCOORD", 1, 1, 3);
     if (extra)
-        b.DeclareOutput("TEXCOORD", 2, 2, pass == ForwardPass::kAdd ? 3 : 4);
-    b.DeclareOutput("SV_POSITION", 0, extra ? 3 : 2, 4);
+        b.DeclareOutput("TEXCOORD", 2, 2, add ? 3 : 4);
+    if (add)
+        b.DeclareOutput("TEXCOORD", 3, 3, 4);
+    const int position = add ? 4 : extra ? 3 : 2;
+    b.DeclareOutput("SV_POSITION", 0, position, 4);
     TransformPosition(w, "v0", "r0");
     w.Op(kDXBCOpMad, "o0.xy", {"v2.xyxx", "c0.xyxx", "c0.zwzz"});
     WorldNormal(w, "v1", "r1", "o1");
     if (pass == ForwardPass::kBaseScreenShadow)
         w.Op(kDXBCOpMov, "o2", {"r0"});
-    if (pass == ForwardPass::kAdd)
+    if (add)
     {
         TransformPoint(w, "cb1", 12, "v0", "r2");
         w.Op(kDXBCOpMad, "o2.xyz", {"-r2.xyzx", "c1.wwww", "c1.xyzx"});
+        TransformPoint(w, "cb0", 6, "r2", "r3");
+        w.Op(kDXBCOpMov, "o3", {"r3"});
     }
-    w.WritePosition(extra ? 3 : 2, 0);
+    w.WritePosition(position, 0);
     return w.Finish();
 }
 
@@ -108,28 +115,85 @@ std::string BuildBasePixelProgram(bool screenShadow)
     return w.Finish();
 }
 
-// The add pass, a point light: the texture times c2 _Color and c3 _LightColor0, by the diffuse term and the
-// attenuation 1 / (1 + squared distance), added with alpha 0. With the light's cube shadow (texture 1): the
-// nearest caster's distance over the range, read towards this point and decoded from its four 8-bit
-// channels, against this point's own (its distance times c4.w _LightPositionRange); a caster nearer by
-// more than 3 % leaves c5.x _LightShadowData of the light.
-std::string BuildAddPixelProgram(bool cubeShadow)
+// The add pass: the texture times c2 _Color and c3 _LightColor0, by the diffuse term and the light's
+// attenuation, added with alpha 0. Texture 0: _MainTex. The attenuation by the kind of light, from the
+// light coordinate (v3, through _LightMatrix0): a point light's lookup (texture 1) at its squared length;
+// a spot light's cookie (texture 1) at its projection, only ahead of the light, times the lookup
+// (texture 2); a point light's cookie cube (texture 1) towards it times the lookup (texture 2); a
+// directional light's cookie (texture 1) at its xy; 1 for a directional light without one. With a point
+// light's cube shadow (texture 2): the nearest caster's distance over the range, read towards this point
+// and decoded from its four 8-bit channels, against this point's own (its distance times
+// c4.w _LightPositionRange); a caster nearer by more than 3 % leaves c5.x _LightShadowData of the light.
+enum class AddLight
 {
+    kPoint,
+    kPointCubeShadow,
+    kSpot,
+    kPointCookie,
+    kDirectional,
+    kDirectionalCookie,
+};
+
+// r1.x *= the attenuation lookup (the texture unit) at t, the light coordinate's squared length (the
+// squared distance over the squared range), read between its first and last texel centres, and 0 at or
+// past the range.
+void MultiplyByAttenuationLookup(ProgramWriter& w, int unit)
+{
+    w.Op(kDXBCOpDp3, "r4.x", {"v3.xyzx", "v3.xyzx"});
+    w.Compare(kDXBCOpLt, "r5.x", "r4.xxxx", Literal(1.0f));
+    w.Op(kDXBCOpMad, "r4.x", {"r4.xxxx", Literal(1023.0f / 1024.0f), Literal(0.5f / 1024.0f)});
+    w.Op(kDXBCOpMov, "r4.y", {Literal(0.5f)});
+    w.Sample("r4", "r4.xyxx", unit);
+    w.Op(kDXBCOpMul, "r4.x", {"r4.wwww", "r5.xxxx"});
+    w.Op(kDXBCOpMul, "r1.x", {"r1.xxxx", "r4.xxxx"});
+}
+
+std::string BuildAddPixelProgram(AddLight light)
+{
+    const bool cubeShadow = light == AddLight::kPointCubeShadow;
+    const bool lookupOnUnit2 = light == AddLight::kSpot || light == AddLight::kPointCookie;
     ProgramWriter w(kDXBCPixelProgram);
     DXBCBuilder& b = w.Builder();
     b.DeclareConstantBuffer(0, cubeShadow ? 6 : 4);
     b.DeclareTexture(0, kDXBCTexture2D);
-    if (cubeShadow)
-        b.DeclareTexture(1, kDXBCTextureCube);
+    if (light != AddLight::kDirectional)
+        b.DeclareTexture(1, light == AddLight::kPointCookie ? kDXBCTextureCube : kDXBCTexture2D);
+    if (lookupOnUnit2 || cubeShadow)
+        b.DeclareTexture(2, cubeShadow ? kDXBCTextureCube : kDXBCTexture2D);
     b.DeclareInput("TEXCOORD", 0, 0, 2);
     b.DeclareInput("TEXCOORD", 1, 1, 3);
     b.DeclareInput("TEXCOORD", 2, 2, 3);
+    b.DeclareInput("TEXCOORD", 3, 3, 4);
     b.DeclareOutput("SV_Target", 0, 0, 4);
     w.Sample("r0", "v0.xyxx", 0);
     w.Op(kDXBCOpMul, "r0.xyz", {"r0.xyzx", "c2.xyzx"});
-    w.Op(kDXBCOpDp3, "r1.x", {"v2.xyzx", "v2.xyzx"});
-    w.Op(kDXBCOpAdd, "r1.x", {"r1.xxxx", Literal(1.0f)});
-    w.Op(kDXBCOpRcp, "r1.x", {"r1.xxxx"});
+    w.Op(kDXBCOpMov, "r1.x", {Literal(1.0f)});
+    switch (light)
+    {
+    case AddLight::kPoint:
+    case AddLight::kPointCubeShadow:
+        MultiplyByAttenuationLookup(w, 1);
+        break;
+    case AddLight::kSpot:
+        w.Op(kDXBCOpRcp, "r4.x", {"v3.wwww"});
+        w.Op(kDXBCOpMad, "r4.xy", {"v3.xyxx", "r4.xxxx", Literal(0.5f)});
+        w.Sample("r4", "r4.xyxx", 1);
+        w.Compare(kDXBCOpLt, "r5.x", Literal(0.0f), "v3.zzzz");
+        w.Op(kDXBCOpMul, "r1.x", {"r4.wwww", "r5.xxxx"});
+        MultiplyByAttenuationLookup(w, 2);
+        break;
+    case AddLight::kPointCookie:
+        w.Sample("r4", "v3.xyzx", 1);
+        w.Op(kDXBCOpMov, "r1.x", {"r4.wwww"});
+        MultiplyByAttenuationLookup(w, 2);
+        break;
+    case AddLight::kDirectionalCookie:
+        w.Sample("r4", "v3.xyxx", 1);
+        w.Op(kDXBCOpMov, "r1.x", {"r4.wwww"});
+        break;
+    case AddLight::kDirectional:
+        break;
+    }
     Normalize(w, "r2", "v1", "r2.w");
     Normalize(w, "r3", "v2", "r3.w");
     w.Op(kDXBCOpDp3, "r1.y", {"r2.xyzx", "r3.xyzx"});
@@ -138,7 +202,7 @@ std::string BuildAddPixelProgram(bool cubeShadow)
     if (cubeShadow)
     {
         w.Op(kDXBCOpMov, "r4.xyz", {"-v2.xyzx"});
-        w.Sample("r4", "r4.xyzx", 1);
+        w.Sample("r4", "r4.xyzx", 2);
         w.Op(kDXBCOpDp4, "r4.x", {"r4", Literal(1.0f, 1.0f / 255.0f, 1.0f / 65025.0f, 1.0f / 16581375.0f)});
         w.Op(kDXBCOpDp3, "r5.x", {"v2.xyzx", "v2.xyzx"});
         w.Op(kDXBCOpRsq, "r5.x", {"r5.xxxx"});
@@ -279,8 +343,9 @@ std::string BuildCubeCasterPixelProgram()
 } // namespace
 
 // The nth "d3d11 " subprogram counts from the first block of the program's type through the rest of the
-// file: the base pass's come first (no shadow, then the screen's shadow), the add pass's after them, then
-// the deferred passes' (the material pass's without HDR, then with it).
+// file, the other type's blocks included: the base pass's come first (no shadow, then the screen's shadow),
+// the add pass's after them (point, point with its cube shadow, spot, point cookie, directional,
+// directional cookie), then the deferred passes' (the material pass's without HDR, then with it).
 TEST(DiffuseShaderD3D11Tests, ProgramTextsAreTheBuildersContainers)
 {
     ExpectProgramTexts({
@@ -291,14 +356,24 @@ TEST(DiffuseShaderD3D11Tests, ProgramTextsAreTheBuildersContainers)
         {kDiffuseShaderFile, "fp", 1, "ps_4_0", [] { return BuildBasePixelProgram(true); }},
         {kDiffuseShaderFile, "vp", 4, "vs_4_0", [] { return BuildForwardVertexProgram(ForwardPass::kAdd); }},
         {kDiffuseShaderFile, "vp", 5, "vs_4_0", [] { return BuildForwardVertexProgram(ForwardPass::kAdd); }},
-        {kDiffuseShaderFile, "fp", 4, "ps_4_0", [] { return BuildAddPixelProgram(false); }},
-        {kDiffuseShaderFile, "fp", 5, "ps_4_0", [] { return BuildAddPixelProgram(true); }},
-        {kDiffuseShaderFile, "vp", 8, "vs_4_0", BuildPrePassNormalVertexProgram},
-        {kDiffuseShaderFile, "fp", 7, "ps_4_0", BuildPrePassNormalPixelProgram},
-        {kDiffuseShaderFile, "vp", 10, "vs_4_0", BuildPrePassFinalVertexProgram},
-        {kDiffuseShaderFile, "vp", 11, "vs_4_0", BuildPrePassFinalVertexProgram},
-        {kDiffuseShaderFile, "fp", 10, "ps_4_0", [] { return BuildPrePassFinalPixelProgram(false); }},
-        {kDiffuseShaderFile, "fp", 11, "ps_4_0", [] { return BuildPrePassFinalPixelProgram(true); }},
+        {kDiffuseShaderFile, "vp", 6, "vs_4_0", [] { return BuildForwardVertexProgram(ForwardPass::kAdd); }},
+        {kDiffuseShaderFile, "vp", 7, "vs_4_0", [] { return BuildForwardVertexProgram(ForwardPass::kAdd); }},
+        {kDiffuseShaderFile, "vp", 8, "vs_4_0", [] { return BuildForwardVertexProgram(ForwardPass::kAdd); }},
+        {kDiffuseShaderFile, "vp", 9, "vs_4_0", [] { return BuildForwardVertexProgram(ForwardPass::kAdd); }},
+        {kDiffuseShaderFile, "fp", 8, "ps_4_0", [] { return BuildAddPixelProgram(AddLight::kPoint); }},
+        {kDiffuseShaderFile, "fp", 9, "ps_4_0",
+         [] { return BuildAddPixelProgram(AddLight::kPointCubeShadow); }},
+        {kDiffuseShaderFile, "fp", 10, "ps_4_0", [] { return BuildAddPixelProgram(AddLight::kSpot); }},
+        {kDiffuseShaderFile, "fp", 11, "ps_4_0", [] { return BuildAddPixelProgram(AddLight::kPointCookie); }},
+        {kDiffuseShaderFile, "fp", 12, "ps_4_0", [] { return BuildAddPixelProgram(AddLight::kDirectional); }},
+        {kDiffuseShaderFile, "fp", 13, "ps_4_0",
+         [] { return BuildAddPixelProgram(AddLight::kDirectionalCookie); }},
+        {kDiffuseShaderFile, "vp", 16, "vs_4_0", BuildPrePassNormalVertexProgram},
+        {kDiffuseShaderFile, "fp", 15, "ps_4_0", BuildPrePassNormalPixelProgram},
+        {kDiffuseShaderFile, "vp", 18, "vs_4_0", BuildPrePassFinalVertexProgram},
+        {kDiffuseShaderFile, "vp", 19, "vs_4_0", BuildPrePassFinalVertexProgram},
+        {kDiffuseShaderFile, "fp", 18, "ps_4_0", [] { return BuildPrePassFinalPixelProgram(false); }},
+        {kDiffuseShaderFile, "fp", 19, "ps_4_0", [] { return BuildPrePassFinalPixelProgram(true); }},
         {kVertexLitShaderFile, "vp", 1, "vs_4_0", BuildCubeCasterVertexProgram},
         {kVertexLitShaderFile, "fp", 1, "ps_4_0", BuildCubeCasterPixelProgram},
     });
@@ -308,8 +383,12 @@ TEST(DiffuseShaderD3D11Tests, APassesProgramsAgreeOnTheBuffersTheyShare)
 {
     ExpectPassesAgreeOnTheBuffersTheyShare({{kDiffuseShaderFile, 0},
                                             {kDiffuseShaderFile, 1},
-                                            {kDiffuseShaderFile, 4},
-                                            {kDiffuseShaderFile, 5},
-                                            {kDiffuseShaderFile, 10},
-                                            {kDiffuseShaderFile, 11}});
+                                            {kDiffuseShaderFile, 4, 8},
+                                            {kDiffuseShaderFile, 5, 9},
+                                            {kDiffuseShaderFile, 6, 10},
+                                            {kDiffuseShaderFile, 7, 11},
+                                            {kDiffuseShaderFile, 8, 12},
+                                            {kDiffuseShaderFile, 9, 13},
+                                            {kDiffuseShaderFile, 18},
+                                            {kDiffuseShaderFile, 19}});
 }

@@ -145,23 +145,35 @@ inline std::map<std::pair<std::string, int>, std::string> DeclaredValues(const s
     return values;
 }
 
-// The device keeps one buffer per name and size for every stage, so where a pass's vertex and pixel programs
-// declare the same buffer, no offset may hold two different values. Each pass is a file and the index of
-// its "d3d11 " subprograms in both blocks.
-inline void ExpectPassesAgreeOnTheBuffersTheyShare(const std::vector<std::pair<const char*, int>>& passes)
+// A pass's programs: the file and the index of its "d3d11 " subprogram in each block (the vertex one's
+// in the pixel block too unless given; a later pass's indices differ when an earlier one has more
+// subprograms in one block than in the other).
+struct PassPrograms
 {
-    for (const auto& [file, nth] : passes)
+    const char* file;
+    int vertexNth;
+    int pixelNth = -1;
+};
+
+// The device keeps one buffer per name and size for every stage, so where a pass's vertex and pixel programs
+// declare the same buffer, no offset may hold two different values.
+inline void ExpectPassesAgreeOnTheBuffersTheyShare(const std::vector<PassPrograms>& passes)
+{
+    for (const PassPrograms& pass : passes)
     {
-        const std::string source = ReadSource(file);
-        const auto vertex = DeclaredValues(source, "vp", nth);
-        const auto pixel = DeclaredValues(source, "fp", nth);
-        EXPECT_FALSE(vertex.empty()) << file << " " << nth;
+        const int pixelNth = pass.pixelNth < 0 ? pass.vertexNth : pass.pixelNth;
+        const std::string source = ReadSource(pass.file);
+        const auto vertex = DeclaredValues(source, "vp", pass.vertexNth);
+        const auto pixel = DeclaredValues(source, "fp", pixelNth);
+        const std::string label =
+            std::string(pass.file) + " " + std::to_string(pass.vertexNth) + "/" + std::to_string(pixelNth);
+        EXPECT_FALSE(vertex.empty()) << label;
         for (const auto& [place, name] : pixel)
         {
             const auto found = vertex.find(place);
             EXPECT_TRUE(found == vertex.end() || found->second == name)
-                << file << " " << nth << ": " << place.first << " at " << place.second << " holds " << name
-                << " and " << found->second;
+                << label << ": " << place.first << " at " << place.second << " holds " << name << " and "
+                << found->second;
         }
     }
 }
