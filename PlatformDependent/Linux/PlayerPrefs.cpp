@@ -1,6 +1,7 @@
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 
 #include "Platform/Registry/Registry.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <cstring>
@@ -48,6 +49,7 @@ bool IsNumberType(RegistryValueType type)
 
 void SetPlayerPrefsOwnerFunc(PlayerPrefsOwnerFunc ownerFunc)
 {
+    RecordHookTableInstalled("PlayerPrefsOwnerFunc", ownerFunc != nullptr);
     s_OwnerFunc = ownerFunc;
 }
 

@@ -5,6 +5,7 @@
 #include "PlatformDependent/Linux/FileVersionInfo.h"
 #include "PlatformDependent/Linux/ProcessMemoryMap.h"
 #include "PlatformDependent/Linux/SignalSafeFormat.h"
+#include "Runtime/Utilities/HookTables.h"
 
 #include <atomic>
 #include <cerrno>
@@ -72,6 +73,7 @@ bool PrepareStackWalking()
 
 void SetManagedCodeDescriber(ManagedCodeDescriber describe, ManagedTextRelease release)
 {
+    RecordHookTableInstalled("ManagedCodeDescriber", describe != nullptr && release != nullptr);
     s_ReleaseManagedText = release;
     s_DescribeManagedCode = describe;
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimationEvent.h"
 
+#include "Runtime/Utilities/HookTables.h"
+
 namespace
 {
 AnimationEventDispatch* s_AnimationEventDispatch = nullptr;
@@ -7,6 +9,7 @@ AnimationEventDispatch* s_AnimationEventDispatch = nullptr;
 
 void SetAnimationEventDispatch(AnimationEventDispatch* dispatch)
 {
+    RecordHookTableInstalled("AnimationEventDispatch", dispatch != nullptr);
     s_AnimationEventDispatch = dispatch;
 }
 

@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioClipFormat.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Utilities/HookTables.h"
 
 #include <atomic>
 #include <cstdint>
@@ -41,6 +42,7 @@ AudioKit::Result SetScriptPosition(AudioKit::Sound* sound, int, unsigned positio
 
 void SetAudioClipScriptFeed(const AudioClipScriptFeed* feed)
 {
+    RecordHookTableInstalled("AudioClipScriptFeed", feed != nullptr);
     s_AudioClipScriptFeed.store(feed);
 }
 

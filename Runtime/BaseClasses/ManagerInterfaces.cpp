@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/ManagerInterfaces.h"
 
+#include "Runtime/Utilities/HookTables.h"
+
 namespace
 {
 INavMeshManager* s_NavMeshManager = nullptr;
@@ -23,5 +25,6 @@ ITerrainManager* GetITerrainManager()
 
 void SetITerrainManager(ITerrainManager* manager)
 {
+    RecordHookTableInstalled("ITerrainManager", manager != nullptr);
     s_TerrainManager = manager;
 }

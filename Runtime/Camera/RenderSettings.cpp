@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/ColorSpace.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -113,6 +114,7 @@ RenderSettings::LightHaloAndFlareSetup s_LightHaloAndFlareSetup = nullptr;
 
 void RenderSettings::SetLightHaloAndFlareSetup(LightHaloAndFlareSetup setup)
 {
+    RecordHookTableInstalled("RenderSettings::LightHaloAndFlareSetup", setup != nullptr);
     s_LightHaloAndFlareSetup = setup;
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -61,6 +62,7 @@ void SetControllerTransformMessageEnabled(bool enabled)
 
 void SetControllerHitToScripting(ControllerHitToScriptingFunction function)
 {
+    RecordHookTableInstalled("ControllerHitToScripting", function != nullptr);
     s_HitToScripting = function;
 }
 

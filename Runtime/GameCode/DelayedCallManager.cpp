@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -25,6 +26,8 @@ DelayedCallClock s_Clock = {ZeroTime, ZeroFrame};
 
 void SetDelayedCallClock(const DelayedCallClock& clock)
 {
+    RecordHookTableInstalled("DelayedCallClock",
+                             clock.getCurrentTime != nullptr && clock.getFrameCount != nullptr);
     s_Clock.getCurrentTime = clock.getCurrentTime != nullptr ? clock.getCurrentTime : ZeroTime;
     s_Clock.getFrameCount = clock.getFrameCount != nullptr ? clock.getFrameCount : ZeroFrame;
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Utilities/HookTables.h"
 
 namespace
 {
@@ -24,6 +25,7 @@ BatchRendererDrawing s_BatchRendererDrawing;
 
 void SetBatchRendererDrawing(BatchRendererGetKindFunc getKind, BatchRendererDrawFunc draw)
 {
+    RecordHookTableInstalled("BatchRendererDrawing", getKind != nullptr && draw != nullptr);
     s_BatchRendererDrawing.getKind = getKind;
     s_BatchRendererDrawing.draw = draw;
 }

@@ -3,6 +3,7 @@
 #include "Runtime/IMGUI/GUIGeometry.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -180,6 +181,9 @@ GUIWindow* GUIWindowState::FindWindow(int id)
 
 void SetGUIWindowScriptCalls(const GUIWindowScriptCalls& calls)
 {
+    RecordHookTableInstalled("GUIWindowScriptCalls",
+                             calls.takeHandle != nullptr && calls.releaseHandle != nullptr &&
+                                 calls.styleOfHandle != nullptr && calls.callWindowFunction != nullptr);
     s_ScriptCalls = calls;
 }
 

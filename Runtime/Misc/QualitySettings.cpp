@@ -6,6 +6,7 @@
 #include "Runtime/Misc/ScreenManager.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
+#include "Runtime/Utilities/HookTables.h"
 
 #include <algorithm>
 
@@ -101,6 +102,8 @@ template <class TransferFunction> void QualitySetting::Transfer(TransferFunction
 
 void QualitySettings::SetReceivers(const Receivers& receivers)
 {
+    RecordHookTableInstalled("QualitySettings::Receivers", receivers.setAnisoLimit != nullptr &&
+                                                               receivers.setMasterTextureLimit != nullptr);
     s_Receivers = receivers;
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/Network/NetworkScriptHooks.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -62,11 +63,13 @@ bool ScopeBit(const std::vector<bool>& bits, SInt32 index)
 
 void SetAnimationStateSerializer(ObservedStateSerializer serializer)
 {
+    RecordHookTableInstalled("AnimationStateSerializer", serializer != nullptr);
     s_AnimationStateSerializer = serializer;
 }
 
 void SetScriptStateSerializer(ObservedStateSerializer serializer)
 {
+    RecordHookTableInstalled("ScriptStateSerializer", serializer != nullptr);
     s_ScriptStateSerializer = serializer;
 }
 

@@ -15,6 +15,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GlobalManagers.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/WebCacheSinks.h"
 #include "Runtime/Serialize/ThreadedWebStream.h"
 #include "Runtime/Shaders/Asset/Shader.h"
@@ -65,6 +66,11 @@ bool InitializeEngineGraphics()
         return false;
     if (playerSettings != nullptr)
         SetActiveColorSpace(playerSettings->GetActiveColorSpace());
+    // The quality level's texture options reach the textures once there is a device to upload them
+    // again: the level the global managers' preload chose takes effect here.
+    QualitySettings::SetReceivers({&Texture::SetAnisoLimit, &Texture::SetMasterTextureLimit});
+    if (QualitySettings* qualitySettings = GetQualitySettingsPtr())
+        qualitySettings->ApplySettings();
     // One worker per processor but one (at most 128), as the scheduler sizes itself.
     CreateJobScheduler();
     Object::CallPostInitializeClass();
@@ -93,6 +99,7 @@ void CleanupEngine()
         pool->DestroyAll();
     DestroyAllObjects();
     CleanupRenderTexturePool();
+    QualitySettings::SetReceivers({nullptr, nullptr});
     // The game objects' class cleanup frees the message-handler tables.
     Object::CleanupAllClasses();
     CleanupShaders();

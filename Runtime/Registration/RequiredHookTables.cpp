@@ -18,6 +18,8 @@ const char* const kRequiredHookTables[] = {
     "ScriptComponentFunctions",
     "ScriptTextValidator",
     "TypeTreeObjectSizeFunction",
+    "LocalSerializedObjectIdentifierRemapper",
+    "ITerrainManager",
     "AwakeFromLoadQueue::ScriptExecutionOrderFunction",
     "MonoScript::HostHooks",
     "UnloadUnusedAssetsScriptingFunctions",
@@ -26,12 +28,16 @@ const char* const kRequiredHookTables[] = {
     "LoadingGraphicsHooks",
     "LevelSwitchFunctions",
     "LightmapSettingsFunctions",
+    "QualitySettings::Receivers",
+    "DelayedCallClock",
     "WebStreamCreator",
     "WebStreamCacheSinkCreator",
     "GuiEventQueue",
     // core and platform ← the player, the device
     "PlayerLogSettingQuery",
     "NativePluginDeviceHooks",
+    "ManagedCodeDescriber",
+    "PlayerPrefsOwnerFunc",
     // graphics ← cameras, materials, features, the script host
     "GfxDeviceSwitchHooks",
     "ShaderQueueChangedFunction",
@@ -45,12 +51,21 @@ const char* const kRequiredHookTables[] = {
     "Camera::RenderLoopHooks",
     "Camera::TerrainCullFunction",
     "RenderManager::RenderObjectCallback",
+    "RenderSettings::LightHaloAndFlareSetup",
+    "BatchRendererDrawing",
+    "CollisionMeshPhysicsSDK",
+    "MeshEmitterMeshSetter",
     // features ← the script host, the player
     "ParticleCollisionQuery",
     "AudioScriptFilterHooks",
     "AudioManager::MicrophoneAccessQuery",
     "AnimationClip::DidModifyClipCallback",
     "NetworkScriptHooks",
+    "AnimationStateSerializer",
+    "ScriptStateSerializer",
+    "AudioClipScriptFeed",
+    "ControllerHitToScripting",
+    "GUIWindowScriptCalls",
     "GUIMasterEventHook",
     "NavigationBindingsRegistration",
     // scripting ← the player
@@ -62,6 +77,12 @@ const char* const kOptionalHookTables[] = {
     // Test seams: the engine runs them only under test.
     "FileOpenRetryHook",
     "RegistryBeforeReplaceHook",
+    "ProgressStepObserver",
+    "LogPreprocessor",
+    "ScriptSerializationHashLookup",
+    "TimeManager::PlatformClock",
+    "KitBackend",
+    "WebCamCapture::Source",
     // Exported for a host that embeds the engine; the player never sets them.
     "Object::DestroyedCallback",
     "GameObject::DestroyedCallback",
@@ -76,8 +97,22 @@ const char* const kOptionalHookTables[] = {
     // The window's cursor: a player in batch mode has no window, and without them the cursor is the
     // window layer's own.
     "CursorServices",
-    // Each device kind registered is one the player offers: the kinds it lacks are not chosen.
+    // Each device kind registered is one the player offers: the kinds it lacks are not chosen. In the
+    // same way each renderer kind with a batcher is batched, the others drawn one by one.
     "RealGfxDeviceCreator",
+    "BatchRendererBatcher",
+    // The OpenGL device's capabilities read the extensions through it; other devices have none.
+    "GLExtensionStringSource",
+    // Installed by the scene's navigation settings as a level loads: before, there is nothing to
+    // navigate.
+    "INavMeshManager",
+    // Installed with the script classes once the game's assemblies load: a game without them has no
+    // script for an animation event to reach.
+    "AnimationEventDispatch",
+    // Installed by the message loop as it starts, after start-up.
+    "WindowMessageWaitWork",
+    // The main window's display-mode checks: batch mode has no window.
+    "DisplayAspectRatioTest",
     // Whether a GUI text field holds keyboard focus: without it only the input manager's own flag (set
     // by default) makes key presses eaten while a text field takes input. The GUI keeps no record yet
     // of which control is a text field to answer with.

@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/LocalSerializedObjectIdentifier.h"
 
+#include "Runtime/Utilities/HookTables.h"
+
 namespace
 {
 LocalSerializedObjectIdentifierRemapper s_Remapper;
@@ -7,6 +9,8 @@ LocalSerializedObjectIdentifierRemapper s_Remapper;
 
 void SetLocalSerializedObjectIdentifierRemapper(const LocalSerializedObjectIdentifierRemapper& remapper)
 {
+    RecordHookTableInstalled("LocalSerializedObjectIdentifierRemapper",
+                             remapper.toInstanceID != nullptr && remapper.toLocalIdentifier != nullptr);
     s_Remapper = remapper;
 }
 

@@ -4,6 +4,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/TriangleStrips.h"
 #include "Runtime/Geometry/WeldVertices.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -34,6 +35,7 @@ bool AppendSubMeshTriangles(const Mesh& mesh, UInt32 subMesh, std::vector<UInt32
 
 void SetCollisionMeshPhysicsSDK(PhysicsSDKGetter getter)
 {
+    RecordHookTableInstalled("CollisionMeshPhysicsSDK", getter != nullptr);
     s_CollisionMeshSDKGetter = getter;
 }
 

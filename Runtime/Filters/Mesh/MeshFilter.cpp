@@ -5,6 +5,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
+#include "Runtime/Utilities/HookTables.h"
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(MeshFilter, &MeshFilter::InitializeClass, nullptr, nullptr)
 
@@ -35,6 +36,7 @@ bool MeshFilterLocalAABB(Component& meshFilter, AABB& outBounds)
 
 void SetMeshEmitterMeshSetter(MeshEmitterMeshSetter setter)
 {
+    RecordHookTableInstalled("MeshEmitterMeshSetter", setter != nullptr);
     s_MeshEmitterMeshSetter = setter;
 }
 

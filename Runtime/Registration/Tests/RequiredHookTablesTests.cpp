@@ -23,9 +23,11 @@ std::set<std::string> NamesOf(const HookTableNames& list)
 // class). Member setters of one object are not start-up tables.
 std::set<std::string> FindTableSettersInHeaders()
 {
-    static const std::regex kSetter(R"(^(\s*)(static\s+)?void\s+(?:Set|Register)(\w*(?:Hooks|Hook|Functions|)"
-                                    R"(Function|Callbacks|Callback|Query|Registration|Services|Creator|)"
-                                    R"(Resolver|Validator|Queue))\s*\()");
+    static const std::regex kSetter(
+        R"(^(\s*)(static\s+)?void\s+(?:Set|Register)(\w*(?:Hooks|Hook|Functions|Function|Callbacks|Callback|)"
+        R"(Query|Registration|Services|Creator|Resolver|Validator|Queue|Dispatch|ScriptCalls|Serializer|)"
+        R"(Remapper|Setter|ToScripting|Feed|Drawing|Describer|Func|Setup|Receivers|Clock|Batcher|Work|)"
+        R"(Observer|Preprocessor|Lookup|Backend|Source|Manager|SDK|Test))\s*\()");
     static const std::regex kClass(R"(^(?:class|struct)\s+(\w+))");
     std::set<std::string> tables;
     for (const char* area : {"Runtime", "Platform", "PlatformDependent", "Player"})
