@@ -1,8 +1,8 @@
 // One explicit list, rather than each setter registering itself from a static initializer: an object
 // file nobody references is dropped by the linker together with its initializer, and a table installed
-// by nothing is exactly the case this list must still name. Every setter records into the registry
-// whether it installed its table; a test checks that every setter of the engine's headers is on one of
-// the two lists below.
+// by nothing is exactly the case this list must still name. The setter of every required table records
+// into the registry whether it installed its table; a test checks that every table setter of the
+// engine's headers is on one of the two lists below.
 #include "Runtime/Registration/RequiredHookTables.h"
 
 #include "Runtime/Utilities/HookTables.h"

@@ -11,7 +11,7 @@ struct HookTableNames
 };
 
 // Tables a lower layer calls up through during play: without one, what it stands for is silently
-// skipped (an asset a script holds destroyed at level load, a script never told of a rename ...).
+// skipped (an asset a script holds destroyed at level load, scripts woken out of their execution order ...).
 HookTableNames GetRequiredHookTables();
 // Tables whose setters look like the required ones but that a player may go without (test seams,
 // hooks for other hosts, ones whose absence has a defined meaning).
