@@ -1,8 +1,8 @@
 // Diffuse: a lit, textured surface. Forward passes (base light with the object's spherical harmonics
 // (ambient and light probes) and, where a shadow was collected, the main light's shadow; each further
 // light added: spot and point lights fall off with the attenuation lookup to nothing at their range, a
-// spot light lights its cone through its cookie, cookies shape the others, and a point light that casts
-// reads its shadow cube) and the deferred path's passes
+// spot light lights its cone through its cookie, cookies shape the others, a spot light that casts reads
+// its depth map (four taps when soft) and a point light its shadow cube) and the deferred path's passes
 // (world normals, then the material over the light buffer), then a fixed-function vertex-lit subshader
 // for devices without programs. Shadows are cast and collected by the fallback's passes. The programs are
 // in GLSL, in Direct3D 9 assembly and for Direct3D 11 (DXBC containers in letter form, made and kept
@@ -1290,6 +1290,144 @@ void main ()
 #endif
 "
             }
+            SubProgram "opengl " {
+                Keywords { "SPOT" "SHADOWS_DEPTH" }
+                "!!GLSL
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec3 xlv_LIGHTDIR;
+varying vec4 xlv_LIGHTCOORD;
+varying vec4 xlv_WORLD;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_TEXCOORD0 = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    // World space, where the light's position or direction is given.
+    xlv_NORMAL = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+    vec4 world = _Object2World * gl_Vertex;
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w;
+    xlv_LIGHTCOORD = _LightMatrix0 * world;
+    xlv_WORLD = world;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
+uniform sampler2D _ShadowMapTexture;
+uniform mat4 _World2Shadow;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _LightShadowData;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec3 xlv_LIGHTDIR;
+varying vec4 xlv_LIGHTCOORD;
+varying vec4 xlv_WORLD;
+// The attenuation lookup at t, the squared distance over the squared range; read between its first and
+// last texel centres, as the texture repeats, and nothing at or past the range.
+float LightAttenuation (sampler2D lookup, float t)
+{
+    return t < 1.0 ? texture2D(lookup, vec2(t * (1023.0 / 1024.0) + 0.5 / 1024.0, 0.5)).a : 0.0;
+}
+void main ()
+{
+    vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    // The cookie over the cone's square at the light coordinate's projection (w grows with z, the
+    // distance along the light), only ahead of the light; the range on the position over the range.
+    vec4 coord = xlv_LIGHTCOORD;
+    float cookie = coord.z > 0.0 ? texture2D(_LightTexture0, coord.xy / coord.w + 0.5).a : 0.0;
+    float attenuation = cookie * LightAttenuation(_LightTextureB0, dot(coord.xyz, coord.xyz));
+    // The light's depth map at this point's place in it: a nearer depth there is a caster's.
+    vec4 shadowCoord = _World2Shadow * xlv_WORLD;
+    vec3 inMap = shadowCoord.xyz / shadowCoord.w;
+    attenuation *= texture2D(_ShadowMapTexture, inMap.xy).r < inMap.z ? _LightShadowData.x : 1.0;
+    float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)));
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * attenuation * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "opengl " {
+                Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" }
+                "!!GLSL
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec3 xlv_LIGHTDIR;
+varying vec4 xlv_LIGHTCOORD;
+varying vec4 xlv_WORLD;
+void main ()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    xlv_TEXCOORD0 = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    // World space, where the light's position or direction is given.
+    xlv_NORMAL = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+    vec4 world = _Object2World * gl_Vertex;
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w;
+    xlv_LIGHTCOORD = _LightMatrix0 * world;
+    xlv_WORLD = world;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
+uniform sampler2D _ShadowMapTexture;
+uniform mat4 _World2Shadow;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _LightShadowData;
+uniform vec4 _ShadowOffsets0;
+uniform vec4 _ShadowOffsets1;
+uniform vec4 _ShadowOffsets2;
+uniform vec4 _ShadowOffsets3;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_NORMAL;
+varying vec3 xlv_LIGHTDIR;
+varying vec4 xlv_LIGHTCOORD;
+varying vec4 xlv_WORLD;
+// The attenuation lookup at t, the squared distance over the squared range; read between its first and
+// last texel centres, as the texture repeats, and nothing at or past the range.
+float LightAttenuation (sampler2D lookup, float t)
+{
+    return t < 1.0 ? texture2D(lookup, vec2(t * (1023.0 / 1024.0) + 0.5 / 1024.0, 0.5)).a : 0.0;
+}
+void main ()
+{
+    vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    // The cookie over the cone's square at the light coordinate's projection (w grows with z, the
+    // distance along the light), only ahead of the light; the range on the position over the range.
+    vec4 coord = xlv_LIGHTCOORD;
+    float cookie = coord.z > 0.0 ? texture2D(_LightTexture0, coord.xy / coord.w + 0.5).a : 0.0;
+    float attenuation = cookie * LightAttenuation(_LightTextureB0, dot(coord.xyz, coord.xyz));
+    // The light's depth map at four places around this point's in it, half a texel off each way: the
+    // share of them that holds a caster's nearer depth is in shadow.
+    vec4 shadowCoord = _World2Shadow * xlv_WORLD;
+    vec3 inMap = shadowCoord.xyz / shadowCoord.w;
+    vec4 casters = vec4(texture2D(_ShadowMapTexture, inMap.xy + _ShadowOffsets0.xy).r,
+                        texture2D(_ShadowMapTexture, inMap.xy + _ShadowOffsets1.xy).r,
+                        texture2D(_ShadowMapTexture, inMap.xy + _ShadowOffsets2.xy).r,
+                        texture2D(_ShadowMapTexture, inMap.xy + _ShadowOffsets3.xy).r);
+    float shadowed = dot(vec4(lessThan(casters, vec4(inMap.z))), vec4(0.25));
+    attenuation *= mix(1.0, _LightShadowData.x, shadowed);
+    float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)));
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * attenuation * 2.0), 0.0);
+}
+#endif
+"
+            }
             SubProgram "d3d9 " {
                 Keywords { "POINT" }
                 Bind "vertex" Vertex
@@ -1972,6 +2110,14 @@ dp4 o4.w, r3, c17
             }
             SubProgram "opengl " {
                 Keywords { "DIRECTIONAL_COOKIE" }
+                "!!GLSL"
+            }
+            SubProgram "opengl " {
+                Keywords { "SPOT" "SHADOWS_DEPTH" }
+                "!!GLSL"
+            }
+            SubProgram "opengl " {
+                Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" }
                 "!!GLSL"
             }
             SubProgram "d3d9 " {

@@ -273,6 +273,17 @@ protected:
         return kAlbedo * 2.0f * intensity * LightAttenuationTextureValue(t) * toLight.y / Magnitude(toLight);
     }
 
+    // A box from min to max, casting and receiving, in the scene's "Diffuse".
+    void MakeBox(const Vector3f& min, const Vector3f& max)
+    {
+        Vector3f corners[8];
+        for (int i = 0; i < 8; ++i)
+            corners[i] = Vector3f(i & 1 ? max.x : min.x, i & 2 ? max.y : min.y, i & 4 ? max.z : min.z);
+        const UInt32 indices[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                    2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+        MakeMeshRenderer(*m_Objects, MakeLitMesh(corners, 8, indices, 36), m_Diffuse, Vector3f(0, 0, 0));
+    }
+
     std::vector<float> m_CookieAlpha;
 };
 
@@ -352,6 +363,70 @@ TEST_F(LightPassGLTest, PointLightFallsOffToItsRangeOnEveryPath)
                     ExpectLightOnPath(Camera::kRenderPathVertex, makeLight, 4, nearVertices,
                                       "range " + std::to_string(int(range)) + ", vertex-lit");
             }
+        });
+}
+
+// A spot (90 degrees) and a point light 6 m up that cast, hard and soft, past a box 2 m over the ground: on
+// both paths the ground where the way to the light meets the box keeps its unlit level (full shadow
+// strength), the rest is lit as without shadows. Pixels that show the box, or whose answer changes within
+// 0.15 m, are not judged.
+TEST_F(LightPassGLTest, SpotAndPointShadowsDarkenWhereTheBoxHidesTheLightOnBothPaths)
+{
+    RunInOwnProcess(
+        [this]
+        {
+            ASSERT_NO_FATAL_FAILURE(StartGraphics());
+            Level().shadows = 2;
+            const Vector3f boxMin(-0.4f, 1.6f, -0.4f), boxMax(0.4f, 2.4f, 0.4f), margin(0.15f, 0.15f, 0.15f);
+            MakeBox(boxMin, boxMax);
+            // Off to the side of the camera, so the shadow falls past what the box hides from it.
+            const Vector3f position(-3, 6, 0), eye(0, 10, 0);
+            const float range = 20.0f, intensity = 0.5f;
+            Texture2D* cookie = MakeTexture(kCookieSize, SoftCookieAlpha);
+            int shadowedPixels = 0;
+            for (const int type : {kLightSpot, kLightPoint})
+                for (const int shadows : {1, 2})
+                {
+                    auto makeLight = [&]() -> Light&
+                    {
+                        Light& light = MakeLight(type, position, range, intensity);
+                        light.SetSpotAngle(90.0f);
+                        light.Precalc();
+                        if (type == kLightSpot)
+                            light.SetCookie(cookie);
+                        light.SetShadows(shadows);
+                        return light;
+                    };
+                    auto expected = [&](const Light& light, const Vector3f& ground)
+                    {
+                        if (RayMeetsBox(eye, ground - eye, 1.0f, boxMin - margin, boxMax + margin))
+                            return -1.0f;
+                        const bool nearShadow =
+                            RayMeetsBox(ground, position - ground, 1.0f, boxMin - margin, boxMax + margin);
+                        const bool inShadow =
+                            RayMeetsBox(ground, position - ground, 1.0f, boxMin + margin, boxMax - margin);
+                        if (nearShadow != inShadow)
+                            return -1.0f;
+                        float lit = PositionalLight(position, range, intensity, ground);
+                        if (type == kLightSpot)
+                        {
+                            const Vector3f local = light.GetWorldToLocalMatrix().MultiplyPoint3(ground);
+                            const float scale = light.GetCotanHalfSpotAngle() / (2.0f * local.z);
+                            const float alpha = SampleCookie(local.x * scale + 0.5f, local.y * scale + 0.5f);
+                            if (alpha < 0.0f)
+                                return -1.0f;
+                            lit *= alpha;
+                        }
+                        shadowedPixels += inShadow ? 1 : 0;
+                        return inShadow ? 0.0f : lit;
+                    };
+                    for (const int path : {Camera::kRenderPathForward, Camera::kRenderPathPrePass})
+                        ExpectLightOnPath(path, makeLight, 3, expected,
+                                          std::string(type == kLightSpot ? "spot" : "point") +
+                                              (shadows == 2 ? " soft" : " hard") + PathName(path));
+                }
+            // Each of the eight frames judges a patch of shadow of at least 20 pixels.
+            EXPECT_GT(shadowedPixels, 8 * 20);
         });
 }
 } // namespace
