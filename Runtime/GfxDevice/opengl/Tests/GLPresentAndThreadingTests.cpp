@@ -68,6 +68,7 @@ protected:
         GfxDevice* device = CreateClientGfxDevice(kGfxRendererOpenGL, flags);
         testing::internal::GetCapturedStdout();
         ASSERT_NE(nullptr, device);
+        KeepMesaDriverLoaded();
         SetGfxDevice(device);
         device->AcquireThreadOwnership();
         ASSERT_TRUE(SetupGLContextForWindow(m_Window, kSize, kSize, 0));
