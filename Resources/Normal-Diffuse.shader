@@ -994,6 +994,174 @@ mov oC0, r0
                 abaaaaacadaaapoaadaaoeiaaeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeia
                 abaaaaacaaaaammaaaaaoeiappppaaaa"
             }
+            SubProgram "d3d11 " {
+                Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                ConstBuffer "$Globals" 288
+                Vector 0 [_MainTex_ST]
+                Vector 16 [_WorldSpaceLightPos0]
+                Matrix 96 [_LightMatrix0] 4
+                Matrix 160 [_World2Shadow] 4
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                Matrix 192 [_Object2World] 4
+                Matrix 256 [_World2Object] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefiecedhdljmdgjicnlgkohnghejdplmmgheaababaaaaaaceaiaaaaaeaaaaaa
+                daaaaaaakeaaaaaaiaabaaaanaafaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
+                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafjaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaagaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaadadaaaafaepfdejfeejepeoaaeoepfcenebemaafeeffiedepepfcee
+                aaklklklepfdeheoneaaaaaaagaaaaaaaiaaaaaajiaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaadamaaaakbaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
+                ahaiaaaakkaaaaaaacaaaaaaaaaaaaaaadaaaaaaacaaaaaaahaiaaaaldaaaaaa
+                adaaaaaaaaaaaaaaadaaaaaaadaaaaaaapaaaaaalmaaaaaaaeaaaaaaaaaaaaaa
+                adaaaaaaaeaaaaaaapaaaaaamfaaaaaaaaaaaaaaabaaaaaaadaaaaaaafaaaaaa
+                apaaaaaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafe
+                effiedepepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaaklklkl
+                fdeieefceiaeaaaaeaaaabaabcabaaaafjaaaaaeaciacaaaaaaaaaaaaoaaaaaa
+                fjaaaaaeaciacaaaabaaaaaabeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaad
+                hcbabaaaabaaaaaafpaaaaaddcbabaaaacaaaaaagfaaaaaddccabaaaaaaaaaaa
+                gfaaaaadhccabaaaabaaaaaagfaaaaadhccabaaaacaaaaaagfaaaaadpccabaaa
+                adaaaaaagfaaaaadpccabaaaaeaaaaaaghaaaaaepccabaaaafaaaaaaabaaaaaa
+                giaaaaacaeaaaaaadiaaaaaipcaabaaaaaaaaaaafgbfbaaaaaaaaaaaegiocaaa
+                abaaaaaaabaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaaaaaaaaa
+                agbabaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaa
+                abaaaaaaacaaaaaakgbkbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaakpcaabaaa
+                aaaaaaaaegiocaaaabaaaaaaadaaaaaapgbpbaaaaaaaaaaaegaobaaaaaaaaaaa
+                dcaaaaaldccabaaaaaaaaaaaegbabaaaacaaaaaaegiacaaaaaaaaaaaaaaaaaaa
+                ogikcaaaaaaaaaaaaaaaaaaabaaaaaaibcaabaaaabaaaaaaegbcbaaaabaaaaaa
+                egiccaaaabaaaaaabaaaaaaabaaaaaaiccaabaaaabaaaaaaegbcbaaaabaaaaaa
+                egiccaaaabaaaaaabbaaaaaabaaaaaaiecaabaaaabaaaaaaegbcbaaaabaaaaaa
+                egiccaaaabaaaaaabcaaaaaabaaaaaahicaabaaaabaaaaaaegacbaaaabaaaaaa
+                egacbaaaabaaaaaaeeaaaaaficaabaaaabaaaaaapgapbaaaabaaaaaadiaaaaah
+                hccabaaaabaaaaaaegacbaaaabaaaaaapgapbaaaabaaaaaadiaaaaaipcaabaaa
+                acaaaaaaegiocaaaabaaaaaaanaaaaaafgbfbaaaaaaaaaaadcaaaaakpcaabaaa
+                acaaaaaaegiocaaaabaaaaaaamaaaaaaagbabaaaaaaaaaaaegaobaaaacaaaaaa
+                dcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaaaoaaaaaakgbkbaaaaaaaaaaa
+                egaobaaaacaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaaapaaaaaa
+                pgbpbaaaaaaaaaaaegaobaaaacaaaaaadcaaaaamhccabaaaacaaaaaaegacbaia
+                ebaaaaaaacaaaaaapgipcaaaaaaaaaaaabaaaaaaegiccaaaaaaaaaaaabaaaaaa
+                diaaaaaipcaabaaaadaaaaaaegiocaaaaaaaaaaaahaaaaaafgafbaaaacaaaaaa
+                dcaaaaakpcaabaaaadaaaaaaegiocaaaaaaaaaaaagaaaaaaagaabaaaacaaaaaa
+                egaobaaaadaaaaaadcaaaaakpcaabaaaadaaaaaaegiocaaaaaaaaaaaaiaaaaaa
+                kgakbaaaacaaaaaaegaobaaaadaaaaaadcaaaaakpcaabaaaadaaaaaaegiocaaa
+                aaaaaaaaajaaaaaapgapbaaaacaaaaaaegaobaaaadaaaaaadgaaaaafpccabaaa
+                adaaaaaaegaobaaaadaaaaaadiaaaaaipcaabaaaadaaaaaaegiocaaaaaaaaaaa
+                alaaaaaafgafbaaaacaaaaaadcaaaaakpcaabaaaadaaaaaaegiocaaaaaaaaaaa
+                akaaaaaaagaabaaaacaaaaaaegaobaaaadaaaaaadcaaaaakpcaabaaaadaaaaaa
+                egiocaaaaaaaaaaaamaaaaaakgakbaaaacaaaaaaegaobaaaadaaaaaadcaaaaak
+                pcaabaaaadaaaaaaegiocaaaaaaaaaaaanaaaaaapgapbaaaacaaaaaaegaobaaa
+                adaaaaaadgaaaaafpccabaaaaeaaaaaaegaobaaaadaaaaaadgaaaaafpccabaaa
+                afaaaaaaegaobaaaaaaaaaaadoaaaaabebgpgodjemacaaaaemacaaaaaaacpopp
+                biacaaaadeaaaaaaabaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaaaaaaaaaa
+                dpaaaaaaaaaaaaaaaaaaeaaaabacpoppbpaaaaacafaaaaiaaaaaapjabpaaaaac
+                afaaabiaabaaahjabpaaaaacafaaaciaacaaadjaafaaaaadaaaaapiaaaaaffja
+                abaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaajaaaaaoeiaaeaaaaaeaaaaapia
+                acaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapiaadaaoekaaaaappjaaaaaoeia
+                aeaaaaaeaaaaadoaacaaaejaaaaaaekaaaaakokaaiaaaaadabaaabiaabaaceja
+                baaacekaaiaaaaadabaaaciaabaacejabbaacekaaiaaaaadabaaaeiaabaaceja
+                bcaacekaaiaaaaadabaaaiiaabaaceiaabaaceiaahaaaaacabaaaiiaabaappia
+                afaaaaadabaaahoaabaaceiaabaappiaafaaaaadacaaapiaanaaoekaaaaaffja
+                aeaaaaaeacaaapiaamaaoekaaaaaaajaacaaoeiaaeaaaaaeacaaapiaaoaaoeka
+                aaaakkjaacaaoeiaaeaaaaaeacaaapiaapaaoekaaaaappjaacaaoeiaaeaaaaae
+                acaaahoaacaaceibabaappkaabaacekaafaaaaadadaaapiaahaaoekaacaaffia
+                aeaaaaaeadaaapiaagaaoekaacaaaaiaadaaoeiaaeaaaaaeadaaapiaaiaaoeka
+                acaakkiaadaaoeiaaeaaaaaeadaaapiaajaaoekaacaappiaadaaoeiaabaaaaac
+                adaaapoaadaaoeiaafaaaaadadaaapiaalaaoekaacaaffiaaeaaaaaeadaaapia
+                akaaoekaacaaaaiaadaaoeiaaeaaaaaeadaaapiaamaaoekaacaakkiaadaaoeia
+                aeaaaaaeadaaapiaanaaoekaacaappiaadaaoeiaabaaaaacaeaaapoaadaaoeia
+                aeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeiaabaaaaacaaaaammaaaaaoeia
+                ppppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                ConstBuffer "$Globals" 288
+                Vector 0 [_MainTex_ST]
+                Vector 16 [_WorldSpaceLightPos0]
+                Matrix 96 [_LightMatrix0] 4
+                Matrix 160 [_World2Shadow] 4
+                ConstBuffer "ZeltaPerDraw" 336
+                Matrix 0 [glstate_matrix_mvp] 4
+                Matrix 192 [_Object2World] 4
+                Matrix 256 [_World2Object] 4
+                BindCB "$Globals" 0
+                BindCB "ZeltaPerDraw" 1
+                "vs_4_0
+                eefiecedhdljmdgjicnlgkohnghejdplmmgheaababaaaaaaceaiaaaaaeaaaaaa
+                daaaaaaakeaaaaaaiaabaaaanaafaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
+                faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaapapaaaafjaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaagaaaaaaaaaaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaadadaaaafaepfdejfeejepeoaaeoepfcenebemaafeeffiedepepfcee
+                aaklklklepfdeheoneaaaaaaagaaaaaaaiaaaaaajiaaaaaaaaaaaaaaaaaaaaaa
+                adaaaaaaaaaaaaaaadamaaaakbaaaaaaabaaaaaaaaaaaaaaadaaaaaaabaaaaaa
+                ahaiaaaakkaaaaaaacaaaaaaaaaaaaaaadaaaaaaacaaaaaaahaiaaaaldaaaaaa
+                adaaaaaaaaaaaaaaadaaaaaaadaaaaaaapaaaaaalmaaaaaaaeaaaaaaaaaaaaaa
+                adaaaaaaaeaaaaaaapaaaaaamfaaaaaaaaaaaaaaabaaaaaaadaaaaaaafaaaaaa
+                apaaaaaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafe
+                effiedepepfceeaafeeffiedepepfceeaafdfgfpfaepfdejfeejepeoaaklklkl
+                fdeieefceiaeaaaaeaaaabaabcabaaaafjaaaaaeaciacaaaaaaaaaaaaoaaaaaa
+                fjaaaaaeaciacaaaabaaaaaabeaaaaaafpaaaaadpcbabaaaaaaaaaaafpaaaaad
+                hcbabaaaabaaaaaafpaaaaaddcbabaaaacaaaaaagfaaaaaddccabaaaaaaaaaaa
+                gfaaaaadhccabaaaabaaaaaagfaaaaadhccabaaaacaaaaaagfaaaaadpccabaaa
+                adaaaaaagfaaaaadpccabaaaaeaaaaaaghaaaaaepccabaaaafaaaaaaabaaaaaa
+                giaaaaacaeaaaaaadiaaaaaipcaabaaaaaaaaaaafgbfbaaaaaaaaaaaegiocaaa
+                abaaaaaaabaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaaabaaaaaaaaaaaaaa
+                agbabaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaakpcaabaaaaaaaaaaaegiocaaa
+                abaaaaaaacaaaaaakgbkbaaaaaaaaaaaegaobaaaaaaaaaaadcaaaaakpcaabaaa
+                aaaaaaaaegiocaaaabaaaaaaadaaaaaapgbpbaaaaaaaaaaaegaobaaaaaaaaaaa
+                dcaaaaaldccabaaaaaaaaaaaegbabaaaacaaaaaaegiacaaaaaaaaaaaaaaaaaaa
+                ogikcaaaaaaaaaaaaaaaaaaabaaaaaaibcaabaaaabaaaaaaegbcbaaaabaaaaaa
+                egiccaaaabaaaaaabaaaaaaabaaaaaaiccaabaaaabaaaaaaegbcbaaaabaaaaaa
+                egiccaaaabaaaaaabbaaaaaabaaaaaaiecaabaaaabaaaaaaegbcbaaaabaaaaaa
+                egiccaaaabaaaaaabcaaaaaabaaaaaahicaabaaaabaaaaaaegacbaaaabaaaaaa
+                egacbaaaabaaaaaaeeaaaaaficaabaaaabaaaaaapgapbaaaabaaaaaadiaaaaah
+                hccabaaaabaaaaaaegacbaaaabaaaaaapgapbaaaabaaaaaadiaaaaaipcaabaaa
+                acaaaaaaegiocaaaabaaaaaaanaaaaaafgbfbaaaaaaaaaaadcaaaaakpcaabaaa
+                acaaaaaaegiocaaaabaaaaaaamaaaaaaagbabaaaaaaaaaaaegaobaaaacaaaaaa
+                dcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaaaoaaaaaakgbkbaaaaaaaaaaa
+                egaobaaaacaaaaaadcaaaaakpcaabaaaacaaaaaaegiocaaaabaaaaaaapaaaaaa
+                pgbpbaaaaaaaaaaaegaobaaaacaaaaaadcaaaaamhccabaaaacaaaaaaegacbaia
+                ebaaaaaaacaaaaaapgipcaaaaaaaaaaaabaaaaaaegiccaaaaaaaaaaaabaaaaaa
+                diaaaaaipcaabaaaadaaaaaaegiocaaaaaaaaaaaahaaaaaafgafbaaaacaaaaaa
+                dcaaaaakpcaabaaaadaaaaaaegiocaaaaaaaaaaaagaaaaaaagaabaaaacaaaaaa
+                egaobaaaadaaaaaadcaaaaakpcaabaaaadaaaaaaegiocaaaaaaaaaaaaiaaaaaa
+                kgakbaaaacaaaaaaegaobaaaadaaaaaadcaaaaakpcaabaaaadaaaaaaegiocaaa
+                aaaaaaaaajaaaaaapgapbaaaacaaaaaaegaobaaaadaaaaaadgaaaaafpccabaaa
+                adaaaaaaegaobaaaadaaaaaadiaaaaaipcaabaaaadaaaaaaegiocaaaaaaaaaaa
+                alaaaaaafgafbaaaacaaaaaadcaaaaakpcaabaaaadaaaaaaegiocaaaaaaaaaaa
+                akaaaaaaagaabaaaacaaaaaaegaobaaaadaaaaaadcaaaaakpcaabaaaadaaaaaa
+                egiocaaaaaaaaaaaamaaaaaakgakbaaaacaaaaaaegaobaaaadaaaaaadcaaaaak
+                pcaabaaaadaaaaaaegiocaaaaaaaaaaaanaaaaaapgapbaaaacaaaaaaegaobaaa
+                adaaaaaadgaaaaafpccabaaaaeaaaaaaegaobaaaadaaaaaadgaaaaafpccabaaa
+                afaaaaaaegaobaaaaaaaaaaadoaaaaabebgpgodjemacaaaaemacaaaaaaacpopp
+                biacaaaadeaaaaaaabaaceaaaaaadeaaaaaadeaaaaaaceaaabaadaaaaaaaaaaa
+                dpaaaaaaaaaaaaaaaaaaeaaaabacpoppbpaaaaacafaaaaiaaaaaapjabpaaaaac
+                afaaabiaabaaahjabpaaaaacafaaaciaacaaadjaafaaaaadaaaaapiaaaaaffja
+                abaaoekaaeaaaaaeaaaaapiaaaaaoekaaaaaaajaaaaaoeiaaeaaaaaeaaaaapia
+                acaaoekaaaaakkjaaaaaoeiaaeaaaaaeaaaaapiaadaaoekaaaaappjaaaaaoeia
+                aeaaaaaeaaaaadoaacaaaejaaaaaaekaaaaakokaaiaaaaadabaaabiaabaaceja
+                baaacekaaiaaaaadabaaaciaabaacejabbaacekaaiaaaaadabaaaeiaabaaceja
+                bcaacekaaiaaaaadabaaaiiaabaaceiaabaaceiaahaaaaacabaaaiiaabaappia
+                afaaaaadabaaahoaabaaceiaabaappiaafaaaaadacaaapiaanaaoekaaaaaffja
+                aeaaaaaeacaaapiaamaaoekaaaaaaajaacaaoeiaaeaaaaaeacaaapiaaoaaoeka
+                aaaakkjaacaaoeiaaeaaaaaeacaaapiaapaaoekaaaaappjaacaaoeiaaeaaaaae
+                acaaahoaacaaceibabaappkaabaacekaafaaaaadadaaapiaahaaoekaacaaffia
+                aeaaaaaeadaaapiaagaaoekaacaaaaiaadaaoeiaaeaaaaaeadaaapiaaiaaoeka
+                acaakkiaadaaoeiaaeaaaaaeadaaapiaajaaoekaacaappiaadaaoeiaabaaaaac
+                adaaapoaadaaoeiaafaaaaadadaaapiaalaaoekaacaaffiaaeaaaaaeadaaapia
+                akaaoekaacaaaaiaadaaoeiaaeaaaaaeadaaapiaamaaoekaacaakkiaadaaoeia
+                aeaaaaaeadaaapiaanaaoekaacaappiaadaaoeiaabaaaaacaeaaapoaadaaoeia
+                aeaaaaaeaaaaadmaaaaappiaeaaaoekaaaaaoeiaabaaaaacaaaaammaaaaaoeia
+                ppppaaaa"
+            }
             SubProgram "opengl " {
                 Keywords { "POINT" }
                 "!!GLSL
@@ -1674,6 +1842,100 @@ dp4 o4.z, r3, c16
 dp4 o4.w, r3, c17
 "
             }
+            SubProgram "d3d9 " {
+                Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                Matrix 0 [glstate_matrix_mvp]
+                Matrix 4 [_Object2World]
+                Matrix 8 [_World2Object]
+                Vector 12 [_MainTex_ST]
+                Vector 13 [_WorldSpaceLightPos0]
+                Matrix 14 [_LightMatrix0]
+                Matrix 18 [_World2Shadow]
+                "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+dcl_texcoord3 o4
+dcl_texcoord4 o5
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+mad o1.xy, v2, c12, c12.zwzw
+mul r1.xyz, c8, v1.x
+mad r1.xyz, c9, v1.y, r1
+mad r1.xyz, c10, v1.z, r1
+nrm r2.xyz, r1
+mov o2.xyz, r2
+dp4 r3.x, v0, c4
+dp4 r3.y, v0, c5
+dp4 r3.z, v0, c6
+dp4 r3.w, v0, c7
+mad o3.xyz, -r3, c13.w, c13
+dp4 o4.x, r3, c14
+dp4 o4.y, r3, c15
+dp4 o4.z, r3, c16
+dp4 o4.w, r3, c17
+dp4 o5.x, r3, c18
+dp4 o5.y, r3, c19
+dp4 o5.z, r3, c20
+dp4 o5.w, r3, c21
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+                Matrix 0 [glstate_matrix_mvp]
+                Matrix 4 [_Object2World]
+                Matrix 8 [_World2Object]
+                Vector 12 [_MainTex_ST]
+                Vector 13 [_WorldSpaceLightPos0]
+                Matrix 14 [_LightMatrix0]
+                Matrix 18 [_World2Shadow]
+                "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+dcl_texcoord3 o4
+dcl_texcoord4 o5
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+mad o1.xy, v2, c12, c12.zwzw
+mul r1.xyz, c8, v1.x
+mad r1.xyz, c9, v1.y, r1
+mad r1.xyz, c10, v1.z, r1
+nrm r2.xyz, r1
+mov o2.xyz, r2
+dp4 r3.x, v0, c4
+dp4 r3.y, v0, c5
+dp4 r3.z, v0, c6
+dp4 r3.w, v0, c7
+mad o3.xyz, -r3, c13.w, c13
+dp4 o4.x, r3, c14
+dp4 o4.y, r3, c15
+dp4 o4.z, r3, c16
+dp4 o4.w, r3, c17
+dp4 o5.x, r3, c18
+dp4 o5.y, r3, c19
+dp4 o5.z, r3, c20
+dp4 o5.w, r3, c21
+"
+            }
         }
         Program "fp" {
             SubProgram "d3d11 " {
@@ -2086,6 +2348,221 @@ dp4 o4.w, r3, c17
                 afaaaaadaaaaahiaaaaaceiaadaacekaafaaaaadaaaiahiaaaaaceiaabaaffia
                 abaaaaacaaaiaiiaalaaoekappppaaaa"
             }
+            SubProgram "d3d11 " {
+                Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+                ConstBuffer "$Globals" 288
+                Vector 32 [_Color]
+                Vector 48 [_LightColor0]
+                Vector 80 [_LightShadowData]
+                BindCB "$Globals" 0
+                SetTexture 0 [_MainTex] 2D 0
+                SetTexture 1 [_LightTexture0] 2D 1
+                SetTexture 2 [_LightTextureB0] 2D 2
+                SetTexture 3 [_ShadowMapTexture] 2D 3
+                "ps_4_0
+                eefiecedikjakchogmojimhohmkcbichgohpfnekabaaaaaabaakaaaaaeaaaaaa
+                daaaaaaaoiaaaaaabmabaaaalaagaaaaejfdeheolaaaaaaaafaaaaaaaiaaaaaa
+                iaaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaaijaaaaaaabaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaajcaaaaaaacaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaahahaaaajlaaaaaaadaaaaaaaaaaaaaaadaaaaaaadaaaaaaapapaaaa
+                keaaaaaaaeaaaaaaaaaaaaaaadaaaaaaaeaaaaaaapapaaaafeeffiedepepfcee
+                aafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafeeffied
+                epepfceeaaklklklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefc
+                imafaaaaeaaaaaaagdabaaaafjaaaaaeaciacaaaaaaaaaaaagaaaaaafkaaaaad
+                aagabaaaaaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaa
+                abaaaaaafibiaaaeaahabaaaabaaaaaaffffaaaafkaaaaadaagabaaaacaaaaaa
+                fibiaaaeaahabaaaacaaaaaaffffaaaafkaiaaadaagabaaaadaaaaaafibiaaae
+                aahabaaaadaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaadhcbabaaa
+                abaaaaaagcbaaaadhcbabaaaacaaaaaagcbaaaadpcbabaaaadaaaaaagcbaaaad
+                pcbabaaaaeaaaaaagfaaaaadpccabaaaaaaaaaaagiaaaaacahaaaaaaefaaaaaj
+                pcaabaaaaaaaaaaaegbabaaaaaaaaaaaeghobaaaaaaaaaaaaagabaaaaaaaaaaa
+                diaaaaaihcaabaaaaaaaaaaaegacbaaaaaaaaaaaegiccaaaaaaaaaaaacaaaaaa
+                dgaaaaaibcaabaaaabaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
+                ibaaaaafbcaabaaaaeaaaaaapgbpbaaaadaaaaaadcaaaaamdcaabaaaaeaaaaaa
+                egbabaaaadaaaaaaagaabaaaaeaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadp
+                aaaaaadpefaaaaajpcaabaaaaeaaaaaaegaabaaaaeaaaaaaeghobaaaabaaaaaa
+                aagabaaaabaaaaaadbaaaaakbcaabaaaafaaaaaaaceaaaaaaaaaaaaaaaaaaaaa
+                aaaaaaaaaaaaaaaakgbkbaaaadaaaaaaabaaaaakbcaabaaaafaaaaaaagaabaaa
+                afaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpdiaaaaahbcaabaaa
+                abaaaaaapgapbaaaaeaaaaaaagaabaaaafaaaaaabaaaaaahbcaabaaaaeaaaaaa
+                egbcbaaaadaaaaaaegbcbaaaadaaaaaadbaaaaakbcaabaaaafaaaaaaagaabaaa
+                aeaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpabaaaaakbcaabaaa
+                afaaaaaaagaabaaaafaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
+                dcaaaaapbcaabaaaaeaaaaaaagaabaaaaeaaaaaaaceaaaaaaamahpdpaamahpdp
+                aamahpdpaamahpdpaceaaaaaaaaaaadkaaaaaadkaaaaaadkaaaaaadkdgaaaaai
+                ccaabaaaaeaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpefaaaaaj
+                pcaabaaaaeaaaaaaegaabaaaaeaaaaaaeghobaaaacaaaaaaaagabaaaacaaaaaa
+                diaaaaahbcaabaaaaeaaaaaapgapbaaaaeaaaaaaagaabaaaafaaaaaadiaaaaah
+                bcaabaaaabaaaaaaagaabaaaabaaaaaaagaabaaaaeaaaaaabaaaaaahicaabaaa
+                acaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaaeeaaaaaficaabaaaacaaaaaa
+                pgapbaaaacaaaaaadiaaaaahhcaabaaaacaaaaaaegbcbaaaabaaaaaapgapbaaa
+                acaaaaaabaaaaaahicaabaaaadaaaaaaegbcbaaaacaaaaaaegbcbaaaacaaaaaa
+                eeaaaaaficaabaaaadaaaaaapgapbaaaadaaaaaadiaaaaahhcaabaaaadaaaaaa
+                egbcbaaaacaaaaaapgapbaaaadaaaaaabaaaaaahccaabaaaabaaaaaaegacbaaa
+                acaaaaaaegacbaaaadaaaaaadeaaaaakccaabaaaabaaaaaafgafbaaaabaaaaaa
+                aceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaadiaaaaahccaabaaaabaaaaaa
+                fgafbaaaabaaaaaaagaabaaaabaaaaaaibaaaaaficaabaaaafaaaaaapgbpbaaa
+                aeaaaaaadiaaaaahhcaabaaaafaaaaaaegbcbaaaaeaaaaaapgapbaaaafaaaaaa
+                ehaaaaalbcaabaaaagaaaaaaegaabaaaafaaaaaaeghobaaaadaaaaaaaagabaaa
+                adaaaaaakgakbaaaafaaaaaadgaaaaafccaabaaaagaaaaaaagaabaaaagaaaaaa
+                aaaaaaamecaabaaaagaaaaaaagiacaiaebaaaaaaaaaaaaaaafaaaaaaaceaaaaa
+                aaaaiadpaaaaiadpaaaaiadpaaaaiadpdcaaaaakbcaabaaaagaaaaaafgafbaaa
+                agaaaaaakgakbaaaagaaaaaaagiacaaaaaaaaaaaafaaaaaadiaaaaahccaabaaa
+                abaaaaaafgafbaaaabaaaaaaagaabaaaagaaaaaaaaaaaaahccaabaaaabaaaaaa
+                fgafbaaaabaaaaaafgafbaaaabaaaaaadiaaaaaihcaabaaaaaaaaaaaegacbaaa
+                aaaaaaaaegiccaaaaaaaaaaaadaaaaaadiaaaaahhccabaaaaaaaaaaaegacbaaa
+                aaaaaaaafgafbaaaabaaaaaadgaaaaaiiccabaaaaaaaaaaaaceaaaaaaaaaaaaa
+                aaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodjfiadaaaafiadaaaaaaacpppp
+                biadaaaaeaaaaaaaabaadeaaaaaaeaaaaaaaeaaaaeaaceaaaaaaeaaaaaaaaaaa
+                abaaabaaacaaacaaadaaadaaaaaaaaaaakaaaaaaaaaaaaaaabacppppfbaaaaaf
+                akaaapkaaaaaiadpaaaaiadpaaaaiadpaaaaiadpfbaaaaafalaaapkaaaaaaadp
+                aaaaaadpaaaaaadpaaaaaadpfbaaaaafamaaapkaaaaaaaaaaaaaaaaaaaaaaaaa
+                aaaaaaaafbaaaaafanaaapkaaamahpdpaamahpdpaamahpdpaamahpdpfbaaaaaf
+                aoaaapkaaaaaaadkaaaaaadkaaaaaadkaaaaaadkbpaaaaacaaaaaajaaaaiapka
+                bpaaaaacaaaaaajaabaiapkabpaaaaacaaaaaajaacaiapkabpaaaaacaaaaaaja
+                adaiapkabpaaaaacaaaaaaiaaaaaadlabpaaaaacaaaaaaiaabaaahlabpaaaaac
+                aaaaaaiaacaaahlabpaaaaacaaaaaaiaadaaaplabpaaaaacaaaaaaiaaeaaapla
+                ecaaaaadaaaaapiaaaaaaelaaaaioekaafaaaaadaaaaahiaaaaaceiaacaaceka
+                abaaaaacabaaabiaakaaoekaagaaaaacaeaaabiaadaapplaaeaaaaaeaeaaadia
+                adaaaelaaeaaaaiaalaaoekaecaaaaadaeaaapiaaeaaaeiaabaioekaamaaaaad
+                afaaabiaamaaoekaadaakklaafaaaaadabaaabiaaeaappiaafaaaaiaaiaaaaad
+                aeaaabiaadaacelaadaacelaamaaaaadafaaabiaaeaaaaiaakaaoekaaeaaaaae
+                aeaaabiaaeaaaaiaanaaoekaaoaaoekaabaaaaacaeaaaciaalaaoekaecaaaaad
+                aeaaapiaaeaaaeiaacaioekaafaaaaadaeaaabiaaeaappiaafaaaaiaafaaaaad
+                abaaabiaabaaaaiaaeaaaaiaaiaaaaadacaaaiiaabaacelaabaacelaahaaaaac
+                acaaaiiaacaappiaafaaaaadacaaahiaabaacelaacaappiaaiaaaaadadaaaiia
+                acaacelaacaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahiaacaacela
+                adaappiaaiaaaaadabaaaciaacaaceiaadaaceiaalaaaaadabaaaciaabaaffia
+                amaaoekaafaaaaadabaaaciaabaaffiaabaaaaiaagaaaaacafaaaiiaaeaappla
+                afaaaaadafaaahiaaeaacelaafaappiaecaaaaadagaaapiaafaaaeiaadaioeka
+                amaaaaadagaaabiaafaakkiaagaaaaiaabaaaaacagaaaciaagaaaaiaacaaaaad
+                agaaaeiaafaaaakbakaaoekaaeaaaaaeagaaabiaagaaffiaagaakkiaafaaaaka
+                afaaaaadabaaaciaabaaffiaagaaaaiaacaaaaadabaaaciaabaaffiaabaaffia
+                afaaaaadaaaaahiaaaaaceiaadaacekaafaaaaadaaaiahiaaaaaceiaabaaffia
+                abaaaaacaaaiaiiaamaaoekappppaaaa"
+            }
+            SubProgram "d3d11 " {
+                Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" }
+                ConstBuffer "$Globals" 288
+                Vector 32 [_Color]
+                Vector 48 [_LightColor0]
+                Vector 80 [_LightShadowData]
+                Vector 224 [_ShadowOffsets0]
+                Vector 240 [_ShadowOffsets1]
+                Vector 256 [_ShadowOffsets2]
+                Vector 272 [_ShadowOffsets3]
+                BindCB "$Globals" 0
+                SetTexture 0 [_MainTex] 2D 0
+                SetTexture 1 [_LightTexture0] 2D 1
+                SetTexture 2 [_LightTextureB0] 2D 2
+                SetTexture 3 [_ShadowMapTexture] 2D 3
+                "ps_4_0
+                eefiecedklohdnkdccgehjabeeblokbcclhmijmfabaaaaaaoiamaaaaaeaaaaaa
+                daaaaaaaoiaaaaaabmabaaaaiaaiaaaaejfdeheolaaaaaaaafaaaaaaaiaaaaaa
+                iaaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaaijaaaaaaabaaaaaa
+                aaaaaaaaadaaaaaaabaaaaaaahahaaaajcaaaaaaacaaaaaaaaaaaaaaadaaaaaa
+                acaaaaaaahahaaaajlaaaaaaadaaaaaaaaaaaaaaadaaaaaaadaaaaaaapapaaaa
+                keaaaaaaaeaaaaaaaaaaaaaaadaaaaaaaeaaaaaaapapaaaafeeffiedepepfcee
+                aafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafeeffied
+                epepfceeaaklklklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaa
+                aaaaaaaaadaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefc
+                fmahaaaaeaaaaaaanhabaaaafjaaaaaeaciacaaaaaaaaaaabcaaaaaafkaaaaad
+                aagabaaaaaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaa
+                abaaaaaafibiaaaeaahabaaaabaaaaaaffffaaaafkaaaaadaagabaaaacaaaaaa
+                fibiaaaeaahabaaaacaaaaaaffffaaaafkaiaaadaagabaaaadaaaaaafibiaaae
+                aahabaaaadaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaadhcbabaaa
+                abaaaaaagcbaaaadhcbabaaaacaaaaaagcbaaaadpcbabaaaadaaaaaagcbaaaad
+                pcbabaaaaeaaaaaagfaaaaadpccabaaaaaaaaaaagiaaaaacaiaaaaaaefaaaaaj
+                pcaabaaaaaaaaaaaegbabaaaaaaaaaaaeghobaaaaaaaaaaaaagabaaaaaaaaaaa
+                diaaaaaihcaabaaaaaaaaaaaegacbaaaaaaaaaaaegiccaaaaaaaaaaaacaaaaaa
+                dgaaaaaibcaabaaaabaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
+                ibaaaaafbcaabaaaaeaaaaaapgbpbaaaadaaaaaadcaaaaamdcaabaaaaeaaaaaa
+                egbabaaaadaaaaaaagaabaaaaeaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadp
+                aaaaaadpefaaaaajpcaabaaaaeaaaaaaegaabaaaaeaaaaaaeghobaaaabaaaaaa
+                aagabaaaabaaaaaadbaaaaakbcaabaaaafaaaaaaaceaaaaaaaaaaaaaaaaaaaaa
+                aaaaaaaaaaaaaaaakgbkbaaaadaaaaaaabaaaaakbcaabaaaafaaaaaaagaabaaa
+                afaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpdiaaaaahbcaabaaa
+                abaaaaaapgapbaaaaeaaaaaaagaabaaaafaaaaaabaaaaaahbcaabaaaaeaaaaaa
+                egbcbaaaadaaaaaaegbcbaaaadaaaaaadbaaaaakbcaabaaaafaaaaaaagaabaaa
+                aeaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadpabaaaaakbcaabaaa
+                afaaaaaaagaabaaaafaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
+                dcaaaaapbcaabaaaaeaaaaaaagaabaaaaeaaaaaaaceaaaaaaamahpdpaamahpdp
+                aamahpdpaamahpdpaceaaaaaaaaaaadkaaaaaadkaaaaaadkaaaaaadkdgaaaaai
+                ccaabaaaaeaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpefaaaaaj
+                pcaabaaaaeaaaaaaegaabaaaaeaaaaaaeghobaaaacaaaaaaaagabaaaacaaaaaa
+                diaaaaahbcaabaaaaeaaaaaapgapbaaaaeaaaaaaagaabaaaafaaaaaadiaaaaah
+                bcaabaaaabaaaaaaagaabaaaabaaaaaaagaabaaaaeaaaaaabaaaaaahicaabaaa
+                acaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaaeeaaaaaficaabaaaacaaaaaa
+                pgapbaaaacaaaaaadiaaaaahhcaabaaaacaaaaaaegbcbaaaabaaaaaapgapbaaa
+                acaaaaaabaaaaaahicaabaaaadaaaaaaegbcbaaaacaaaaaaegbcbaaaacaaaaaa
+                eeaaaaaficaabaaaadaaaaaapgapbaaaadaaaaaadiaaaaahhcaabaaaadaaaaaa
+                egbcbaaaacaaaaaapgapbaaaadaaaaaabaaaaaahccaabaaaabaaaaaaegacbaaa
+                acaaaaaaegacbaaaadaaaaaadeaaaaakccaabaaaabaaaaaafgafbaaaabaaaaaa
+                aceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaadiaaaaahccaabaaaabaaaaaa
+                fgafbaaaabaaaaaaagaabaaaabaaaaaaibaaaaaficaabaaaafaaaaaapgbpbaaa
+                aeaaaaaadiaaaaahhcaabaaaafaaaaaaegbcbaaaaeaaaaaapgapbaaaafaaaaaa
+                dgaaaaaiccaabaaaagaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+                aaaaaaaidcaabaaaahaaaaaaegaabaaaafaaaaaaegiacaaaaaaaaaaaaoaaaaaa
+                ehaaaaalbcaabaaaagaaaaaaegaabaaaahaaaaaaeghobaaaadaaaaaaaagabaaa
+                adaaaaaakgakbaaaafaaaaaadcaaaaamccaabaaaagaaaaaaagaabaaaagaaaaaa
+                aceaaaaaaaaaiadoaaaaiadoaaaaiadoaaaaiadofgafbaaaagaaaaaaaaaaaaai
+                dcaabaaaahaaaaaaegaabaaaafaaaaaaegiacaaaaaaaaaaaapaaaaaaehaaaaal
+                bcaabaaaagaaaaaaegaabaaaahaaaaaaeghobaaaadaaaaaaaagabaaaadaaaaaa
+                kgakbaaaafaaaaaadcaaaaamccaabaaaagaaaaaaagaabaaaagaaaaaaaceaaaaa
+                aaaaiadoaaaaiadoaaaaiadoaaaaiadofgafbaaaagaaaaaaaaaaaaaidcaabaaa
+                ahaaaaaaegaabaaaafaaaaaaegiacaaaaaaaaaaabaaaaaaaehaaaaalbcaabaaa
+                agaaaaaaegaabaaaahaaaaaaeghobaaaadaaaaaaaagabaaaadaaaaaakgakbaaa
+                afaaaaaadcaaaaamccaabaaaagaaaaaaagaabaaaagaaaaaaaceaaaaaaaaaiado
+                aaaaiadoaaaaiadoaaaaiadofgafbaaaagaaaaaaaaaaaaaidcaabaaaahaaaaaa
+                egaabaaaafaaaaaaegiacaaaaaaaaaaabbaaaaaaehaaaaalbcaabaaaagaaaaaa
+                egaabaaaahaaaaaaeghobaaaadaaaaaaaagabaaaadaaaaaakgakbaaaafaaaaaa
+                dcaaaaamccaabaaaagaaaaaaagaabaaaagaaaaaaaceaaaaaaaaaiadoaaaaiado
+                aaaaiadoaaaaiadofgafbaaaagaaaaaaaaaaaaamecaabaaaagaaaaaaagiacaia
+                ebaaaaaaaaaaaaaaafaaaaaaaceaaaaaaaaaiadpaaaaiadpaaaaiadpaaaaiadp
+                dcaaaaakbcaabaaaagaaaaaafgafbaaaagaaaaaakgakbaaaagaaaaaaagiacaaa
+                aaaaaaaaafaaaaaadiaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaaagaabaaa
+                agaaaaaaaaaaaaahccaabaaaabaaaaaafgafbaaaabaaaaaafgafbaaaabaaaaaa
+                diaaaaaihcaabaaaaaaaaaaaegacbaaaaaaaaaaaegiccaaaaaaaaaaaadaaaaaa
+                diaaaaahhccabaaaaaaaaaaaegacbaaaaaaaaaaafgafbaaaabaaaaaadgaaaaai
+                iccabaaaaaaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaadoaaaaab
+                ebgpgodjgaaeaaaagaaeaaaaaaacppppcaaeaaaaeaaaaaaaabaadeaaaaaaeaaa
+                aaaaeaaaaeaaceaaaaaaeaaaaaaaaaaaabaaabaaacaaacaaadaaadaaaaaaaaaa
+                akaaaaaaaaaaaaaaabacppppfbaaaaafakaaapkaaaaaiadpaaaaiadpaaaaiadp
+                aaaaiadpfbaaaaafalaaapkaaaaaaadpaaaaaadpaaaaaadpaaaaaadpfbaaaaaf
+                amaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaafbaaaaafanaaapkaaamahpdp
+                aamahpdpaamahpdpaamahpdpfbaaaaafaoaaapkaaaaaaadkaaaaaadkaaaaaadk
+                aaaaaadkfbaaaaafapaaapkaaaaaiadoaaaaiadoaaaaiadoaaaaiadobpaaaaac
+                aaaaaajaaaaiapkabpaaaaacaaaaaajaabaiapkabpaaaaacaaaaaajaacaiapka
+                bpaaaaacaaaaaajaadaiapkabpaaaaacaaaaaaiaaaaaadlabpaaaaacaaaaaaia
+                abaaahlabpaaaaacaaaaaaiaacaaahlabpaaaaacaaaaaaiaadaaaplabpaaaaac
+                aaaaaaiaaeaaaplaecaaaaadaaaaapiaaaaaaelaaaaioekaafaaaaadaaaaahia
+                aaaaceiaacaacekaabaaaaacabaaabiaakaaoekaagaaaaacaeaaabiaadaappla
+                aeaaaaaeaeaaadiaadaaaelaaeaaaaiaalaaoekaecaaaaadaeaaapiaaeaaaeia
+                abaioekaamaaaaadafaaabiaamaaoekaadaakklaafaaaaadabaaabiaaeaappia
+                afaaaaiaaiaaaaadaeaaabiaadaacelaadaacelaamaaaaadafaaabiaaeaaaaia
+                akaaoekaaeaaaaaeaeaaabiaaeaaaaiaanaaoekaaoaaoekaabaaaaacaeaaacia
+                alaaoekaecaaaaadaeaaapiaaeaaaeiaacaioekaafaaaaadaeaaabiaaeaappia
+                afaaaaiaafaaaaadabaaabiaabaaaaiaaeaaaaiaaiaaaaadacaaaiiaabaacela
+                abaacelaahaaaaacacaaaiiaacaappiaafaaaaadacaaahiaabaacelaacaappia
+                aiaaaaadadaaaiiaacaacelaacaacelaahaaaaacadaaaiiaadaappiaafaaaaad
+                adaaahiaacaacelaadaappiaaiaaaaadabaaaciaacaaceiaadaaceiaalaaaaad
+                abaaaciaabaaffiaamaaoekaafaaaaadabaaaciaabaaffiaabaaaaiaagaaaaac
+                afaaaiiaaeaapplaafaaaaadafaaahiaaeaacelaafaappiaabaaaaacagaaacia
+                amaaoekaacaaaaadahaaadiaafaaaeiaaoaaaekaecaaaaadagaaapiaahaaaeia
+                adaioekaamaaaaadagaaabiaafaakkiaagaaaaiaaeaaaaaeagaaaciaagaaaaia
+                apaaoekaagaaffiaacaaaaadahaaadiaafaaaeiaapaaaekaecaaaaadagaaapia
+                ahaaaeiaadaioekaamaaaaadagaaabiaafaakkiaagaaaaiaaeaaaaaeagaaacia
+                agaaaaiaapaaoekaagaaffiaacaaaaadahaaadiaafaaaeiabaaaaekaecaaaaad
+                agaaapiaahaaaeiaadaioekaamaaaaadagaaabiaafaakkiaagaaaaiaaeaaaaae
+                agaaaciaagaaaaiaapaaoekaagaaffiaacaaaaadahaaadiaafaaaeiabbaaaeka
+                ecaaaaadagaaapiaahaaaeiaadaioekaamaaaaadagaaabiaafaakkiaagaaaaia
+                aeaaaaaeagaaaciaagaaaaiaapaaoekaagaaffiaacaaaaadagaaaeiaafaaaakb
+                akaaoekaaeaaaaaeagaaabiaagaaffiaagaakkiaafaaaakaafaaaaadabaaacia
+                abaaffiaagaaaaiaacaaaaadabaaaciaabaaffiaabaaffiaafaaaaadaaaaahia
+                aaaaceiaadaacekaafaaaaadaaaiahiaaaaaceiaabaaffiaabaaaaacaaaiaiia
+                amaaoekappppaaaa"
+            }
             // OpenGL draws the whole pass with the program above; the empty text binds no fragment
             // program of its own.
             SubProgram "opengl " {
@@ -2342,6 +2819,123 @@ nrm r3.xyz, v2
 dp3 r1.y, r2, r3
 max r1.y, r1.y, c4.x
 mul r1.y, r1.y, r1.x
+mul r1.y, r1.y, c4.y
+mul r0.xyz, r0, c1
+mul r0.xyz, r0, r1.y
+mov r0.w, c4.x
+mov oC0, r0
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+                Vector 0 [_Color]
+                Vector 1 [_LightColor0]
+                Vector 3 [_LightShadowData]
+                SetTexture 0 [_MainTex] 2D
+                SetTexture 1 [_LightTexture0] 2D
+                SetTexture 2 [_LightTextureB0] 2D
+                SetTexture 3 [_ShadowMapTexture] 2D
+                "ps_3_0
+def c4, 0, 2, 1, 0.97
+def c6, 0.999023438, 0.000488281250, 0.5, 0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1.xyz
+dcl_texcoord2 v2.xyz
+dcl_texcoord3 v3
+dcl_texcoord4 v4
+dcl_2d s0
+dcl_2d s1
+dcl_2d s2
+dcl_2d s3
+texld r0, v0, s0
+mul r0, r0, c0
+rcp r4.x, v3.w
+mad r4.xy, v3, r4.x, c6.z
+texld r4, r4, s1
+cmp r1.x, -v3.z, c4.x, r4.w
+dp3 r4.x, v3, v3
+mad r5.x, r4.x, c6.x, c6.y
+mov r5.y, c6.z
+texld r5, r5, s2
+add r4.x, r4.x, -c4.z
+cmp r4.x, r4.x, c4.x, r5.w
+mul r1.x, r1.x, r4.x
+nrm r2.xyz, v1
+nrm r3.xyz, v2
+dp3 r1.y, r2, r3
+max r1.y, r1.y, c4.x
+mul r1.y, r1.y, r1.x
+texldp r6, v4, s3
+add r6.z, -c3.x, c4.z
+mad r6.x, r6.x, r6.z, c3.x
+mul r1.y, r1.y, r6.x
+mul r1.y, r1.y, c4.y
+mul r0.xyz, r0, c1
+mul r0.xyz, r0, r1.y
+mov r0.w, c4.x
+mov oC0, r0
+"
+            }
+            SubProgram "d3d9 " {
+                Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" }
+                Vector 0 [_Color]
+                Vector 1 [_LightColor0]
+                Vector 3 [_LightShadowData]
+                Vector 7 [_ShadowOffsets0]
+                Vector 8 [_ShadowOffsets1]
+                Vector 9 [_ShadowOffsets2]
+                Vector 10 [_ShadowOffsets3]
+                SetTexture 0 [_MainTex] 2D
+                SetTexture 1 [_LightTexture0] 2D
+                SetTexture 2 [_LightTextureB0] 2D
+                SetTexture 3 [_ShadowMapTexture] 2D
+                "ps_3_0
+def c4, 0, 2, 1, 0.97
+def c6, 0.999023438, 0.000488281250, 0.5, 0
+def c11, 0.25, 0, 0, 0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1.xyz
+dcl_texcoord2 v2.xyz
+dcl_texcoord3 v3
+dcl_texcoord4 v4
+dcl_2d s0
+dcl_2d s1
+dcl_2d s2
+dcl_2d s3
+texld r0, v0, s0
+mul r0, r0, c0
+rcp r4.x, v3.w
+mad r4.xy, v3, r4.x, c6.z
+texld r4, r4, s1
+cmp r1.x, -v3.z, c4.x, r4.w
+dp3 r4.x, v3, v3
+mad r5.x, r4.x, c6.x, c6.y
+mov r5.y, c6.z
+texld r5, r5, s2
+add r4.x, r4.x, -c4.z
+cmp r4.x, r4.x, c4.x, r5.w
+mul r1.x, r1.x, r4.x
+nrm r2.xyz, v1
+nrm r3.xyz, v2
+dp3 r1.y, r2, r3
+max r1.y, r1.y, c4.x
+mul r1.y, r1.y, r1.x
+mov r6.y, c4.x
+mad r7, c7, v4.w, v4
+texldp r8, r7, s3
+mad r6.y, r8.x, c11.x, r6.y
+mad r7, c8, v4.w, v4
+texldp r8, r7, s3
+mad r6.y, r8.x, c11.x, r6.y
+mad r7, c9, v4.w, v4
+texldp r8, r7, s3
+mad r6.y, r8.x, c11.x, r6.y
+mad r7, c10, v4.w, v4
+texldp r8, r7, s3
+mad r6.y, r8.x, c11.x, r6.y
+add r6.z, -c3.x, c4.z
+mad r6.x, r6.y, r6.z, c3.x
+mul r1.y, r1.y, r6.x
 mul r1.y, r1.y, c4.y
 mul r0.xyz, r0, c1
 mul r0.xyz, r0, r1.y

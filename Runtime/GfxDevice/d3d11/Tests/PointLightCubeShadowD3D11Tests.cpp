@@ -170,10 +170,10 @@ protected:
             MakeTexture(0xFFFFFFFF, false), MakeTexture(UInt32(std::lround(kLookup * 255.0f)) << 24, false)};
         if (cube != nullptr)
             textures.push_back(cube);
-        // The add pass's pixel programs follow its six vertex programs.
+        // The add pass's pixel programs follow its eight vertex programs.
         const int nth = cube != nullptr ? 5 : 4;
         return Green(Draw(ShaderFileProgramText("Normal-Diffuse.shader", "vp", nth),
-                          ShaderFileProgramText("Normal-Diffuse.shader", "fp", nth + 4), globals, textures));
+                          ShaderFileProgramText("Normal-Diffuse.shader", "fp", nth + 6), globals, textures));
     }
 
     RecordingShaderTarget m_Target;

@@ -37,8 +37,8 @@ TEST(DiffuseShaderD3D9, EveryProgramAssembles)
 {
     GetD3D9TestDevice();
     const std::vector<std::string> programs = D3D9ProgramTexts("Resources/Normal-Diffuse.shader");
-    // The base pass's, the add pass's six lights, the deferred passes'.
-    EXPECT_EQ(22u, programs.size());
+    // The base pass's, the add pass's eight lights, the deferred passes'.
+    EXPECT_EQ(26u, programs.size());
     for (const std::string& program : programs)
     {
         ASSERT_GT(program.size(), 6u);

@@ -21,21 +21,24 @@ const char* const kVertexLitShaderFile = "Resources/Normal-VertexLit.shader";
 // normal out. Ahead of the position: for the base pass with the screen's shadow the clip-space position
 // (the pixel's place in the collected shadow), for the add pass the vector towards the light
 // (c1 _WorldSpaceLightPos0; a point light's is its position, w 1) and the light coordinate (the world
-// position through c6..c9 _LightMatrix0).
+// position through c6..c9 _LightMatrix0); with a spot light's depth map, also the position in the map
+// (through c10..c13 _World2Shadow).
 enum class ForwardPass
 {
     kBase,
     kBaseScreenShadow,
     kAdd,
+    kAddDepthShadow,
 };
 
 std::string BuildForwardVertexProgram(ForwardPass pass)
 {
-    const bool add = pass == ForwardPass::kAdd;
+    const bool depthShadow = pass == ForwardPass::kAddDepthShadow;
+    const bool add = pass == ForwardPass::kAdd || depthShadow;
     const bool extra = pass != ForwardPass::kBase;
     ProgramWriter w(kDXBCVertexProgram);
     DXBCBuilder& b = w.Builder();
-    b.DeclareConstantBuffer(0, add ? 10 : 1);
+    b.DeclareConstantBuffer(0, depthShadow ? 14 : add ? 10 : 1);
     b.DeclareConstantBuffer(1, 20);
     b.DeclareInput("POSITION", 0, 0, 4);
     b.DeclareInput("NORMAL", 0, 1, 3);
@@ -46,7 +49,9 @@ std::string BuildForwardVertexProgram(ForwardPass pass)
         b.DeclareOutput("TEXCOORD", 2, 2, add ? 3 : 4);
     if (add)
         b.DeclareOutput("TEXCOORD", 3, 3, 4);
-    const int position = add ? 4 : extra ? 3 : 2;
+    if (depthShadow)
+        b.DeclareOutput("TEXCOORD", 4, 4, 4);
+    const int position = depthShadow ? 5 : add ? 4 : extra ? 3 : 2;
     b.DeclareOutput("SV_POSITION", 0, position, 4);
     TransformPosition(w, "v0", "r0");
     w.Op(kDXBCOpMad, "o0.xy", {"v2.xyxx", "c0.xyxx", "c0.zwzz"});
@@ -59,6 +64,11 @@ std::string BuildForwardVertexProgram(ForwardPass pass)
         w.Op(kDXBCOpMad, "o2.xyz", {"-r2.xyzx", "c1.wwww", "c1.xyzx"});
         TransformPoint(w, "cb0", 6, "r2", "r3");
         w.Op(kDXBCOpMov, "o3", {"r3"});
+    }
+    if (depthShadow)
+    {
+        TransformPoint(w, "cb0", 10, "r2", "r3");
+        w.Op(kDXBCOpMov, "o4", {"r3"});
     }
     w.WritePosition(position, 0);
     return w.Finish();
@@ -124,6 +134,9 @@ std::string BuildBasePixelProgram(bool screenShadow)
 // light's cube shadow (texture 2): the nearest caster's distance over the range, read towards this point
 // and decoded from its four 8-bit channels, against this point's own (its distance times
 // c4.w _LightPositionRange); a caster nearer by more than 3 % leaves c5.x _LightShadowData of the light.
+// With a spot light's depth map (texture 3, compared by its sampler): the map position (v4) divided by its
+// w, compared once or (soft) at the four offsets c14..c17 _ShadowOffsets0..3; the share found behind a
+// caster leaves c5.x.
 enum class AddLight
 {
     kPoint,
@@ -132,6 +145,8 @@ enum class AddLight
     kPointCookie,
     kDirectional,
     kDirectionalCookie,
+    kSpotDepthShadow,
+    kSpotSoftDepthShadow,
 };
 
 // r1.x *= the attenuation lookup (the texture unit) at t, the light coordinate's squared length (the
@@ -151,19 +166,26 @@ void MultiplyByAttenuationLookup(ProgramWriter& w, int unit)
 std::string BuildAddPixelProgram(AddLight light)
 {
     const bool cubeShadow = light == AddLight::kPointCubeShadow;
-    const bool lookupOnUnit2 = light == AddLight::kSpot || light == AddLight::kPointCookie;
+    const bool softDepthShadow = light == AddLight::kSpotSoftDepthShadow;
+    const bool depthShadow = light == AddLight::kSpotDepthShadow || softDepthShadow;
+    const bool spot = light == AddLight::kSpot || depthShadow;
+    const bool lookupOnUnit2 = spot || light == AddLight::kPointCookie;
     ProgramWriter w(kDXBCPixelProgram);
     DXBCBuilder& b = w.Builder();
-    b.DeclareConstantBuffer(0, cubeShadow ? 6 : 4);
+    b.DeclareConstantBuffer(0, softDepthShadow ? 18 : cubeShadow || depthShadow ? 6 : 4);
     b.DeclareTexture(0, kDXBCTexture2D);
     if (light != AddLight::kDirectional)
         b.DeclareTexture(1, light == AddLight::kPointCookie ? kDXBCTextureCube : kDXBCTexture2D);
     if (lookupOnUnit2 || cubeShadow)
         b.DeclareTexture(2, cubeShadow ? kDXBCTextureCube : kDXBCTexture2D);
+    if (depthShadow)
+        b.DeclareTexture(3, kDXBCTexture2D, true);
     b.DeclareInput("TEXCOORD", 0, 0, 2);
     b.DeclareInput("TEXCOORD", 1, 1, 3);
     b.DeclareInput("TEXCOORD", 2, 2, 3);
     b.DeclareInput("TEXCOORD", 3, 3, 4);
+    if (depthShadow)
+        b.DeclareInput("TEXCOORD", 4, 4, 4);
     b.DeclareOutput("SV_Target", 0, 0, 4);
     w.Sample("r0", "v0.xyxx", 0);
     w.Op(kDXBCOpMul, "r0.xyz", {"r0.xyzx", "c2.xyzx"});
@@ -175,6 +197,8 @@ std::string BuildAddPixelProgram(AddLight light)
         MultiplyByAttenuationLookup(w, 1);
         break;
     case AddLight::kSpot:
+    case AddLight::kSpotDepthShadow:
+    case AddLight::kSpotSoftDepthShadow:
         w.Op(kDXBCOpRcp, "r4.x", {"v3.wwww"});
         w.Op(kDXBCOpMad, "r4.xy", {"v3.xyxx", "r4.xxxx", Literal(0.5f)});
         w.Sample("r4", "r4.xyxx", 1);
@@ -214,6 +238,30 @@ std::string BuildAddPixelProgram(AddLight light)
         w.Op(kDXBCOpAdd, "r5.y", {"c5.xxxx", Literal(-1.0f)});
         w.Op(kDXBCOpMad, "r5.x", {"r5.xxxx", "r5.yyyy", Literal(1.0f)});
         w.Op(kDXBCOpMul, "r1.y", {"r1.yyyy", "r5.xxxx"});
+    }
+    if (depthShadow)
+    {
+        w.Op(kDXBCOpRcp, "r5.w", {"v4.wwww"});
+        w.Op(kDXBCOpMul, "r5.xyz", {"v4.xyzx", "r5.wwww"});
+        if (softDepthShadow)
+        {
+            w.Op(kDXBCOpMov, "r6.y", {Literal(0.0f)});
+            for (const char* offset : {"c14.xyxx", "c15.xyxx", "c16.xyxx", "c17.xyxx"})
+            {
+                w.Op(kDXBCOpAdd, "r7.xy", {"r5.xyxx", offset});
+                w.SampleCompare("r6", "r7.xyxx", 3, "r5.zzzz");
+                w.Op(kDXBCOpMad, "r6.y", {"r6.xxxx", Literal(0.25f), "r6.yyyy"});
+            }
+        }
+        else
+        {
+            w.SampleCompare("r6", "r5.xyxx", 3, "r5.zzzz");
+            w.Op(kDXBCOpMov, "r6.y", {"r6.xxxx"});
+        }
+        // strength + lit * (1 - strength).
+        w.Op(kDXBCOpAdd, "r6.z", {"-c5.xxxx", Literal(1.0f)});
+        w.Op(kDXBCOpMad, "r6.x", {"r6.yyyy", "r6.zzzz", "c5.xxxx"});
+        w.Op(kDXBCOpMul, "r1.y", {"r1.yyyy", "r6.xxxx"});
     }
     w.Op(kDXBCOpAdd, "r1.y", {"r1.yyyy", "r1.yyyy"});
     w.Op(kDXBCOpMul, "r0.xyz", {"r0.xyzx", "c3.xyzx"});
@@ -345,7 +393,8 @@ std::string BuildCubeCasterPixelProgram()
 // The nth "d3d11 " subprogram counts from the first block of the program's type through the rest of the
 // file, the other type's blocks included: the base pass's come first (no shadow, then the screen's shadow),
 // the add pass's after them (point, point with its cube shadow, spot, point cookie, directional,
-// directional cookie), then the deferred passes' (the material pass's without HDR, then with it).
+// directional cookie, spot with its depth map, soft), then the deferred passes' (the material pass's
+// without HDR, then with it).
 TEST(DiffuseShaderD3D11Tests, ProgramTextsAreTheBuildersContainers)
 {
     ExpectProgramTexts({
@@ -360,20 +409,28 @@ TEST(DiffuseShaderD3D11Tests, ProgramTextsAreTheBuildersContainers)
         {kDiffuseShaderFile, "vp", 7, "vs_4_0", [] { return BuildForwardVertexProgram(ForwardPass::kAdd); }},
         {kDiffuseShaderFile, "vp", 8, "vs_4_0", [] { return BuildForwardVertexProgram(ForwardPass::kAdd); }},
         {kDiffuseShaderFile, "vp", 9, "vs_4_0", [] { return BuildForwardVertexProgram(ForwardPass::kAdd); }},
-        {kDiffuseShaderFile, "fp", 8, "ps_4_0", [] { return BuildAddPixelProgram(AddLight::kPoint); }},
-        {kDiffuseShaderFile, "fp", 9, "ps_4_0",
+        {kDiffuseShaderFile, "vp", 10, "vs_4_0",
+         [] { return BuildForwardVertexProgram(ForwardPass::kAddDepthShadow); }},
+        {kDiffuseShaderFile, "vp", 11, "vs_4_0",
+         [] { return BuildForwardVertexProgram(ForwardPass::kAddDepthShadow); }},
+        {kDiffuseShaderFile, "fp", 10, "ps_4_0", [] { return BuildAddPixelProgram(AddLight::kPoint); }},
+        {kDiffuseShaderFile, "fp", 11, "ps_4_0",
          [] { return BuildAddPixelProgram(AddLight::kPointCubeShadow); }},
-        {kDiffuseShaderFile, "fp", 10, "ps_4_0", [] { return BuildAddPixelProgram(AddLight::kSpot); }},
-        {kDiffuseShaderFile, "fp", 11, "ps_4_0", [] { return BuildAddPixelProgram(AddLight::kPointCookie); }},
-        {kDiffuseShaderFile, "fp", 12, "ps_4_0", [] { return BuildAddPixelProgram(AddLight::kDirectional); }},
-        {kDiffuseShaderFile, "fp", 13, "ps_4_0",
+        {kDiffuseShaderFile, "fp", 12, "ps_4_0", [] { return BuildAddPixelProgram(AddLight::kSpot); }},
+        {kDiffuseShaderFile, "fp", 13, "ps_4_0", [] { return BuildAddPixelProgram(AddLight::kPointCookie); }},
+        {kDiffuseShaderFile, "fp", 14, "ps_4_0", [] { return BuildAddPixelProgram(AddLight::kDirectional); }},
+        {kDiffuseShaderFile, "fp", 15, "ps_4_0",
          [] { return BuildAddPixelProgram(AddLight::kDirectionalCookie); }},
-        {kDiffuseShaderFile, "vp", 16, "vs_4_0", BuildPrePassNormalVertexProgram},
-        {kDiffuseShaderFile, "fp", 15, "ps_4_0", BuildPrePassNormalPixelProgram},
-        {kDiffuseShaderFile, "vp", 18, "vs_4_0", BuildPrePassFinalVertexProgram},
-        {kDiffuseShaderFile, "vp", 19, "vs_4_0", BuildPrePassFinalVertexProgram},
-        {kDiffuseShaderFile, "fp", 18, "ps_4_0", [] { return BuildPrePassFinalPixelProgram(false); }},
-        {kDiffuseShaderFile, "fp", 19, "ps_4_0", [] { return BuildPrePassFinalPixelProgram(true); }},
+        {kDiffuseShaderFile, "fp", 16, "ps_4_0",
+         [] { return BuildAddPixelProgram(AddLight::kSpotDepthShadow); }},
+        {kDiffuseShaderFile, "fp", 17, "ps_4_0",
+         [] { return BuildAddPixelProgram(AddLight::kSpotSoftDepthShadow); }},
+        {kDiffuseShaderFile, "vp", 20, "vs_4_0", BuildPrePassNormalVertexProgram},
+        {kDiffuseShaderFile, "fp", 19, "ps_4_0", BuildPrePassNormalPixelProgram},
+        {kDiffuseShaderFile, "vp", 22, "vs_4_0", BuildPrePassFinalVertexProgram},
+        {kDiffuseShaderFile, "vp", 23, "vs_4_0", BuildPrePassFinalVertexProgram},
+        {kDiffuseShaderFile, "fp", 22, "ps_4_0", [] { return BuildPrePassFinalPixelProgram(false); }},
+        {kDiffuseShaderFile, "fp", 23, "ps_4_0", [] { return BuildPrePassFinalPixelProgram(true); }},
         {kVertexLitShaderFile, "vp", 1, "vs_4_0", BuildCubeCasterVertexProgram},
         {kVertexLitShaderFile, "fp", 1, "ps_4_0", BuildCubeCasterPixelProgram},
     });
@@ -383,12 +440,14 @@ TEST(DiffuseShaderD3D11Tests, APassesProgramsAgreeOnTheBuffersTheyShare)
 {
     ExpectPassesAgreeOnTheBuffersTheyShare({{kDiffuseShaderFile, 0},
                                             {kDiffuseShaderFile, 1},
-                                            {kDiffuseShaderFile, 4, 8},
-                                            {kDiffuseShaderFile, 5, 9},
-                                            {kDiffuseShaderFile, 6, 10},
-                                            {kDiffuseShaderFile, 7, 11},
-                                            {kDiffuseShaderFile, 8, 12},
-                                            {kDiffuseShaderFile, 9, 13},
-                                            {kDiffuseShaderFile, 18},
-                                            {kDiffuseShaderFile, 19}});
+                                            {kDiffuseShaderFile, 4, 10},
+                                            {kDiffuseShaderFile, 5, 11},
+                                            {kDiffuseShaderFile, 6, 12},
+                                            {kDiffuseShaderFile, 7, 13},
+                                            {kDiffuseShaderFile, 8, 14},
+                                            {kDiffuseShaderFile, 9, 15},
+                                            {kDiffuseShaderFile, 10, 16},
+                                            {kDiffuseShaderFile, 11, 17},
+                                            {kDiffuseShaderFile, 22},
+                                            {kDiffuseShaderFile, 23}});
 }
