@@ -197,6 +197,42 @@ TEST_F(GUIBindings, AWindowRunsItsFunctionTakesClicksAndIsDraggedByItsTitle)
     DestroyObjectHighLevel(&gameObject);
 }
 
+// Each board's controls after its queued events and a repaint: what they logged and the error the log
+// channel got.
+TEST_F(GUIBindings, GroupsScrollViewsAndSlidersPlaceTheirControls)
+{
+    struct Case
+    {
+        const char* board;
+        std::vector<InputEvent> events;
+        std::vector<std::string> log;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"nested groups",
+         {Mouse(kMouseDown, 155, 155), Mouse(kMouseUp, 155, 155), Mouse(kMouseDown, 5, 5), Mouse(kMouseUp, 5, 5)},
+         {"nested button", "button drawn at 150,150"},
+         nullptr},
+        {"lone end group", {}, {}, "Invalid GUIClip stack popping"},
+    };
+    GameObject& gameObject = NewGameObject("Board");
+    AddScript(gameObject, "GUIControlsBoard");
+    for (const Case& c : cases)
+    {
+        Call("GUIFixture", "ShowBoard", {Text(c.board)});
+        const size_t mark = ScriptTestLog::Mark();
+        for (const InputEvent& event : c.events)
+            GetGUIManager().QueueEvent(event);
+        GetGUIManager().SendQueuedEvents();
+        GetGUIManager().Repaint();
+        EXPECT_EQ(CallStrings("GUIFixture", "BoardLog"), c.log) << c.board;
+        // The layout and the repaint pass each report an error once.
+        const char* error = c.error != nullptr ? c.error : "GUIClip";
+        EXPECT_EQ(ScriptTestLog::Count(error, mark) > 0, c.error != nullptr) << c.board << ScriptTestLog::Text(mark);
+    }
+    DestroyObjectHighLevel(&gameObject);
+}
+
 // ExitGUI leaves OnGUI without a report and the GUI goes on (the press it left is lost, the next click
 // counts); any other exception is reported once.
 TEST_F(GUIBindings, ExitGUIEndsThePassQuietlyAndOtherExceptionsAreReported)

@@ -19,7 +19,7 @@ namespace ZeltaEngine
         Passive = 2,
     }
 
-    public class GUI
+    public partial class GUI
     {
         public delegate void WindowFunction(int id);
 

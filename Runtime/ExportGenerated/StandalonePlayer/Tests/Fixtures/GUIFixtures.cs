@@ -74,6 +74,37 @@ namespace TestGame
         }
     }
 
+    // One board of controls at a time, picked by the test; what the controls gave is logged.
+    public class GUIControlsBoard : MonoBehaviour
+    {
+        public static List<string> Log = new List<string>();
+        public static string board = "";
+
+        void OnGUI()
+        {
+            switch (board)
+            {
+            case "nested groups": NestedGroups(); break;
+            case "lone end group": GUI.EndGroup(); break;
+            }
+        }
+
+        static void NestedGroups()
+        {
+            GUI.BeginGroup(new Rect(50, 50, 300, 300));
+            GUI.BeginGroup(new Rect(100, 100, 100, 100));
+            if (Event.current.type == EventType.Repaint)
+            {
+                Vector2 origin = GUIUtility.GUIToScreenPoint(Vector2.zero);
+                Log.Add("button drawn at " + origin.x + "," + origin.y);
+            }
+            if (GUI.Button(new Rect(0, 0, 20, 20), "In"))
+                Log.Add("nested button");
+            GUI.EndGroup();
+            GUI.EndGroup();
+        }
+    }
+
     // The style, offset and event records and the GUI state as scripts reach them; each answers with a text.
     public static class GUIFixture
     {
@@ -83,6 +114,8 @@ namespace TestGame
         public static void ResetHud() { GUIHud.Log.Clear(); GUIHud.typed = ""; GUIHud.repaints = 0; }
         public static string[] HudLog() { return GUIHud.Log.ToArray(); }
         public static string Repaints() { return GUIHud.repaints.ToString(); }
+        public static void ShowBoard(string board) { GUIControlsBoard.board = board; GUIControlsBoard.Log.Clear(); }
+        public static string[] BoardLog() { return GUIControlsBoard.Log.ToArray(); }
         public static string[] WindowLog() { return GUIWindowed.Log.ToArray(); }
         public static string WindowPosition() { return Of(GUIWindowed.position); }
 
