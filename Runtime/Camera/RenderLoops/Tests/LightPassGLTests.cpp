@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Materials/ZeltaPropertySheet.h"
@@ -427,6 +428,77 @@ TEST_F(LightPassGLTest, SpotAndPointShadowsDarkenWhereTheBoxHidesTheLightOnBothP
                 }
             // Each of the eight frames judges a patch of shadow of at least 20 pixels.
             EXPECT_GT(shadowedPixels, 8 * 20);
+        });
+}
+
+// Cookies on both paths, each lighting the ground by its alpha where the light's matrix puts the point: a
+// directional light's tiled pattern (4 m a tile, past a brighter sun that stays the main light), a
+// point light's cube (bright towards +x of the light, dim the other way); and a second directional
+// light without a cookie adds its full light.
+TEST_F(LightPassGLTest, CookiesShapeDirectionalAndPointLightsOnBothPaths)
+{
+    RunInOwnProcess(
+        [this]
+        {
+            ASSERT_NO_FATAL_FAILURE(StartGraphics());
+            MakeLight(kLightDirectional, Vector3f(0, 5, 0), 10.0f, 0.4f);
+            Texture2D* pattern = MakeTexture(kCookieSize, QuadrantCookieAlpha);
+            Cubemap* halves = CreateGeneratedCubemap(16, kTexFormatARGB32,
+                                                     [](UInt8* pixel, const Vector3f& direction) {
+                                                         pixel[0] = pixel[1] = pixel[2] = pixel[3] =
+                                                             direction.x > 0.0f ? 255 : 77;
+                                                     });
+            ASSERT_NE(halves, nullptr);
+            m_Made.push_back(halves);
+            const float intensity = 0.3f, cookieSize = 4.0f, range = 10.0f;
+            const Vector3f pointPosition(0, 4, 0);
+            for (const int path : {Camera::kRenderPathForward, Camera::kRenderPathPrePass})
+            {
+                ExpectLightOnPath(
+                    path,
+                    [&]() -> Light&
+                    { return MakeLight(kLightDirectional, Vector3f(0, 5, 0), range, intensity); },
+                    2, [&](const Light&, const Vector3f&) { return kAlbedo * 2.0f * intensity; },
+                    std::string("directional") + PathName(path));
+                ExpectLightOnPath(
+                    path,
+                    [&]() -> Light&
+                    {
+                        Light& light = MakeLight(kLightDirectional, Vector3f(0, 5, 0), range, intensity);
+                        light.SetCookie(pattern);
+                        light.SetCookieSize(cookieSize);
+                        light.Precalc();
+                        return light;
+                    },
+                    3,
+                    [&](const Light& light, const Vector3f& ground)
+                    {
+                        const Vector3f local = light.GetWorldToLocalMatrix().MultiplyPoint3(ground);
+                        const float alpha =
+                            SampleCookie(local.x / cookieSize + 0.5f, local.y / cookieSize + 0.5f);
+                        return alpha < 0.0f ? -1.0f : kAlbedo * 2.0f * intensity * alpha;
+                    },
+                    std::string("directional cookie") + PathName(path));
+                ExpectLightOnPath(
+                    path,
+                    [&]() -> Light&
+                    {
+                        Light& light = MakeLight(kLightPoint, pointPosition, range, intensity);
+                        light.SetCookie(halves);
+                        return light;
+                    },
+                    3,
+                    [&](const Light& light, const Vector3f& ground)
+                    {
+                        const Vector3f local = light.GetWorldToLocalMatrix().MultiplyPoint3(ground);
+                        // Within a texel of the cube's halves its filtering blends them.
+                        if (std::fabs(local.x) < 0.15f * Magnitude(local))
+                            return -1.0f;
+                        const float alpha = local.x > 0.0f ? 1.0f : 77.0f / 255.0f;
+                        return alpha * PositionalLight(pointPosition, range, intensity, ground);
+                    },
+                    std::string("point cookie") + PathName(path));
+            }
         });
 }
 } // namespace
