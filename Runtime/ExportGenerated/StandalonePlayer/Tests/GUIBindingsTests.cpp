@@ -16,6 +16,8 @@
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <cmath>
+
 namespace
 {
 class GUIBindings : public BindingTest
@@ -204,22 +206,43 @@ TEST_F(GUIBindings, GroupsScrollViewsAndSlidersPlaceTheirControls)
     struct Case
     {
         const char* board;
+        float value;
         std::vector<InputEvent> events;
         std::vector<std::string> log;
         const char* error;
     };
     const Case cases[] = {
         {"nested groups",
-         {Mouse(kMouseDown, 155, 155), Mouse(kMouseUp, 155, 155), Mouse(kMouseDown, 5, 5), Mouse(kMouseUp, 5, 5)},
+         0,
+         {Mouse(kMouseDown, 155, 155), Mouse(kMouseUp, 155, 155), Mouse(kMouseDown, 5, 5),
+          Mouse(kMouseUp, 5, 5)},
          {"nested button", "button drawn at 150,150"},
          nullptr},
-        {"lone end group", {}, {}, "Invalid GUIClip stack popping"},
+        {"lone end group", 0, {}, {}, "Invalid GUIClip stack popping"},
+        // The slider starts at x 20: its thumb, at x 120 for 0.5, is taken at x 121 and dragged 50 pixels.
+        {"slider",
+         0.5f,
+         {Mouse(kMouseDown, 121, 50), Mouse(kMouseDrag, 171, 50), Mouse(kMouseUp, 171, 50)},
+         {"value 0.75"},
+         nullptr},
+        {"slider", 0.5f, {Mouse(kMouseDown, 175, 50), Mouse(kMouseUp, 175, 50)}, {"value 0.75"}, nullptr},
+        {"slider",
+         NAN,
+         {Mouse(kMouseDown, 21, 50), Mouse(kMouseDrag, 71, 50), Mouse(kMouseUp, 71, 50)},
+         {"value 0", "value 0.25"},
+         nullptr}, // NaN shows the thumb at the start
+        {"vertical slider",
+         0,
+         {Mouse(kMouseDown, 30, 195), Mouse(kMouseUp, 30, 195)},
+         {"value 7.5"},
+         nullptr},
     };
     GameObject& gameObject = NewGameObject("Board");
     AddScript(gameObject, "GUIControlsBoard");
     for (const Case& c : cases)
     {
-        Call("GUIFixture", "ShowBoard", {Text(c.board)});
+        float value = c.value;
+        Call("GUIFixture", "ShowBoard", {Text(c.board), &value});
         const size_t mark = ScriptTestLog::Mark();
         for (const InputEvent& event : c.events)
             GetGUIManager().QueueEvent(event);
@@ -228,7 +251,8 @@ TEST_F(GUIBindings, GroupsScrollViewsAndSlidersPlaceTheirControls)
         EXPECT_EQ(CallStrings("GUIFixture", "BoardLog"), c.log) << c.board;
         // The layout and the repaint pass each report an error once.
         const char* error = c.error != nullptr ? c.error : "GUIClip";
-        EXPECT_EQ(ScriptTestLog::Count(error, mark) > 0, c.error != nullptr) << c.board << ScriptTestLog::Text(mark);
+        EXPECT_EQ(ScriptTestLog::Count(error, mark) > 0, c.error != nullptr)
+            << c.board << ScriptTestLog::Text(mark);
     }
     DestroyObjectHighLevel(&gameObject);
 }

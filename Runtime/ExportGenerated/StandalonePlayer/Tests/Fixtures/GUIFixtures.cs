@@ -86,7 +86,29 @@ namespace TestGame
             {
             case "nested groups": NestedGroups(); break;
             case "lone end group": GUI.EndGroup(); break;
+            case "slider": Slider(true); break;
+            case "vertical slider": Slider(false); break;
             }
+        }
+
+        // A 0…1 slider 210 pixels long with a 10-pixel thumb (0…10 upright), logging each value it gives.
+        public static float value;
+        static void Slider(bool horizontal)
+        {
+            GUIStyle track = new GUIStyle(), thumb = new GUIStyle();
+            GUI.changed = false;
+            if (horizontal)
+            {
+                thumb.fixedWidth = 10;
+                value = GUI.HorizontalSlider(new Rect(20, 40, 210, 20), value, 0, 1, track, thumb);
+            }
+            else
+            {
+                thumb.fixedHeight = 10;
+                value = GUI.VerticalSlider(new Rect(20, 40, 20, 210), value, 0, 10, track, thumb);
+            }
+            if (GUI.changed)
+                Log.Add("value " + value);
         }
 
         static void NestedGroups()
@@ -114,7 +136,12 @@ namespace TestGame
         public static void ResetHud() { GUIHud.Log.Clear(); GUIHud.typed = ""; GUIHud.repaints = 0; }
         public static string[] HudLog() { return GUIHud.Log.ToArray(); }
         public static string Repaints() { return GUIHud.repaints.ToString(); }
-        public static void ShowBoard(string board) { GUIControlsBoard.board = board; GUIControlsBoard.Log.Clear(); }
+        public static void ShowBoard(string board, float value)
+        {
+            GUIControlsBoard.board = board;
+            GUIControlsBoard.value = value;
+            GUIControlsBoard.Log.Clear();
+        }
         public static string[] BoardLog() { return GUIControlsBoard.Log.ToArray(); }
         public static string[] WindowLog() { return GUIWindowed.Log.ToArray(); }
         public static string WindowPosition() { return Of(GUIWindowed.position); }
