@@ -51,6 +51,12 @@ protected:
         event.keyCode = keyCode;
         return event;
     }
+    static InputEvent Wheel(float x, float y, float steps)
+    {
+        InputEvent event = Mouse(kScrollWheel, x, y);
+        event.delta = Vector2f(0, steps);
+        return event;
+    }
     static void Click(float x, float y)
     {
         GetGUIManager().QueueEvent(Mouse(kMouseDown, x, y));
@@ -236,6 +242,19 @@ TEST_F(GUIBindings, GroupsScrollViewsAndSlidersPlaceTheirControls)
          {Mouse(kMouseDown, 30, 195), Mouse(kMouseUp, 30, 195)},
          {"value 7.5"},
          nullptr},
+        // The view is at (10, 20): content y 300 shows at y 50 of the view; a wheel step scrolls 20 pixels,
+        // up to the 300 that still fill the view; its vertical scrollbar's track jumps the thumb.
+        {"scroll view", 250, {Mouse(kMouseDown, 20, 70), Mouse(kMouseUp, 20, 70)}, {"deep button"}, nullptr},
+        {"scroll view", 250, {Wheel(10, 70, 1)}, {"scrolled to 270"}, nullptr},
+        {"scroll view", 250, {Wheel(10, 70, 5)}, {"scrolled to 300"}, nullptr},
+        {"scroll view", 250, {Wheel(10, 70, -20)}, {"scrolled to 0"}, nullptr},
+        {"scroll view", 250, {Wheel(300, 70, 1)}, {}, nullptr},
+        {"scroll view",
+         0,
+         {Mouse(kMouseDown, 200, 110), Mouse(kMouseUp, 200, 110)},
+         {"scrolled to 300"},
+         nullptr},
+        {"lone end scroll view", 0, {}, {}, "Invalid GUIClip stack popping"},
     };
     GameObject& gameObject = NewGameObject("Board");
     AddScript(gameObject, "GUIControlsBoard");

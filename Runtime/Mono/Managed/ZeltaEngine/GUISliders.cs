@@ -23,12 +23,18 @@ namespace ZeltaEngine
         private static float Slider(Rect position, float value, float start, float end, GUIStyle slider,
                                     GUIStyle thumb, bool horizontal)
         {
-            GUIUtility.CheckOnGUI();
-            int id = GUIUtility.GetControlID(s_SliderHint, FocusType.Native, position);
-            Rect track = slider.padding.Remove(position);
             float thumbLength = horizontal
                                     ? (thumb.fixedWidth != 0 ? thumb.fixedWidth : thumb.padding.horizontal)
                                     : (thumb.fixedHeight != 0 ? thumb.fixedHeight : thumb.padding.vertical);
+            return Slider(position, value, start, end, thumbLength, slider, thumb, horizontal);
+        }
+
+        private static float Slider(Rect position, float value, float start, float end, float thumbLength,
+                                    GUIStyle slider, GUIStyle thumb, bool horizontal)
+        {
+            GUIUtility.CheckOnGUI();
+            int id = GUIUtility.GetControlID(s_SliderHint, FocusType.Native, position);
+            Rect track = slider.padding.Remove(position);
             float trackStart = horizontal ? track.x : track.y;
             float travel = (horizontal ? track.width : track.height) - thumbLength;
             float fraction = end != start ? (value - start) / (end - start) : 0;

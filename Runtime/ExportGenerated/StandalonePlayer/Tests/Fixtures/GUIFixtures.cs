@@ -88,7 +88,25 @@ namespace TestGame
             case "lone end group": GUI.EndGroup(); break;
             case "slider": Slider(true); break;
             case "vertical slider": Slider(false); break;
+            case "scroll view": ScrollView(); break;
+            case "lone end scroll view": GUI.EndScrollView(); break;
             }
+        }
+
+        // A view 100 high over 400 with 15-pixel scrollbars, scrolled by value, a button in it at y 300.
+        static void ScrollView()
+        {
+            GUIStyle horizontal = new GUIStyle(), vertical = new GUIStyle();
+            horizontal.fixedHeight = 15;
+            vertical.fixedWidth = 15;
+            Vector2 scrolled = GUI.BeginScrollView(new Rect(10, 20, 200, 100), new Vector2(0, value),
+                                                   new Rect(0, 0, 180, 400), horizontal, vertical);
+            if (scrolled.y != value)
+                Log.Add("scrolled to " + scrolled.y);
+            value = scrolled.y;
+            if (GUI.Button(new Rect(0, 300, 100, 20), "Deep"))
+                Log.Add("deep button");
+            GUI.EndScrollView();
         }
 
         // A 0…1 slider 210 pixels long with a 10-pixel thumb (0…10 upright), logging each value it gives.
