@@ -255,6 +255,16 @@ TEST_F(GUIBindings, GroupsScrollViewsAndSlidersPlaceTheirControls)
          {"scrolled to 300"},
          nullptr},
         {"lone end scroll view", 0, {}, {}, "Invalid GUIClip stack popping"},
+        // Toolbar cells 100 wide from x 10; grid cells 100 by 20, two a row.
+        {"toolbar", 0, {Mouse(kMouseDown, 160, 15), Mouse(kMouseUp, 160, 15)}, {"selected 1"}, nullptr},
+        {"toolbar", 0, {Mouse(kMouseDown, 160, 15), Mouse(kMouseUp, 260, 15)}, {"selected 2"}, nullptr},
+        {"toolbar", 0, {Mouse(kMouseDown, 160, 35), Mouse(kMouseUp, 160, 35)}, {}, nullptr},
+        {"selection grid",
+         0,
+         {Mouse(kMouseDown, 150, 40), Mouse(kMouseUp, 150, 40)},
+         {"selected 3"},
+         nullptr},
+        {"null toolbar", 0, {}, {"ArgumentNullException", "ArgumentNullException"}, nullptr},
     };
     GameObject& gameObject = NewGameObject("Board");
     AddScript(gameObject, "GUIControlsBoard");

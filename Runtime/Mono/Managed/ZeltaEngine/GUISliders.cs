@@ -65,10 +65,7 @@ namespace ZeltaEngine
                 current.Use();
                 break;
             case EventType.MouseUp:
-                if (GUIUtility.hotControl != id)
-                    break;
-                GUIUtility.hotControl = 0;
-                current.Use();
+                ReleasedHotControl(id, current);
                 break;
             case EventType.Repaint:
                 slider.Draw(position, GUIContent.none, id, false);
@@ -76,6 +73,16 @@ namespace ZeltaEngine
                 break;
             }
             return value;
+        }
+
+        // A mouse release ends the drag of the control that owns the mouse: true when that was this one.
+        private static bool ReleasedHotControl(int id, Event current)
+        {
+            if (GUIUtility.hotControl != id)
+                return false;
+            GUIUtility.hotControl = 0;
+            current.Use();
+            return true;
         }
 
         private static float MovedSlider(float value, float moved)

@@ -90,7 +90,23 @@ namespace TestGame
             case "vertical slider": Slider(false); break;
             case "scroll view": ScrollView(); break;
             case "lone end scroll view": GUI.EndScrollView(); break;
+            case "toolbar": Selection(GUI.Toolbar(new Rect(10, 10, 300, 20), (int)value, new[] { "A", "B", "C" }, new GUIStyle())); break;
+            case "selection grid": Selection(GUI.SelectionGrid(new Rect(10, 10, 200, 40), (int)value, new[] { "A", "B", "C", "D" }, 2, new GUIStyle())); break;
+            case "null toolbar": Log.Add(Try(() => GUI.Toolbar(new Rect(10, 10, 300, 20), 0, (string[])null))); break;
             }
+        }
+
+        static void Selection(int selected)
+        {
+            if (selected != (int)value)
+                Log.Add("selected " + selected);
+            value = selected;
+        }
+
+        static string Try(Action action)
+        {
+            try { action(); return "ok"; }
+            catch (Exception e) { return e.GetType().Name; }
         }
 
         // A view 100 high over 400 with 15-pixel scrollbars, scrolled by value, a button in it at y 300.
