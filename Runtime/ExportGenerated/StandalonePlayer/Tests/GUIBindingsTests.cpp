@@ -265,6 +265,25 @@ TEST_F(GUIBindings, GroupsScrollViewsAndSlidersPlaceTheirControls)
          {"selected 3"},
          nullptr},
         {"null toolbar", 0, {}, {"ArgumentNullException", "ArgumentNullException"}, nullptr},
+        // Return, a key then its character, breaks the line of a text area only; a password field edits
+        // the real text.
+        {"text area",
+         0,
+         {Mouse(kMouseDown, 20, 90), Mouse(kMouseUp, 20, 90), Key('a', 'a'), Key(0, 13), Key('\n', 0),
+          Key('b', 'b')},
+         {"typed a", "typed a|", "typed a|b"},
+         nullptr},
+        {"text field",
+         0,
+         {Mouse(kMouseDown, 20, 90), Mouse(kMouseUp, 20, 90), Key('a', 'a'), Key(0, 13), Key('\n', 0),
+          Key('b', 'b')},
+         {"typed a", "typed ab"},
+         nullptr},
+        {"password field",
+         0,
+         {Mouse(kMouseDown, 20, 90), Mouse(kMouseUp, 20, 90), Key('p', 'p'), Key('w', 'w'), Key(0, 8)},
+         {"typed p", "typed pw", "typed p"},
+         nullptr},
     };
     GameObject& gameObject = NewGameObject("Board");
     AddScript(gameObject, "GUIControlsBoard");

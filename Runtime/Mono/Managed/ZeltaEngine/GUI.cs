@@ -205,6 +205,30 @@ namespace ZeltaEngine
         // delete replace the selection. The text grows up to maxLength characters when it is not negative.
         public static string TextField(Rect position, string text, int maxLength, GUIStyle style)
         {
+            return EditText(position, text, maxLength, style, false, '\0');
+        }
+
+        public static string TextArea(Rect position, string text) { return TextArea(position, text, -1, skin.textField); }
+        public static string TextArea(Rect position, string text, int maxLength) { return TextArea(position, text, maxLength, skin.textField); }
+        public static string TextArea(Rect position, string text, GUIStyle style) { return TextArea(position, text, -1, style); }
+        // A text field of several lines: Return breaks the line.
+        public static string TextArea(Rect position, string text, int maxLength, GUIStyle style)
+        {
+            return EditText(position, text, maxLength, style, true, '\0');
+        }
+
+        public static string PasswordField(Rect position, string password, char maskChar) { return PasswordField(position, password, maskChar, -1, skin.textField); }
+        public static string PasswordField(Rect position, string password, char maskChar, int maxLength) { return PasswordField(position, password, maskChar, maxLength, skin.textField); }
+        public static string PasswordField(Rect position, string password, char maskChar, GUIStyle style) { return PasswordField(position, password, maskChar, -1, style); }
+        // A text field that shows one mask character for each character of the password it edits.
+        public static string PasswordField(Rect position, string password, char maskChar, int maxLength, GUIStyle style)
+        {
+            return EditText(position, password, maxLength, style, false, maskChar);
+        }
+
+        // The text fields' editing; a mask other than '\0' is shown in place of each character.
+        private static string EditText(Rect position, string text, int maxLength, GUIStyle style, bool multiline, char mask)
+        {
             GUIUtility.CheckOnGUI();
             if (text == null)
                 text = "";
@@ -232,7 +256,7 @@ namespace ZeltaEngine
                     GUIUtility.keyboardControl = id;
                     GUIUtility.hotControl = id;
                     s_EditedField = id;
-                    s_CursorIndex = style.GetCursorStringIndex(position, GUIContent.Temp(text), current.mousePosition);
+                    s_CursorIndex = style.GetCursorStringIndex(position, GUIContent.Temp(Shown(text, mask)), current.mousePosition);
                     if (!extend)
                         s_SelectIndex = s_CursorIndex;
                     current.Use();
@@ -241,7 +265,7 @@ namespace ZeltaEngine
             case EventType.MouseDrag:
                 if (GUIUtility.hotControl == id)
                 {
-                    s_CursorIndex = style.GetCursorStringIndex(position, GUIContent.Temp(text), current.mousePosition);
+                    s_CursorIndex = style.GetCursorStringIndex(position, GUIContent.Temp(Shown(text, mask)), current.mousePosition);
                     current.Use();
                 }
                 break;
@@ -255,7 +279,7 @@ namespace ZeltaEngine
             case EventType.KeyDown:
                 if (GUIUtility.keyboardControl != id)
                     break;
-                string edited = EditedText(text, current, maxLength);
+                string edited = EditedText(text, current, maxLength, multiline);
                 if (edited != null)
                 {
                     if (edited != text)
@@ -266,13 +290,15 @@ namespace ZeltaEngine
                 break;
             case EventType.Repaint:
                 if (GUIUtility.keyboardControl == id)
-                    style.DrawWithTextSelection(position, GUIContent.Temp(text), id, s_CursorIndex, s_SelectIndex);
+                    style.DrawWithTextSelection(position, GUIContent.Temp(Shown(text, mask)), id, s_CursorIndex, s_SelectIndex);
                 else
-                    style.Draw(position, GUIContent.Temp(text), id, false);
+                    style.Draw(position, GUIContent.Temp(Shown(text, mask)), id, false);
                 break;
             }
             return text;
         }
+
+        private static string Shown(string text, char mask) { return mask == '\0' ? text : new string(mask, text.Length); }
 
         // The field being edited, its cursor and the other end of its selection (equal: nothing selected).
         private static int s_EditedField;
@@ -289,7 +315,7 @@ namespace ZeltaEngine
         private const int kKeyA = 97;
 
         // The text after the key, the cursor and selection moved; null for a key the field does not handle.
-        private static string EditedText(string text, Event key, int maxLength)
+        private static string EditedText(string text, Event key, int maxLength, bool multiline)
         {
             bool shift = (key.modifiers & kShiftModifier) != 0;
             int start = System.Math.Min(s_CursorIndex, s_SelectIndex), end = System.Math.Max(s_CursorIndex, s_SelectIndex);
@@ -317,7 +343,10 @@ namespace ZeltaEngine
                 return text;
             }
             char character = key.character;
-            if (character < ' ' || character == 127)
+            // Return arrives as its own character event, after the key's.
+            if (multiline && (character == '\n' || character == '\r'))
+                character = '\n';
+            else if (character < ' ' || character == 127)
                 return null;
             if (maxLength >= 0 && text.Length - (end - start) >= maxLength)
                 return text;

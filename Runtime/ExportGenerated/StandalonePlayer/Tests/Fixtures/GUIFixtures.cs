@@ -92,8 +92,20 @@ namespace TestGame
             case "lone end scroll view": GUI.EndScrollView(); break;
             case "toolbar": Selection(GUI.Toolbar(new Rect(10, 10, 300, 20), (int)value, new[] { "A", "B", "C" }, new GUIStyle())); break;
             case "selection grid": Selection(GUI.SelectionGrid(new Rect(10, 10, 200, 40), (int)value, new[] { "A", "B", "C", "D" }, 2, new GUIStyle())); break;
+            case "text area": Typed(GUI.TextArea(new Rect(10, 80, 120, 60), typed, new GUIStyle())); break;
+            case "text field": Typed(GUI.TextField(new Rect(10, 80, 120, 24), typed, new GUIStyle())); break;
+            case "password field": Typed(GUI.PasswordField(new Rect(10, 80, 120, 24), typed, '*', new GUIStyle())); break;
             case "null toolbar": Log.Add(Try(() => GUI.Toolbar(new Rect(10, 10, 300, 20), 0, (string[])null))); break;
             }
+        }
+
+        // What the text controls give, line breaks shown as "|".
+        public static string typed = "";
+        static void Typed(string text)
+        {
+            if (text != typed)
+                Log.Add("typed " + text.Replace("\n", "|"));
+            typed = text;
         }
 
         static void Selection(int selected)
@@ -174,6 +186,7 @@ namespace TestGame
         {
             GUIControlsBoard.board = board;
             GUIControlsBoard.value = value;
+            GUIControlsBoard.typed = "";
             GUIControlsBoard.Log.Clear();
         }
         public static string[] BoardLog() { return GUIControlsBoard.Log.ToArray(); }
