@@ -255,6 +255,10 @@ TEST_F(GUIBindings, GroupsScrollViewsAndSlidersPlaceTheirControls)
          {"scrolled to 300"},
          nullptr},
         {"lone end scroll view", 0, {}, {}, "Invalid GUIClip stack popping"},
+        // A bar 200 wide showing 25 of 100: its thumb is 50 wide, its value 0…75; a press centres the thumb
+        // on the mouse.
+        {"scrollbar", 0, {Mouse(kMouseDown, 135, 15), Mouse(kMouseUp, 135, 15)}, {"value 50"}, nullptr},
+        {"scrollbar", 0, {Mouse(kMouseDown, 205, 15), Mouse(kMouseUp, 205, 15)}, {"value 75"}, nullptr},
         // Toolbar cells 100 wide from x 10; grid cells 100 by 20, two a row.
         {"toolbar", 0, {Mouse(kMouseDown, 160, 15), Mouse(kMouseUp, 160, 15)}, {"selected 1"}, nullptr},
         {"toolbar", 0, {Mouse(kMouseDown, 160, 15), Mouse(kMouseUp, 260, 15)}, {"selected 2"}, nullptr},

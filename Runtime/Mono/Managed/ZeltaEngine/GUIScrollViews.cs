@@ -47,10 +47,10 @@ namespace ZeltaEngine
                 background.Draw(position, GUIContent.none, id, false);
             if (showHorizontal)
                 scrollPosition.x = Scrollbar(new Rect(position.x, clip.yMax, clip.width, horizontalScrollbar.fixedHeight),
-                                             scrollPosition.x, clip.width, viewRect.width, horizontalScrollbar, true);
+                                             scrollPosition.x, clip.width, 0, viewRect.width, horizontalScrollbar, true);
             if (showVertical)
                 scrollPosition.y = Scrollbar(new Rect(clip.xMax, position.y, verticalScrollbar.fixedWidth, clip.height),
-                                             scrollPosition.y, clip.height, viewRect.height, verticalScrollbar, false);
+                                             scrollPosition.y, clip.height, 0, viewRect.height, verticalScrollbar, false);
             // Whole pixels, so that scrolled text and images stay sharp.
             Vector2 offset = new Vector2(Mathf.Round(-scrollPosition.x - viewRect.x), Mathf.Round(-scrollPosition.y - viewRect.y));
             GUIClip.Push(clip, offset, Vector2.zero, false);
@@ -70,13 +70,24 @@ namespace ZeltaEngine
                                scroll.y > max.y ? max.y : scroll.y > 0 ? scroll.y : 0);
         }
 
-        // A scrollbar over a view of that length showing the visible part: its thumb is as long, relative to
-        // the bar, as the visible part is relative to the view.
-        private static float Scrollbar(Rect position, float scroll, float visible, float view, GUIStyle style, bool horizontal)
+        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style)
+        {
+            return Scrollbar(position, value, size, leftValue, rightValue, style, true);
+        }
+
+        public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue, GUIStyle style)
+        {
+            return Scrollbar(position, value, size, topValue, bottomValue, style, false);
+        }
+
+        // A slider whose thumb is as long, relative to the bar, as size is relative to the range; the value
+        // goes from start up to end less size. The thumb takes the skin's box look.
+        private static float Scrollbar(Rect position, float value, float size, float start, float end, GUIStyle style, bool horizontal)
         {
             float barLength = horizontal ? position.width : position.height;
-            float thumbLength = view > 0 ? barLength * System.Math.Min(1, visible / view) : barLength;
-            return Slider(position, scroll, 0, System.Math.Max(0, view - visible), thumbLength, style, skin.box, horizontal);
+            float range = end - start;
+            float thumbLength = range > 0 && size < range ? barLength * size / range : barLength;
+            return Slider(position, value, start, end - size, thumbLength, style, skin.box, horizontal);
         }
     }
 }

@@ -95,6 +95,12 @@ namespace TestGame
             case "text area": Typed(GUI.TextArea(new Rect(10, 80, 120, 60), typed, new GUIStyle())); break;
             case "text field": Typed(GUI.TextField(new Rect(10, 80, 120, 24), typed, new GUIStyle())); break;
             case "password field": Typed(GUI.PasswordField(new Rect(10, 80, 120, 24), typed, '*', new GUIStyle())); break;
+            case "scrollbar":
+                float scrolled = GUI.HorizontalScrollbar(new Rect(10, 10, 200, 15), value, 25, 0, 100, new GUIStyle());
+                if (scrolled != value)
+                    Log.Add("value " + scrolled);
+                value = scrolled;
+                break;
             case "null toolbar": Log.Add(Try(() => GUI.Toolbar(new Rect(10, 10, 300, 20), 0, (string[])null))); break;
             }
         }
