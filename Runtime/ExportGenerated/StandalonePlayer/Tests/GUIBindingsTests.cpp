@@ -207,7 +207,7 @@ TEST_F(GUIBindings, AWindowRunsItsFunctionTakesClicksAndIsDraggedByItsTitle)
 
 // Each board's controls after its queued events and a repaint: what they logged and the error the log
 // channel got.
-TEST_F(GUIBindings, GroupsScrollViewsAndSlidersPlaceTheirControls)
+TEST_F(GUIBindings, ControlBoardsAfterTheirEvents)
 {
     struct Case
     {
