@@ -10,7 +10,9 @@
 typedef UInt32 ThreadID; // the kernel's thread identifier (gettid)
 
 // Any other value is taken as a raw operating-system priority (see Thread.cpp for the mapping).
-enum ThreadPriority
+// Of type int: scripts may hand any integer (a loading or download priority), and the engine maps the
+// values it does not name (see OSPriorityFromThreadPriority).
+enum ThreadPriority : int
 {
     kLowPriority = 0,
     kBelowNormalPriority = 1,

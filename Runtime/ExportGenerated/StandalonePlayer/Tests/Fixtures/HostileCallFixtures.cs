@@ -49,9 +49,6 @@ namespace TestGame
             "Network.Internal_ConnectToSingleIP", "Network.Internal_ConnectToIPs", "Network.Internal_ConnectToGuid",
             "Network.TestConnection", "Network.TestConnectionNAT", "MasterServer.RequestHostList",
             "MasterServer.RegisterHost",
-            // Faults found and not mended yet: a priority the thread layer does not name is converted to
-            // its enumeration, which cannot hold it (undefined behaviour).
-            "Application.set_backgroundLoadingPriority", "WWW.set_threadPriority",
         };
 
         // A name no shader declares, so global values set here reach no other test's drawing.
