@@ -52,7 +52,9 @@ int OSPriorityFromThreadPriority(int priority)
 // is 0, the value a thread starts with.
 int NiceFromThreadPriority(int priority)
 {
-    const int osPriority = OSPriorityFromThreadPriority(priority);
+    // Past idle (-15) and time-critical (+15) every value lands on the ends of the nice range anyway;
+    // clamped first, a script's far-off value cannot overflow the products below.
+    const int osPriority = std::clamp(OSPriorityFromThreadPriority(priority), -15, 15);
     const int nice = osPriority <= 0 ? -5 * osPriority : -(5 * osPriority) / 2;
     return std::clamp(nice, -20, 19);
 }
