@@ -91,8 +91,10 @@ timed() {
     read_children_cpu_seconds
     # The free disk space after the step, because a full disk (or /tmp) fails tests in ways that
     # look like faults of their own: output captured through a temporary file comes back empty.
+    # Printed at once too, so a run that a failed build stops still shows the steps before it.
     STEP_TIMES+=("$(printf '%-22s %5d s wall %6d s CPU  %s free, /tmp %s' "$step" $((SECONDS - start)) \
         $((CHILDREN_CPU_SECONDS - cpu_before)) "$(free_space .)" "$(free_space /tmp)")")
+    echo "step: ${STEP_TIMES[-1]}"
     return $status
 }
 

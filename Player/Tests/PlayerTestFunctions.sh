@@ -15,6 +15,14 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/zelta-test-session-bus
 # that needs longer hangs.
 QUIT_TENTHS=1200
 
+# place_executable FILE COPY: COPY names the built FILE (a hard link where the file system allows one, a
+# copy where not). A player is over a hundred megabytes in the sanitizer build and the tests lay out
+# dozens of games, so copies filled gigabytes of disk. The link replaces COPY's directory entry; nothing
+# writes into the shared file, so a test overwrites a placed player with place_executable, never cp.
+place_executable() {
+    ln -f "$1" "$2" 2>/dev/null || cp -f "$1" "$2"
+}
+
 # end_within TENTHS PID: waits at most TENTHS tenths of a second for the process to end. When it has
 # not, kills it (SIGKILL) and returns 1. PID is a child of this shell, which reaps it while it waits.
 end_within() {
@@ -61,7 +69,7 @@ lay_out_managed_game() {
     mkdir -p "$3/game/Game_Data" || exit 1
     unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
     export XDG_CACHE_HOME="$3/cache"
-    cp "$1" "$3/game/Game"
+    place_executable "$1" "$3/game/Game"
     cp -r "$4/Mono" "$4/Managed" "$3/game/Game_Data/"
     "$2" folder --managed "$3/game/Game_Data" "$5" "$3/game/Game_Data" > "$3/assettool.txt" 2>&1 ||
         { echo "FAIL: assettool: $(cat "$3/assettool.txt")"; exit 1; }
@@ -74,7 +82,8 @@ lay_out_sample_game() {
     mkdir -p "$2/game" || exit 1
     unset ZELTA_LOG_FILE WAYLAND_DISPLAY SDL_VIDEODRIVER
     export XDG_CONFIG_HOME="$2/config" XDG_CACHE_HOME="$2/cache"
-    cp -r "$1/SampleGame" "$1/libZeltaScreenSelector.so" "$1/SampleGame_Data" "$2/game/"
+    place_executable "$1/SampleGame" "$2/game/SampleGame"
+    cp -r "$1/libZeltaScreenSelector.so" "$1/SampleGame_Data" "$2/game/"
 }
 
 # start_own_xvfb WORK: an X server of the test's own, its process in $server and DISPLAY naming it; exits

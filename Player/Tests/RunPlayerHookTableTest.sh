@@ -22,8 +22,8 @@ GAME="$WORK/game"
 unset DISPLAY
 
 # ---- the test build: exit code 1, the table named, on standard output and on standard error -------------
-cp "$GAME/SampleGame" "$GAME/RealSampleGame"
-cp "$TEST_PLAYER" "$GAME/SampleGame"
+place_executable "$GAME/SampleGame" "$GAME/RealSampleGame"
+place_executable "$TEST_PLAYER" "$GAME/SampleGame"
 "$GAME/SampleGame" -batchmode -nolog > "$WORK/uninstalled.txt" 2>&1
 [ $? -eq 1 ] || fail "uninstalled table: not exit code 1: $(cat "$WORK/uninstalled.txt")"
 grep -qF "Hook tables not installed at start-up: UnloadUnusedAssetsScriptingFunctions" "$WORK/uninstalled.txt" ||
@@ -32,7 +32,7 @@ grep -qF "Failed to initialize player" "$WORK/uninstalled.txt" || fail "uninstal
 grep -qF "Sample game: frame 1" "$WORK/uninstalled.txt" && fail "uninstalled table: the game played"
 
 # ---- the real player: every table installed, the first frame plays ---------------------------------------
-cp "$GAME/RealSampleGame" "$GAME/SampleGame"
+place_executable "$GAME/RealSampleGame" "$GAME/SampleGame"
 "$GAME/SampleGame" -batchmode -nolog > "$WORK/installed.txt" 2>&1 &
 pid=$!
 wait_for_text "$WORK/installed.txt" "Sample game: frame 1" "$pid" 120 ||

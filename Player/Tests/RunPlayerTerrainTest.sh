@@ -40,7 +40,7 @@ sed '/second = "Diffuse"/d; /second = "Hidden\/TerrainEngine\/Splatmap\//d' "$HE
 run_game() {
     data="$WORK/$1/Game_Data"
     mkdir -p "$data"
-    cp "$PLAYER" "$WORK/$1/Game"
+    place_executable "$PLAYER" "$WORK/$1/Game"
     cp -r "$MANAGED/Mono" "$MANAGED/Managed" "$data/"
     "$TOOL" folder --managed "$data" "$2" "$data" HEIGHTMAP="$WORK/height.raw" SHADERS="$SHADERS" \
         > "$WORK/$1-assettool.txt" 2>&1 || { fail "assettool: $(cat "$WORK/$1-assettool.txt")"; return; }

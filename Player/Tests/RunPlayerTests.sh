@@ -29,7 +29,7 @@ fail() {
 
 # A game folder: $1 folder, $2 executable name; the data folder is made by the caller.
 make_game() {
-    mkdir -p "$1" && cp "$PLAYER" "$1/$2" && cp "$(dirname "$PLAYER")/libZeltaScreenSelector.so" "$1/"
+    mkdir -p "$1" && place_executable "$PLAYER" "$1/$2" && cp "$(dirname "$PLAYER")/libZeltaScreenSelector.so" "$1/"
 }
 
 # A data folder $1 with the sample game's "mainData" and managed runtime.
@@ -279,9 +279,8 @@ grep -qF "Time.timeScale is out of range. Needs to be between 0.01 and 100." "$W
     fail "time scale inf: the stored scale was not refused: $(cat "$WORK/out.txt")"
 
 # ---- the sample game: runs in batch mode, quits on SIGINT with exit code 0, logs no error -----------------
-cp -r "$SAMPLE/SampleGame" "$SAMPLE/libZeltaScreenSelector.so" "$SAMPLE/SampleGame_Data" "$WORK/sample/" 2>/dev/null ||
-    { mkdir -p "$WORK/sample" &&
-          cp -r "$SAMPLE/SampleGame" "$SAMPLE/libZeltaScreenSelector.so" "$SAMPLE/SampleGame_Data" "$WORK/sample/"; }
+mkdir -p "$WORK/sample" && place_executable "$SAMPLE/SampleGame" "$WORK/sample/SampleGame" &&
+    cp -r "$SAMPLE/libZeltaScreenSelector.so" "$SAMPLE/SampleGame_Data" "$WORK/sample/"
 # Until level 1 was added, about two seconds of game time in: the checks below read what comes before it.
 # (Game time lags the clock on a loaded machine, where a frame may take longer than the longest step.)
 log="$WORK/sample/SampleGame_Data/output_log.txt"
