@@ -113,14 +113,36 @@ function(engine_area_tests name)
     endif()
 endfunction()
 
-# engine_fuzzer(NAME SOURCES <file>... DEPENDS <target>... [FEEDBACK <library>...])
-# A libFuzzer target, built only with ENGINE_BUILD_FUZZERS and clang, into ${PROJECT_BINARY_DIR}/fuzzers
-# where build.sh's fuzzing run finds it. FEEDBACK libraries are compiled for coverage feedback, so the
-# fuzzer learns from the code under test and not only from its own file. A fuzzer that writes its own
-# seed corpus does so when run with ENGINE_FUZZ_WRITE_SEEDS=<folder> and -runs=0.
+# Every libFuzzer target is linked into one executable, ${PROJECT_BINARY_DIR}/fuzzers/EngineFuzzers: one
+# sanitizer link of the engine's libraries instead of one per fuzzer (about 130 MB and 8 s of link CPU
+# each). fuzzers/<NAME> is a symbolic link to it for every fuzzer, and the executable runs the fuzzer
+# named by the name it was started under (Runtime/Testing/FuzzTargetDispatch.cpp). Built only with
+# ENGINE_BUILD_FUZZERS and clang.
+if(ENGINE_BUILD_FUZZERS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_executable(EngineFuzzers ${PROJECT_SOURCE_DIR}/Runtime/Testing/FuzzTargetDispatch.cpp)
+    target_link_libraries(EngineFuzzers PRIVATE engine_options)
+    target_compile_options(EngineFuzzers PRIVATE -fsanitize=fuzzer)
+    target_link_options(EngineFuzzers PRIVATE -fsanitize=fuzzer)
+    # Not a jumbo build: the fuzzers' files each define file-local names of their own (WriteSeeds,
+    # TestOneInput, ...) that would clash in one batch.
+    set_target_properties(EngineFuzzers PROPERTIES UNITY_BUILD OFF
+                                                   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
+    # The links are made once every fuzzer has been added; a link command may only be attached to the
+    # executable in the directory that made it, this one.
+    cmake_language(DEFER CALL engine_link_fuzzer_names)
+endif()
+
+# engine_fuzzer(NAME SOURCES <file>... DEPENDS <target>... [FEEDBACK <library>...]
+#               [DEFINITIONS <definition>...])
+# A libFuzzer target, added to EngineFuzzers and run as ${PROJECT_BINARY_DIR}/fuzzers/NAME, where
+# build.sh's fuzzing run finds it. Its sources register their functions under NAME
+# (Runtime/Testing/FuzzTargetRegistry.h); DEFINITIONS are compiled into those sources alone. FEEDBACK
+# libraries are compiled for coverage feedback, so the fuzzer learns from the code under test and not
+# only from its own file. A fuzzer that writes its own seed corpus does so when run with
+# ENGINE_FUZZ_WRITE_SEEDS=<folder> and -runs=0.
 function(engine_fuzzer name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;FEEDBACK" ${ARGN})
-    if(NOT ENGINE_BUILD_FUZZERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;FEEDBACK;DEFINITIONS" ${ARGN})
+    if(NOT TARGET EngineFuzzers)
         return()
     endif()
     # The coverage instrumentation is one of the flags a precompiled header must share, so the FEEDBACK
@@ -135,9 +157,30 @@ function(engine_fuzzer name)
         set_property(TARGET ${library} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM engine_feedback_library_headers)
         add_dependencies(${library} engine_feedback_library_headers)
     endforeach()
-    add_executable(${name} ${ARG_SOURCES})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
+    # Compiled into the executable itself, not through a library: the linker would leave out the files
+    # whose only use is their registration object.
+    set(sources)
+    foreach(source IN LISTS ARG_SOURCES)
+        cmake_path(ABSOLUTE_PATH source NORMALIZE)
+        list(APPEND sources ${source})
+    endforeach()
+    target_sources(EngineFuzzers PRIVATE ${sources})
+    if(ARG_DEFINITIONS)
+        set_property(SOURCE ${sources} TARGET_DIRECTORY EngineFuzzers APPEND
+                     PROPERTY COMPILE_DEFINITIONS ${ARG_DEFINITIONS})
+    endif()
+    target_link_libraries(EngineFuzzers PRIVATE ${ARG_DEPENDS})
+    set_property(TARGET EngineFuzzers APPEND PROPERTY ENGINE_FUZZER_NAMES ${name})
+endfunction()
+
+# Links fuzzers/<NAME> to EngineFuzzers for every fuzzer, each time it is linked; a file left there by
+# an older build, when each fuzzer was an executable of its own, is replaced.
+function(engine_link_fuzzer_names)
+    get_property(names TARGET EngineFuzzers PROPERTY ENGINE_FUZZER_NAMES)
+    set(commands)
+    foreach(name IN LISTS names)
+        list(APPEND commands COMMAND ${CMAKE_COMMAND} -E create_symlink EngineFuzzers
+             ${PROJECT_BINARY_DIR}/fuzzers/${name})
+    endforeach()
+    add_custom_command(TARGET EngineFuzzers POST_BUILD ${commands} VERBATIM)
 endfunction()

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 
@@ -81,9 +82,8 @@ void WriteSeeds(const std::string& folder)
             WriteSeed(folder + "/program-" + std::to_string(i) + "-" + std::to_string(renderer), renderer,
                       kProgramSeeds[i]);
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     InitializeMemory();
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
+int TestOneInput(const UInt8* data, size_t size)
 {
     if (size < 1 || size > 1 << 20)
         return 0;
@@ -107,3 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
         shader->PostLoad();
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("ShaderParseFuzzer", InitializeTarget, TestOneInput);
+} // namespace

@@ -8,6 +8,7 @@
 // format and, when sox and oggenc are installed, a short Ogg Vorbis file.
 
 #include "Platform/AudioKit/SoundDecoding.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 
 #include <cmath>
@@ -95,15 +96,14 @@ void WriteSeeds(const std::string& folder)
     std::remove(ogg.c_str());
     std::remove((folder + "/tone.wav").c_str());
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartFuzzerProcess(WriteSeeds);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -115,3 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         AudioKit::DecodeWav(data + 1, size - 1, kFuzzDecodeLimit, decoded, error);
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("AudioDecodeFuzzer", InitializeTarget, TestOneInput);
+} // namespace

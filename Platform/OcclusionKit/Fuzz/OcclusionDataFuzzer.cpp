@@ -12,6 +12,7 @@
 #include "Platform/OcclusionKit/OcclusionDataLayout.h"
 #include "Platform/OcclusionKit/OcclusionQueryFlow.h"
 #include "Platform/OcclusionKit/Tests/PackedStreamWriter.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 #include "Tools/occlusionwriter/OcclusionWriter.h"
 
@@ -97,15 +98,14 @@ void QueryFrom(OcclusionQuery* query, uint32_t mode, const float position[3], ui
     for (const float* box : boxes)
         TestBoxAgainstOcclusionBuffer(s_Buffer, box, box + 3);
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartFuzzerProcess(WriteSeeds);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
+int TestOneInput(const uint8_t* input, size_t size)
 {
     if (size < 1)
         return 0;
@@ -131,3 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     FreeOcclusionData(data, nullptr);
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("OcclusionDataFuzzer", InitializeTarget, TestOneInput);
+} // namespace

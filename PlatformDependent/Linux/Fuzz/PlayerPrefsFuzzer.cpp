@@ -10,6 +10,7 @@
 
 #include "Platform/Registry/Registry.h"
 #include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 #include "Runtime/Utilities/Digest.h"
 
@@ -105,9 +106,8 @@ void StartUp(const std::string& seedFolder)
     if (!seedFolder.empty())
         WriteSeeds(seedFolder);
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartFuzzerProcess([](const std::string& folder) { StartUp(folder); });
     if (s_StorePath.empty())
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
+int TestOneInput(const uint8_t* input, size_t size)
 {
     if (size < 1)
         return 0;
@@ -139,3 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     }
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("PlayerPrefsFuzzer", InitializeTarget, TestOneInput);
+} // namespace

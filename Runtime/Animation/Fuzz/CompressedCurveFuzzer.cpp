@@ -10,6 +10,7 @@
 
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 
 #include <cstdlib>
@@ -49,15 +50,14 @@ const TypeTree& GetCompressedCurveTree()
     }();
     return s_Tree;
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartFuzzerProcess(WriteCurveSeeds);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
+int TestOneInput(const UInt8* data, size_t size)
 {
     if (size < 1 || size > 1 << 16)
         return 0;
@@ -72,3 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
         std::abort();
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("CompressedCurveFuzzer", InitializeTarget, TestOneInput);
+} // namespace

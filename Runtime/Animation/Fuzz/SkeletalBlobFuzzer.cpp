@@ -29,6 +29,7 @@
 #include "Runtime/Animation/Tests/ControllerTestSupport.h"
 #include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 
 #include <string>
@@ -320,15 +321,14 @@ void EvaluateClipAtTimes(const ClipMuscleConstant& constant, RuntimeAllocator& a
         previous = time;
     }
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartFuzzerProcess(WriteSkeletalSeeds);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
+int TestOneInput(const UInt8* data, size_t size)
 {
     if (size < 1 || size > 1 << 16)
         return 0;
@@ -361,3 +361,6 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     }
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("SkeletalBlobFuzzer", InitializeTarget, TestOneInput);
+} // namespace

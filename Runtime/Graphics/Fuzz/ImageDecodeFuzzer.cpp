@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Tests/ImageTestFiles.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
@@ -111,9 +112,8 @@ void DecodeAsBlocks(const uint8_t* data, size_t size)
     std::vector<ColorRGBA32> pixels(size_t(side) * size_t(side));
     DecompressDXTImage(format, side, side, data + 1, side, side, pixels.data());
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartFuzzerProcess(WriteSeeds);
     InitializeObjectModelForTests();
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -144,3 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gFuzzDevice->ClearLog();
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("ImageDecodeFuzzer", InitializeTarget, TestOneInput);
+} // namespace

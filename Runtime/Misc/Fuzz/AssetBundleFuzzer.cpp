@@ -17,6 +17,7 @@
 #include "Runtime/Misc/Tests/AssetBundleTestSupport.h"
 #include "Runtime/Serialize/Fuzz/ObjectTransferFuzzing.h"
 #include "Runtime/Serialize/Tests/WebArchiveTestSupport.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -115,9 +116,8 @@ void WriteSeeds(const std::string& folder)
     const char cacheInfo[] = "2000000000\n1\n1700000000\n";
     WriteFuzzerSeed(folder, "cache-info", kInfoFile, cacheInfo, sizeof(cacheInfo) - 1);
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartObjectModelForFuzzing();
     // Member files open in the persistent manager, as the player's are.
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
+int TestOneInput(const UInt8* data, size_t size)
 {
     if (size < 1 || size > 1 << 16)
         return 0;
@@ -150,3 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     }
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("AssetBundleFuzzer", InitializeTarget, TestOneInput);
+} // namespace

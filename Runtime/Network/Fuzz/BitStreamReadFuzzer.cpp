@@ -11,6 +11,7 @@
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkRPCPayloads.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 
 #include <cstdio>
@@ -173,15 +174,14 @@ void WriteSeeds(const std::string& folder)
     PackEveryType(againPacker);
     WriteSeed(folder, "packer-delta", reference, again);
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartFuzzerProcess(WriteSeeds);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
+int TestOneInput(const UInt8* data, size_t size)
 {
     if (size < 1 || size > 1 << 16)
         return 0;
@@ -193,3 +193,6 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     ReadPackerPasses(reference, referenceSize, stream, streamSize);
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("BitStreamReadFuzzer", InitializeTarget, TestOneInput);
+} // namespace

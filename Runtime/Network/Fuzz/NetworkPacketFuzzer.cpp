@@ -31,6 +31,7 @@
 #include "Runtime/Network/NetworkScriptHooks.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/Fuzz/ObjectTransferFuzzing.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <chrono>
@@ -370,9 +371,8 @@ void WriteSeeds(const std::string& folder)
     WriteCallSeeds(folder);
     WriteServiceSeeds(folder);
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartObjectModelForFuzzing();
     // Views send their state by the real-time clock.
@@ -402,7 +402,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
+int TestOneInput(const UInt8* data, size_t size)
 {
     if (size < 1 || size > 1 << 16)
         return 0;
@@ -416,3 +416,6 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     DestroyClones(s_Client);
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("NetworkPacketFuzzer", InitializeTarget, TestOneInput);
+} // namespace

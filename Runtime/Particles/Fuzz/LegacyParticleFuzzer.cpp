@@ -27,6 +27,7 @@
 #include "Runtime/Particles/TrailRenderer.h"
 #include "Runtime/Particles/WorldParticleCollider.h"
 #include "Runtime/Serialize/Fuzz/ObjectTransferFuzzing.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
@@ -114,9 +115,8 @@ void Tame(GameObject& gameObject)
     if (TrailRenderer* trail = gameObject.QueryComponent<TrailRenderer>())
         trail->SetAutodestruct(false);
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartObjectModelForFuzzing();
     static NullGfxDevice s_Device;
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
+int TestOneInput(const UInt8* data, size_t size)
 {
     if (size < 1 || size > 1 << 16)
         return 0;
@@ -183,3 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     DestroyObjectHighLevel(&gameObject);
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("LegacyParticleFuzzer", InitializeTarget, TestOneInput);
+} // namespace

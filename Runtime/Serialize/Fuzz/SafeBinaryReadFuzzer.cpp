@@ -13,6 +13,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 
@@ -66,9 +67,8 @@ const TypeTree& GetShapeTree()
     }();
     return s_Tree;
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     InitializeMemory();
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
+int TestOneInput(const UInt8* data, size_t size)
 {
     if (size < 1 || size > 1 << 20)
         return 0;
@@ -104,3 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     SafeReadStoredData(*tree, bytes, shape, swap ? kTransferSwapEndian : 0);
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("SafeBinaryReadFuzzer", InitializeTarget, TestOneInput);
+} // namespace

@@ -21,6 +21,7 @@
 #include "Runtime/Serialize/Fuzz/SerializedFileFuzzing.h"
 #include "Runtime/Shaders/Asset/ComputeShader.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 
@@ -148,9 +149,8 @@ void WriteSeeds(const std::string& folder)
     WriteClipSeed(folder + "/clip-compressed", true);
     WriteComputeShaderSeed(folder + "/compute-shader");
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     InitializeMemory();
@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
+int TestOneInput(const UInt8* data, size_t size)
 {
     if (size > 1 << 20)
         return 0;
@@ -187,3 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     }
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("SerializedFileFuzzer", InitializeTarget, TestOneInput);
+} // namespace

@@ -19,6 +19,7 @@
 #include "Runtime/Serialize/Tests/WebArchiveTestSupport.h"
 #include "Runtime/Serialize/WebMemorySinks.h"
 #include "Runtime/Serialize/WebStream.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -150,16 +151,15 @@ void FeedBodyToCacheSink(const WebStreamHeader& header, const std::vector<UInt8>
         std::abort();
     GetCachingManager().GetCurrentCache()->CleanCache(); // the next input starts without the entry
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartFuzzerProcess(WriteHeaderSeeds);
     OpenFuzzedCache();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
+int TestOneInput(const UInt8* data, size_t size)
 {
     if (size > 1 << 16)
         return 0;
@@ -184,3 +184,6 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     }
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("WebStreamHeaderFuzzer", InitializeTarget, TestOneInput);
+} // namespace

@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Substance/ProceduralMaterial.h"
 #include "Runtime/Substance/ProceduralOutputCache.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
@@ -147,9 +148,8 @@ void GenerateAll(SubstanceContext* context, const void* linked, size_t size)
     substanceHandleFlush(handle);
     substanceHandleRelease(handle);
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartFuzzerProcess(WriteSeeds);
     InitializeObjectModelForTests();
@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -210,3 +210,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     substanceLinkerContextRelease(linkerContext);
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("ProceduralPackageFuzzer", InitializeTarget, TestOneInput);
+} // namespace

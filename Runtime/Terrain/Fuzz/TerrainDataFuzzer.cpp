@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeNodes.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -156,9 +157,8 @@ void BuildTrees(TerrainData& terrain, Mesh& mesh)
     if (!trees.GetInstances().empty())
         InjectTreeIntoNode(*root, trees.GetInstances().front(), placement, 8);
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartObjectModelForFuzzing();
     static NullGfxDevice s_Device;
@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
+int TestOneInput(const UInt8* data, size_t size)
 {
     if (size > 1 << 16)
         return 0;
@@ -188,3 +188,6 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     DeleteObjectInternal(terrain);
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("TerrainDataFuzzer", InitializeTarget, TestOneInput);
+} // namespace

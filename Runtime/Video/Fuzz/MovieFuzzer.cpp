@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 #include "Runtime/Video/MoviePlayback.h"
@@ -77,9 +78,8 @@ void StartSoundChannel()
         AudioKit::kResultOK)
         system->playSound(sound, false, &gFuzzChannel);
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartFuzzerProcess(WriteSeeds);
     InitializeObjectModelForTests();
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     // Each input starts the fake clock afresh (a reset clears the capture frame rate).
     gFuzzTime->ResetTime();
@@ -115,3 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("MovieFuzzer", InitializeTarget, TestOneInput);
+} // namespace

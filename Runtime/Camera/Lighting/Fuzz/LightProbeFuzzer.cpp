@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 
 #include <algorithm>
@@ -74,9 +75,8 @@ void Interpolate(const LightProbes& probes, const Vector3f& position, int hint)
     int remembered = hint;
     probes.GetInterpolatedLightProbe(position, &remembered, coefficients, hint, weights, hullParameter);
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     InitializeMemory();
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
+int TestOneInput(const UInt8* data, size_t size)
 {
     FuzzAsset& asset = Asset();
     LightProbes& probes = *asset.probes;
@@ -113,3 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     probes.SetData({}, {}, {}, {});
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("LightProbeFuzzer", InitializeTarget, TestOneInput);
+} // namespace

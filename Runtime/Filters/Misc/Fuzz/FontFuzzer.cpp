@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
@@ -138,9 +139,8 @@ void LayOutText(const uint8_t* data, size_t size)
                   0, 0);
     ClearTextMeshCache();
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     // No installed fonts: faces come from the inputs alone, and no run spends its time opening files.
     setenv("ZELTA_SYSTEM_FONT_DIRS", "/nonexistent", 1);
@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -165,3 +165,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("FontFuzzer", InitializeTarget, TestOneInput);
+} // namespace

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/GLES20ShaderCompile.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
 #include "Runtime/Graphics/ETC1Decompression.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 
 #include <string>
@@ -61,9 +62,8 @@ void DecodeETC1(const uint8_t* data, size_t size)
     std::vector<UInt8> pixels(size_t(width) * size_t(height) * 4);
     DecodeETC1Image(data + 2, size - 2, width, height, pixels.data());
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartFuzzerProcess(WriteSeeds);
     gGLES.glBindAttribLocation = IgnoreAttributeBinding;
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -81,3 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DecodeETC1(data + 1, size - 1);
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("GLESAssetDataFuzzer", InitializeTarget, TestOneInput);
+} // namespace

@@ -24,6 +24,7 @@
 #include "Runtime/NavMesh/Library/NavMeshGeometry.h"
 #include "Runtime/NavMesh/Library/NavMeshSwapEndian.h"
 #include "Runtime/NavMesh/Library/NavQuery.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Tools/navmeshwriter/NavMeshTileWriter.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 #include "Runtime/Threads/Thread.h"
@@ -358,9 +359,8 @@ void ReadNavMeshAssets(const UInt8* data, size_t size, UInt8 mode)
         DeleteObjectInternal(object);
     }
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     InitializeMemory();
@@ -374,7 +374,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
+int TestOneInput(const UInt8* data, size_t size)
 {
     if (size < 1 || size > 1 << 20)
         return 0;
@@ -398,3 +398,6 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     DestroyTiledNavMesh(mesh);
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("NavMeshTileSetFuzzer", InitializeTarget, TestOneInput);
+} // namespace

@@ -21,6 +21,7 @@
 #include "Runtime/Particles/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/Particles/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 
 #include <string>
@@ -230,15 +231,14 @@ void WriteRecordSeeds(const std::string& folder)
     WriteSeed<ExternalForcesModule>(folder, 12, "external-forces");
     WriteSeed<MinMaxGradient>(folder, 13, "gradient");
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartFuzzerProcess(WriteRecordSeeds);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
+int TestOneInput(const UInt8* data, size_t size)
 {
     if (size < 1 || size > 1 << 16)
         return 0;
@@ -247,3 +247,6 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     Exercise((data[0] >> 1) % kRecordKinds, bytes, (data[0] & 1) != 0);
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("ParticleRecordFuzzer", InitializeTarget, TestOneInput);
+} // namespace

@@ -15,6 +15,7 @@
 #include "Runtime/Particles/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Serialize/Fuzz/ObjectTransferFuzzing.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,9 +62,8 @@ void WriteSeeds(const std::string& folder)
     data.modules.initial.maxNumParticles = maxNumParticles;
     data.modules.emission.rate.scalar = rate;
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartObjectModelForFuzzing();
     static NullGfxDevice s_Device;
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
+int TestOneInput(const UInt8* data, size_t size)
 {
     if (size < 3 || size > 1 << 16)
         return 0;
@@ -116,3 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const UInt8* data, size_t size)
     system.Clear();
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("ParticleSystemFuzzer", InitializeTarget, TestOneInput);
+} // namespace

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCContainer.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FogPatchD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Portable/ShaderTextD3D11.h"
+#include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 
 #include <cstdlib>
@@ -147,15 +148,14 @@ void PatchBoth(const UInt8* container, size_t size, int fogMode)
     else if (pixel.size() != size || std::memcmp(pixel.data(), container, size) != 0)
         std::abort();
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int InitializeTarget(int*, char***)
 {
     StartFuzzerProcess(WriteSeeds);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -178,3 +178,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PatchBoth(decoded.data(), decoded.size(), fogMode);
     return 0;
 }
+
+const FuzzTargetRegistration s_Registration("DXBCContainerFuzzer", InitializeTarget, TestOneInput);
+} // namespace
