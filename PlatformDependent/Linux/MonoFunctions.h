@@ -268,20 +268,34 @@ typedef void (*ZeltaLivenessCallback)(MonoObject** objects, int count, void* use
     MONO_FUNCTION(void, mono_gc_wbarrier_set_arrayref, (MonoArray * array, void* slot, MonoObject* value))   \
     MONO_FUNCTION(void, mono_gc_wbarrier_generic_store, (void* slot, MonoObject* value))                     \
     MONO_FUNCTION(void*, mono_threads_enter_gc_safe_region_unbalanced, (void** stackdata))                   \
-    MONO_FUNCTION(void, mono_threads_exit_gc_safe_region_unbalanced, (void* cookie, void** stackdata))
+    MONO_FUNCTION(void, mono_threads_exit_gc_safe_region_unbalanced, (void* cookie, void** stackdata))      \
+    MONO_FUNCTION(void*, mono_threads_enter_gc_unsafe_region, (void** stackdata))                            \
+    MONO_FUNCTION(void, mono_threads_exit_gc_unsafe_region, (void* cookie, void** stackdata))               \
+    MONO_FUNCTION(void*, mono_thread_info_current_unchecked, (void))
 
 #define MONO_DECLARE_FUNCTION(returnType, name, parameters)                                                  \
     extern returnType(*name) parameters __attribute__((visibility("hidden")));
 MONO_FUNCTION_LIST(MONO_DECLARE_FUNCTION)
 #undef MONO_DECLARE_FUNCTION
 
-// One entry of the resolution table: the runtime's name and the pointer it fills.
+// One entry of the resolution table: the runtime's name and the pointer that receives the runtime's
+// definition. The engine calls the function through its own pointer of that name, which
+// ConnectMonoFunctions sets.
 struct MonoFunctionEntry
 {
     const char* name;
     void** pointer;
+    void** enginePointer;
+    void* inManagedState; // calls the resolved definition in the runtime's managed state
 };
-// The entries, in resolution order (183).
+// The entries, in resolution order (187).
 const MonoFunctionEntry* GetMonoFunctionEntries(int& count);
+// Points the engine's pointers at the resolved definitions, once every entry is resolved: called as
+// they are while the runtime is not started (its thread states do not exist yet), and once it is
+// (inManagedState), nearly all in the runtime's managed state, as calls from scripts are. The engine's
+// threads sit in the runtime's GC-safe state between calls (the runtime leaves the thread that starts
+// it there), and many runtime functions neither leave that state themselves nor may run in it: one that
+// takes a contended lock aborts the process, one that allocates races the collector.
+void ConnectMonoFunctions(bool inManagedState);
 // Sets every pointer to null.
 void ClearMonoFunctions();

@@ -182,6 +182,7 @@ bool StartManagedDomain(const EngineStringArray& runtimePaths, const EngineStrin
     MonoDomain* domain = mono_jit_init_version(kRootDomainName, kRuntimeVersion);
     if (domain == nullptr)
         return false;
+    ConnectMonoFunctions(true);
     mono_thread_set_main(mono_thread_current());
     NoteDomainThread();
     mono_zelta_set_embeddinghostname("Zelta");
@@ -217,6 +218,7 @@ void CleanupManagedDomain()
     mono_thread_pool_cleanup();
     mono_thread_suspend_all_other_threads();
     mono_jit_cleanup(mono_get_root_domain());
+    ConnectMonoFunctions(false);
     s_PlatformAssemblyFolders.clear();
     s_DomainStarted = false;
 }

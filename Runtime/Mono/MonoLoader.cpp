@@ -78,6 +78,8 @@ bool ResolveEntryPoints(void* library)
             allFound = false;
         }
     }
+    if (allFound)
+        ConnectMonoFunctions(false);
     return allFound;
 }
 } // namespace

@@ -51,6 +51,42 @@ TEST_F(ManagedDomain, EveryEntryPointResolvesAndTheGameAssembliesAreLoaded)
     EXPECT_EQ(GetManagedAssemblyImage("mscorlib.dll"), nullptr); // the runtime's, never loaded twice
 }
 
+// The engine calls the runtime from threads that sit in its GC-safe state between calls (the main
+// thread among them). Every call must still run in managed state: a runtime function that takes a
+// contended lock from the safe state aborts the process, and one that allocates there races the
+// collector. A script thread keeps the class loader's lock busy while the main thread sets up every
+// corlib class through functions that take that lock.
+TEST_F(ManagedDomain, EngineCallsRunInManagedStateWhileAScriptThreadLoadsClasses)
+{
+    const int kTypeDefinitionTable = 2;
+    const uint32_t kTypeDefinitionToken = 0x02000000;
+    ASSERT_TRUE(InvokeManagedStaticMethod(kGameAssembly, "TestGame", "LoaderTraffic", "Start", nullptr, 0));
+    MonoImage* corlib = mono_get_corlib();
+    const int rows = mono_image_get_table_rows(corlib, kTypeDefinitionTable);
+    size_t methods = 0, properties = 0;
+    for (int row = 1; row <= rows; ++row)
+    {
+        MonoClass* klass = mono_class_get(corlib, kTypeDefinitionToken | uint32_t(row));
+        if (klass == nullptr)
+            continue;
+        void* iterator = nullptr;
+        while (mono_class_get_methods(klass, &iterator) != nullptr)
+            ++methods;
+        iterator = nullptr;
+        while (mono_class_get_properties(klass, &iterator) != nullptr)
+            ++properties;
+        if (MonoCustomAttrInfo* attributes = mono_custom_attrs_from_class(klass))
+            mono_custom_attrs_free(attributes);
+    }
+    MonoObject* made = nullptr;
+    ASSERT_TRUE(InvokeManagedStaticMethod(kGameAssembly, "TestGame", "LoaderTraffic", "Stop", nullptr, 0, &made));
+    ASSERT_NE(made, nullptr);
+    EXPECT_GT(*static_cast<int*>(mono_object_unbox(made)), 0);
+    EXPECT_GT(rows, 1000);
+    EXPECT_GT(methods, 10000u);
+    EXPECT_GT(properties, 1000u);
+}
+
 TEST_F(ManagedDomain, StaticMethodRunsWithArgumentsAndReturnsItsResult)
 {
     int a = 19, b = 23;

@@ -55,7 +55,7 @@ TEST(MonoLoader, TheEntryPointListHoldsEveryRuntimeFunctionOnce)
 {
     int count;
     const MonoFunctionEntry* entries = GetMonoFunctionEntries(count);
-    ASSERT_EQ(count, 184);
+    ASSERT_EQ(count, 187);
     EXPECT_STREQ(entries[0].name, "mono_thread_suspend_all_other_threads");
     EXPECT_STREQ(entries[175].name, "g_free");
     EXPECT_STREQ(entries[177].name, "mono_trace_set_mask_string");

@@ -4,6 +4,7 @@ using System.Collections;
 using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
+using System.Threading;
 using ZeltaEngine;
 
 namespace TestGame
@@ -126,6 +127,61 @@ namespace TestGame
             s_StaticTagged = null;
             s_StaticPair.first = null;
             Singleton<Tagged>.instance = null;
+        }
+    }
+
+    // A script thread that makes the runtime build classes (generic instances of every corlib type)
+    // until stopped: the runtime's class loader lock stays busy, as it is while scripts run beside
+    // engine code.
+    public static class LoaderTraffic
+    {
+        static volatile bool s_Stop;
+        static Thread s_Thread;
+        static int s_Made;
+        static ManualResetEvent s_FirstMade = new ManualResetEvent(false);
+
+        // Returns once the thread has made its first class.
+        public static void Start()
+        {
+            s_Stop = false;
+            s_Made = 0;
+            s_FirstMade.Reset();
+            s_Thread = new Thread(Run);
+            s_Thread.IsBackground = true;
+            s_Thread.Start();
+            s_FirstMade.WaitOne();
+        }
+
+        public static int Stop()
+        {
+            s_Stop = true;
+            s_Thread.Join();
+            return s_Made;
+        }
+
+        static void Run()
+        {
+            Type[] types = typeof(object).Assembly.GetTypes();
+            Type[] definitions = { typeof(List<>), typeof(Queue<>), typeof(Comparer<>), typeof(Stack<>),
+                                   typeof(EqualityComparer<>), typeof(Nullable<>) };
+            foreach (Type definition in definitions)
+            {
+                foreach (Type type in types)
+                {
+                    if (s_Stop)
+                        return;
+                    try
+                    {
+                        definition.MakeGenericType(type).GetMethods();
+                        if (++s_Made == 1)
+                            s_FirstMade.Set();
+                    }
+                    catch (Exception)
+                    {
+                        // Not a valid argument (a pointer, a generic definition, a constraint).
+                    }
+                }
+            }
         }
     }
 
