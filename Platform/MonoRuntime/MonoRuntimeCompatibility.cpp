@@ -1,7 +1,6 @@
 // Entry points of the older embedding API that the engine calls and Debian's runtime does not export,
 // written on the runtime's public API.
 
-#include "Platform/MonoRuntime/ManagedStateScope.h"
 #include "Platform/MonoRuntime/MonoRuntimeExports.h"
 
 #include <mono/metadata/appdomain.h>
@@ -157,29 +156,4 @@ void mono_thread_pop_appdomain_ref(void) {}
 void g_free(void* memory)
 {
     mono_free(memory);
-}
-
-namespace
-{
-// The next definition of an entry point after this library's in its lookup scope: Debian's runtime.
-template <typename Function> Function RuntimeDefinition(const char* name)
-{
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-} // namespace
-
-void mono_thread_set_main(MonoThread* thread)
-{
-    typedef void (*SetMainThread)(MonoThread*);
-    static const SetMainThread s_RuntimeSetMain = RuntimeDefinition<SetMainThread>("mono_thread_set_main");
-    ManagedStateScope managed;
-    s_RuntimeSetMain(thread);
-}
-
-MonoThread* mono_thread_current(void)
-{
-    typedef MonoThread* (*CurrentThread)();
-    static const CurrentThread s_RuntimeCurrent = RuntimeDefinition<CurrentThread>("mono_thread_current");
-    ManagedStateScope managed;
-    return s_RuntimeCurrent();
 }

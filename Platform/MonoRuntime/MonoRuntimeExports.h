@@ -58,13 +58,6 @@ ZELTA_RUNTIME_EXPORT void mono_thread_push_appdomain_ref(MonoDomain* domain);
 ZELTA_RUNTIME_EXPORT void mono_thread_pop_appdomain_ref(void);
 // Releases text the runtime returned (mono_string_to_utf8, mono_type_get_name...).
 ZELTA_RUNTIME_EXPORT void g_free(void* memory);
-// Debian's own, callable the way the engine calls them: from the embedding thread, which this runtime
-// leaves outside managed code (GC-safe) after mono_jit_init_version, and from the engine's attached
-// threads, kept the same way. Debian's versions expect the thread inside: when the lock they take
-// (the collector's, the domain's) is contended they switch the thread to GC-safe a second time and
-// the runtime aborts the process. These enter managed state around Debian's.
-ZELTA_RUNTIME_EXPORT void mono_thread_set_main(MonoThread* thread);
-ZELTA_RUNTIME_EXPORT MonoThread* mono_thread_current(void);
 
 // ---------------------------------------------------------------------------------------------------
 // The engine's extensions
