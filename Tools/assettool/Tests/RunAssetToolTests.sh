@@ -1070,7 +1070,7 @@ before=$(folder_state "$A")
 "$TOOL" folder "$A/slow.folder" "$A/stopped" 2> "$WORK/atomic.err" &
 tool=$!
 for _ in $(seq 300); do
-    ls "$A"/.stopped.assettool-*/mainData "$A/stopped/mainData" > /dev/null 2>&1 && break
+    ls "$A"/.stopped.assettool-*/mainData > /dev/null 2>&1 && break
     sleep 0.1
 done
 kill -TERM $tool
