@@ -1,7 +1,9 @@
 // The crowd update of 500 agents walking across a generated 16×16-tile navigation mesh (4×4 cells a
 // tile, every cell open), against the plain corridor steps of the same agents alone (finding the
 // steering corners and moving along the surface toward the first, at full speed, without neighbours,
-// planning or collisions). One run of 300 frames each after 10 warm frames; the counter
+// planning or collisions), and against the floor of plain code: the same agents from the same places
+// stepped straight toward their targets at full speed (position += velocity * dt), with no mesh,
+// corridor or neighbour work at all. One run of 300 frames each after 10 warm frames; the counter
 // "allocations" is the library's allocations during the timed frames (expected 0).
 #include "Runtime/NavMesh/Library/CrowdSim.h"
 #include "Runtime/NavMesh/Library/NavMeshAllocator.h"
@@ -10,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -145,4 +148,47 @@ void BM_CorridorStepsAlone(benchmark::State& state)
     delete workload;
 }
 BENCHMARK(BM_CorridorStepsAlone)->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond);
+// Positions and targets side by side, as plain code would keep them.
+struct PlainAgents
+{
+    std::vector<float> x, z, targetX, targetZ;
+};
+
+void StepPlainAgents(PlainAgents& agents, float dt)
+{
+    for (size_t i = 0; i < agents.x.size(); ++i)
+    {
+        const float dx = agents.targetX[i] - agents.x[i], dz = agents.targetZ[i] - agents.z[i];
+        const float distance = std::sqrt(dx * dx + dz * dz);
+        if (distance == 0.0f)
+            continue;
+        // Full speed, but the last step lands on the target instead of overshooting it.
+        const float speed = std::fmin(kSpeed, distance / dt);
+        const float velocityX = dx / distance * speed, velocityZ = dz / distance * speed;
+        agents.x[i] += velocityX * dt;
+        agents.z[i] += velocityZ * dt;
+    }
+}
+
+void BM_PlainVelocitySteps(benchmark::State& state)
+{
+    CrowdWorkload* workload = new CrowdWorkload();
+    PlainAgents agents;
+    for (int index : workload->agents)
+    {
+        const SimAgent& agent = *workload->crowd.GetAgent(index);
+        agents.x.push_back(agent.position[0]);
+        agents.z.push_back(agent.position[2]);
+        agents.targetX.push_back(agent.corridor.GetTarget()[0]);
+        agents.targetZ.push_back(agent.corridor.GetTarget()[2]);
+    }
+    delete workload;
+    for (auto _ : state)
+    {
+        StepPlainAgents(agents, kFrameTime);
+        benchmark::DoNotOptimize(agents.x.data());
+        benchmark::DoNotOptimize(agents.z.data());
+    }
+}
+BENCHMARK(BM_PlainVelocitySteps)->Iterations(kTimedFrames)->Unit(benchmark::kMicrosecond);
 } // namespace crowdbench
