@@ -1,0 +1,341 @@
+// The two parts of the shadow scene's sun frame with hard shadows (forward path), each against plain
+// OpenGL doing the least the part has to do, on llvmpipe; the goal for each is at most 1.5 times its
+// baseline.
+//
+// The shadow-map pass: the engine's pass for the sun (casters culled and drawn with their shadow caster
+// passes into a temporary depth map), against the same ground and cubes drawn depth-only, one draw each,
+// by a trivial program into a depth texture of the same size from the same light view.
+//
+// The screen-space shadow collection: the forward loop collects inside the frame with nothing to call it
+// alone, so its time is the frame's with the collection less the frame's without it (the device said to
+// have no collector pass, so receivers read the sun's map themselves); against one full-screen quad drawn
+// by a trivial program into a colour and depth target the size of the camera's view, cleared first as the
+// collection's target is.
+//
+// Each reports its time per pass on the clock and in processor time; each baseline reports the engine
+// part's times over its own ("engineOverBaseline", "processEngineOverBaseline") when the part ran before
+// it in the same run.
+
+#include "PlainGLPasses.h"
+#include "ShadowBenchmarkScene.h"
+
+#include "Runtime/Camera/Lighting/Shadows.h"
+#include "Runtime/Camera/RenderLoops/ShadowMapRendering.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace
+{
+// What one run of the engine's pass made: the map's size and the sun's world-to-shadow matrix.
+struct SunShadowMap
+{
+    int width = 0;
+    int height = 0;
+    Matrix4x4f worldToShadow;
+};
+
+// Time spent per pass, on the clock and in the process's processor time (every thread, the OpenGL
+// driver's included). The machine may be loaded: processor time counts the work, the clock also the
+// waiting for a processor.
+struct PassTime
+{
+    double milliseconds = 0.0;
+    double processMilliseconds = 0.0;
+};
+
+// A running measurement of one kind of pass.
+struct PassTimer
+{
+    void Start()
+    {
+        clockStart = std::chrono::steady_clock::now();
+        processStart = ProcessSeconds();
+    }
+    void Stop()
+    {
+        total.milliseconds += double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         std::chrono::steady_clock::now() - clockStart)
+                                         .count()) *
+                              1e-6;
+        total.processMilliseconds += (ProcessSeconds() - processStart) * 1e3;
+    }
+    PassTime PerPass(int64_t passes) const
+    {
+        return PassTime{total.milliseconds / double(passes), total.processMilliseconds / double(passes)};
+    }
+
+    std::chrono::steady_clock::time_point clockStart;
+    double processStart = 0.0;
+    PassTime total;
+};
+
+// Runs the pass once to warm, then once an iteration; its time per pass.
+template <class Pass> PassTime TimePasses(benchmark::State& state, Pass pass)
+{
+    pass();
+    PassTimer timer;
+    timer.Start();
+    for (auto _ : state)
+        pass();
+    timer.Stop();
+    return timer.PerPass(state.iterations());
+}
+
+// The pass's time as counters, with its ratios to the engine part's time when that was measured before
+// in the run (engine non-null and non-zero).
+void ReportPassTime(benchmark::State& state, const PassTime& time, const PassTime* engine = nullptr)
+{
+    state.counters["msPerPass"] = time.milliseconds;
+    state.counters["processMsPerPass"] = time.processMilliseconds;
+    if (engine == nullptr || engine->milliseconds <= 0.0)
+        return;
+    state.counters["engineOverBaseline"] = engine->milliseconds / time.milliseconds;
+    state.counters["processEngineOverBaseline"] = engine->processMilliseconds / time.processMilliseconds;
+}
+
+// The engine's figures of the run, for the ratios the baselines report; zero until measured.
+PassTime s_ShadowMapPass;
+PassTime s_Collection;
+
+// The scene lit by the sun with hard shadows on the forward path, one frame drawn; null (reported) when
+// the scene could not be made.
+ShadowScene* PrepareSunShadowScene(benchmark::State& state)
+{
+    ShadowScene& scene = GetShadowScene();
+    if (scene.camera == nullptr)
+    {
+        state.SkipWithError("the OpenGL device or the built-in shaders are missing");
+        return nullptr;
+    }
+    scene.Use();
+    scene.SetLighting(ShadowScene::kLitBySun, 1, Camera::kRenderPathForward);
+    scene.RenderFrame();
+    return &scene;
+}
+
+// The engine's shadow-map pass for the sun, as the forward loop runs it; the map goes back to the pool.
+bool RenderSunShadowMap(ShadowScene& scene, const MinMaxAABB& receivers, SunShadowMap& out)
+{
+    ShadowCullData data;
+    SetupShadowCullData(*scene.camera, scene.camera->GetGameObject().GetComponent<Transform>().GetPosition(),
+                        data);
+    SetShadowKeywords(kLightDirectional, 1, false, false);
+    Matrix4x4f cascades[kMaxShadowCascades];
+    RenderTexture* map = RenderShadowMap(data, receivers, false, *scene.sun, cascades);
+    SetShadowsOffKeywords();
+    if (map == nullptr)
+        return false;
+    out.width = map->GetDataWidth();
+    out.height = map->GetDataHeight();
+    out.worldToShadow = cascades[0];
+    GetRenderTexturePool().ReleaseTemporary(map);
+    GetGfxDevice().FinishRendering();
+    return true;
+}
+
+void BM_ShadowMapPass(benchmark::State& state)
+{
+    const ShadowSceneRenderSettingsScope settingsScope;
+    ShadowScene* scene = PrepareSunShadowScene(state);
+    if (scene == nullptr)
+        return;
+    const MinMaxAABB receivers = scene->SceneBounds();
+    SunShadowMap map;
+    if (!RenderSunShadowMap(*scene, receivers, map))
+    {
+        state.SkipWithError("the engine rendered no shadow map");
+        return;
+    }
+    s_ShadowMapPass = TimePasses(state, [&] { RenderSunShadowMap(*scene, receivers, map); });
+    ReportPassTime(state, s_ShadowMapPass);
+    state.counters["mapSize"] = map.width;
+    state.SetItemsProcessed(state.iterations() * kShadowCasterCount);
+}
+BENCHMARK(BM_ShadowMapPass)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+const char* const kDepthOnlyVertexShader = "uniform mat4 mvp;\n"
+                                           "attribute vec3 position;\n"
+                                           "void main() { gl_Position = mvp * vec4(position, 1.0); }\n";
+const char* const kDepthOnlyFragmentShader = "void main() {}\n";
+
+void BM_ShadowMapDepthOnlyBaseline(benchmark::State& state)
+{
+    const ShadowSceneRenderSettingsScope settingsScope;
+    ShadowScene* scene = PrepareSunShadowScene(state);
+    if (scene == nullptr)
+        return;
+    SunShadowMap map;
+    if (!RenderSunShadowMap(*scene, scene->SceneBounds(), map))
+    {
+        state.SkipWithError("the engine rendered no shadow map");
+        return;
+    }
+    // The light's clip space: the map's texture space (0..1) taken back to -1..1.
+    Matrix4x4f toClip, lightClip;
+    toClip.SetIdentity();
+    for (int i = 0; i < 3; ++i)
+    {
+        toClip.Get(i, i) = 2.0f;
+        toClip.Get(i, 3) = -1.0f;
+    }
+    MultiplyMatrices4x4(toClip, map.worldToShadow, lightClip);
+    std::vector<Matrix4x4f> worlds;
+    for (MeshRenderer* renderer : scene->renderers)
+        worlds.push_back(renderer->GetGameObject().GetComponent<Transform>().GetLocalToWorldMatrix());
+
+    GfxDevice& device = GetGfxDevice();
+    device.InvalidateState();
+    PlainGLTarget target;
+    const GLuint program = CreatePlainGLProgram(kDepthOnlyVertexShader, kDepthOnlyFragmentShader);
+    if (program == 0 || !CreatePlainGLTarget(map.width, map.height, false, target))
+    {
+        state.SkipWithError("the plain depth-only program or target could not be made");
+        return;
+    }
+    PlainGLMesh meshes[2] = {CreatePlainGLMesh(*scene->ground), CreatePlainGLMesh(*scene->cube)};
+    const GLint mvp = gGL.GetUniformLocation(program, "mvp");
+    const GLuint position = GLuint(gGL.GetAttribLocation(program, "position"));
+    DisablePlainGLVertexArrays();
+    gGL.UseProgram(program);
+    gGL.EnableVertexAttribArray(position);
+    SetPlainGLDrawState(true);
+    auto pass = [&]
+    {
+        gGL.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        gGL.Viewport(0, 0, map.width, map.height);
+        gGL.ClearDepth(1.0);
+        gGL.Clear(GL_DEPTH_BUFFER_BIT);
+        for (size_t i = 0; i < worlds.size(); ++i)
+        {
+            if (i < 2)
+                BindPlainGLMesh(meshes[i], position);
+            Matrix4x4f objectClip;
+            MultiplyMatrices4x4(lightClip, worlds[i], objectClip);
+            gGL.UniformMatrix4fv(mvp, 1, GL_FALSE, objectClip.GetPtr());
+            gGL.DrawElements(GL_TRIANGLES, meshes[i == 0 ? 0 : 1].indexCount, GL_UNSIGNED_INT, nullptr);
+        }
+        gGL.Finish();
+    };
+    const PassTime time = TimePasses(state, pass);
+
+    gGL.DisableVertexAttribArray(position);
+    gGL.UseProgram(0);
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (PlainGLMesh& mesh : meshes)
+        DeletePlainGLMesh(mesh);
+    DeletePlainGLTarget(target);
+    gGL.DeleteProgram(program);
+    device.InvalidateState();
+
+    ReportPassTime(state, time, &s_ShadowMapPass);
+    state.SetItemsProcessed(state.iterations() * kShadowCasterCount);
+}
+BENCHMARK(BM_ShadowMapDepthOnlyBaseline)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The first half of the iterations draw frames with the collection, the second half without, each half
+// after a frame that is not timed (it makes the receivers' variants); the part's time is the difference
+// of the halves' means. Alternating frame by frame would time each frame after the other kind's.
+void BM_ShadowCollectionInFrame(benchmark::State& state)
+{
+    const ShadowSceneRenderSettingsScope settingsScope;
+    ShadowScene* scene = PrepareSunShadowScene(state);
+    if (scene == nullptr)
+        return;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    if (!caps.hasShadowCollectorPass)
+    {
+        state.SkipWithError("the device has no shadow collector pass");
+        return;
+    }
+    const int64_t half = state.max_iterations / 2;
+    PassTimer frames[2]; // without, with the collection
+    int draws[2] = {};
+    int64_t iteration = 0;
+    for (auto _ : state)
+    {
+        const bool collect = iteration++ < half;
+        if (caps.hasShadowCollectorPass != collect || iteration == 1)
+        {
+            caps.hasShadowCollectorPass = collect;
+            draws[collect] = scene->RenderFrameCountingDraws();
+        }
+        frames[collect].Start();
+        scene->RenderFrame();
+        frames[collect].Stop();
+    }
+    caps.hasShadowCollectorPass = true;
+    const PassTime with = frames[1].PerPass(half);
+    const PassTime without = frames[0].PerPass(state.iterations() - half);
+    s_Collection = PassTime{with.milliseconds - without.milliseconds,
+                            with.processMilliseconds - without.processMilliseconds};
+    state.counters["msFrameWithCollection"] = with.milliseconds;
+    state.counters["msFrameWithoutCollection"] = without.milliseconds;
+    state.counters["msCollection"] = s_Collection.milliseconds;
+    state.counters["processMsCollection"] = s_Collection.processMilliseconds;
+    state.counters["collectionDrawCalls"] = draws[1] - draws[0];
+}
+BENCHMARK(BM_ShadowCollectionInFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+const char* const kFullScreenVertexShader = "attribute vec2 corner;\n"
+                                            "void main() { gl_Position = vec4(corner, 0.0, 1.0); }\n";
+const char* const kFullScreenFragmentShader = "void main() { gl_FragColor = vec4(1.0, 1.0, 1.0, 0.0); }\n";
+
+void BM_FullScreenPassBaseline(benchmark::State& state)
+{
+    const ShadowSceneRenderSettingsScope settingsScope;
+    ShadowScene* scene = PrepareSunShadowScene(state);
+    if (scene == nullptr)
+        return;
+    const Rectf view = scene->camera->GetPixelRect(true);
+    const int width = int(view.width), height = int(view.height);
+
+    GfxDevice& device = GetGfxDevice();
+    device.InvalidateState();
+    PlainGLTarget target;
+    const GLuint program = CreatePlainGLProgram(kFullScreenVertexShader, kFullScreenFragmentShader);
+    if (program == 0 || !CreatePlainGLTarget(width, height, true, target))
+    {
+        state.SkipWithError("the plain full-screen program or target could not be made");
+        return;
+    }
+    const float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    GLuint buffer = 0;
+    gGL.GenBuffers(1, &buffer);
+    gGL.BindBuffer(GL_ARRAY_BUFFER, buffer);
+    gGL.BufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    const GLuint corner = GLuint(gGL.GetAttribLocation(program, "corner"));
+    DisablePlainGLVertexArrays();
+    gGL.UseProgram(program);
+    gGL.EnableVertexAttribArray(corner);
+    gGL.VertexAttribPointer(corner, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    SetPlainGLDrawState(false);
+    auto pass = [&]
+    {
+        gGL.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        gGL.Viewport(0, 0, width, height);
+        gGL.ClearColor(1, 1, 1, 0);
+        gGL.ClearDepth(1.0);
+        gGL.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gGL.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        gGL.Finish();
+    };
+    const PassTime time = TimePasses(state, pass);
+
+    gGL.DisableVertexAttribArray(corner);
+    gGL.UseProgram(0);
+    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gGL.DeleteBuffers(1, &buffer);
+    DeletePlainGLTarget(target);
+    gGL.DeleteProgram(program);
+    device.InvalidateState();
+
+    ReportPassTime(state, time, &s_Collection);
+    state.counters["pixels"] = width * height;
+}
+BENCHMARK(BM_FullScreenPassBaseline)->Unit(benchmark::kMillisecond)->Iterations(50);
+} // namespace
