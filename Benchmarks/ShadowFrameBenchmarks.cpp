@@ -1,62 +1,61 @@
 // Camera frames (cull and render, finished on the device) of the shadow scene: lit by the sun with hard
 // shadows against the same frame with the sun's shadows off (forward path), and lit by four spot and four
 // point lights, all with hard shadows, against the same lights with shadows off, on the forward and on the
-// deferred (light pre-pass) path. Each reports milliseconds per frame; each frame without shadows also
-// reports the shadowed frame's time over its own ("shadowsOverNone") when that ran before it in the same
-// run.
+// deferred (light pre-pass) path. Each reports milliseconds per frame on the clock and in processor time;
+// each frame without shadows also reports the shadowed frame's times over its own ("shadowsOverNone",
+// "processShadowsOverNone") when that ran before it in the same run.
 
+#include "BenchmarkPassTimer.h"
 #include "ShadowBenchmarkScene.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 namespace
 {
 // The last frame with shadows timed, by lighting and rendering path.
-double s_ShadowedMilliseconds[2][3] = {};
+PassTime s_Shadowed[2][3];
 
-// Times frames lit and drawn as given; milliseconds per frame, or a negative value (reported) when the
-// scene could not be made.
-double TimeShadowFrames(benchmark::State& state, ShadowScene::Lighting lighting, int shadowType,
-                        int renderingPath)
+// Times frames lit and drawn as given; the time per frame, zero (reported) when the scene could not be
+// made.
+PassTime TimeShadowFrames(benchmark::State& state, ShadowScene::Lighting lighting, int shadowType,
+                          int renderingPath)
 {
     const ShadowSceneRenderSettingsScope settingsScope;
     ShadowScene& scene = GetShadowScene();
     if (scene.camera == nullptr)
     {
         state.SkipWithError("the OpenGL device or the built-in shaders are missing");
-        return -1.0;
+        return PassTime();
     }
     scene.Use();
     scene.SetLighting(lighting, shadowType, renderingPath);
     // Warm: shadow maps, programs and the loop's arrays are made.
     state.counters["drawCallsPerFrame"] = scene.RenderFrameCountingDraws();
-    const auto start = std::chrono::steady_clock::now();
+    PassTimer timer;
+    timer.Start();
     for (auto _ : state)
         scene.RenderFrame();
-    const double milliseconds =
-        double(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
-                   .count()) /
-        (1000.0 * double(state.iterations()));
-    state.counters["msPerFrame"] = milliseconds;
+    timer.Stop();
+    const PassTime time = timer.PerPass(state.iterations());
+    state.counters["msPerFrame"] = time.milliseconds;
+    state.counters["processMsPerFrame"] = time.processMilliseconds;
     state.SetItemsProcessed(state.iterations() * kShadowCasterCount);
-    return milliseconds;
+    return time;
 }
 
 void RunShadowedFrames(benchmark::State& state, ShadowScene::Lighting lighting, int renderingPath)
 {
-    const double milliseconds = TimeShadowFrames(state, lighting, 1, renderingPath);
-    if (milliseconds > 0.0)
-        s_ShadowedMilliseconds[lighting][renderingPath] = milliseconds;
+    s_Shadowed[lighting][renderingPath] = TimeShadowFrames(state, lighting, 1, renderingPath);
 }
 
 void RunUnshadowedFrames(benchmark::State& state, ShadowScene::Lighting lighting, int renderingPath)
 {
-    const double milliseconds = TimeShadowFrames(state, lighting, 0, renderingPath);
-    const double shadowed = s_ShadowedMilliseconds[lighting][renderingPath];
-    if (milliseconds > 0.0 && shadowed > 0.0)
-        state.counters["shadowsOverNone"] = shadowed / milliseconds;
+    const PassTime time = TimeShadowFrames(state, lighting, 0, renderingPath);
+    const PassTime& shadowed = s_Shadowed[lighting][renderingPath];
+    if (time.milliseconds <= 0.0 || shadowed.milliseconds <= 0.0)
+        return;
+    state.counters["shadowsOverNone"] = shadowed.milliseconds / time.milliseconds;
+    state.counters["processShadowsOverNone"] = shadowed.processMilliseconds / time.processMilliseconds;
 }
 
 void BM_ShadowFrameHardShadows(benchmark::State& state)

@@ -16,6 +16,7 @@
 // part's times over its own ("engineOverBaseline", "processEngineOverBaseline") when the part ran before
 // it in the same run.
 
+#include "BenchmarkPassTimer.h"
 #include "PlainGLPasses.h"
 #include "ShadowBenchmarkScene.h"
 
@@ -36,41 +37,6 @@ struct SunShadowMap
     int width = 0;
     int height = 0;
     Matrix4x4f worldToShadow;
-};
-
-// Time spent per pass, on the clock and in the process's processor time (every thread, the OpenGL
-// driver's included). The machine may be loaded: processor time counts the work, the clock also the
-// waiting for a processor.
-struct PassTime
-{
-    double milliseconds = 0.0;
-    double processMilliseconds = 0.0;
-};
-
-// A running measurement of one kind of pass.
-struct PassTimer
-{
-    void Start()
-    {
-        clockStart = std::chrono::steady_clock::now();
-        processStart = ProcessSeconds();
-    }
-    void Stop()
-    {
-        total.milliseconds += double(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                         std::chrono::steady_clock::now() - clockStart)
-                                         .count()) *
-                              1e-6;
-        total.processMilliseconds += (ProcessSeconds() - processStart) * 1e3;
-    }
-    PassTime PerPass(int64_t passes) const
-    {
-        return PassTime{total.milliseconds / double(passes), total.processMilliseconds / double(passes)};
-    }
-
-    std::chrono::steady_clock::time_point clockStart;
-    double processStart = 0.0;
-    PassTime total;
 };
 
 // Runs the pass once to warm, then once an iteration; its time per pass.
