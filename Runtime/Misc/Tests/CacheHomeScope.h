@@ -1,5 +1,5 @@
 #pragma once
-// Points XDG_CACHE_HOME at a fresh folder while a test runs, then back at the one it named before.
+// Points XDG_CACHE_HOME at a fresh folder of this process while a test runs, then back at the one it named before.
 #include "PlatformDependent/Linux/DirectoryUtilities.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
 #include "Runtime/Misc/CacheFolders.h"
@@ -11,13 +11,16 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 struct CacheHomeScope
 {
     EngineString home;
     std::string previous;
     bool hadPrevious;
-    explicit CacheHomeScope(const char* name) : home(JoinPath(testing::TempDir(), name))
+    // The process id keeps the test programs of several builds, run at once, out of each other's caches.
+    explicit CacheHomeScope(const char* name)
+        : home(JoinPath(testing::TempDir(), std::string(name) + "-" + std::to_string(getpid())))
     {
         const char* value = std::getenv("XDG_CACHE_HOME");
         hadPrevious = value != nullptr;

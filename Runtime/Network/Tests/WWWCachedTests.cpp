@@ -162,7 +162,10 @@ TEST_F(WWWCachedTest, TheFirstRequestFillsTheCacheAndTheNextIsServedFromItWithou
 
 TEST_F(WWWCachedTest, ACorruptEntryIsRefusedAndDownloadedAgainAsIsAnotherVersion)
 {
-    UnloadAssetBundleFile(RunCachedRequest(m_URL, 1, 0).bundle, true);
+    CachedRequestRun first = RunCachedRequest(m_URL, 1, 0);
+    ASSERT_EQ(first.error, "") << first.printed;
+    ASSERT_TRUE(GetCachingManager().IsVersionCached(m_URL.c_str(), 1)) << first.printed;
+    UnloadAssetBundleFile(first.bundle, true);
     const UInt32 crc = CRCDone(CRCFeed(CRCBegin(), m_Member.data(), m_Member.size()));
     std::vector<UInt8> corrupt = m_Member;
     corrupt[corrupt.size() / 2] ^= 0x5A;
