@@ -5,12 +5,13 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace
 {
 EngineString MakeTestFolder(const char* name)
 {
-    const EngineString folder = JoinPath(testing::TempDir(), name);
+    const EngineString folder = JoinPath(testing::TempDir(), std::string(name) + "-" + std::to_string(getpid()));
     EXPECT_TRUE(MakeCacheFolders(folder.c_str()));
     return folder;
 }

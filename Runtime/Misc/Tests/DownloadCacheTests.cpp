@@ -11,13 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <unistd.h>
 
 namespace
 {
 // A fresh cache root for one test.
 EngineString FreshCacheRoot(const char* name)
 {
-    const EngineString root = JoinPath(testing::TempDir(), name);
+    const EngineString root = JoinPath(testing::TempDir(), std::string(name) + "-" + std::to_string(getpid()));
     DeleteFileOrDirectory(root.c_str());
     EXPECT_TRUE(MakeCacheFolders(root.c_str()));
     return root;

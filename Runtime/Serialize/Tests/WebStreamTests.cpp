@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <unistd.h>
 
 namespace
 {
@@ -90,7 +91,7 @@ TEST(WebStreamTest, EveryEncodingFedInRandomPiecesGivesTheMembersBack)
 {
     const WebArchiveMembers members = TwoMembers();
     const std::vector<UInt8> archive = BuildWebArchive(members);
-    const std::vector<UInt8> xzBody = CompressWithXz(archive, testing::TempDir() + "web-archive.bin");
+    const std::vector<UInt8> xzBody = CompressWithXz(archive, testing::TempDir() + "web-archive-" + std::to_string(getpid()) + ".bin");
     ASSERT_FALSE(xzBody.empty()) << "xz --format=lzma failed";
     struct Case
     {
