@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/RenderLoops/Tests/DeferredPathBuiltinShaders.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -55,13 +56,7 @@ struct ShadowScene
         level.shadowCascades = 1;
         level.shadowResolution = 2;
         level.pixelLightCount = 1;
-        for (const auto& [file, name] :
-             {std::pair{"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting"},
-              std::pair{"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows"},
-              std::pair{"Internal-BlitCopy.shader", "Hidden/BlitCopy"},
-              std::pair{"Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture"},
-              std::pair{"Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur"},
-              std::pair{"Normal-VertexLit.shader", "VertexLit"}})
+        for (const auto& [file, name] : kDeferredPathBuiltinShaders)
             if (LoadBuiltinBenchmarkShader(*managers->environment, file, name) == nullptr)
                 return;
         Shader* diffuse =

@@ -5,6 +5,7 @@
 
 #include "External/prismal/Library/Tests/BuiltinShaderTestSupport.h"
 #include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/RenderLoops/Tests/DeferredPathBuiltinShaders.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/RenderLoops/Tests/ShadowGLTestSupport.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -33,13 +34,7 @@ protected:
         SetManagerPtrInContext(ManagerContext::kRenderSettings, m_Settings);
         // As the engine's graphics start-up does: textures named by ID reach the materials.
         SetTextureRefResolver(ResolveTextureInstanceID);
-        for (const auto& [file, name] :
-             {std::pair{"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting"},
-              std::pair{"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows"},
-              std::pair{"Internal-BlitCopy.shader", "Hidden/BlitCopy"},
-              std::pair{"Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture"},
-              std::pair{"Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur"},
-              std::pair{"Normal-VertexLit.shader", "VertexLit"}})
+        for (const auto& [file, name] : kDeferredPathBuiltinShaders)
             LoadBuiltinShader(file, name);
         m_Diffuse = Material::CreateMaterial(LoadBuiltinShader("Normal-Diffuse.shader", "Diffuse"), 0);
         m_Made.push_back(m_Diffuse);
