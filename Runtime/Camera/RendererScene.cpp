@@ -554,6 +554,10 @@ void RendererScene::RebuildStaticNodes()
     ClearOcclusionData();
     if (m_Database == nullptr)
         return;
+    // A level's renderers wait for the frame's renderer update to join the scene, and the first level
+    // is woken without one before this rebuild: a listed renderer still waiting would leave an empty
+    // slot and stay dynamic, never culled by its cell's row.
+    UpdateAllRenderers();
 
     const int objectCount = m_Database->GetObjectCount();
     for (int i = 0; i < objectCount; ++i)

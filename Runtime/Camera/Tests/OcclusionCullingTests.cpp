@@ -92,10 +92,10 @@ protected:
 
     // Settings read with the data and the renderers, loaded, and the scene's static part rebuilt.
     static SceneSettings& LoadSettings(ScopedObject& object, const std::vector<unsigned char>& data,
-                                       const std::vector<int>& rendererIDs)
+                                       const std::vector<int>& rendererIDs, UInt32 queryMode = 1)
     {
         SceneSettings& settings = static_cast<SceneSettings&>(*object);
-        ReadObjectFromVector(&settings, SettingsStream(data, 1, rendererIDs));
+        ReadObjectFromVector(&settings, SettingsStream(data, queryMode, rendererIDs));
         settings.AwakeFromLoad(kDefaultAwakeFromLoad);
         GetRendererScene().ApplyPendingChanges();
         return settings;
@@ -153,6 +153,54 @@ TEST_F(OcclusionCullingTest, TheGridCullsDynamicRenderersInUnreachedRooms)
     EXPECT_EQ(SeenFrom(camera, Vector3f(-1, 0, 0)), (Names{"West"}));
     EXPECT_EQ(SeenFrom(camera, Vector3f(1, 0, 0)), (Names{"DynamicEast", "East"}));
     EXPECT_EQ(SeenFrom(camera, Vector3f(0, 0, -40)), (Names{"DynamicEast", "East", "West"}));
+}
+
+// A level's renderers reach the scene through the frame's renderer update, which comes after the
+// frame's first rebuild of the static part (the first level is woken without one in between): the
+// listed cube must still take its static slot, so that its cell's row culls it. As a dynamic renderer
+// only a grid or the portal walk's depth would hide it. Two rooms with no doorway, the cube in the east
+// one, the camera looking along +x from the west room, then from the east room, then from the west again.
+TEST_F(OcclusionCullingTest, ALevelsStaticRenderersAreCulledByTheirCellsRows)
+{
+    struct Bake
+    {
+        const char* description;
+        UInt32 queryMode;
+    };
+    const Bake bakes[] = {{"", 1},
+                          {"bounds yes\n", 1},
+                          {"portals yes\n", 1},
+                          {"portals yes\nbounds yes\n", 3},
+                          {"rows compressed\n", 1},
+                          {"rows compressed\ngrid 8 2 8\n", 1}};
+    for (const Bake& bake : bakes)
+    {
+        OcclusionWriterScene rooms;
+        std::string error;
+        ASSERT_TRUE(ReadOcclusionWriterScene(std::string("room 0 0 0 10 4 10\nroom 10 0 0 20 4 10\n"
+                                                         "object 0 14.5 1.5 4.5 15.5 2.5 5.5\n") +
+                                                 bake.description,
+                                             rooms, error))
+            << error;
+        const std::vector<unsigned char> data = WriteOcclusionData(rooms, error);
+        ASSERT_FALSE(data.empty()) << error;
+
+        ScopedGameObjects objects;
+        TestRenderer& cube = MakeRenderer(objects, "Cube"); // woken, waiting for the renderer update
+        cube.GetGameObject().GetComponent<Transform>().SetPosition(Vector3f(15, 2, 5));
+        Camera& camera = MakeCamera(objects, "Camera");
+        camera.GetGameObject().GetComponent<Transform>().SetRotation(
+            EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+        ScopedObject object(Object::Produce(ClassID(SceneSettings)));
+        LoadSettings(object, data, {cube.GetInstanceID()}, bake.queryMode); // the frame's rebuild
+        UpdateAllRenderers();                                               // the frame's renderer update
+
+        using Names = std::vector<std::string>;
+        EXPECT_EQ(SeenFrom(camera, Vector3f(2, 2, 5)), Names{})
+            << bake.description << "mode " << bake.queryMode;
+        EXPECT_EQ(SeenFrom(camera, Vector3f(12, 2, 5)), Names{"Cube"}) << bake.description;
+        EXPECT_EQ(SeenFrom(camera, Vector3f(2, 2, 5)), Names{}) << bake.description;
+    }
 }
 
 // Two rooms joined by a door (the settings' first portal) on the wall at x = 0, which lies on the cell
