@@ -32,6 +32,13 @@ double TimeScriptPairs(MonoObject* mesh, MonoObject* vertices, int pairs)
     return TimeScriptMethod("MeshBenchmark", "SetGetPairs", arguments, 3);
 }
 
+double TimeScriptAllocations(int pairs)
+{
+    int length = kMeshVertexCount;
+    void* arguments[] = {&length, &pairs};
+    return TimeScriptMethod("MeshBenchmark", "AllocateArrays", arguments, 2);
+}
+
 double TimeMemcpyPairs(int pairs)
 {
     std::vector<Vector3f> managed(kMeshVertexCount, Vector3f(1, 2, 3)), native(kMeshVertexCount);
@@ -66,14 +73,18 @@ void BM_MeshVerticesSetGetAgainstMemcpy(benchmark::State& state)
     TimeScriptPairs(mesh, vertices, 1);
     double bindingSeconds = 0.0;
     double memcpySeconds = 0.0;
+    double allocationSeconds = 0.0;
     for (auto _ : state)
     {
         bindingSeconds += TimeScriptPairs(mesh, vertices, kVertexPairCount);
         memcpySeconds += TimeMemcpyPairs(kVertexPairCount);
+        allocationSeconds += TimeScriptAllocations(kVertexPairCount);
     }
     const double pairs = double(state.iterations()) * kVertexPairCount;
     state.counters["binding_us_per_pair"] = bindingSeconds * 1e6 / pairs;
     state.counters["memcpy_us_per_pair"] = memcpySeconds * 1e6 / pairs;
+    // The getter returns a new managed array each call; its allocation alone, for reading the ratio.
+    state.counters["new_array_us_per_pair"] = allocationSeconds * 1e6 / pairs;
     state.counters["binding_over_memcpy"] = memcpySeconds > 0.0 ? bindingSeconds / memcpySeconds : 0.0;
     DestroyObjectHighLevel(GetCachedPtrFromScriptingWrapper(mesh));
 }

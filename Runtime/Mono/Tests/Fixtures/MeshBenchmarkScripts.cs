@@ -26,5 +26,14 @@ namespace TestGame
                 vertices = mesh.vertices;
             }
         }
+
+        // What the getter cannot avoid: a new array of the same length each time, without the binding.
+        public static Vector3[] AllocateArrays(int length, int count)
+        {
+            Vector3[] last = null;
+            for (int i = 0; i < count; ++i)
+                last = new Vector3[length];
+            return last;
+        }
     }
 }
