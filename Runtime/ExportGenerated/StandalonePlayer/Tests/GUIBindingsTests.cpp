@@ -1,19 +1,22 @@
 // The immediate-mode GUI from C#: a script's OnGUI draws a label, a button and a text field, and the
 // window's queued clicks and keys reach it through the GUI manager; the style, offset and event records.
 
-#include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/IMGUI/GUIEventType.h"
-#include "Runtime/IMGUI/GUIManager.h"
-#include "Runtime/IMGUI/GUIMaterials.h"
+#include "Platform/Window/Window.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Platform/Window/Window.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/GUIText.h"
 #include "Runtime/Filters/Misc/GUITexture.h"
 #include "Runtime/Filters/Misc/TextLayout.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/IMGUI/GUIEventType.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIMaterials.h"
+#include "Runtime/Mono/ScriptFieldTransfer.h"
+#include "Runtime/Mono/Tests/ScriptFieldsUnderTest.h"
+#include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cmath>
@@ -80,6 +83,21 @@ protected:
         }
         font.RebuildCharacterLookup();
         return font;
+    }
+
+    // The engine assembly's GUISkin as a script asset, as the built-in resources carry it, so that skins
+    // are made as the player makes them.
+    static MonoScript& SkinScript()
+    {
+        static MonoScript* s_Script = nullptr;
+        if (s_Script == nullptr)
+        {
+            s_Script = Object::Produce<MonoScript>();
+            s_Script->SetNames("GUISkin", "ZeltaEngine", "ZeltaEngine.dll");
+            s_Script->AwakeFromLoad(kDefaultAwakeFromLoad);
+            MonoScriptManager::RegisterRuntimeScript(*s_Script);
+        }
+        return *s_Script;
     }
 
     RecordingGfxDevice m_Device;
@@ -307,6 +325,74 @@ TEST_F(GUIBindings, ControlBoardsAfterTheirEvents)
             << c.board << ScriptTestLog::Text(mark);
     }
     DestroyObjectHighLevel(&gameObject);
+}
+
+// Controls given no style take the skin's: the skin's thumb lengths, scrollbar tracks and thickness and
+// text-area padding decide where a press lands.
+TEST_F(GUIBindings, ControlsGivenNoStyleTakeTheSkinsTextAreaSliderScrollbarAndScrollViewStyles)
+{
+    SkinScript();
+    Font& font = FixedWidthFont();
+    SetGUIDefaultFont(&font);
+    struct Case
+    {
+        const char* control;
+        std::vector<InputEvent> events;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        // 250 long with a 50-pixel thumb: the thumb taken at its start and moved 100 of 200 pixels.
+        {"horizontal slider",
+         {Mouse(kMouseDown, 21, 50), Mouse(kMouseDrag, 121, 50), Mouse(kMouseUp, 121, 50)},
+         {"value 0.5"}},
+        {"vertical slider",
+         {Mouse(kMouseDown, 30, 41), Mouse(kMouseDrag, 30, 141), Mouse(kMouseUp, 30, 141)},
+         {"value 0.5"}},
+        // The track starts 50 in: a 62.5-pixel thumb centred at 160 is half way along 137.5 pixels.
+        {"horizontal scrollbar", {Mouse(kMouseDown, 160, 15), Mouse(kMouseUp, 160, 15)}, {"value 37.5"}},
+        {"vertical scrollbar", {Mouse(kMouseDown, 15, 160), Mouse(kMouseUp, 15, 160)}, {"value 37.5"}},
+        // 40-pixel scrollbars leave 60 of the view's 100 rows: it scrolls to 340 of 400.
+        {"scroll view", {Wheel(20, 50, 20)}, {"value 340"}},
+        // Padded 40 from x 10, 8-pixel characters: x 67 is after "ab".
+        {"text area", {Mouse(kMouseDown, 67, 90), Mouse(kMouseUp, 67, 90), Key('X', 'X')}, {"typed abXcdef"}},
+    };
+    GameObject& gameObject = NewGameObject("Skinned");
+    AddScript(gameObject, "GUISkinnedControls");
+    for (const Case& c : cases)
+    {
+        Call("GUIFixture", "ShowSkinnedControl", {Text(c.control)});
+        for (const InputEvent& event : c.events)
+            GetGUIManager().QueueEvent(event);
+        GetGUIManager().SendQueuedEvents();
+        EXPECT_EQ(CallStrings("GUIFixture", "SkinnedControlLog"), c.log) << c.control;
+    }
+    DestroyObjectHighLevel(&gameObject);
+    SetGUIDefaultFont(nullptr);
+}
+
+// A skin stored before skins had the newer styles reads the styles it has and keeps the others as a
+// new skin makes them; GetStyle finds a style by its name in any case.
+TEST_F(GUIBindings, ASkinStoredWithoutItsNewerStylesLoadsThemWithDefaults)
+{
+    MonoClass* olderClass = GameClass("SkinOfSixStyles");
+    ScriptFieldsUnderTest older{NewConstructedScriptObject(olderClass), olderClass};
+    const StoredData stored = WriteStoredData(older);
+    MonoBehaviour* skinObject = Object::Produce<MonoBehaviour>();
+    skinObject->SetScript(&SkinScript());
+    ASSERT_NE(skinObject->GetInstance(), nullptr);
+    ScriptFieldsUnderTest skin{skinObject->GetInstance(), EngineClass("GUISkin")};
+    SafeReadStoredData(stored.tree, stored.bytes, skin);
+    const size_t mark = ScriptTestLog::Mark();
+    EXPECT_EQ(
+        CallStrings("GUIFixture", "DescribeSkin", {skin.instance}),
+        (std::vector<std::string>{"stored button 7", "textarea 0 0 True", "horizontalslider 0 12 False",
+                                  "horizontalsliderthumb 10 12 False", "verticalslider 12 0 False",
+                                  "verticalsliderthumb 12 10 False", "horizontalscrollbar 0 15 False",
+                                  "horizontalscrollbarthumb 0 15 False", "verticalscrollbar 15 0 False",
+                                  "verticalscrollbarthumb 15 0 False", "scrollview 0 0 False", "True True"}));
+    EXPECT_EQ(ScriptTestLog::Count("Unable to find style 'no such style' in skin", mark), 1)
+        << ScriptTestLog::Text(mark);
+    DestroyObjectHighLevel(skinObject);
 }
 
 // ExitGUI leaves OnGUI without a report and the GUI goes on (the press it left is lost, the next click

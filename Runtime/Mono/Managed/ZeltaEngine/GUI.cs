@@ -208,8 +208,8 @@ namespace ZeltaEngine
             return EditText(position, text, maxLength, style, false, '\0');
         }
 
-        public static string TextArea(Rect position, string text) { return TextArea(position, text, -1, skin.textField); }
-        public static string TextArea(Rect position, string text, int maxLength) { return TextArea(position, text, maxLength, skin.textField); }
+        public static string TextArea(Rect position, string text) { return TextArea(position, text, -1, skin.textArea); }
+        public static string TextArea(Rect position, string text, int maxLength) { return TextArea(position, text, maxLength, skin.textArea); }
         public static string TextArea(Rect position, string text, GUIStyle style) { return TextArea(position, text, -1, style); }
         // A text field of several lines: Return breaks the line.
         public static string TextArea(Rect position, string text, int maxLength, GUIStyle style)

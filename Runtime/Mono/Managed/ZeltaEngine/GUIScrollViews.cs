@@ -6,6 +6,18 @@ namespace ZeltaEngine
         private static readonly int s_ScrollViewHint = "ScrollView".GetHashCode();
         private const float kScrollWheelStep = 20;
 
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect)
+        {
+            return BeginScrollView(position, scrollPosition, viewRect, false, false);
+        }
+
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
+                                              bool alwaysShowHorizontal, bool alwaysShowVertical)
+        {
+            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical,
+                                   skin.horizontalScrollbar, skin.verticalScrollbar, skin.scrollView);
+        }
+
         public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
                                               GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
         {
@@ -70,9 +82,19 @@ namespace ZeltaEngine
                                scroll.y > max.y ? max.y : scroll.y > 0 ? scroll.y : 0);
         }
 
+        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue)
+        {
+            return Scrollbar(position, value, size, leftValue, rightValue, skin.horizontalScrollbar, true);
+        }
+
         public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style)
         {
             return Scrollbar(position, value, size, leftValue, rightValue, style, true);
+        }
+
+        public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue)
+        {
+            return Scrollbar(position, value, size, topValue, bottomValue, skin.verticalScrollbar, false);
         }
 
         public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue, GUIStyle style)
@@ -81,13 +103,14 @@ namespace ZeltaEngine
         }
 
         // A slider whose thumb is as long, relative to the bar, as size is relative to the range; the value
-        // goes from start up to end less size. The thumb takes the skin's box look.
+        // goes from start up to end less size. The thumb is the skin's scrollbar thumb.
         private static float Scrollbar(Rect position, float value, float size, float start, float end, GUIStyle style, bool horizontal)
         {
             float barLength = horizontal ? position.width : position.height;
             float range = end - start;
             float thumbLength = range > 0 && size < range ? barLength * size / range : barLength;
-            return Slider(position, value, start, end - size, thumbLength, style, skin.box, horizontal);
+            GUIStyle thumb = horizontal ? skin.horizontalScrollbarThumb : skin.verticalScrollbarThumb;
+            return Slider(position, value, start, end - size, thumbLength, style, thumb, horizontal);
         }
     }
 }

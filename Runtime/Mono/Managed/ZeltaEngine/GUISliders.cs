@@ -8,10 +8,20 @@ namespace ZeltaEngine
         // Where in the thumb the dragged slider was taken, in pixels from its start.
         private static float s_SliderGrabOffset;
 
+        public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue)
+        {
+            return Slider(position, value, leftValue, rightValue, skin.horizontalSlider, skin.horizontalSliderThumb, true);
+        }
+
         public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue,
                                              GUIStyle slider, GUIStyle thumb)
         {
             return Slider(position, value, leftValue, rightValue, slider, thumb, true);
+        }
+
+        public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue)
+        {
+            return Slider(position, value, topValue, bottomValue, skin.verticalSlider, skin.verticalSliderThumb, false);
         }
 
         public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue,

@@ -266,30 +266,4 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern float Internal_GetCursorFlashSpeed();
     }
-
-    // The styles of the built-in controls and the text-cursor settings.
-    public sealed class GUISkin : ScriptableObject
-    {
-        public GUIStyle box = Make("box", TextAnchor.UpperCenter, 4);
-        public GUIStyle label = Make("label", TextAnchor.UpperLeft, 3);
-        public GUIStyle button = Make("button", TextAnchor.MiddleCenter, 4);
-        public GUIStyle toggle = Make("toggle", TextAnchor.UpperLeft, 3);
-        public GUIStyle textField = Make("textfield", TextAnchor.UpperLeft, 3);
-        public GUIStyle window = Make("window", TextAnchor.UpperCenter, 8);
-        private readonly GUISettings m_Settings = new GUISettings();
-
-        public GUISettings settings { get { return m_Settings; } }
-
-        // White text inside even padding; the game skin's backgrounds come with its resource.
-        private static GUIStyle Make(string name, TextAnchor alignment, int padding)
-        {
-            GUIStyle style = new GUIStyle();
-            style.name = name;
-            style.alignment = alignment;
-            style.padding = new RectOffset(padding, padding, padding, padding);
-            foreach (GUIStyleState state in new GUIStyleState[] { style.normal, style.hover, style.active, style.focused, style.onNormal, style.onHover, style.onActive, style.onFocused })
-                state.textColor = new Color(1, 1, 1, 1);
-            return style;
-        }
-    }
 }

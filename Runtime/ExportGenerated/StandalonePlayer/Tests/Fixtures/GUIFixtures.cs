@@ -179,6 +179,74 @@ namespace TestGame
         }
     }
 
+    // One control at a time, picked by the test, given no style: it takes the skin's, whose sizes here
+    // differ from a new skin's so that what the control does shows which style it took. What the control
+    // gave is logged.
+    public class GUISkinnedControls : MonoBehaviour
+    {
+        public static List<string> Log = new List<string>();
+        public static string control = "";
+        public static string text = "";
+        public static float value;
+        static GUISkin s_Skin;
+
+        static GUISkin Skin()
+        {
+            if (s_Skin != null)
+                return s_Skin;
+            s_Skin = (GUISkin)ScriptableObject.CreateInstance(typeof(GUISkin));
+            s_Skin.horizontalSliderThumb.fixedWidth = 50;
+            s_Skin.verticalSliderThumb.fixedHeight = 50;
+            s_Skin.horizontalScrollbar.padding.left = 50;
+            s_Skin.horizontalScrollbar.fixedHeight = 40;
+            s_Skin.verticalScrollbar.padding.top = 50;
+            s_Skin.verticalScrollbar.fixedWidth = 40;
+            s_Skin.textArea.padding.left = 40;
+            return s_Skin;
+        }
+
+        void OnGUI()
+        {
+            GUI.skin = Skin();
+            float given = value;
+            switch (control)
+            {
+            case "horizontal slider": given = GUI.HorizontalSlider(new Rect(20, 40, 250, 20), value, 0, 1); break;
+            case "vertical slider": given = GUI.VerticalSlider(new Rect(20, 40, 20, 250), value, 0, 1); break;
+            case "horizontal scrollbar": given = GUI.HorizontalScrollbar(new Rect(10, 10, 250, 15), value, 25, 0, 100); break;
+            case "vertical scrollbar": given = GUI.VerticalScrollbar(new Rect(10, 10, 15, 250), value, 25, 0, 100); break;
+            case "scroll view":
+                given = GUI.BeginScrollView(new Rect(10, 20, 200, 100), new Vector2(0, value), new Rect(0, 0, 180, 400)).y;
+                GUI.EndScrollView();
+                break;
+            case "text area":
+                string typed = GUI.TextArea(new Rect(10, 80, 200, 60), text);
+                if (typed != text)
+                    Log.Add("typed " + typed);
+                text = typed;
+                break;
+            }
+            if (given != value)
+                Log.Add("value " + given);
+            value = given;
+        }
+    }
+
+    // A skin as stored before skins had text-area, slider, scrollbar and scroll-view styles; its button
+    // is told apart by its name and padding.
+    [Serializable]
+    public class SkinOfSixStyles
+    {
+        public GUIStyle box = new GUIStyle(), label = new GUIStyle(), button = new GUIStyle(), toggle = new GUIStyle(),
+                        textField = new GUIStyle(), window = new GUIStyle();
+
+        public SkinOfSixStyles()
+        {
+            button.name = "stored button";
+            button.padding = new RectOffset(7, 7, 7, 7);
+        }
+    }
+
     // The style, offset and event records and the GUI state as scripts reach them; each answers with a text.
     public static class GUIFixture
     {
@@ -196,6 +264,29 @@ namespace TestGame
             GUIControlsBoard.Log.Clear();
         }
         public static string[] BoardLog() { return GUIControlsBoard.Log.ToArray(); }
+        public static void ShowSkinnedControl(string control)
+        {
+            GUISkinnedControls.control = control;
+            GUISkinnedControls.value = 0;
+            GUISkinnedControls.text = "abcdef";
+            GUISkinnedControls.Log.Clear();
+        }
+        public static string[] SkinnedControlLog() { return GUISkinnedControls.Log.ToArray(); }
+        // The skin's button, then "name fixedWidth fixedHeight wordWrap" of each newer style, and what
+        // GetStyle finds by a name in other case and by an unknown one.
+        public static string[] DescribeSkin(GUISkin skin)
+        {
+            List<string> lines = new List<string>();
+            lines.Add(skin.button.name + " " + skin.button.padding.left);
+            foreach (GUIStyle style in new[] { skin.textArea, skin.horizontalSlider, skin.horizontalSliderThumb,
+                                               skin.verticalSlider, skin.verticalSliderThumb, skin.horizontalScrollbar,
+                                               skin.horizontalScrollbarThumb, skin.verticalScrollbar,
+                                               skin.verticalScrollbarThumb, skin.scrollView })
+                lines.Add(style.name + " " + style.fixedWidth + " " + style.fixedHeight + " " + style.wordWrap);
+            lines.Add(ReferenceEquals(skin.GetStyle("HorizontalSliderThumb"), skin.horizontalSliderThumb) + " " +
+                      ReferenceEquals(skin.GetStyle("no such style"), GUIStyle.none));
+            return lines.ToArray();
+        }
         public static string[] WindowLog() { return GUIWindowed.Log.ToArray(); }
         public static string WindowPosition() { return Of(GUIWindowed.position); }
 
