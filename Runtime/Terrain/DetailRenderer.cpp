@@ -8,7 +8,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Shaders/Asset/ScriptMapper.h"
+#include "Runtime/Shaders/Asset/BuiltinShaderLookup.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -21,10 +21,11 @@
 namespace
 {
 const int kDetailMaterialHideFlags = 13;
-const char* const kDetailShaderNames[kDetailRenderModeCount] = {
-    "Hidden/TerrainEngine/Details/BillboardWavingDoublePass",
-    "Hidden/TerrainEngine/Details/Vertexlit",
-    "Hidden/TerrainEngine/Details/WavingDoublePass",
+// Each mode's shader, and what goes undrawn without it.
+const char* const kDetailShaders[kDetailRenderModeCount][2] = {
+    {"Hidden/TerrainEngine/Details/BillboardWavingDoublePass", "terrains draw no grass billboards"},
+    {"Hidden/TerrainEngine/Details/Vertexlit", "terrains draw no detail meshes"},
+    {"Hidden/TerrainEngine/Details/WavingDoublePass", "terrains draw no waving grass meshes"},
 };
 
 // A patch coordinate kept well inside the int range: a camera far away, a huge view distance or a terrain
@@ -44,10 +45,9 @@ DetailRenderer::DetailRenderer(PPtr<TerrainData> terrain, const Vector3f& positi
     : m_Database(terrain), m_LightmapIndex(UInt8(lightmapIndex)), m_Position(position)
 {
     static const FastPropertyName kCutoff = MakeFastPropertyName("_Cutoff");
-    ScriptMapper* mapper = GetScriptMapperPtr();
     // A shader the player does not have leaves its mode undrawn.
     for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
-        if (Shader* shader = mapper != nullptr ? mapper->FindShader(kDetailShaderNames[mode]) : nullptr)
+        if (Shader* shader = FindBuiltinShader(kDetailShaders[mode][0], kDetailShaders[mode][1]))
         {
             m_Materials[mode] = Material::CreateMaterial(shader, kDetailMaterialHideFlags);
             m_Materials[mode]->SetFloat(kCutoff, 0.375f);

@@ -1,13 +1,11 @@
 #include "Runtime/Terrain/SplatMaterials.h"
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Shaders/Asset/ScriptMapper.h"
+#include "Runtime/Shaders/Asset/BuiltinShaderLookup.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <string>
@@ -30,15 +28,6 @@ void DestroyMaterial(Material*& material)
 } // namespace
 
 SplatMaterials::SplatMaterials(PPtr<TerrainData> terrainData) : m_TerrainData(terrainData) {}
-
-Shader* SplatMaterials::FindBuiltinShader(const char* name)
-{
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader(name) : nullptr;
-    if (shader == nullptr && m_ReportedMissingShaders.insert(name).second)
-        WarningString(Format("Unable to find %s shader", name));
-    return shader;
-}
 
 SplatMaterials::~SplatMaterials()
 {
@@ -72,12 +61,16 @@ void SplatMaterials::LoadSplatShaders(Material* templateMaterial)
             m_BaseMapShader = m_FirstPassShader->GetDependency("BaseMapShader");
         }
     }
+    // A shader still missing leaves its materials to draw with the error shader.
     if (m_FirstPassShader == nullptr)
-        m_FirstPassShader = FindBuiltinShader("Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass");
+        m_FirstPassShader = FindBuiltinShader("Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass",
+                                              "terrains draw their first four splats with the error shader");
     if (m_AddPassShader == nullptr)
-        m_AddPassShader = FindBuiltinShader("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass");
+        m_AddPassShader = FindBuiltinShader("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
+                                            "terrains draw splats past the fourth with the error shader");
     if (m_BaseMapShader == nullptr)
-        m_BaseMapShader = FindBuiltinShader("Diffuse");
+        m_BaseMapShader =
+            FindBuiltinShader("Diffuse", "distant terrain draws its base map with the error shader");
 }
 
 Material* SplatMaterials::GetSplatBaseMaterial(Material* templateMaterial)

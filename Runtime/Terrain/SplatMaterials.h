@@ -9,8 +9,6 @@
 #include "Runtime/BaseClasses/PPtr.h"
 
 #include <array>
-#include <set>
-#include <string>
 
 class Material;
 class Shader;
@@ -35,9 +33,6 @@ public:
 
 private:
     void LoadSplatShaders(Material* templateMaterial);
-    // The built-in shader of that name, or null: named in the log the first time this set misses it, as
-    // its materials then draw with the error shader.
-    Shader* FindBuiltinShader(const char* name);
     // Place localIndex of the material gets splat splatIndex (no texture past the splat list).
     void SetSplatTextures(Material& material, int localIndex, int splatIndex, bool withNormalMaps);
 
@@ -48,5 +43,4 @@ private:
     std::array<Material*, kMaxPasses> m_Materials = {};
     Material* m_BaseMapMaterial = nullptr;
     Material* m_Template = nullptr;
-    std::set<std::string> m_ReportedMissingShaders;
 };

@@ -13,7 +13,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Shaders/Asset/ScriptMapper.h"
+#include "Runtime/Shaders/Asset/BuiltinShaderLookup.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/PropertyLookup.h"
@@ -174,8 +174,8 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& position, int
     m_TerrainSize = database.GetOwner().GetHeightmap().GetSize();
     m_TerrainPosition = position;
     m_Imposter = std::make_unique<TreeImposter>(database);
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader(kBillboardShaderName) : nullptr;
+    // Said by each tree renderer in its own words, as a log entry.
+    Shader* shader = FindBuiltinShader(kBillboardShaderName, nullptr);
     if (shader == nullptr)
         LogString("Unable to find Hidden/TerrainEngine/BillboardTree shader");
     m_BillboardMaterial = Material::CreateMaterial(shader, Object::kHideAndDontSave);

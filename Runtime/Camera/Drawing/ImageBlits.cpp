@@ -4,7 +4,7 @@
 #include "Runtime/Camera/Drawing/ImageFilters.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Shaders/Asset/ScriptMapper.h"
+#include "Runtime/Shaders/Asset/BuiltinShaderLookup.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -57,17 +57,9 @@ Material* GetBlitCopyMaterial()
     static PPtr<Material> s_BlitCopy;
     if (Material* kept = s_BlitCopy)
         return kept;
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/BlitCopy") : nullptr;
+    Shader* shader = FindBuiltinShader("Hidden/BlitCopy", "blits without a material copy nothing");
     if (shader == nullptr)
-    {
-        // Said once: a game without the shader would otherwise copy nothing, silently, every frame.
-        static bool s_ReportedMissing = false;
-        if (!s_ReportedMissing)
-            WarningString("Unable to find the \"Hidden/BlitCopy\" shader: a blit without a material copies nothing");
-        s_ReportedMissing = true;
         return nullptr;
-    }
     Material* material = Material::CreateMaterial(shader, Object::kHideAndDontSave);
     s_BlitCopy = material;
     return material;

@@ -4,7 +4,7 @@
 #include "Runtime/Camera/Drawing/Skybox.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRendering.h"
-#include "Runtime/Shaders/Asset/ScriptMapper.h"
+#include "Runtime/Shaders/Asset/BuiltinShaderLookup.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 
 namespace
@@ -35,10 +35,10 @@ void RenderCameraSceneWithReplacement(const VisibleNodes& nodes, Shader* shader,
     RenderSceneShaderReplacement(nodes, shader, std::string(tag.c_str()));
 }
 
+// The camera's depth-texture shaders: a camera goes without its depth textures silently.
 Shader* FindCameraSupportedShader(const char* name)
 {
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper ? mapper->FindShader(name) : nullptr;
+    Shader* shader = FindBuiltinShader(name, nullptr);
     return shader && shader->IsSupported() ? shader : nullptr;
 }
 

@@ -24,7 +24,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Shaders/Asset/ScriptMapper.h"
+#include "Runtime/Shaders/Asset/BuiltinShaderLookup.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/PropertyLookup.h"
@@ -38,12 +38,11 @@
 namespace
 {
 // The material is made once and kept; it finds its shader again should the shader be unloaded.
-Material* FindPrePassMaterial(Material*& cached, const char* shaderName)
+Material* FindPrePassMaterial(Material*& cached, const char* shaderName, const char* withoutIt)
 {
     if (cached != nullptr && cached->GetShader() != nullptr)
         return cached;
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper ? mapper->FindShader(shaderName) : nullptr;
+    Shader* shader = FindBuiltinShader(shaderName, withoutIt);
     if (shader == nullptr)
         return nullptr;
     if (cached == nullptr)
@@ -155,7 +154,8 @@ RenderTexture* PrePassRenderLoop::RenderLighting(RenderTexture* target, RenderTe
     LightPassContext context;
     context.target = target;
     context.lightBuffer = nullptr;
-    context.lighting = FindPrePassMaterial(s_Lighting, "Hidden/Internal-PrePassLighting");
+    context.lighting =
+        FindPrePassMaterial(s_Lighting, "Hidden/Internal-PrePassLighting", "deferred cameras draw no lights");
     context.cullData = m_Loop->GetShadowCullData();
     context.receiverBounds = receiverBounds;
     const Vector3f grow(0.01f, 0.01f, 0.01f);
@@ -401,7 +401,8 @@ RenderTexture* PrePassRenderLoop::CollectShadows(RenderTexture* shadowMap, float
                                                  int shadowType)
 {
     static Material* s_Collect = nullptr;
-    Material* collect = FindPrePassMaterial(s_Collect, "Hidden/Internal-PrePassCollectShadows");
+    Material* collect = FindPrePassMaterial(s_Collect, "Hidden/Internal-PrePassCollectShadows",
+                                            "directional lights on deferred cameras cast no shadows");
     GfxDevice& device = GetGfxDevice();
     Camera& camera = m_Loop->GetCamera();
     RenderTexturePool& pool = GetRenderTexturePool();

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Shaders/Asset/Tests/BuiltinShaderLookupTestSupport.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/Tests/DetailTestSupport.h"
 #include "Runtime/Utilities/MemoryPool.h"
@@ -101,6 +102,30 @@ TEST_F(DetailRendererTest, DensityIsClampedAndOnlyDirtyPatchesAreReloaded)
     EXPECT_EQ(Waving().count(1), 0u);
     ASSERT_EQ(Waving().count(0), 1u);
     EXPECT_EQ(Waving().at(0).mesh, kept);
+}
+
+// A folder whose script mapper lacks the detail shaders: each is said once, with the mode that goes
+// undrawn, however many terrains ask; the frame goes on without those details.
+TEST_F(DetailRendererTest, ADetailShaderTheMapperLacksIsSaidOnceAndItsModeGoesUndrawn)
+{
+    LogListenerCapture log;
+    {
+        ScopedScriptMapper empty(m_Environment->GetMapper(), {});
+        for (int terrain = 0; terrain < 2; ++terrain)
+        {
+            m_Renderer = std::make_unique<DetailRenderer>(m_Data, Vector3f(0, 0, 0), -1);
+            EXPECT_EQ(RenderFrom(Vector3f(50, 1, -10), 40.0f), 0u);
+        }
+    }
+    EXPECT_EQ(CountMissingBuiltinShaderLines(log, "Hidden/TerrainEngine/Details/BillboardWavingDoublePass",
+                                             "terrains draw no grass billboards"),
+              1);
+    EXPECT_EQ(CountMissingBuiltinShaderLines(log, "Hidden/TerrainEngine/Details/Vertexlit",
+                                             "terrains draw no detail meshes"),
+              1);
+    EXPECT_EQ(CountMissingBuiltinShaderLines(log, "Hidden/TerrainEngine/Details/WavingDoublePass",
+                                             "terrains draw no waving grass meshes"),
+              1);
 }
 
 TEST_F(DetailRendererTest, TheFramesValuesFollowTheCameraAndTheWaving)

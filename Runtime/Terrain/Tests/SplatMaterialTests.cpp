@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
+#include "Runtime/Shaders/Asset/Tests/BuiltinShaderLookupTestSupport.h"
 #include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -168,31 +169,34 @@ TEST_F(SplatMaterialTest, NoSplatsDrawOnePassWithTheFirstPlaceCleared)
 }
 
 // A game whose script mapper lacks the built-in shaders draws its terrain with the error shader: each
-// missing shader is named in the log once, however often the materials are asked for.
+// missing shader is named in the log once, with what draws wrong, however often the materials are asked
+// for, and by however many terrains.
 TEST_F(SplatMaterialTest, EachMissingBuiltinShaderIsNamedOnce)
 {
-    ScriptMapper* empty = Object::Produce<ScriptMapper>();
-    SetManagerPtrInContext(ManagerContext::kScriptMapper, empty);
-    SplatMaterials splats(m_Data);
     SetSplats(5);
     LogListenerCapture log;
-    for (int frame = 0; frame < 3; ++frame)
     {
-        int passCount = 0;
-        splats.GetMaterials(nullptr, passCount);
-        splats.GetSplatBaseMaterial(nullptr);
+        ScopedScriptMapper empty(m_Environment->GetMapper(), {});
+        for (int terrain = 0; terrain < 2; ++terrain)
+        {
+            SplatMaterials splats(m_Data);
+            for (int frame = 0; frame < 3; ++frame)
+            {
+                int passCount = 0;
+                splats.GetMaterials(nullptr, passCount);
+                splats.GetSplatBaseMaterial(nullptr);
+            }
+        }
     }
-    SetManagerPtrInContext(ManagerContext::kScriptMapper, &m_Environment->GetMapper());
-    DestroyObjectHighLevel(empty);
-    for (const char* name : {"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass",
-                             "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "Diffuse"})
-    {
-        const std::string message = std::string("Unable to find ") + name + " shader";
-        int count = 0;
-        for (const CapturedLogEntry& entry : log.GetEntries())
-            count += entry.text.find(message) != std::string::npos ? 1 : 0;
-        EXPECT_EQ(count, 1) << message;
-    }
+    EXPECT_EQ(CountMissingBuiltinShaderLines(log, "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass",
+                                             "terrains draw their first four splats with the error shader"),
+              1);
+    EXPECT_EQ(CountMissingBuiltinShaderLines(log, "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
+                                             "terrains draw splats past the fourth with the error shader"),
+              1);
+    EXPECT_EQ(CountMissingBuiltinShaderLines(log, "Diffuse",
+                                             "distant terrain draws its base map with the error shader"),
+              1);
 }
 
 TEST_F(SplatMaterialTest, ATemplateWithoutFourSplatsAPassDrawsOnePassWithItsOwnShader)

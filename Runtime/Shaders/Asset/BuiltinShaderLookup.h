@@ -1,0 +1,14 @@
+#pragma once
+// The engine's own look-ups of its shaders by name (the render loops, blits, depth textures, the screen
+// shadow blur, terrains). They all go through the data folder's script mapper; a name it lacks is said
+// once per run, with what the game goes without, so a folder built without it shows why a feature is gone.
+
+class Shader;
+
+// The shader the script mapper holds under that name, else null. The first miss of each name logs
+// "Shader 'NAME' is not in the data folder's script mapper: " followed by withoutIt; a null withoutIt
+// says nothing (the caller has a stand-in, or goes without the shader silently).
+Shader* FindBuiltinShader(const char* name, const char* withoutIt);
+
+// Forgets which names were said, as a new run would (tests start each case so).
+void ForgetReportedBuiltinShaders();
