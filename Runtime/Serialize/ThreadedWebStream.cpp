@@ -74,7 +74,7 @@ ThreadedWebStream::~ThreadedWebStream()
     }
     delete m_Sink.load();
     for (const Chunk& chunk : m_Queue)
-        ReleaseWebStreamBuffer(m_BuffersInUse, chunk.buffer);
+        ReleaseWebStreamBuffer(m_BuffersInUse, chunk.buffer, m_BufferReleased);
 }
 
 void ThreadedWebStream::WaitForThread()
@@ -86,6 +86,7 @@ void ThreadedWebStream::WaitForThread()
 void ThreadedWebStream::AbortAndWait()
 {
     m_Abort = true;
+    m_WorkQueued.Signal();
     WaitForThread();
 }
 
@@ -111,7 +112,7 @@ void ThreadedWebStream::FeedData(const UInt8* data, size_t length, bool last)
             }
         }
         if (chunk.buffer == nullptr)
-            chunk.buffer = AcquireWebStreamBuffer(m_BuffersInUse, m_Error);
+            chunk.buffer = AcquireWebStreamBuffer(m_BuffersInUse, m_Error, m_BufferReleased);
         if (chunk.buffer == nullptr)
             break; // the stream failed: what remains has nowhere to go
         const size_t count = std::min(length, kWebStreamBufferSize - chunk.used);
@@ -119,11 +120,18 @@ void ThreadedWebStream::FeedData(const UInt8* data, size_t length, bool last)
         chunk.used += count;
         data += count;
         length -= count;
-        Mutex::AutoLock lock(m_QueueMutex);
-        m_Queue.push_back(chunk);
+        {
+            Mutex::AutoLock lock(m_QueueMutex);
+            m_Queue.push_back(chunk);
+        }
+        if (chunk.used == kWebStreamBufferSize)
+            m_WorkQueued.Signal();
     }
     if (last)
+    {
         m_DownloadComplete = true;
+        m_WorkQueued.Signal();
+    }
 }
 
 // ---- The decompression thread ---------------------------------------------------------------------
@@ -152,7 +160,7 @@ void ThreadedWebStream::RunDecompression()
             m_Finished = true;
             return;
         }
-        Thread::Sleep(kWebStreamPollSeconds);
+        m_WorkQueued.WaitForSignal(kWebStreamPollSeconds);
     }
     if (WebStreamSink* sink = m_Sink)
         sink->Finish();
@@ -167,7 +175,7 @@ bool ThreadedWebStream::ProcessQueuedChunks(bool downloadComplete)
         m_Queue.pop_front();
         m_QueueMutex.Unlock();
         const bool processed = ProcessChunk(chunk.buffer, chunk.used);
-        ReleaseWebStreamBuffer(m_BuffersInUse, chunk.buffer);
+        ReleaseWebStreamBuffer(m_BuffersInUse, chunk.buffer, m_BufferReleased);
         if (!processed)
             return false;
         m_QueueMutex.Lock();

@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/WebStream.h"
 #include "Runtime/Serialize/WebStreamSink.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <atomic>
@@ -82,6 +83,7 @@ private:
 
     ListNode<ThreadedWebStream> m_ListNode;
     std::atomic<int> m_BuffersInUse{0};
+    Semaphore m_BufferReleased; // wakes a producer waiting for one of the stream's buffers
     EngineString m_CacheName; // under the global stream lock; empty: not cached
     int m_LevelsComplete = 0;
     std::atomic<SInt64> m_BodyBytesProcessed{0};
@@ -101,6 +103,9 @@ private:
     std::atomic<WebStreamSink*> m_Sink{nullptr};
     std::deque<Chunk> m_Queue;
     Mutex m_QueueMutex;
+    // Signalled when a chunk fills, when the download completes and on abort: the thread's poll ends
+    // at once instead of after its full interval, which would leave the decoder idle meanwhile.
+    Semaphore m_WorkQueued;
 };
 
 // Updates every stream that still has levels to complete; the player loop, once a frame.

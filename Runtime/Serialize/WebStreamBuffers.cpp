@@ -2,7 +2,6 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 
 namespace
@@ -35,29 +34,9 @@ struct WebStreamBufferPoolCleanupRegistration
         RegisterInitializeCleanupPair(nullptr, ReleasePooledWebStreamBuffers);
     }
 } s_WebStreamBufferPoolCleanup;
-} // namespace
 
-UInt8* AcquireWebStreamBuffer(std::atomic<int>& buffersInUse, const std::atomic<bool>& streamFailed)
+void ReturnToPool(UInt8* buffer)
 {
-    while (buffersInUse.fetch_add(1) + 1 > kMaxWebStreamBuffersInUse)
-    {
-        buffersInUse.fetch_sub(1);
-        if (streamFailed)
-            return nullptr;
-        Thread::Sleep(0.05);
-    }
-    WebStreamBufferPool& pool = GetPool();
-    {
-        Mutex::AutoLock lock(pool.mutex);
-        if (pool.freeCount > 0)
-            return pool.free[--pool.freeCount];
-    }
-    return static_cast<UInt8*>(ENGINE_MALLOC(kMemFile, kWebStreamBufferSize));
-}
-
-void ReleaseWebStreamBuffer(std::atomic<int>& buffersInUse, UInt8* buffer)
-{
-    buffersInUse.fetch_sub(1);
     WebStreamBufferPool& pool = GetPool();
     {
         Mutex::AutoLock lock(pool.mutex);
@@ -68,6 +47,33 @@ void ReleaseWebStreamBuffer(std::atomic<int>& buffersInUse, UInt8* buffer)
         }
     }
     ENGINE_FREE(kMemFile, buffer);
+}
+} // namespace
+
+UInt8* AcquireWebStreamBuffer(std::atomic<int>& buffersInUse, const std::atomic<bool>& streamFailed,
+                              Semaphore& bufferReleased)
+{
+    while (buffersInUse.fetch_add(1) + 1 > kMaxWebStreamBuffersInUse)
+    {
+        buffersInUse.fetch_sub(1);
+        if (streamFailed)
+            return nullptr;
+        bufferReleased.WaitForSignal(0.05);
+    }
+    WebStreamBufferPool& pool = GetPool();
+    {
+        Mutex::AutoLock lock(pool.mutex);
+        if (pool.freeCount > 0)
+            return pool.free[--pool.freeCount];
+    }
+    return static_cast<UInt8*>(ENGINE_MALLOC(kMemFile, kWebStreamBufferSize));
+}
+
+void ReleaseWebStreamBuffer(std::atomic<int>& buffersInUse, UInt8* buffer, Semaphore& bufferReleased)
+{
+    buffersInUse.fetch_sub(1);
+    ReturnToPool(buffer);
+    bufferReleased.Signal();
 }
 
 int GetPooledWebStreamBufferCount()

@@ -239,14 +239,15 @@ TEST(WebStreamTest, BuffersAreBoundedAndTheLastReleaseStopsTheThread)
     // A producer never holds more than 9 buffers, whatever it is handed at once.
     std::atomic<int> inUse{0};
     std::atomic<bool> failed{false};
+    Semaphore released;
     std::vector<UInt8*> taken;
     for (int i = 0; i < kMaxWebStreamBuffersInUse; ++i)
-        taken.push_back(AcquireWebStreamBuffer(inUse, failed));
+        taken.push_back(AcquireWebStreamBuffer(inUse, failed, released));
     failed = true;
-    EXPECT_EQ(AcquireWebStreamBuffer(inUse, failed), nullptr);
+    EXPECT_EQ(AcquireWebStreamBuffer(inUse, failed, released), nullptr);
     EXPECT_EQ(inUse.load(), kMaxWebStreamBuffersInUse);
     for (UInt8* buffer : taken)
-        ReleaseWebStreamBuffer(inUse, buffer);
+        ReleaseWebStreamBuffer(inUse, buffer, released);
     EXPECT_EQ(inUse.load(), 0);
     EXPECT_EQ(GetPooledWebStreamBufferCount(), kMaxPooledWebStreamBuffers);
 }
