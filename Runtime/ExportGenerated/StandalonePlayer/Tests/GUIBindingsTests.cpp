@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Tests/GUITestFont.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/GUIText.h"
 #include "Runtime/Filters/Misc/GUITexture.h"
@@ -67,23 +68,7 @@ protected:
     }
     std::vector<std::string> HudLog() { return CallStrings("GUIFixture", "HudLog"); }
     // A font of 8-pixel characters on 20-pixel lines, so that the mouse finds characters.
-    static Font& FixedWidthFont()
-    {
-        Font& font = *Object::Produce<Font>();
-        font.Reset();
-        font.SetLineSpacing(20);
-        font.GetWritableCharacterRects().clear();
-        for (int code = ' '; code < 127; ++code)
-        {
-            CharacterInfo record;
-            record.index = code;
-            record.vert = Rectf(0, 0, 8, -16);
-            record.width = 8;
-            font.GetWritableCharacterRects().push_back(record);
-        }
-        font.RebuildCharacterLookup();
-        return font;
-    }
+    static Font& FixedWidthFont() { return MakeFixedWidthFontForTests(8, 20); }
 
     // The engine assembly's GUISkin as a script asset, as the built-in resources carry it, so that skins
     // are made as the player makes them.

@@ -416,21 +416,31 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void Internal_EndWindows();
 
-        // A window's function runs with the skin the window was declared with.
+        // A window's function runs with the skin the window was declared with, in its own layout: at the
+        // window's size when the rect is forced, else grown to hold what the function shows.
         private static void CallWindowDelegate(WindowFunction function, int id, GUISkin windowSkin, int forceRect,
                                                float width, float height, GUIStyle style)
         {
             GUISkin outerSkin = s_Skin;
             s_Skin = windowSkin;
+            object outerLayout = GUILayoutUtility.BeginWindow(id, style);
             try
             {
                 if (function != null)
                     function(id);
+                GUILayoutUtility.EndWindow(id, forceRect != 0, width, height);
             }
             finally
             {
+                GUILayoutUtility.RestoreOuter(outerLayout);
                 s_Skin = outerSkin;
             }
+        }
+        // A window whose function GUILayout lays out; see CallWindowDelegate.
+        internal static Rect DoLayoutWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style)
+        {
+            GUIUtility.CheckOnGUI();
+            return INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, skin, false);
         }
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Rect INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout);
@@ -497,6 +507,7 @@ namespace ZeltaEngine
         // (closed a window, loaded a level) and must not draw the rest of this pass.
         public static void ExitGUI()
         {
+            GUILayoutUtility.ResetStacks();
             Internal_ExitGUI();
             throw new ExitGUIException();
         }
@@ -508,20 +519,23 @@ namespace ZeltaEngine
                 throw new System.ArgumentException("You can only call GUI functions from inside OnGUI.");
         }
 
-        // Around each OnGUI call: the default skin back.
+        // Around each OnGUI call: the default skin back, and the behaviour's layout when it uses one.
         internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
         {
             GUI.skin = null;
+            GUILayoutUtility.BeginBehaviour(instanceID, useGUILayout != 0);
         }
 
         internal static void EndGUI(int layoutType)
         {
+            GUILayoutUtility.EndBehaviour();
         }
 
         // An exception ended OnGUI: true when the script asked for it with ExitGUI (also from inside a
         // call that wrapped it), so that it is not reported as an error.
         internal static bool EndGUIFromException(System.Exception exception)
         {
+            GUILayoutUtility.ResetStacks();
             for (System.Exception cause = exception; cause != null; cause = cause.InnerException)
                 if (cause is ExitGUIException)
                     return true;
@@ -547,23 +561,6 @@ namespace ZeltaEngine
     // Thrown by GUIUtility.ExitGUI to leave OnGUI; the GUI takes it as a normal end of the call.
     public sealed class ExitGUIException : System.Exception
     {
-    }
-
-    // The windows' rectangles as layout reads and places them.
-    public class GUILayoutUtility
-    {
-        // The window's rectangle; all zero for a window not shown.
-        internal static Rect GetWindowRect(int windowID) { return Internal_GetWindowRect(windowID); }
-        internal static void MoveWindow(int windowID, Rect rect) { INTERNAL_CALL_Internal_MoveWindow(windowID, ref rect); }
-        // The rectangle that holds every window.
-        internal static Rect windowsBounds { get { return GetWindowsBounds(); } }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Rect Internal_GetWindowRect(int windowID);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Internal_MoveWindow(int windowID, ref Rect rect);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Rect GetWindowsBounds();
     }
 
     // The clip stack of the GUI pass: coordinates inside a clip are relative to its rectangle.

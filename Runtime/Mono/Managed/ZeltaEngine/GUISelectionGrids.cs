@@ -90,7 +90,7 @@ namespace ZeltaEngine
             return -1;
         }
 
-        private static GUIContent[] Contents(string[] texts)
+        internal static GUIContent[] Contents(string[] texts)
         {
             if (texts == null)
                 throw new System.ArgumentNullException("texts");
@@ -100,7 +100,7 @@ namespace ZeltaEngine
             return contents;
         }
 
-        private static GUIContent[] Contents(Texture[] images)
+        internal static GUIContent[] Contents(Texture[] images)
         {
             if (images == null)
                 throw new System.ArgumentNullException("images");

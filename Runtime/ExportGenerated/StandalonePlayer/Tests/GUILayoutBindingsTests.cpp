@@ -1,0 +1,154 @@
+// GUILayout from C#: the layout pass measures controls with their styles, places them in areas, rows,
+// columns and windows with the larger facing margin between neighbours and the free length shared by
+// what stretches, and hands the same rectangles to the events after it. A mismatch between the Layout
+// event and a later one, or layout turned off, raises ArgumentException; the next pass starts clean.
+
+#include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/ExportGenerated/StandalonePlayer/Tests/GUITestFont.h"
+#include "Runtime/Filters/Misc/TextLayout.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIMaterials.h"
+#include "Runtime/Misc/ScreenManager.h"
+
+namespace
+{
+class GUILayoutBindings : public BindingTest
+{
+protected:
+    void SetUp() override
+    {
+        BindingTest::SetUp();
+        SetGfxDevice(&m_Device);
+        CreateScreenManager(new ScreenManager());
+        GetScreenManager().SetCurrentSize(640, 480);
+        // Characters 8 pixels wide on 20-pixel lines, so that sizes are plain sums.
+        SetGUIDefaultFont(&MakeFixedWidthFontForTests(8, 20));
+        InitializeGUI();
+    }
+    void TearDown() override
+    {
+        CleanupGUI();
+        Font* font = GetGUIDefaultFont();
+        SetGUIDefaultFont(nullptr);
+        DestroyObjectHighLevel(font);
+        DestroyScreenManager();
+        SetGfxDevice(nullptr);
+        ClearTextMeshCache();
+    }
+
+    std::vector<std::string> Repaint()
+    {
+        GetGUIManager().Repaint();
+        return CallStrings("GUILayoutFixture", "BoardLog");
+    }
+    static void Show(const char* board, const char* leaveNext = "")
+    {
+        Call("GUILayoutFixture", "ShowBoard", {Text(board), Text(leaveNext)});
+    }
+
+    RecordingGfxDevice m_Device;
+};
+
+using Strings = std::vector<std::string>;
+
+// Where each board's controls were drawn, "x,y,width,height" on the screen; the skin's controls have
+// margins of 4, the label a padding of 3, the button 6 across and 3 down, the window 8, 20 on top.
+TEST_F(GUILayoutBindings, ControlsArePlacedByTheirMeasuresMarginsAndStretch)
+{
+    struct Case
+    {
+        const char* board;
+        Strings placed;
+    };
+    const Case cases[] = {
+        // The area (10, 10, 200, 300): the last button ends 4 above its bottom.
+        {"area",
+         {"label 14,14,192,26", "label height at its width 26", "button 14,44,192,26", "last 14,280,192,26"}},
+        // A and B share the row; C is 50 wide, DD as wide as its text, 10 pixels of space, E takes the rest.
+        {"row",
+         {"a 4,4,94,26", "b 102,4,94,26", "row 0,0,200,34", "c 4,38,50,26", "d 58,38,28,26",
+          "e 104,38,92,26"}},
+        // The contents are 154 high, beside the skin's 15-pixel vertical scrollbar; their scroll position
+        // survives the Layout event unclamped.
+        {"scroll view", {"s4 4,74,177,26", "view 0,0,200,60"}},
+    };
+    GameObject& gameObject = NewGameObject("Layout");
+    AddScript(gameObject, "GUILayoutBoard");
+    for (const Case& c : cases)
+    {
+        Show(c.board);
+        EXPECT_EQ(Repaint(), c.placed) << c.board;
+    }
+    DestroyObjectHighLevel(&gameObject);
+}
+
+// An unforced layout window grows to its padding, its buttons and their margins.
+TEST_F(GUILayoutBindings, ALayoutWindowGrowsToHoldItsContents)
+{
+    GameObject& gameObject = NewGameObject("Layout");
+    AddScript(gameObject, "GUILayoutBoard");
+    Show("window");
+    EXPECT_EQ(Repaint(), Strings{"window button 312,74,20,26"});
+    EXPECT_EQ(Call("GUILayoutFixture", "Window"), "300,20,44,92"); // 20 + 4 + 26 + 4 + 26 + 4 + 8 high
+    EXPECT_EQ(Repaint(), Strings{"window button 312,74,20,26"});
+    EXPECT_EQ(Call("GUILayoutFixture", "Window"), "300,20,44,92");
+    DestroyObjectHighLevel(&gameObject);
+}
+
+// A control that first shows in a Repaint has no rectangle there: one ArgumentException, and the next
+// frame, whose Layout event makes it, draws it under the label.
+TEST_F(GUILayoutBindings, AControlShownOnlyFromARepaintRaisesOnceThenDraws)
+{
+    GameObject& gameObject = NewGameObject("Layout");
+    AddScript(gameObject, "GUILayoutBoard");
+    Show("late control");
+    size_t mark = ScriptTestLog::Mark();
+    EXPECT_EQ(Repaint(), Strings{});
+    EXPECT_EQ(
+        ScriptTestLog::Count("ArgumentException: GUILayout: this Repaint event asks for more controls than "
+                             "the Layout event made",
+                             mark),
+        1)
+        << ScriptTestLog::Text(mark);
+    mark = ScriptTestLog::Mark();
+    EXPECT_EQ(Repaint(), Strings{"late 4,34,632,26"});
+    EXPECT_EQ(ScriptTestLog::Count("Exception", mark), 0) << ScriptTestLog::Text(mark);
+    DestroyObjectHighLevel(&gameObject);
+}
+
+// Leaving OnGUI inside an area and a column, by ExitGUI or by an error, leaves the next pass intact.
+TEST_F(GUILayoutBindings, LeavingOnGUIInsideAGroupLeavesTheNextPassIntact)
+{
+    struct Case
+    {
+        const char* how;
+        int reports;
+    };
+    const Case cases[] = {{"exit", 0}, {"throw", 1}};
+    GameObject& gameObject = NewGameObject("Layout");
+    AddScript(gameObject, "GUILayoutBoard");
+    for (const Case& c : cases)
+    {
+        Show("leaving a group", c.how);
+        const size_t mark = ScriptTestLog::Mark();
+        EXPECT_EQ(Repaint(), Strings{}) << c.how;
+        EXPECT_EQ(Repaint(), Strings{"in 14,14,192,26"}) << c.how;
+        EXPECT_EQ(ScriptTestLog::Count("OnGUI gave up in a group", mark), c.reports) << c.how;
+        EXPECT_EQ(ScriptTestLog::Count("GUILayout", mark), 0) << c.how << ScriptTestLog::Text(mark);
+        EXPECT_EQ(ScriptTestLog::Count("GUIClip", mark), 0) << c.how << ScriptTestLog::Text(mark);
+    }
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST_F(GUILayoutBindings, GUILayoutInABehaviourWithoutLayoutRaises)
+{
+    GameObject& gameObject = NewGameObject("No layout");
+    AddScript(gameObject, "GUILayoutOff");
+    GetGUIManager().Repaint();
+    const Strings log = CallStrings("GUILayoutFixture", "OffLog");
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("useGUILayout is false"), std::string::npos) << log.back();
+    DestroyObjectHighLevel(&gameObject);
+}
+} // namespace
