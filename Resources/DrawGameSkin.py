@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the backgrounds of the built-in game skin: bordered, nine-sliced panels for the box, the
-button, the toggle, the text field and the window in each state they show, as 8-bit RGBA PNG files
-named after their resources ("button hover.png", ...). The build runs it with the output folder as its
-argument. Each texture's frame is as wide as the border its style gives it, so the slices keep it."""
+button, the toggle, the text field (the text area's too), the window, the sliders' tracks and thumb
+and the scrollbars in each state they show, as 8-bit RGBA PNG files named after their resources
+("button hover.png", ...). The build runs it with the output folder as its argument. Each texture's
+frame is as wide as the border its style gives it, so the slices keep it."""
 import os
 import sys
 
@@ -41,7 +42,24 @@ def check_box(edge, fill, checked):
     return pixel
 
 
+def groove(size, edge, fill, horizontal):
+    """A slider's track: a groove three texels thick across the middle of a clear size x size texture,
+    its ends rounded like a panel's corners; the style's border is the groove's ends."""
+    low = size // 2 - 1
+
+    def pixel(x, y):
+        across, along = (y, x) if horizontal else (x, y)
+        if not low <= across <= low + 2:
+            return (0, 0, 0, 0)
+        if along in (0, size - 1):
+            return edge if across == low + 1 else (0, 0, 0, 0)
+        return fill if across == low + 1 else edge
+    return pixel
+
+
 DARK_EDGE = (20, 20, 24, 255)
+TRACK_FILL = (12, 12, 16, 220)
+THUMB_FILL = (150, 150, 160, 245)
 TEXTURES = {
     "box": (12, panel(12, (150, 150, 160, 200), (30, 30, 36, 170))),
     "button": (12, panel(12, DARK_EDGE, (92, 92, 100, 235))),
@@ -60,6 +78,16 @@ TEXTURES = {
     "textfield on": (8, panel(8, (225, 225, 235, 255), (12, 12, 16, 240))),
     "window": (32, panel(32, DARK_EDGE, (40, 40, 46, 235), (70, 70, 82, 245), 16)),
     "window on": (32, panel(32, DARK_EDGE, (40, 40, 46, 240), (64, 96, 150, 250), 16)),
+    "horizontalslider": (12, groove(12, DARK_EDGE, TRACK_FILL, True)),
+    "verticalslider": (12, groove(12, DARK_EDGE, TRACK_FILL, False)),
+    # The thumb's hover look keeps the name its resource has always had.
+    "slider thumb": (12, panel(12, DARK_EDGE, THUMB_FILL)),
+    "slidert humb hover": (12, panel(12, DARK_EDGE, (190, 190, 200, 250))),
+    "slider thumb active": (12, panel(12, DARK_EDGE, (110, 140, 190, 250))),
+    "horizontal scrollbar": (15, panel(15, DARK_EDGE, (30, 30, 36, 200))),
+    "horizontal scrollbar thumb": (15, panel(15, DARK_EDGE, (110, 110, 120, 240))),
+    "vertical scrollbar": (15, panel(15, DARK_EDGE, (30, 30, 36, 200))),
+    "vertical scrollbar thumb": (15, panel(15, DARK_EDGE, (110, 110, 120, 240))),
 }
 
 

@@ -389,7 +389,7 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, AStoredObjectNotLoadedYetIsLoadedByIts
 }
 
 // The GUI's default skin is the built-in "GameSkin/GameSkin.guiskin": the engine assembly's GUISkin with
-// the bordered backgrounds the build drew, looked up once.
+// the bordered backgrounds the build drew, looked up once; every control's style has them.
 SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, TheGameSkinIsTheBuiltInResourceWithItsBorderedBackgrounds)
 {
     ScriptingInvocation loadSkin("ZeltaEngine", "GUIUtility", "Internal_LoadSkin");
@@ -409,12 +409,23 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, TheGameSkinIsTheBuiltInResourceWithIts
         const char* onHover; // the on-hover state's background
         int borderLeft, borderTop;
     };
-    const StyleCase cases[] = {{"box", "box", "box", 6, 6},
-                               {"label", "", "", 0, 0},
-                               {"button", "button", "button on hover", 6, 6},
-                               {"toggle", "toggle", "toggle on hover", 14, 14},
-                               {"textField", "textfield", "textfield on", 3, 3},
-                               {"window", "window", "window on", 8, 18}};
+    const StyleCase cases[] = {
+        {"box", "box", "box", 6, 6},
+        {"label", "", "", 0, 0},
+        {"button", "button", "button on hover", 6, 6},
+        {"toggle", "toggle", "toggle on hover", 14, 14},
+        {"textField", "textfield", "textfield on", 3, 3},
+        {"window", "window", "window on", 8, 18},
+        {"textArea", "textfield", "textfield on", 3, 3},
+        {"horizontalSlider", "horizontalslider", "horizontalslider", 3, 0},
+        {"horizontalSliderThumb", "slider thumb", "slidert humb hover", 4, 4},
+        {"verticalSlider", "verticalslider", "verticalslider", 0, 3},
+        {"verticalSliderThumb", "slider thumb", "slidert humb hover", 4, 4},
+        {"horizontalScrollbar", "horizontal scrollbar", "horizontal scrollbar", 4, 4},
+        {"horizontalScrollbarThumb", "horizontal scrollbar thumb", "horizontal scrollbar thumb", 4, 4},
+        {"verticalScrollbar", "vertical scrollbar", "vertical scrollbar", 4, 4},
+        {"verticalScrollbarThumb", "vertical scrollbar thumb", "vertical scrollbar thumb", 4, 4},
+        {"scrollView", "", "", 0, 0}};
     auto backgroundName = [](const GUIStyleState& state) -> std::string {
         const Texture2D* texture = dynamic_pptr_cast<Texture2D>(static_cast<Object*>(state.m_Background));
         return texture != nullptr ? texture->GetName() : "";
@@ -425,7 +436,8 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, TheGameSkinIsTheBuiltInResourceWithIts
         MonoObject* managedStyle = nullptr;
         mono_field_get_value(skin, mono_class_get_field_from_name(skinClass, style.field), &managedStyle);
         ASSERT_NE(managedStyle, nullptr);
-        const GUIStyle* native = static_cast<const GUIStyle*>(GetNativePointerFromScriptingObject(managedStyle));
+        const GUIStyle* native =
+            static_cast<const GUIStyle*>(GetNativePointerFromScriptingObject(managedStyle));
         ASSERT_NE(native, nullptr);
         EXPECT_EQ(backgroundName(native->m_Normal), style.normal);
         EXPECT_EQ(backgroundName(native->m_OnHover), style.onHover);
