@@ -8,6 +8,7 @@
 #include "Platform/OcclusionKit/OcclusionQueryFlow.h"
 #include "Platform/OcclusionKit/OcclusionScreenProjection.h"
 #include "Platform/OcclusionKit/OcclusionVectorForm.h"
+#include "Platform/OcclusionKit/Tests/WalledRoomsFixture.h"
 #include "Runtime/Testing/SurfacelessGLContext.h"
 #include "Tools/occlusionwriter/OcclusionWriter.h"
 
@@ -335,6 +336,62 @@ TEST_F(OcclusionMesaReference, NothingMesaSeesIsCulledInAnyModeOrForm)
     // The scenes hide some objects from the queries and show others to Mesa.
     EXPECT_GT(hidden, 0);
     EXPECT_GT(seen, 0);
+}
+
+// The walled rooms in each bake and mode that can cull by it: the cube is listed exactly when Mesa sees
+// it, from the west room (the wall hides it), from the east room and from the west room again. A mode
+// that does not cull lists it through the wall.
+TEST_F(OcclusionMesaReference, ACubeBehindAWallIsListedExactlyWhenMesaSeesIt)
+{
+    ASSERT_TRUE(m_Context.IsCurrent()) << "no surfaceless EGL context with desktop OpenGL (Mesa)";
+    ReferenceRenderer renderer;
+    ASSERT_TRUE(renderer.Complete());
+    const Box rooms[2] = {{glm::vec3(0, 0, 0), glm::vec3(10, 4, 10)},
+                          {glm::vec3(10, 0, 0), glm::vec3(20, 4, 10)}};
+    const Box cube = {glm::make_vec3(occlusiontest::kWalledCubeMinimum),
+                      glm::make_vec3(occlusiontest::kWalledCubeMaximum)};
+    std::unique_ptr<ReferenceQueryBlock> block(new ReferenceQueryBlock);
+    alignas(16) static unsigned char buffer[kOcclusionBufferBytes];
+    for (const occlusiontest::WalledRoomsBake& bake : occlusiontest::kWalledRoomsBakes)
+    {
+        std::string error;
+        const std::vector<unsigned char> bytes = occlusiontest::BakeWalledRooms(bake, error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        OcclusionData* data = CreateOcclusionDatabase(bytes.data(), bytes.size(), nullptr);
+        ASSERT_NE(data, nullptr) << bake.keywords;
+        OcclusionQuery* query = CreateOcclusionQuery(block->bytes, data);
+        for (float x : {2.0f, 12.0f, 2.0f})
+        {
+            // Looking along +x, the cube straight ahead.
+            const glm::vec3 position(x, 2, 5);
+            const glm::mat4 worldToClip =
+                glm::perspective(glm::radians(60.0f), 1.0f, 0.1f, 100.0f) *
+                glm::lookAt(position, position + glm::vec3(1, 0, 0), glm::vec3(0, 1, 0));
+            renderer.Begin(worldToClip);
+            for (const Box& room : rooms)
+                ReferenceRenderer::DrawBox(room);
+            const bool seen = renderer.BoxSeen(cube);
+            ASSERT_EQ(seen, x > 10) << "the wall hides the cube from the west room alone";
+            OcclusionCamera camera;
+            InitOcclusionCamera(&camera);
+            SetOcclusionCamera(&camera, glm::value_ptr(worldToClip), glm::value_ptr(position), 1, 0);
+            for (bool scalar : {true, false})
+            {
+                ForceOcclusionScalarForm(scalar);
+                int32_t item = -1;
+                OcclusionIndexList list;
+                InitOcclusionIndexList(&list, &item, 1);
+                InitOcclusionBuffer(buffer);
+                SetQueryOcclusionBuffer(query, buffer);
+                const int status = RunOcclusionQuery(query, bake.queryMode, &list, nullptr, &camera);
+                SetQueryOcclusionBuffer(query, nullptr);
+                EXPECT_EQ(list.count == 1, seen) << bake.keywords << "mode " << bake.queryMode << " scalar "
+                                                 << scalar << " status " << status << ": camera at x = " << x;
+            }
+        }
+        ForceOcclusionScalarForm(false);
+        FreeOcclusionData(data, nullptr);
+    }
 }
 
 TEST_F(OcclusionMesaReference, TheDepthTestRectangleCoversEveryPixelMesaDraws)

@@ -3,6 +3,7 @@
 // ones its frustum sees, and everything in its frustum when it stands outside the data.
 
 #include "Platform/OcclusionKit/Tests/OcclusionTestBlocks.h"
+#include "Platform/OcclusionKit/Tests/WalledRoomsFixture.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
@@ -158,31 +159,14 @@ TEST_F(OcclusionCullingTest, TheGridCullsDynamicRenderersInUnreachedRooms)
 // A level's renderers reach the scene through the frame's renderer update, which comes after the
 // frame's first rebuild of the static part (the first level is woken without one in between): the
 // listed cube must still take its static slot, so that its cell's row culls it. As a dynamic renderer
-// only a grid or the portal walk's depth would hide it. Two rooms with no doorway, the cube in the east
-// one, the camera looking along +x from the west room, then from the east room, then from the west again.
+// only a grid or the portal walk's depth would hide it. The walled rooms in each bake, the camera looking
+// along +x from the west room, then from the east room, then from the west again.
 TEST_F(OcclusionCullingTest, ALevelsStaticRenderersAreCulledByTheirCellsRows)
 {
-    struct Bake
+    for (const occlusiontest::WalledRoomsBake& bake : occlusiontest::kWalledRoomsBakes)
     {
-        const char* description;
-        UInt32 queryMode;
-    };
-    const Bake bakes[] = {{"", 1},
-                          {"bounds yes\n", 1},
-                          {"portals yes\n", 1},
-                          {"portals yes\nbounds yes\n", 3},
-                          {"rows compressed\n", 1},
-                          {"rows compressed\ngrid 8 2 8\n", 1}};
-    for (const Bake& bake : bakes)
-    {
-        OcclusionWriterScene rooms;
         std::string error;
-        ASSERT_TRUE(ReadOcclusionWriterScene(std::string("room 0 0 0 10 4 10\nroom 10 0 0 20 4 10\n"
-                                                         "object 0 14.5 1.5 4.5 15.5 2.5 5.5\n") +
-                                                 bake.description,
-                                             rooms, error))
-            << error;
-        const std::vector<unsigned char> data = WriteOcclusionData(rooms, error);
+        const std::vector<unsigned char> data = occlusiontest::BakeWalledRooms(bake, error);
         ASSERT_FALSE(data.empty()) << error;
 
         ScopedGameObjects objects;
@@ -196,10 +180,10 @@ TEST_F(OcclusionCullingTest, ALevelsStaticRenderersAreCulledByTheirCellsRows)
         UpdateAllRenderers();                                               // the frame's renderer update
 
         using Names = std::vector<std::string>;
-        EXPECT_EQ(SeenFrom(camera, Vector3f(2, 2, 5)), Names{})
-            << bake.description << "mode " << bake.queryMode;
-        EXPECT_EQ(SeenFrom(camera, Vector3f(12, 2, 5)), Names{"Cube"}) << bake.description;
-        EXPECT_EQ(SeenFrom(camera, Vector3f(2, 2, 5)), Names{}) << bake.description;
+        EXPECT_EQ(SeenFrom(camera, Vector3f(2, 2, 5)), Names{}) << bake.keywords << "mode " << bake.queryMode;
+        EXPECT_EQ(SeenFrom(camera, Vector3f(12, 2, 5)), Names{"Cube"})
+            << bake.keywords << "mode " << bake.queryMode;
+        EXPECT_EQ(SeenFrom(camera, Vector3f(2, 2, 5)), Names{}) << bake.keywords << "mode " << bake.queryMode;
     }
 }
 
