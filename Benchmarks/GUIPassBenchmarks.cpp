@@ -1,7 +1,8 @@
 // An OnGUI pass of 100 labels and 100 buttons from C# (the GUI manager's repaint: the layout call and
 // the repaint call, through the real runtime and the built-in resources the sample game's build writes)
-// against the same 200 rects drawn as quads with DrawGUITexture, on llvmpipe, in one run. The counters
-// give each side's milliseconds per pass and its draw calls.
+// against the same 200 rects drawn as quads with DrawGUITexture, on llvmpipe, in one run; and that pass
+// against the same controls placed by GUILayout. The counters give each side's milliseconds per pass
+// and its draw calls.
 
 #include "Benchmarks/BenchmarkGLDevice.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -14,6 +15,7 @@
 #include "Runtime/IMGUI/GUIMaterials.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/Tests/ScriptRuntimeStart.h"
 #include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
@@ -74,6 +76,18 @@ template <typename Draw> double TimePasses(int passes, int& drawCalls, Draw draw
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A game object whose behaviour runs the test game's script of that class in every GUI pass.
+GameObject& AddGUIBehaviour(const char* className)
+{
+    MonoScript* script = Object::Produce<MonoScript>();
+    script->SetNames(className, "TestGame", kTestGameAssembly);
+    script->AwakeFromLoad(kDefaultAwakeFromLoad);
+    MonoScriptManager::RegisterRuntimeScript(*script);
+    GameObject& gameObject = CreateGameObjectWithHideFlags(className, true, 0, {"Transform"});
+    AddComponent(gameObject, ClassID(MonoBehaviour), script);
+    return gameObject;
+}
+
 void BM_GUIPassAgainstDrawGUITextureQuads(benchmark::State& state)
 {
     if (!StartGUI())
@@ -83,12 +97,7 @@ void BM_GUIPassAgainstDrawGUITextureQuads(benchmark::State& state)
     }
     // Other benchmarks of the run make devices of their own current, or none.
     SetGfxDevice(GetBenchmarkGLDevice());
-    MonoScript* script = Object::Produce<MonoScript>();
-    script->SetNames("GUIBenchmark", "TestGame", kTestGameAssembly);
-    script->AwakeFromLoad(kDefaultAwakeFromLoad);
-    MonoScriptManager::RegisterRuntimeScript(*script);
-    GameObject& gameObject = CreateGameObjectWithHideFlags("GUI Benchmark", true, 0, {"Transform"});
-    AddComponent(gameObject, ClassID(MonoBehaviour), script);
+    GameObject& gameObject = AddGUIBehaviour("GUIBenchmark");
     Texture2D* button = GetBuiltinResourceManager().GetResource<Texture2D>("GameSkin/button.png");
     Material* material = GetGUITextureClipMaterial();
 
@@ -119,4 +128,52 @@ void BM_GUIPassAgainstDrawGUITextureQuads(benchmark::State& state)
     DestroyObjectHighLevel(&gameObject);
 }
 BENCHMARK(BM_GUIPassAgainstDrawGUITextureQuads)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same 200 controls placed by GUILayout (TestGame.GUILayoutBenchmark: the layout pass measures and
+// places them in the Layout event, the repaint takes their rectangles) against the fixed-rect pass above,
+// each a GUI manager repaint with only its behaviour enabled.
+void BM_GUILayoutPassAgainstFixedRectPass(benchmark::State& state)
+{
+    if (!StartGUI())
+    {
+        state.SkipWithError("the script runtime, the OpenGL device or the built-in resources are missing");
+        return;
+    }
+    SetGfxDevice(GetBenchmarkGLDevice());
+    GameObject& fixed = AddGUIBehaviour("GUIBenchmark");
+    GameObject& laidOut = AddGUIBehaviour("GUILayoutBenchmark");
+    MonoBehaviour& fixedBehaviour = *fixed.QueryComponent<MonoBehaviour>();
+    MonoBehaviour& laidOutBehaviour = *laidOut.QueryComponent<MonoBehaviour>();
+    // The GUI manager runs every enabled GUI behaviour: one side's alone at a time.
+    auto only = [](MonoBehaviour& on, MonoBehaviour& off)
+    {
+        off.SetEnabled(false);
+        on.SetEnabled(true);
+    };
+    auto repaint = [] { GetGUIManager().Repaint(); };
+    const int passes = 50;
+    int fixedDrawCalls = 0, layoutDrawCalls = 0;
+    only(fixedBehaviour, laidOutBehaviour);
+    TimePasses(5, fixedDrawCalls, repaint);
+    only(laidOutBehaviour, fixedBehaviour);
+    TimePasses(5, layoutDrawCalls, repaint);
+    double fixedMilliseconds = 0.0, layoutMilliseconds = 0.0;
+    for (auto _ : state)
+    {
+        only(fixedBehaviour, laidOutBehaviour);
+        fixedMilliseconds += TimePasses(passes, fixedDrawCalls, repaint);
+        only(laidOutBehaviour, fixedBehaviour);
+        layoutMilliseconds += TimePasses(passes, layoutDrawCalls, repaint);
+    }
+    const double measured = double(state.iterations()) * passes;
+    state.counters["fixed_rect_pass_ms"] = fixedMilliseconds / measured;
+    state.counters["layout_pass_ms"] = layoutMilliseconds / measured;
+    state.counters["layout_over_fixed"] =
+        fixedMilliseconds > 0.0 ? layoutMilliseconds / fixedMilliseconds : 0.0;
+    state.counters["fixed_draw_calls"] = fixedDrawCalls;
+    state.counters["layout_draw_calls"] = layoutDrawCalls;
+    DestroyObjectHighLevel(&laidOut);
+    DestroyObjectHighLevel(&fixed);
+}
+BENCHMARK(BM_GUILayoutPassAgainstFixedRectPass)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -24,4 +24,23 @@ namespace TestGame
             }
         }
     }
+
+    // The same 100 labels and 100 buttons placed by GUILayout: twenty rows of five pairs, each sized by
+    // its text and stretched across the screen.
+    public class GUILayoutBenchmark : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            for (int row = 0; row < GUIBenchmark.Controls / GUIBenchmark.Columns; ++row)
+            {
+                GUILayout.BeginHorizontal();
+                for (int column = 0; column < GUIBenchmark.Columns; column += 2)
+                {
+                    GUILayout.Label("Label");
+                    GUILayout.Button("Button");
+                }
+                GUILayout.EndHorizontal();
+            }
+        }
+    }
 }
