@@ -19,37 +19,48 @@ Vector2f FrameCorner(SInt64 frame, const ParticleQuadParameters& p)
     return Vector2f(float(column) / float(p.tilesX), (1.0f - 1.0f / float(p.tilesY)) - float(row) / float(p.tilesY));
 }
 
-// What the four corners of a particle share: colour, texture coordinates and the normal's parts.
-struct QuadCorners
+// What the four corners of a particle share: colour and texture coordinates. Without a sheet the
+// coordinates are the same for every particle and are set once.
+class QuadCorners
 {
+public:
+    QuadCorners(const ParticleQuadParameters& p, const ParticleRenderData& data)
+        : m_Parameters(p), m_Data(data)
+    {
+        if (data.frames == nullptr)
+            SetFrame(Vector2f(0, 0), Vector2f(0, 0), 0.0f, 1.0f, 1.0f);
+    }
+
+    void Load(size_t i)
+    {
+        color = m_Data.colors[i];
+        if (m_Data.frames == nullptr)
+            return;
+        const ParticleQuadParameters& p = m_Parameters;
+        const float t = m_Data.frames[i] * (float(p.tilesX) * float(p.tilesY));
+        const SInt64 frame = SInt64(t);
+        SetFrame(FrameCorner(frame, p), FrameCorner(frame + 1, p), t - float(frame), 1.0f / float(p.tilesX),
+                 1.0f / float(p.tilesY));
+    }
+
     Vector2f uv[4];
     Vector4f next[4];
     ColorRGBA32 color;
-};
 
-void FillCorners(QuadCorners& corners, const ParticleQuadParameters& p, const ParticleRenderData& data, size_t i)
-{
-    corners.color = data.colors[i];
-    Vector2f current(0, 0), following(0, 0);
-    float blend = 0.0f;
-    float du = 1.0f, dv = 1.0f;
-    if (data.frames != nullptr)
+private:
+    void SetFrame(const Vector2f& current, const Vector2f& following, float blend, float du, float dv)
     {
-        const float t = data.frames[i] * (float(p.tilesX) * float(p.tilesY));
-        const SInt64 frame = SInt64(t);
-        blend = t - float(frame);
-        current = FrameCorner(frame, p);
-        following = FrameCorner(frame + 1, p);
-        du = 1.0f / float(p.tilesX);
-        dv = 1.0f / float(p.tilesY);
+        const Vector2f offsets[4] = {Vector2f(0, dv), Vector2f(du, dv), Vector2f(du, 0), Vector2f(0, 0)};
+        for (int k = 0; k < 4; ++k)
+        {
+            uv[k] = Vector2f(current.x + offsets[k].x, current.y + offsets[k].y);
+            next[k] = Vector4f(following.x + offsets[k].x, following.y + offsets[k].y, blend, 0.0f);
+        }
     }
-    const Vector2f offsets[4] = {Vector2f(0, dv), Vector2f(du, dv), Vector2f(du, 0), Vector2f(0, 0)};
-    for (int k = 0; k < 4; ++k)
-    {
-        corners.uv[k] = Vector2f(current.x + offsets[k].x, current.y + offsets[k].y);
-        corners.next[k] = Vector4f(following.x + offsets[k].x, following.y + offsets[k].y, blend, 0.0f);
-    }
-}
+
+    const ParticleQuadParameters& m_Parameters;
+    const ParticleRenderData& m_Data;
+};
 
 // Normals: the facing direction tilted out towards each corner by the bend weight.
 struct NormalBend
@@ -62,20 +73,25 @@ struct NormalBend
         bend = std::cos(a) * cornerFactor;
     }
     // d: the corner's offset direction in camera space before the corner factor.
-    Vector3f operator()(const Vector3f& d) const { return facing + viewToWorld.MultiplyVector3(d * bend); }
+    Vector3f Tilt(const Vector3f& d) const { return viewToWorld.MultiplyVector3(d * bend); }
 
     const Matrix4x4f& viewToWorld;
     Vector3f facing;
     float bend;
 };
 
-void WriteQuad(ParticleQuadVertex* out, const Vector3f corners[4], const Vector3f directions[4],
+// The corners come in opposite pairs (0 and 2, 1 and 3) whose directions are negatives of each other,
+// and so are their tilts, exactly: two of the four turns into world space are enough.
+void WriteQuad(ParticleQuadVertex* out, const Vector3f corners[4], const Vector3f& d0, const Vector3f& d1,
                const NormalBend& normal, const QuadCorners& shared)
 {
+    const Vector3f t0 = normal.Tilt(d0), t1 = normal.Tilt(d1);
+    const Vector3f normals[4] = {normal.facing + t0, normal.facing + t1, normal.facing - t0,
+                                 normal.facing - t1};
     for (int k = 0; k < 4; ++k)
     {
         out[k].position = corners[k];
-        out[k].normal = normal(directions[k]);
+        out[k].normal = normals[k];
         out[k].color = shared.color;
         out[k].uv = shared.uv[k];
         out[k].nextFrame = shared.next[k];
@@ -92,7 +108,7 @@ void GenerateBillboards(const ParticleQuadParameters& p, const ParticleBuffer& b
                         size_t first, size_t last, ParticleQuadVertex* out)
 {
     const NormalBend normal(p, Vector3f(0, 0, 1), kBillboardCornerFactor);
-    QuadCorners shared;
+    QuadCorners shared(p, data);
     for (size_t i = first; i < last; ++i, out += 4)
     {
         const Vector3f c = p.modelView.MultiplyPoint3(buffer.position[i]);
@@ -100,9 +116,8 @@ void GenerateBillboards(const ParticleQuadParameters& p, const ParticleBuffer& b
         const float s = std::sin(buffer.rotation[i]), co = std::cos(buffer.rotation[i]);
         const Vector3f d0(s - co, s + co, 0.0f), d1(s + co, co - s, 0.0f);
         const Vector3f corners[4] = {c + h * d0, c + h * d1, c - h * d0, c - h * d1};
-        const Vector3f directions[4] = {d0, d1, -d0, -d1};
-        FillCorners(shared, p, data, i);
-        WriteQuad(out, corners, directions, normal, shared);
+        shared.Load(i);
+        WriteQuad(out, corners, d0, d1, normal, shared);
     }
 }
 
@@ -118,7 +133,7 @@ void GenerateStretched(const ParticleQuadParameters& p, const ParticleBuffer& bu
 {
     const NormalBend normal(p, Vector3f(0, 0, 1), 1.0f);
     const Vector3f cameraPush = p.cameraVelocityScale * p.cameraVelocity;
-    QuadCorners shared;
+    QuadCorners shared(p, data);
     for (size_t i = first; i < last; ++i, out += 4)
     {
         const Vector3f c = p.modelView.MultiplyPoint3(buffer.position[i]);
@@ -134,9 +149,8 @@ void GenerateStretched(const ParticleQuadParameters& p, const ParticleBuffer& bu
         }
         const Vector3f e(side.x * h, side.y * h, 0.0f);
         const Vector3f corners[4] = {c + e, tail + e, tail - e, c - e};
-        const Vector3f directions[4] = {side, side, -side, -side};
-        FillCorners(shared, p, data, i);
-        WriteQuad(out, corners, directions, normal, shared);
+        shared.Load(i);
+        WriteQuad(out, corners, side, side, normal, shared);
     }
 }
 
@@ -144,7 +158,7 @@ void GenerateAxisAligned(const ParticleQuadParameters& p, const ParticleBuffer& 
                          const ParticleRenderData& data, size_t first, size_t last, ParticleQuadVertex* out)
 {
     const NormalBend normal(p, SafeNormalize(Cross(p.axisA, p.axisB)), 1.0f);
-    QuadCorners shared;
+    QuadCorners shared(p, data);
     for (size_t i = first; i < last; ++i, out += 4)
     {
         const Vector3f c = p.modelView.MultiplyPoint3(buffer.position[i]);
@@ -152,9 +166,8 @@ void GenerateAxisAligned(const ParticleQuadParameters& p, const ParticleBuffer& 
         const float s = std::sin(buffer.rotation[i]), co = std::cos(buffer.rotation[i]);
         const Vector3f e1 = co * p.axisA + s * p.axisB, e2 = co * p.axisB - s * p.axisA;
         const Vector3f corners[4] = {c + h * e1, c + h * e2, c - h * e1, c - h * e2};
-        const Vector3f directions[4] = {e1, e2, -e1, -e2};
-        FillCorners(shared, p, data, i);
-        WriteQuad(out, corners, directions, normal, shared);
+        shared.Load(i);
+        WriteQuad(out, corners, e1, e2, normal, shared);
     }
 }
 } // namespace

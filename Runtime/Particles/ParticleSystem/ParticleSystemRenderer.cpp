@@ -60,6 +60,42 @@ SInt32 SortKey(float value)
         return 0;
     return SInt32(std::clamp(double(value), -2147483648.0, 2147483647.0));
 }
+
+const int kRadixBits = 11;
+const int kRadixPasses = 3; // 33 bits cover the 32 of a key
+const UInt32 kRadixMask = (1u << kRadixBits) - 1;
+
+// The key as an unsigned number of the same order: the sign bit flipped.
+UInt32 RadixDigit(const ParticleSortKey& pair, int pass)
+{
+    return ((UInt32(pair.key) ^ 0x80000000u) >> (pass * kRadixBits)) & kRadixMask;
+}
+
+// Sorts the pairs ascending by key with counting passes over 11-bit digits, least significant first;
+// a pass in which every key has the same digit is skipped. Returns whichever of keys and scratch holds
+// the result. A comparison sort lost most of a frame to the nearly sorted keys a sorted system gives
+// every following frame (its pivots degenerate and it falls back to heap sort); these passes take the
+// same time whatever the order.
+ParticleSortKey* RadixSortKeys(ParticleSortKey* keys, ParticleSortKey* scratch, size_t count)
+{
+    UInt32 offsets[kRadixPasses][kRadixMask + 1] = {};
+    for (size_t i = 0; i < count; ++i)
+        for (int pass = 0; pass < kRadixPasses; ++pass)
+            ++offsets[pass][RadixDigit(keys[i], pass)];
+    for (int pass = 0; pass < kRadixPasses; ++pass)
+    {
+        UInt32* offset = offsets[pass];
+        if (offset[RadixDigit(keys[0], pass)] == count)
+            continue;
+        UInt32 sum = 0;
+        for (UInt32& slot : offsets[pass])
+            sum += std::exchange(slot, sum);
+        for (size_t i = 0; i < count; ++i)
+            scratch[offset[RadixDigit(keys[i], pass)]++] = keys[i];
+        std::swap(keys, scratch);
+    }
+    return keys;
+}
 } // namespace
 
 void SortParticles(const Matrix4x4f& matrix, ParticleBuffer& buffer, int mode, ParticleRenderData* data)
@@ -84,13 +120,14 @@ void SortParticles(const Matrix4x4f& matrix, ParticleBuffer& buffer, int mode, P
         }
         keys[i] = ParticleSortKey{SortKey(key), UInt32(i)};
     }
-    std::sort(keys.begin(), keys.end(),
-              [](const ParticleSortKey& a, const ParticleSortKey& b) { return a.key < b.key; });
-    // keys[k].index is the particle that goes to slot k; follow the cycles of that permutation.
+    dynamic_array<ParticleSortKey> scratch(kMemParticlesTemp);
+    scratch.resize_uninitialized(count);
+    const ParticleSortKey* sorted = RadixSortKeys(keys.data(), scratch.data(), count);
+    // sorted[k].index is the particle that goes to slot k; follow the cycles of that permutation.
     dynamic_array<UInt32> target(kMemParticlesTemp);
     target.resize_uninitialized(count);
     for (size_t k = 0; k < count; ++k)
-        target[keys[k].index] = UInt32(k);
+        target[sorted[k].index] = UInt32(k);
     for (size_t i = 0; i < count; ++i)
         while (target[i] != i)
         {

@@ -12,6 +12,8 @@
 #include "Runtime/Particles/ParticleSystem/Tests/ParticleSystemTestSupport.h"
 #include "Runtime/Serialize/TypeTree.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,49 @@ TEST_F(ParticleRendererTest, SortingReordersTheSystemsOwnParticles)
     for (int i = 1; i < 5; ++i)
         EXPECT_GE(particles.startLifetime[i - 1] - particles.lifetime[i - 1],
                   particles.startLifetime[i] - particles.lifetime[i]);
+}
+
+// Depths that sort by every digit of the key, its sign and its clamped ends, with runs of equal keys, the
+// nearly sorted order a sorted system has the next frame and a NaN (key 0); each particle's other
+// attributes go with its position.
+TEST(ParticleSort, ManyParticlesSortByDepthAndMoveWhole)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> depths = {1e30f, -1e30f, nan, 0.0f, -0.0f, 3e-5f, -3e-5f, 53687.1f, -53687.1f};
+    for (int i = 0; i < 3000; ++i)
+        depths.push_back(-20.0f + 0.001f * float(i)); // ascending already...
+    for (int i = 0; i < 3000; i += 97)
+        depths[9 + size_t(i)] = 7.0f - 0.01f * float(i); // ...but for a few strays
+    for (int i = 0; i < 500; ++i)
+        depths.push_back(float(i % 7) - 3.0f); // runs of equal keys
+    ParticleBuffer buffer;
+    FillAged(buffer, depths.size(), 1.0f);
+    for (size_t i = 0; i < depths.size(); ++i)
+    {
+        buffer.position[i] = Vector3f(float(i), 0.0f, depths[i]);
+        buffer.randomSeed[i] = UInt32(i);
+    }
+    SortParticles(Matrix4x4f::identity, buffer, kParticleSortByDistance);
+
+    ASSERT_EQ(buffer.Count(), depths.size());
+    std::vector<bool> seen(depths.size(), false);
+    float previous = -std::numeric_limits<float>::infinity();
+    for (size_t k = 0; k < buffer.Count(); ++k)
+    {
+        const UInt32 original = buffer.randomSeed[k];
+        ASSERT_LT(original, depths.size());
+        EXPECT_FALSE(seen[original]) << "particle " << original << " twice";
+        seen[original] = true;
+        EXPECT_EQ(buffer.position[k].x, float(original)) << "slot " << k;
+        EXPECT_EQ(buffer.lifetime[k], 1.0f - float(original) / float(depths.size())) << "slot " << k;
+        const float z = buffer.position[k].z;
+        // Keys are 40000 × depth truncated to 32 bits: depths within 1/40000 of each other, and those
+        // beyond the ends, may come in any order.
+        const float end = 2147483647.0f / 40000.0f;
+        const float depth = z == z ? std::clamp(z, -end, end) : 0.0f;
+        EXPECT_GE(depth, previous - 2.5e-5f) << "slot " << k;
+        previous = std::max(previous, depth);
+    }
 }
 
 TEST_F(ParticleRendererTest, StoredFieldsDefaultsAndFixes)
