@@ -8,6 +8,7 @@
 # terrain's grass must have waved while the sky stayed; a
 # shot after D put the camera on the deferred-lighting path must match one just before on the forward
 # path; and one after V put it on the vertex-lit path, the lit quad in the fixed-function lighting. The
+# spot lamp's cone and its cube's shadow on the stage are checked in the forward and the deferred shot. The
 # crate's resting height on the terrain it lands on, and the terrain without cracks, are checked too.
 # Between the first two shots the terrain's near tree sways in the wind while the sky above it stays
 # still, and its far trees show as billboards. A last shot, half a second or more after the vertex-lit

@@ -41,6 +41,14 @@ not terrains) by a soft dark disc of radius 1.6 m: the ground within 0.6 m of th
 lit ground 2.2 m to 3.2 m from it. Only grey pixels are judged (the rock, the sun's shadows and the
 fountain's particles are not), and by their median, so that a stray particle does not decide.
 
+The spot lamp at (1.4, 0.2, -6.2) shines along +x, a 20 degree cone with the default cookie, onto the
+"Default-Diffuse" stage's face at x = 2.375 (from z = -6.9 to -5.5, 0.4 m high), which the sun only
+grazes: the face shows the device's ambient doubled but where the cone lights it. No pixel of the face
+whose own centre and all eight neighbours' are past the cone's circle is lit, on the forward and the
+deferred path; inside half the cone the face is lit but in the shadow of the 8 cm cube between the lamp
+and the face, which geometry puts where the lamp's rays through the cube meet the face; the light
+reaches beyond three quarters of the cone's radius.
+
 Level 1's flag, an interactive cloth hung from its pole at (-4, 2.55, 6) in a gusty breeze, waves: in the
 vertex-lit shot and one asked for at least 0.6 s later, the part of it that shows right of the pole, below
 the magenta quad, differs.
@@ -89,11 +97,15 @@ GRASS_REGION, SKY_REGION = (615, 268, 640, 300), (605, 150, 638, 186)
 BACKGROUND = (0.1 * 255, 0.2 * 255, 0.3 * 255)
 
 
+def view_ray(px, py, width, height):
+    """The direction (x, y, 1) of the camera's ray through the centre of pixel (px, py)."""
+    half = math.tan(math.radians(30))
+    return (2.0 * (px + 0.5) / width - 1.0) * half * width / height, (1.0 - 2.0 * (py + 0.5) / height) * half
+
+
 def ground_point(px, py, width, height):
     """The point of the ground (y = 0) that pixel (px, py) shows, or None above the horizon."""
-    half = math.tan(math.radians(30))
-    dx = (2.0 * (px + 0.5) / width - 1.0) * half * width / height
-    dy = (1.0 - 2.0 * (py + 0.5) / height) * half
+    dx, dy = view_ray(px, py, width, height)
     if dy >= 0:
         return None
     t = CAMERA[1] / -dy
@@ -370,6 +382,74 @@ def check_deferred(deferred, forward):
     return []
 
 
+SPOT_LAMP = (1.4, 0.2, -6.2)
+SPOT_TAN = math.tan(math.radians(10))  # of the cone's half angle
+STAGE_FACE_X, STAGE_FACE_Z, STAGE_FACE_Y = 2.375, (-6.9, -5.5), (0.0, 0.4)
+SPOT_CUBE = ((1.96, 0.19, -6.19), (2.04, 0.27, -6.11))
+# Points this close to the face's outline, and lamp rays this close to the cube, are not judged.
+STAGE_MARGIN, SPOT_CUBE_MARGIN = 0.02, 0.012
+
+
+def stage_point(px, py, width, height):
+    """The point of the stage's face that pixel (px, py) shows, or None."""
+    dx, dy = view_ray(px, py, width, height)
+    if dx <= 0.0:
+        return None
+    t = (STAGE_FACE_X - CAMERA[0]) / dx
+    point = (STAGE_FACE_X, CAMERA[1] + dy * t, CAMERA[2] + t)
+    inside = (STAGE_FACE_Z[0] + STAGE_MARGIN <= point[2] <= STAGE_FACE_Z[1] - STAGE_MARGIN and
+              STAGE_FACE_Y[0] + STAGE_MARGIN <= point[1] <= STAGE_FACE_Y[1] - STAGE_MARGIN)
+    return point if inside else None
+
+
+def cone_radius(point):
+    """How far the point lies from the lamp's axis, in radii of the cone at its distance."""
+    towards = [point[i] - SPOT_LAMP[i] for i in range(3)]
+    return math.hypot(towards[1], towards[2]) / (towards[0] * SPOT_TAN)
+
+
+def check_spot_lamp(image, path):
+    width, height = image.size
+    unlit = [AMBIENT[i] * 255.0 for i in range(3)]
+    low, high = SPOT_CUBE
+    radius = {}
+    for py in range(height // 2, height):
+        for px in range(width // 2, width):
+            point = stage_point(px, py, width, height)
+            if point is not None and not hits_box(CAMERA, tuple(point[i] - CAMERA[i] for i in range(3)), low, high,
+                                                  STAGE_MARGIN):
+                radius[px, py] = cone_radius(point)
+    counts = {"past the cone": 0, "in the cube's shadow": 0, "lit": 0}
+    problems, reach = [], 0.0
+    for (px, py), r in radius.items():
+        got = image.getpixel((px, py))
+        point = stage_point(px, py, width, height)
+        to_lamp = tuple(SPOT_LAMP[i] - point[i] for i in range(3))
+        lit = any(got[i] > unlit[i] + TOLERANCE for i in range(3))
+        if lit:
+            reach = max(reach, r)
+        ring = [radius.get((px + dx, py + dy), 0.0) for dx in (-1, 0, 1) for dy in (-1, 0, 1)]
+        if min(ring) > 1.0:
+            kind, expected_lit = "past the cone", False
+        elif hits_box(point, to_lamp, low, high, -SPOT_CUBE_MARGIN):
+            kind, expected_lit = "in the cube's shadow", False
+        elif r < 0.5 and not hits_box(point, to_lamp, low, high, SPOT_CUBE_MARGIN):
+            kind, expected_lit = "lit", True
+        else:
+            continue
+        counts[kind] += 1
+        unlit_here = all(abs(got[i] - unlit[i]) <= TOLERANCE for i in range(3))
+        if (lit if expected_lit else unlit_here) is False and len(problems) < 5:
+            problems.append(f"{kind} at ({px}, {py}) {tuple(round(c, 3) for c in point)} is {got}")
+    minimum = {"past the cone": 1000, "in the cube's shadow": 30, "lit": 50}
+    for kind, count in counts.items():
+        if count < minimum[kind]:
+            problems.append(f"only {count} pixels {kind} in view")
+    if reach < 0.75:
+        problems.append(f"the light reaches only {reach:.2f} of the cone's radius")
+    return [f"the spot lamp ({path}): " + problem for problem in problems]
+
+
 def changed_pixels(first, second, region, levels):
     left, top, right, bottom = region
     return sum(1 for y in range(top, bottom) for x in range(left, right)
@@ -406,6 +486,8 @@ def main(crate_shot, forward_shot, deferred_shot, vertex_lit_shot, grass_first_s
     problems += check_waving_grass(Image.open(grass_first_shot).convert("RGB"),
                                    Image.open(grass_second_shot).convert("RGB"))
     problems += check_deferred(Image.open(deferred_shot).convert("RGB"), Image.open(forward_shot).convert("RGB"))
+    problems += check_spot_lamp(Image.open(forward_shot).convert("RGB"), "forward")
+    problems += check_spot_lamp(Image.open(deferred_shot).convert("RGB"), "deferred")
     vertex_lit = Image.open(vertex_lit_shot).convert("RGB")
     problems += check_vertex_lit(vertex_lit, forward)
     problems += check_probe_ball(forward, vertex_lit)
