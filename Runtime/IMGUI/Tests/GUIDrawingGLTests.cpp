@@ -18,6 +18,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/ObjectGUIState.h"
+#include "Runtime/IMGUI/Tests/GUIPictureTestSupport.h"
 #include "Runtime/IMGUI/Tests/GUIWindowTestSupport.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -75,7 +76,7 @@ public:
         const float black[4] = {0, 0, 0, 1};
         Device().Clear(kGfxClearAll, black, 1.0f, 0);
         draw();
-        EXPECT_TRUE(Device().ReadbackImage(m_Picture, 0, 0, kSize, kSize, 0, 0));
+        EXPECT_TRUE(Device().ReadbackImage(m_Picture.GetImage(), 0, 0, kSize, kSize, 0, 0));
     }
     // One repaint of this fixture's own GUI state, drawn by the body.
     template <typename Draw> void Repaint(Draw draw)
@@ -93,22 +94,9 @@ public:
         m_State.m_ClipState.EndOnGUI(event);
     }
 
-    // The picture's red, green and blue at GUI pixel (x, y), y down from the top.
-    const UInt8* Pixel(int x, int y) const { return m_Picture.GetRowPtr(kSize - 1 - y) + x * 4 + 1; }
-    bool Lit(int x, int y) const
-    {
-        const UInt8* pixel = Pixel(x, y);
-        return pixel[0] + pixel[1] + pixel[2] > 96;
-    }
-    // Whether any pixel of the columns [x0, x1) and rows [y0, y1) is lit.
-    bool AnyLit(int x0, int x1, int y0, int y1) const
-    {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (Lit(x, y))
-                    return true;
-        return false;
-    }
+    const UInt8* Pixel(int x, int y) const { return m_Picture.Pixel(x, y); }
+    bool Lit(int x, int y) const { return m_Picture.Lit(x, y); }
+    bool AnyLit(int x0, int x1, int y0, int y1) const { return m_Picture.AnyLit(x0, x1, y0, y1); }
 
     static GUIStyle SkinStyle(const char* background, int border, int padding, int clipping)
     {
@@ -128,7 +116,7 @@ private:
     std::unique_ptr<ShaderTestEnvironment> m_Shaders;
     std::unique_ptr<TestPersistentManager> m_Persistent;
     ObjectGUIState m_Object;
-    Image m_Picture{kSize, kSize, kTexFormatARGB32};
+    GUIPicture m_Picture{kSize};
 };
 
 GUIContent Text(const char* text)

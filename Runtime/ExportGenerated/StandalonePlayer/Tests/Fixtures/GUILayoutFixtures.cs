@@ -124,7 +124,8 @@ namespace TestGame
             GUILayout.EndArea();
         }
 
-        static void Placed(string what)
+        // The last rectangle, in screen coordinates, logged from the Repaint event.
+        internal static void Placed(string what)
         {
             if (Event.current.type != EventType.Repaint)
                 return;
@@ -146,6 +147,26 @@ namespace TestGame
             s_Skin.button.padding = new RectOffset(6, 6, 3, 3);
             s_Skin.window.padding = new RectOffset(8, 8, 20, 8);
             return s_Skin;
+        }
+    }
+
+    // In the built-in game skin on a 64-pixel screen: a button in an area, and a scroll view 24 high over
+    // three buttons, whose vertical scrollbar shows.
+    public class GUILayoutPixels : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            GUILayout.BeginArea(new Rect(2, 2, 20, 60));
+            GUILayout.Button("");
+            GUILayoutBoard.Placed("button");
+            GUILayout.EndArea();
+            GUILayout.BeginArea(new Rect(26, 2, 38, 60));
+            GUILayout.BeginScrollView(Vector2.zero, GUILayout.Height(24));
+            for (int i = 0; i < 3; ++i)
+                GUILayout.Button("");
+            GUILayout.EndScrollView();
+            GUILayoutBoard.Placed("view");
+            GUILayout.EndArea();
         }
     }
 
