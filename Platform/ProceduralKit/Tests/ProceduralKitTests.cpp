@@ -236,6 +236,44 @@ TEST(ProceduralPackageTest, OutputSizeFollowsLog2AndIsCapped)
     EXPECT_EQ(ProceduralChainSize(8, 4), (32u + 8 + 2 + 1) * 4);
 }
 
+// A wide output whose colour is a constant with one channel moved in from a gradient, and whose alpha
+// is that gradient reversed: every pixel of both rows, on one thread and on two.
+TEST(ProceduralGenerationTest, ShuffledChannelsOfAWideOutputAreExact)
+{
+    ProceduralPackage package;
+    package.inputs = {MakeInput(11, "$outputsize", 8, {10, 1, 0, 0})};
+    package.nodes = {MakeNode(kNodeConstant, kProceduralNone, kProceduralNone, {0, 0, 0, 1}),
+                     MakeNode(kNodeConstant, kProceduralNone, kProceduralNone, {1, 1, 1, 1}),
+                     MakeNode(kNodeGradient, 0, 1, {0, 0, 0, 0}),
+                     MakeNode(kNodeChannel, 2, kProceduralNone, {0, 0, 0, 0}),
+                     MakeNode(kNodeConstant, kProceduralNone, kProceduralNone, {0.25f, 0.5f, 0.75f, 1}),
+                     MakeNode(kNodeInsert, 4, 3, {2, 0, 0, 0}),
+                     MakeNode(kNodeChannel, 2, kProceduralNone, {0, 1, 1, 0})};
+    package.outputs = {{1, "shuffled", 5, 0, 6}};
+    const std::vector<std::array<float, 4>> values = {{10, 1, 0, 0}};
+    ProceduralGenerationInputs inputs;
+    inputs.package = &package;
+    inputs.values = &values;
+    inputs.width = 1024;
+    inputs.height = 2;
+    for (uint32_t threads : {1u, 2u})
+    {
+        inputs.threads = threads;
+        std::vector<uint8_t> chain(ProceduralChainSize(inputs.width, inputs.height));
+        GenerateProceduralOutput(inputs, 0, chain.data());
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t x = 0; x < 1024; ++x)
+            {
+                const float u = (x + 0.5f) / 1024;
+                const uint8_t* pixel = &chain[(y * 1024 + x) * 4];
+                ASSERT_EQ(pixel[0], 64) << x;
+                ASSERT_EQ(pixel[1], 128) << x;
+                ASSERT_EQ(pixel[2], static_cast<uint8_t>(u * 255 + 0.5f)) << x;
+                ASSERT_EQ(pixel[3], static_cast<uint8_t>((1 + (0 - 1) * u) * 255 + 0.5f)) << x;
+            }
+    }
+}
+
 TEST_F(ProceduralKitTest, ForeignLinkedDataIsRefused)
 {
     SubstanceHandle* other = nullptr;
