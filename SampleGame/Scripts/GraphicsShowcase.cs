@@ -27,7 +27,7 @@ public class GraphicsShowcase : MonoBehaviour
         quad.name = "Showcase Quad";
         quad.vertices = new Vector3[] { new Vector3(-0.4f, -0.4f, 0), new Vector3(0.4f, -0.4f, 0),
                                         new Vector3(0.4f, 0.4f, 0), new Vector3(-0.4f, 0.4f, 0) };
-        Vector3 towardsCamera = new Vector3(0, 0, -1);
+        Vector3 towardsCamera = Vector3.back;
         quad.normals = new Vector3[] { towardsCamera, towardsCamera, towardsCamera, towardsCamera };
         quad.uv = new Vector2[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(1, 1), new Vector2(0, 1) };
         quad.triangles = new int[] { 0, 3, 2, 0, 2, 1 };
@@ -40,7 +40,7 @@ public class GraphicsShowcase : MonoBehaviour
 
     void Update()
     {
-        Graphics.DrawMesh(quad, new Vector3(1.4f, 2.2f, -5f), new Quaternion(0, 0, 0, 1), material, 0);
+        Graphics.DrawMesh(quad, new Vector3(1.4f, 2.2f, -5f), Quaternion.identity, material, 0);
     }
 }
 
@@ -86,7 +86,7 @@ public class ProceduralTint : MonoBehaviour
 
     void Start()
     {
-        material = ((Renderer)renderer).sharedMaterial as ProceduralMaterial;
+        material = renderer.sharedMaterial as ProceduralMaterial;
     }
 
     void Update()

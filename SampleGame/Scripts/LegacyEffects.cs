@@ -12,7 +12,7 @@ public class LineShaper : MonoBehaviour
 
     void Start()
     {
-        LineRenderer line = (LineRenderer)GetComponent(typeof(LineRenderer));
+        LineRenderer line = GetComponent<LineRenderer>();
         line.SetVertexCount(Points.Length);
         for (int i = 0; i < Points.Length; ++i)
             line.SetPosition(i, Points[i]);

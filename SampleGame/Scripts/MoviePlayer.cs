@@ -9,7 +9,7 @@ public class MoviePlayer : MonoBehaviour
 
     void Start()
     {
-        Renderer screen = (Renderer)renderer;
+        Renderer screen = renderer;
         MovieTexture movie = (MovieTexture)screen.sharedMaterial.mainTexture;
         movie.loop = true;
         movie.Play();

@@ -17,7 +17,7 @@ public class NavigationWalker : MonoBehaviour
 
     void Start()
     {
-        m_Agent = (NavMeshAgent)GetComponent(typeof(NavMeshAgent));
+        m_Agent = GetComponent<NavMeshAgent>();
         Debug.Log("Nav Walker: heading for " + Format(target) + ": " + m_Agent.SetDestination(target));
     }
 

@@ -69,9 +69,9 @@ public class NetworkSample : MonoBehaviour
     {
         if (m_Role == "server" && m_MoveStart >= 0)
         {
-            float done = Math.Min(Time.time - m_MoveStart, 1.0f);
-            reliableCube.position = Scaled(reliableMark, done);
-            unreliableCube.position = Scaled(unreliableMark, done);
+            float done = Mathf.Min(Time.time - m_MoveStart, 1.0f);
+            reliableCube.position = reliableMark * done;
+            unreliableCube.position = unreliableMark * done;
         }
         if (m_Role != "client")
             return;
@@ -88,7 +88,7 @@ public class NetworkSample : MonoBehaviour
             if (!m_AnsweredSpawn && NetworkSampleSpawn.current != null)
             {
                 m_AnsweredSpawn = true;
-                View(this).RPC("FromClient", RPCMode.Server, "the spawn came");
+                networkView.RPC("FromClient", RPCMode.Server, "the spawn came");
             }
             if (m_ReliableWatch.arrived && m_UnreliableWatch.arrived && m_HeardServer && m_AnsweredSpawn &&
                 NetworkSampleSpawn.current == null)
@@ -102,14 +102,14 @@ public class NetworkSample : MonoBehaviour
     private void Watch(Transform cube, Vector3 mark, CubeWatch watch)
     {
         Vector3 position = cube.position;
-        if (Distance(position, watch.last) > 1e-5f)
+        if (Vector3.Distance(position, watch.last) > 1e-5f)
             ++watch.moves;
         watch.last = position;
-        float off = Distance(position, mark);
+        float off = Vector3.Distance(position, mark);
         if (watch.arrived || off > Tolerance)
             return;
         watch.arrived = true;
-        Log(cube.name + " (" + View(cube).stateSynchronization + ") on its mark " + Text(position) + ", " +
+        Log(cube.name + " (" + cube.networkView.stateSynchronization + ") on its mark " + position.ToString("F3") + ", " +
             off.ToString("F4", CultureInfo.InvariantCulture) + " off, after " + watch.moves + " moves");
     }
 
@@ -149,8 +149,8 @@ public class NetworkSample : MonoBehaviour
     {
         Log("player " + player + " connected");
         m_MoveStart = Time.time;
-        View(this).RPC("FromServer", RPCMode.Others, "welcome");
-        m_Spawn = (GameObject)Network.Instantiate(spawnPrefab, new Vector3(0, 1, 0), new Quaternion(0, 0, 0, 1), 0);
+        networkView.RPC("FromServer", RPCMode.Others, "welcome");
+        m_Spawn = (GameObject)Network.Instantiate(spawnPrefab, Vector3.up, Quaternion.identity, 0);
     }
 
     void OnPlayerDisconnected(NetworkPlayer player)
@@ -179,35 +179,12 @@ public class NetworkSample : MonoBehaviour
     {
         Log("RPC FromClient \"" + text + "\" from " + info.sender);
         if (m_Spawn != null)
-            Network.Destroy(View(m_Spawn.transform).viewID);
+            Network.Destroy(m_Spawn.networkView.viewID);
     }
 
     private static void Report(string what, NetworkConnectionError result)
     {
         Log(result == NetworkConnectionError.NoError ? what : what + " failed: " + result);
-    }
-
-    public static NetworkView View(Component component)
-    {
-        return (NetworkView)component.GetComponent(typeof(NetworkView));
-    }
-
-    private static Vector3 Scaled(Vector3 v, float scale)
-    {
-        return new Vector3(v.x * scale, v.y * scale, v.z * scale);
-    }
-
-    private static float Distance(Vector3 a, Vector3 b)
-    {
-        float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-        return (float)Math.Sqrt(x * x + y * y + z * z);
-    }
-
-    public static string Text(Vector3 v)
-    {
-        return "(" + v.x.ToString("F3", CultureInfo.InvariantCulture) + ", " +
-               v.y.ToString("F3", CultureInfo.InvariantCulture) + ", " +
-               v.z.ToString("F3", CultureInfo.InvariantCulture) + ")";
     }
 
     public static void Log(string text)
@@ -225,9 +202,9 @@ public class NetworkSampleSpawn : MonoBehaviour
     void OnNetworkInstantiate(NetworkMessageInfo info)
     {
         current = this;
-        m_ViewID = NetworkSample.View(this).viewID;
+        m_ViewID = networkView.viewID;
         NetworkSample.Log("instantiated " + name + " with view " + m_ViewID + " at " +
-                          NetworkSample.Text(transform.position) + ", its child " + transform.GetChild(0).name);
+                          transform.position.ToString("F3") + ", its child " + transform.GetChild(0).name);
     }
 
     void OnDestroy()

@@ -15,7 +15,7 @@ public class Spinner : MonoBehaviour
     void Update()
     {
         Turn(Time.deltaTime);
-        transform.localRotation = Quaternion.AngleAxis(angle, new Vector3(0, 1, 0));
+        transform.localRotation = Quaternion.AngleAxis(angle, Vector3.up);
     }
 
     public void Turn(float seconds)
@@ -33,7 +33,7 @@ public class Radio : MonoBehaviour
 
     void Start()
     {
-        m_LowPass = (AudioLowPassFilter)GetComponent(typeof(AudioLowPassFilter));
+        m_LowPass = GetComponent<AudioLowPassFilter>();
         Report();
     }
 
@@ -93,8 +93,8 @@ public class PrimitiveRow : MonoBehaviour
         }
         // The plane is 10 m wide and faces up: a small one, stood up to face the camera.
         Transform plane = GameObject.Find("Plane").transform;
-        plane.localScale = new Vector3(0.15f, 0.15f, 0.15f);
-        plane.localRotation = Quaternion.AngleAxis(-90.0f, new Vector3(1, 0, 0));
+        plane.localScale = Vector3.one * 0.15f;
+        plane.localRotation = Quaternion.AngleAxis(-90.0f, Vector3.right);
         Debug.Log("Primitives: type 5 makes " + (GameObject.CreatePrimitive((PrimitiveType)5) == null ? "none" : "an object"));
     }
 }
@@ -196,7 +196,7 @@ public class CrateReporter : MonoBehaviour
             return;
         if (m_Screenshot != null)
         {
-            Application.CaptureScreenshot(m_Screenshot, 0);
+            Application.CaptureScreenshot(m_Screenshot);
             Debug.Log("Crate: screenshot " + m_Screenshot + " as it settles, at height " + at.y.ToString("F3"));
             m_Screenshot = null;
         }
@@ -213,10 +213,9 @@ public class CrateReporter : MonoBehaviour
 
     bool AtRest()
     {
-        Rigidbody body = (Rigidbody)GetComponent(typeof(Rigidbody));
-        Vector3 v = body.velocity, w = body.angularVelocity;
+        Rigidbody body = GetComponent<Rigidbody>();
         float limit = kRestingSpeed * kRestingSpeed;
-        return v.x * v.x + v.y * v.y + v.z * v.z < limit && w.x * w.x + w.y * w.y + w.z * w.z < limit;
+        return body.velocity.sqrMagnitude < limit && body.angularVelocity.sqrMagnitude < limit;
     }
 }
 
@@ -232,11 +231,10 @@ public class FountainReporter : MonoBehaviour
         if (Time.time < nextReport)
             return;
         nextReport += 1.0f;
-        ParticleSystem fountain = (ParticleSystem)GetComponent(typeof(ParticleSystem));
-        int count = fountain.GetParticles(particles);
-        float lowest = float.PositiveInfinity;
+        int count = particleSystem.GetParticles(particles);
+        float lowest = Mathf.Infinity;
         for (int i = 0; i < count; ++i)
-            lowest = Math.Min(lowest, particles[i].position.y);
+            lowest = Mathf.Min(lowest, particles[i].position.y);
         Debug.Log("Fountain: " + count + " particles, lowest at " + (count == 0 ? "none" : lowest.ToString("0.000")));
     }
 }
@@ -255,6 +253,8 @@ public class Waypoint
 // second, and stumbles once in its third update to show that the game goes on after a script exception.
 public class PlayerController : MonoBehaviour
 {
+    static readonly IFormatProvider Invariant = System.Globalization.CultureInfo.InvariantCulture;
+
     // One serialized field of each kind, set in the data folder's description and logged at Start.
     public bool brave;
     public byte lives;
@@ -309,41 +309,25 @@ public class PlayerController : MonoBehaviour
 
     void LogFields()
     {
-        Debug.Log("PlayerController: brave=" + brave + " lives=" + lives + " score=" + score + " speed=" + Fixed(speed) +
-                  " precision=" + Fixed(precision) + " motto=" + motto + " mood=" + mood + " rank=" + rank);
-        Debug.Log("PlayerController: spawn=" + Fixed(spawn.x) + "," + Fixed(spawn.y) + "," + Fixed(spawn.z) + " tint=" +
-                  Fixed(tint.r) + "," + Fixed(tint.g) + "," + Fixed(tint.b) + "," + Fixed(tint.a) + " badge=" + badge.r +
-                  "," + badge.g + "," + badge.b + "," + badge.a + " mask=" + LayerMaskBits());
+        Debug.Log(string.Format(Invariant, "PlayerController: brave={0} lives={1} score={2} speed={3:0.###} " +
+                                "precision={4:0.###} motto={5} mood={6} rank={7}", brave, lives, score, speed,
+                                precision, motto, mood, rank));
+        Debug.Log(string.Format(Invariant, "PlayerController: spawn={0:0.###},{1:0.###},{2:0.###} " +
+                                "tint={3:0.###},{4:0.###},{5:0.###},{6:0.###} badge={7},{8},{9},{10} mask={11}",
+                                spawn.x, spawn.y, spawn.z, tint.r, tint.g, tint.b, tint.a, badge.r, badge.g, badge.b,
+                                badge.a, mask.value));
         string points = "";
         foreach (int checkpoint in checkpoints)
             points += " " + checkpoint;
         string waypoints = "";
         foreach (Waypoint waypoint in route)
-            waypoints += " " + waypoint.label + "@" + Fixed(waypoint.position.x) + "," + Fixed(waypoint.position.y) + "," +
-                         Fixed(waypoint.position.z);
+            waypoints += string.Format(Invariant, " {0}@{1:0.###},{2:0.###},{3:0.###}", waypoint.label,
+                                       waypoint.position.x, waypoint.position.y, waypoint.position.z);
         Debug.Log("PlayerController: crate=" + (crate != null ? crate.GetType().Name : "none") + " checkpoints=" + points +
                   " route=" + waypoints + " jump=" + (jump != null ? "curve" : "none") + " glow=" +
                   (glow != null ? "gradient" : "none"));
     }
 
-    // Up to three decimals, built from integers: the runtime here formats whole numbers but not
-    // fractional ones (that needs a native library the data folder does not carry).
-    static string Fixed(double value)
-    {
-        string sign = value < 0 ? "-" : "";
-        long scaled = (long)Math.Round(Math.Abs(value) * 1000.0);
-        string text = sign + (scaled / 1000);
-        long fraction = scaled % 1000;
-        if (fraction != 0)
-            text += "." + (fraction + 1000).ToString().Substring(1).TrimEnd('0');
-        return text;
-    }
-
-    // LayerMask keeps its bits private; they are its only field.
-    int LayerMaskBits()
-    {
-        return (int)typeof(LayerMask).GetFields(System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic)[0].GetValue(mask);
-    }
 
     [MethodImpl(MethodImplOptions.NoInlining)]
     void Stumble()
@@ -386,7 +370,7 @@ public class GameDirector : MonoBehaviour
         }
         if (Input.GetKeyDown(KeyCode.F12))
         {
-            Application.CaptureScreenshot("shot.png", 0);
+            Application.CaptureScreenshot("shot.png");
             Debug.Log("Sample game: F12 pressed, screenshot shot.png");
         }
         // C asks for a screenshot of the crate settling after it next lands on the terrain.
@@ -410,9 +394,9 @@ public class GameDirector : MonoBehaviour
         // T and B put a tint and a blur on the main camera's image and take them off again; letters typed
         // into the HUD's text field are text, not commands.
         if (Input.GetKeyDown("t") && GUIUtility.keyboardControl == 0)
-            ToggleImageEffect(typeof(SampleTint), "T", "tint");
+            ToggleImageEffect<SampleTint>("T", "tint");
         if (Input.GetKeyDown("b") && GUIUtility.keyboardControl == 0)
-            ToggleImageEffect(typeof(SampleBlur), "B", "blur");
+            ToggleImageEffect<SampleBlur>("B", "blur");
         if (Input.GetKeyDown(KeyCode.Escape))
         {
             Debug.Log("Sample game: Escape pressed, quitting");
@@ -421,12 +405,12 @@ public class GameDirector : MonoBehaviour
     }
 
     // The effect joins the camera's chain when first asked for, after those it has already.
-    static void ToggleImageEffect(System.Type type, string key, string name)
+    static void ToggleImageEffect<T>(string key, string name) where T : Behaviour
     {
         GameObject camera = Camera.main.gameObject;
-        Behaviour effect = (Behaviour)camera.GetComponent(type);
+        T effect = camera.GetComponent<T>();
         if (effect == null)
-            camera.AddComponent(type);
+            camera.AddComponent<T>();
         else
             effect.enabled = !effect.enabled;
         bool on = effect == null || effect.enabled;
@@ -464,18 +448,18 @@ public class Walker : MonoBehaviour
 
     void Start()
     {
-        m_Controller = (CharacterController)GetComponent(typeof(CharacterController));
+        m_Controller = GetComponent<CharacterController>();
         m_StopTime = Time.time + walkSeconds;
     }
 
     void Update()
     {
         bool walking = Time.time < m_StopTime;
-        m_Controller.SimpleMove(walking ? new Vector3(0, 0, speed) : new Vector3(0, 0, 0));
+        m_Controller.SimpleMove(walking ? Vector3.forward * speed : Vector3.zero);
         if (!walking && !m_Reported)
         {
             m_Reported = true;
-            Debug.Log("Door: open at " + Math.Abs(door.angle).ToString("0.0") + " degrees");
+            Debug.Log("Door: open at " + Mathf.Abs(door.angle).ToString("0.0") + " degrees");
         }
         if (!m_Controller.isGrounded)
             return;
@@ -499,9 +483,7 @@ public class Walker : MonoBehaviour
         Rigidbody body = hit.rigidbody;
         if (body == null || body.isKinematic)
             return;
-        Vector3 direction = hit.moveDirection;
-        body.AddForceAtPosition(new Vector3(direction.x * pushForce, direction.y * pushForce, direction.z * pushForce),
-                                hit.point);
+        body.AddForceAtPosition(hit.moveDirection * pushForce, hit.point);
     }
 }
 
@@ -530,17 +512,17 @@ public class ClothDrape : MonoBehaviour
         float lowest = float.MaxValue, highest = float.MinValue, edges = float.MinValue;
         foreach (Vector3 p in cloth.vertices)
         {
-            bool over = Math.Abs(p.x - top.center.x) < top.extents.x && Math.Abs(p.z - top.center.z) < top.extents.z;
+            bool over = Mathf.Abs(p.x - top.center.x) < top.extents.x && Mathf.Abs(p.z - top.center.z) < top.extents.z;
             if (over)
             {
-                lowest = Math.Min(lowest, p.y);
-                highest = Math.Max(highest, p.y);
+                lowest = Mathf.Min(lowest, p.y);
+                highest = Mathf.Max(highest, p.y);
             }
             else
-                edges = Math.Max(edges, p.y);
+                edges = Mathf.Max(edges, p.y);
         }
         Debug.Log("Drape: top " + lowest.ToString("0.000") + " " + highest.ToString("0.000") + " edges " +
-                  edges.ToString("0.000") + " crate top " + (top.center.y + top.extents.y).ToString("0.000"));
+                  edges.ToString("0.000") + " crate top " + top.max.y.ToString("0.000"));
     }
 }
 
@@ -611,7 +593,7 @@ public class FigureDriver : MonoBehaviour
 
     void Start()
     {
-        m_Animator = (Animator)GetComponent(typeof(Animator));
+        m_Animator = GetComponent<Animator>();
     }
 
     void Update()
@@ -627,9 +609,7 @@ public class FigureDriver : MonoBehaviour
 
     void OnAnimatorMove()
     {
-        Vector3 position = transform.position;
-        Vector3 delta = m_Animator.deltaPosition;
-        transform.position = new Vector3(position.x + delta.x, position.y + delta.y, position.z + delta.z);
+        transform.position += m_Animator.deltaPosition;
         if (m_Walking && Time.time >= m_NextReport)
         {
             m_NextReport = Time.time + 1;
@@ -658,12 +638,11 @@ public class LODMover : MonoBehaviour
 
     void Update()
     {
-        Vector3 position = transform.position;
-        transform.position = new Vector3(position.x, position.y, position.z + 2.0f * Time.deltaTime);
+        transform.position += Vector3.forward * (2.0f * Time.deltaTime);
         bool visible = false;
         for (int i = 0; i < transform.childCount; ++i)
         {
-            Renderer child = (Renderer)transform.GetChild(i).gameObject.renderer;
+            Renderer child = transform.GetChild(i).renderer;
             visible |= child != null && child.isVisible;
         }
         m_Seen |= visible;
