@@ -338,13 +338,18 @@ public class PlayerController : MonoBehaviour
 
 // The game's director: it keeps itself (and the level announcer beside it) across level loads, reports
 // the clocks and the input now and then, adds level 1 to level 0 by index after a few seconds, answers
-// the keys of the showcase, and quits when Escape is pressed.
+// the keys of the showcase, quits when Escape is pressed, and shows the sun panel.
 public class GameDirector : MonoBehaviour
 {
+    static readonly IFormatProvider Invariant = System.Globalization.CultureInfo.InvariantCulture;
+    // Down right, below the spot lamp's stage and right of the caption, on ground no other check judges.
+    static readonly Rect s_SunPanel = new Rect(470, 410, 160, 60);
     public float secondsBeforeNextLevel = 2.0f;
     private bool m_NextLevelRequested;
     private bool m_NextLevelLoaded;
     private int m_Updates;
+    private Light m_Sun;
+    private bool m_SliderShown;
 
     void Awake()
     {
@@ -401,6 +406,36 @@ public class GameDirector : MonoBehaviour
         {
             Debug.Log("Sample game: Escape pressed, quitting");
             Application.Quit();
+        }
+    }
+
+    // The sun panel: "Sun" over a slider for the sun's intensity, laid out in a box. It tells where the
+    // slider lies on the screen once, and each intensity the slider gives.
+    void OnGUI()
+    {
+        if (m_Sun == null)
+        {
+            GameObject sun = GameObject.Find("Sun");
+            if (sun == null)
+                return;
+            m_Sun = sun.light;
+        }
+        GUILayout.BeginArea(s_SunPanel, GUI.skin.box);
+        GUILayout.Label("Sun");
+        float intensity = GUILayout.HorizontalSlider(m_Sun.intensity, 0.0f, 1.0f);
+        if (!m_SliderShown && Event.current.type == EventType.Repaint)
+        {
+            m_SliderShown = true;
+            Rect slider = GUILayoutUtility.GetLastRect();
+            Vector2 corner = GUIUtility.GUIToScreenPoint(slider.position);
+            Debug.Log(string.Format(Invariant, "HUD: sun slider at {0} {1} {2} {3}", corner.x, corner.y, slider.width,
+                                    slider.height));
+        }
+        GUILayout.EndArea();
+        if (intensity != m_Sun.intensity)
+        {
+            m_Sun.intensity = intensity;
+            Debug.Log("HUD: sun intensity " + intensity.ToString("0.00", Invariant));
         }
     }
 
