@@ -1,6 +1,7 @@
 // GUILayout drawn by the OpenGL device (Mesa on EGL, headless) in the built-in game skin the sample
-// game's build writes: a button's background fills the rectangle the layout pass gave it, and nothing of a
-// scroll view's contents shows past the view's edge. The built-in resources are registered for the whole
+// game's build writes: a button's background fills the rectangle the layout pass gave it, nothing of a
+// scroll view's contents shows past the view's edge, and an area places its controls by the skin's
+// margins and measures. The built-in resources are registered for the whole
 // process and the GUI keeps its materials and font for good, so the drawing runs in a process of its own.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
@@ -23,8 +24,23 @@ namespace
 {
 using gltest::kSize;
 
-// The pixels a rectangle "what x,y,width,height" (as the fixture logs it) covers once drawn: its edges
-// snapped to whole pixels, right and bottom the last column and row.
+// A rectangle "what x,y,width,height" as the fixture logs it.
+struct LoggedRect
+{
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+LoggedRect Logged(const std::string& line)
+{
+    LoggedRect rect;
+    std::istringstream values(line.substr(line.find(' ') + 1));
+    char comma;
+    values >> rect.x >> comma >> rect.y >> comma >> rect.width >> comma >> rect.height;
+    return rect;
+}
+
+// The pixels a logged rectangle covers once drawn: its edges snapped to whole pixels, right and bottom
+// the last column and row.
 struct DrawnRect
 {
     int x, y, right, bottom;
@@ -32,12 +48,9 @@ struct DrawnRect
 
 DrawnRect Drawn(const std::string& line)
 {
-    float x = 0, y = 0, width = 0, height = 0;
-    std::istringstream values(line.substr(line.find(' ') + 1));
-    char comma;
-    values >> x >> comma >> y >> comma >> width >> comma >> height;
+    const LoggedRect rect = Logged(line);
     auto snap = [](float edge) { return int(std::floor(edge + 0.5f)); };
-    return {snap(x), snap(y), snap(x + width) - 1, snap(y + height) - 1};
+    return {snap(rect.x), snap(rect.y), snap(rect.x + rect.width) - 1, snap(rect.y + rect.height) - 1};
 }
 
 class GUILayoutGLTest : public BindingTest
@@ -67,6 +80,7 @@ protected:
             EXPECT_TRUE(headless.Get()->ReadbackImage(m_Picture.GetImage(), 0, 0, kSize, kSize, 0, 0));
             CheckPicture(CallStrings("GUILayoutFixture", "BoardLog"));
             DestroyObjectHighLevel(&gameObject);
+            CheckAreaInTheGameSkin();
             CleanupGUI();
             DestroyScreenManager();
         }
@@ -95,6 +109,26 @@ protected:
         EXPECT_FALSE(AnyLit(26, kSize, 26, kSize));
     }
 
+    // The label of an area (10, 10, 200, 300) sits inside the skin's margins of 4, as high as the label
+    // style makes its text at that width; the button 4 below it, and the last button ends 4 above the
+    // area's bottom.
+    void CheckAreaInTheGameSkin()
+    {
+        GameObject& gameObject = NewGameObject("Area");
+        AddScript(gameObject, "GUILayoutAreaInDefaultSkin");
+        GetGUIManager().Repaint();
+        const std::vector<std::string> placed = CallStrings("GUILayoutFixture", "BoardLog");
+        DestroyObjectHighLevel(&gameObject);
+        ASSERT_EQ(placed.size(), 4u);
+        const float height = std::stof(placed[1].substr(placed[1].rfind(' ') + 1));
+        const LoggedRect label = Logged(placed[0]), button = Logged(placed[2]), last = Logged(placed[3]);
+        EXPECT_TRUE(label.x == 14 && label.y == 14 && label.width == 192 && label.height == height)
+            << placed[0];
+        EXPECT_GT(height, 6) << "more than the label's padding";
+        EXPECT_TRUE(button.x == 14 && button.y == 14 + height + 4 && button.width == 192) << placed[2];
+        EXPECT_EQ(last.y + last.height, 306) << placed[3];
+    }
+
     bool Lit(int x, int y) const { return m_Picture.Lit(x, y); }
     bool AnyLit(int x0, int x1, int y0, int y1) const { return m_Picture.AnyLit(x0, x1, y0, y1); }
 
@@ -117,7 +151,7 @@ protected:
     GUIPicture m_Picture{kSize};
 };
 
-TEST_F(GUILayoutGLTest, AButtonFillsItsLaidOutRectAndAScrollViewShowsNothingPastItsEdge)
+TEST_F(GUILayoutGLTest, InTheGameSkinAButtonFillsItsLaidOutRectAScrollViewClipsAndAnAreaPlacesItsControls)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(DrawInThisProcess()), testing::ExitedWithCode(0), "");

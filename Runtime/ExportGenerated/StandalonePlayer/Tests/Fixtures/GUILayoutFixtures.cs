@@ -30,7 +30,7 @@ namespace TestGame
         }
 
         // A label, a button 4 below, and after a flexible space a button at the bottom.
-        static void Area()
+        internal static void Area()
         {
             GUILayout.BeginArea(new Rect(10, 10, 200, 300));
             GUILayout.Label("Hello");
@@ -168,6 +168,12 @@ namespace TestGame
             GUILayoutBoard.Placed("view");
             GUILayout.EndArea();
         }
+    }
+
+    // The area board in the skin the GUI starts each call with: the built-in game skin when there is one.
+    public class GUILayoutAreaInDefaultSkin : MonoBehaviour
+    {
+        void OnGUI() { GUILayoutBoard.Area(); }
     }
 
     // A behaviour that turns layout off: GUILayout raises, GUI's controls still work.
