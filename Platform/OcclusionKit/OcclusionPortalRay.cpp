@@ -14,6 +14,30 @@ namespace
 const int kRayGrid = 64;
 const int kStackCapacity = 256;
 
+// The library's NaN-aware minimum and maximum (a NaN operand gives the other one) without its calls. A
+// ray component too small for its reciprocal (infinity) times a zero distance to a slab is such a NaN.
+inline float MinimumIgnoringNaN(float a, float b)
+{
+    return (b < a || a != a) ? b : a;
+}
+
+inline float MaximumIgnoringNaN(float a, float b)
+{
+    return (a < b || a != a) ? b : a;
+}
+
+// By value, so that each is one instruction (the standard ones answer references, which kept the cone
+// test's bounds in memory).
+inline float Minimum(float a, float b)
+{
+    return a < b ? a : b;
+}
+
+inline float Maximum(float a, float b)
+{
+    return a > b ? a : b;
+}
+
 struct RayStackEntry
 {
     float distance;
@@ -147,24 +171,34 @@ bool IntersectRayConeWithBox(const float minimum[3], const float maximum[3], flo
     float along = 0.0f;
     for (int axis = 0; axis < 3; ++axis)
         along += ray.direction[axis] * ((ray.direction[axis] < 0.0f ? minimum[axis] : maximum[axis]) - ray.origin[axis]);
-    const float k = std::fmax(0.0f, along * ray.reciprocalSquaredLength);
-    exit = FLT_MAX;
-    for (int axis = 0; axis < 3; ++axis)
+    const float k = MaximumIgnoringNaN(0.0f, along * ray.reciprocalSquaredLength);
+    // Kept in registers rather than in the caller's floats, which could share memory with the box.
+    float near = entry, far = FLT_MAX;
+    bool met = true;
+    for (int axis = 0; axis < 3 && met; ++axis)
     {
         const float low = minimum[axis] - k * ray.spread[axis], high = maximum[axis] + k * ray.spread[axis];
         if (ray.direction[axis] == 0.0f)
         {
             // A ray parallel to the slab stays in it or never enters it (0 times infinity is no answer).
-            if (ray.origin[axis] < low || ray.origin[axis] > high)
-                return false;
+            met = !(ray.origin[axis] < low || ray.origin[axis] > high);
             continue;
         }
         const float t0 = (low - ray.origin[axis]) * ray.reciprocal[axis];
         const float t1 = (high - ray.origin[axis]) * ray.reciprocal[axis];
-        entry = std::fmax(entry, std::fmin(t0, t1));
-        exit = std::fmin(exit, std::fmax(t0, t1));
+        // Without a NaN bound the plain minimum and maximum answer the same, in one instruction each.
+        if (__builtin_expect(t0 != t0 || t1 != t1, 0))
+        {
+            near = MaximumIgnoringNaN(near, MinimumIgnoringNaN(t0, t1));
+            far = MinimumIgnoringNaN(far, MaximumIgnoringNaN(t0, t1));
+            continue;
+        }
+        near = Maximum(near, Minimum(t0, t1));
+        far = Minimum(far, Maximum(t0, t1));
     }
-    return entry <= exit;
+    entry = near;
+    exit = far;
+    return met && near <= far;
 }
 
 int RunPortalRayStage(OcclusionQuery* query, const OcclusionView& view, OcclusionIndexList* objects,

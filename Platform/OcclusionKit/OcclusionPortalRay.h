@@ -19,8 +19,9 @@ struct OcclusionRay
     float spread[3];
 };
 
-// Whether the cone meets the box: entry (in: where the ray starts counting) and exit become the ray
-// parameters where it enters and leaves the box widened by the cone's spread at its farthest corner.
+// Whether the cone meets the box: entry (in: where the ray starts counting, a number) and exit become
+// the ray parameters where it enters and leaves the box widened by the cone's spread at its farthest
+// corner.
 bool IntersectRayConeWithBox(const float minimum[3], const float maximum[3], float& entry, float& exit,
                              const OcclusionRay& ray);
 

@@ -267,4 +267,32 @@ TEST(WrittenPortalRays, ARayParallelToAnAxisMeetsTheBoxesHoldingItsLine)
         }
     }
 }
+
+// A ray component too small for its reciprocal (infinity): a box face through the ray's origin gives 0
+// times infinity, a NaN, which the slab test passes over for the other bound as the library's fmin and
+// fmax do. A box whose slab holds the origin strictly is met as before.
+TEST(WrittenPortalRays, ANaNSlabBoundGivesWayToTheOtherBound)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float tiny = 1e-40f; // a subnormal: 1 / tiny overflows
+    const OcclusionRay ray = {{0, 0, 0}, {10, tiny, 0}, {0.1f, 1.0f / tiny, infinity}, 0.01f, {0, 0, 0}};
+    ASSERT_EQ(ray.reciprocal[1], infinity);
+    const struct
+    {
+        float minimum[3], maximum[3];
+        bool met;
+    } cases[] = {
+        {{2, 0, -1}, {3, 1, 1}, false}, {{2, -1, -1}, {3, 0, 1}, false}, {{2, -1, -1}, {3, 1, 1}, true}};
+    for (const auto& box : cases)
+    {
+        float entry = 0.0f, exit;
+        EXPECT_EQ(IntersectRayConeWithBox(box.minimum, box.maximum, entry, exit, ray), box.met)
+            << box.minimum[1];
+        if (box.met)
+        {
+            EXPECT_FLOAT_EQ(entry, 0.2f);
+            EXPECT_FLOAT_EQ(exit, 0.3f);
+        }
+    }
+}
 } // namespace
