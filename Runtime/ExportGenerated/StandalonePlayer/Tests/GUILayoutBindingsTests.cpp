@@ -83,16 +83,35 @@ TEST_F(GUILayoutBindings, ControlsArePlacedByTheirMeasuresMarginsAndStretch)
     DestroyObjectHighLevel(&gameObject);
 }
 
-// An unforced layout window grows to its padding, its buttons and their margins.
-TEST_F(GUILayoutBindings, ALayoutWindowGrowsToHoldItsContents)
+// A GUILayout window grows to its padding, its buttons and their margins; a GUI.Window lays them out at
+// its own size.
+TEST_F(GUILayoutBindings, ALayoutWindowGrowsToHoldItsContentsAFixedOneKeepsItsSize)
 {
+    struct Case
+    {
+        const char* board;
+        float width, height;
+        const char* button; // the second button, on the screen
+        const char* window;
+    };
+    const Case cases[] = {
+        {"window", 10, 10, "window button 312,74,20,26", "300,20,44,92"}, // 20 + 4 + 26 + 4 + 26 + 4 + 8 high
+        {"window", 60, 100, "window button 312,74,36,26", "300,20,60,100"},
+        {"fixed window", 100, 80, "window button 312,74,76,26", "300,20,100,80"},
+        {"fixed window", 10, 10, "window button 312,74,20,26", "300,20,10,10"},
+    };
     GameObject& gameObject = NewGameObject("Layout");
     AddScript(gameObject, "GUILayoutBoard");
-    Show("window");
-    EXPECT_EQ(Repaint(), Strings{"window button 312,74,20,26"});
-    EXPECT_EQ(Call("GUILayoutFixture", "Window"), "300,20,44,92"); // 20 + 4 + 26 + 4 + 26 + 4 + 8 high
-    EXPECT_EQ(Repaint(), Strings{"window button 312,74,20,26"});
-    EXPECT_EQ(Call("GUILayoutFixture", "Window"), "300,20,44,92");
+    for (const Case& c : cases)
+    {
+        float width = c.width, height = c.height;
+        Call("GUILayoutFixture", "ShowWindow", {Text(c.board), &width, &height});
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            EXPECT_EQ(Repaint(), Strings{c.button}) << c.board << " " << c.width;
+            EXPECT_EQ(Call("GUILayoutFixture", "Window"), c.window) << c.board << " " << c.width;
+        }
+    }
     DestroyObjectHighLevel(&gameObject);
 }
 

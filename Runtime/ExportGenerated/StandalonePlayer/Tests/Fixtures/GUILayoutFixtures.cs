@@ -23,6 +23,7 @@ namespace TestGame
             case "area": Area(); break;
             case "row": Row(); break;
             case "window": window = GUILayout.Window(3, window, TwoButtons, "Tools"); break;
+            case "fixed window": window = GUI.Window(4, window, TwoButtons, "Tools"); break;
             case "late control": LateControl(); break;
             case "leaving a group": LeavingAGroup(); break;
             case "scroll view": ScrollView(); break;
@@ -199,6 +200,11 @@ namespace TestGame
 
     public static class GUILayoutFixture
     {
+        public static void ShowWindow(string board, float width, float height)
+        {
+            ShowBoard(board, "");
+            GUILayoutBoard.window = new Rect(300, 20, width, height);
+        }
         public static void ShowBoard(string board, string leaveNext)
         {
             GUILayoutBoard.board = board;
