@@ -14,7 +14,7 @@ from PIL import Image
 TINT = (1.0, 0.5, 0.25)
 TOLERANCE = 3
 # (x, y, width, height), y down, with a margin: the director's HUD box and sun panel, the caption, the badge.
-GUI = [(8, 348, 164, 134), (468, 408, 164, 64), (248, 423, 144, 42), (550, 46, 52, 52)]
+GUI = [(8, 348, 164, 134), (176, 354, 70, 64), (248, 423, 144, 42), (550, 46, 52, 52)]
 TAPS = ((-1, -1), (1, -1), (-1, 1), (1, 1))
 # Things that move and came back to the same place in the plain shots (the walker, the figure, the
 # turning cube) may be elsewhere in the others.

@@ -2,8 +2,8 @@
 from the sun's intensity of 0.5 to its end, 1: the lit ground brightens as SampleGameLighting.py's
 formula says, the device's ambient plus twice the light's colour times its intensity times N.L.
 
-The ground judged is the left terrain's plain ground right in front of the camera, x from -1 to 0.8
-and z from -9 to -6, where nothing moves, left of the ground under the panel. Its pixels that show the formula's lit ground at intensity 0.5 in
+The ground judged is the left terrain's plain ground right in front of the camera, x from 0 to 0.8
+and z from -9 to -6, where nothing moves (the panel lies further left). Its pixels that show the formula's lit ground at intensity 0.5 in
 the first shot (within 3 levels: the probe ball, its shadow and the spot lamp's cone do not) must show
 it at intensity 1 in the second.
 
@@ -15,7 +15,7 @@ from PIL import Image
 
 from SampleGameLighting import AMBIENT, LIGHT, TOLERANCE, TOWARDS_LIGHT, ground_point, surface_normal, surface_point
 
-REGION = (-1.0, 0.8, -9.0, -6.0)  # x from, x to, z from, z to
+REGION = (0.0, 0.8, -9.0, -6.0)  # x from, x to, z from, z to
 INTENSITY_BEFORE, INTENSITY_AFTER = 0.5, 1.0
 MINIMUM = 100
 

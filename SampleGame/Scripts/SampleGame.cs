@@ -342,8 +342,8 @@ public class PlayerController : MonoBehaviour
 public class GameDirector : MonoBehaviour
 {
     static readonly IFormatProvider Invariant = System.Globalization.CultureInfo.InvariantCulture;
-    // Down right, below the spot lamp's stage and right of the caption, on ground no other check judges.
-    static readonly Rect s_SunPanel = new Rect(470, 410, 160, 60);
+    // Down left, between the HUD and the caption: no other check reads these pixels.
+    static readonly Rect s_SunPanel = new Rect(178, 356, 66, 60);
     public float secondsBeforeNextLevel = 2.0f;
     private bool m_NextLevelRequested;
     private bool m_NextLevelLoaded;
