@@ -160,6 +160,32 @@ TEST_F(GUILayoutBindings, LeavingOnGUIInsideAGroupLeavesTheNextPassIntact)
     DestroyObjectHighLevel(&gameObject);
 }
 
+// 64 behaviours shown once and destroyed, then 65 added one a frame: the layouts of the first are dropped
+// when the GUI next makes room, so that what it keeps follows the behaviours alive.
+TEST_F(GUILayoutBindings, TheLayoutsOfDestroyedBehavioursAreDropped)
+{
+    Show("");
+    auto addBehaviours = [](int count, bool repaintEach)
+    {
+        std::vector<GameObject*> added;
+        for (int i = 0; i < count; ++i)
+        {
+            added.push_back(&NewGameObject("Layout"));
+            AddScript(*added.back(), "GUILayoutBoard");
+            if (repaintEach)
+                GetGUIManager().Repaint();
+        }
+        GetGUIManager().Repaint();
+        return added;
+    };
+    for (GameObject* gameObject : addBehaviours(64, false))
+        DestroyObjectHighLevel(gameObject);
+    const std::vector<GameObject*> alive = addBehaviours(65, true);
+    EXPECT_EQ(Call("GUILayoutFixture", "BehaviourLayouts"), "65");
+    for (GameObject* gameObject : alive)
+        DestroyObjectHighLevel(gameObject);
+}
+
 TEST_F(GUILayoutBindings, GUILayoutInABehaviourWithoutLayoutRaises)
 {
     GameObject& gameObject = NewGameObject("No layout");

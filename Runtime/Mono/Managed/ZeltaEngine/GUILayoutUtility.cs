@@ -20,6 +20,8 @@ namespace ZeltaEngine
             internal GUILayoutEntry last;
             // A layout window's options, from its declaration.
             internal GUILayoutOption[] windowOptions;
+            // When its last Layout event began, counted in Layout events.
+            internal int lastBegun;
 
             internal GUILayoutGroup Top { get { return open[open.Count - 1]; } }
 
@@ -28,6 +30,7 @@ namespace ZeltaEngine
             {
                 if (layout)
                 {
+                    lastBegun = ++s_LayoutsBegun;
                     topLevel = new GUILayoutGroup(true, style, options);
                     areas.Clear();
                 }
@@ -60,6 +63,8 @@ namespace ZeltaEngine
         }
 
         private static readonly Dictionary<int, LayoutCache> s_BehaviourLayouts = new Dictionary<int, LayoutCache>();
+        // Layout events begun so far, by every behaviour and window.
+        private static int s_LayoutsBegun;
         private static readonly Dictionary<int, LayoutCache> s_WindowLayouts = new Dictionary<int, LayoutCache>();
         // The layout of the OnGUI call or window function running; null when it does not use layout.
         private static LayoutCache s_Current;
@@ -140,10 +145,28 @@ namespace ZeltaEngine
             LayoutCache cache;
             if (!caches.TryGetValue(id, out cache))
             {
+                if (caches.Count >= 64 && (caches.Count & (caches.Count - 1)) == 0)
+                    DropUnused(caches);
                 cache = new LayoutCache();
+                cache.lastBegun = s_LayoutsBegun;
                 caches.Add(id, cache);
             }
             return cache;
+        }
+
+        // A layout is needed only from its Layout event to the end of that GUI pass, and every behaviour
+        // and window of a pass begins one: those that did not begin one among the last (as many as there
+        // are layouts) belong to behaviours and windows gone or no longer shown. Checked each time the
+        // count reaches a power of two, so that destroyed behaviours do not pile up.
+        private static void DropUnused(Dictionary<int, LayoutCache> caches)
+        {
+            int oldest = s_LayoutsBegun - caches.Count;
+            List<int> unused = new List<int>();
+            foreach (KeyValuePair<int, LayoutCache> pair in caches)
+                if (pair.Value.lastBegun < oldest)
+                    unused.Add(pair.Key);
+            foreach (int id in unused)
+                caches.Remove(id);
         }
 
         private static void ReportUnbalanced(LayoutCache cache)

@@ -226,5 +226,12 @@ namespace TestGame
             return r.x + "," + r.y + "," + r.width + "," + r.height;
         }
         public static string[] OffLog() { return GUILayoutOff.Log.ToArray(); }
+        // How many behaviours' layouts the GUI keeps.
+        public static string BehaviourLayouts()
+        {
+            System.Reflection.FieldInfo layouts = typeof(GUILayoutUtility).GetField(
+                "s_BehaviourLayouts", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static);
+            return ((System.Collections.ICollection)layouts.GetValue(null)).Count.ToString();
+        }
     }
 }
