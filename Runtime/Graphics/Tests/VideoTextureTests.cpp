@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/VideoTexture.h"
 #include "Runtime/Graphics/YUVConversion.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -182,6 +183,50 @@ TEST(YUVConversion, ChromaIsReadByItsPlanesOwnSubsampling)
         EXPECT_EQ(c.topRed, PixelAt(buffer.data(), 2, 0, 1)[1]) << c.shiftX << c.shiftY;
         EXPECT_EQ(c.bottomRed, PixelAt(buffer.data(), 2, 0, 0)[1]) << c.shiftX << c.shiftY;
         EXPECT_EQ(PixelAt(buffer.data(), 2, 0, 0), PixelAt(buffer.data(), 2, 1, 0)) << c.shiftX << c.shiftY;
+    }
+}
+
+// Every pixel of pictures with samples over the whole byte range, an odd offset and a width that is not
+// a multiple of the blocks wide rows are converted in, against the integer formulas themselves.
+TEST(YUVConversion, EveryPixelFollowsTheIntegerFormulas)
+{
+    const int width = 53, height = 7, xOffset = 1, yOffset = 1, stride = 60;
+    std::vector<UInt8> luma(stride * (height + yOffset)), u(stride * (height + yOffset)), v(u.size());
+    for (size_t i = 0; i < luma.size(); ++i)
+    {
+        luma[i] = UInt8(i * 37 + i / 7);
+        u[i] = UInt8(i * 101 + 3);
+        v[i] = UInt8(i * 59 + i / 3);
+    }
+    auto clamp = [](int value) { return std::clamp(value, 0, 255); };
+    for (const int shiftY : {1, 0})
+    {
+        YUVPicture picture;
+        picture.y = luma.data();
+        picture.u = u.data();
+        picture.v = v.data();
+        picture.width = width;
+        picture.height = height;
+        picture.yStride = picture.chromaStride = stride;
+        picture.xOffset = xOffset;
+        picture.yOffset = yOffset;
+        picture.chromaShiftY = shiftY;
+        std::vector<UInt8> buffer(width * height * 4, 77);
+        ConvertYUV420ToARGB(picture, buffer.data(), width, height);
+        for (int row = 0; row < height; ++row)
+            for (int x = 0; x < width; ++x)
+            {
+                const int y = luma[(yOffset + row) * stride + xOffset + x];
+                const int chroma = ((yOffset + row) >> shiftY) * stride + ((xOffset + x) >> 1);
+                const int l = (298 * y - 4768) >> 8;
+                const int red = clamp(l + ((409 * v[chroma] - 52224) >> 8));
+                const int green =
+                    clamp(l - ((100 * u[chroma] - 12672) >> 8) - ((208 * v[chroma] - 26496) >> 8));
+                const int blue = clamp(l + ((516 * u[chroma] - 65920) >> 8));
+                ASSERT_EQ(std::vector<int>({77, red, green, blue}),
+                          PixelAt(buffer.data(), width, x, height - 1 - row))
+                    << x << ", " << row << " (rows per chroma row: " << (1 << shiftY) << ")";
+            }
     }
 }
 
