@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -330,6 +331,35 @@ bool DependsOnPixel(const ProceduralNode& node, const std::vector<NodeSpan>& spa
     }
 }
 
+// For each node, the first node with the same colours: the same kind, parameters and input over the
+// same sources. The shuffles the linker makes read one channel with the same levels for several
+// channels; such a node is computed once.
+std::vector<uint32_t> FirstOfSameNodes(const ProceduralPackage& package)
+{
+    std::vector<uint32_t> same(package.nodes.size());
+    for (uint32_t index = 0; index < package.nodes.size(); ++index)
+    {
+        const ProceduralNode& node = package.nodes[index];
+        same[index] = index;
+        // A source index at or past the node's own is not one it reads (sources come first).
+        auto source = [&](uint32_t reference, uint32_t owner)
+        { return reference < owner ? same[reference] : reference; };
+        for (uint32_t earlier = 0; earlier < index; ++earlier)
+        {
+            const ProceduralNode& other = package.nodes[earlier];
+            if (other.kind == node.kind && other.input == node.input &&
+                std::memcmp(other.params, node.params, sizeof node.params) == 0 &&
+                source(other.first, earlier) == source(node.first, index) &&
+                source(other.second, earlier) == source(node.second, index))
+            {
+                same[index] = same[earlier];
+                break;
+            }
+        }
+    }
+    return same;
+}
+
 // Where one channel of a node's colour comes from: that channel of a node that computes it. Nodes that
 // only move channels about (a channel node without levels, an insert node) are followed to their
 // sources, so the channel shuffle the linker puts in front of an output costs nothing per pixel.
@@ -342,13 +372,16 @@ using ChannelSources = std::array<ChannelSource, 4>;
 
 // The sources of the channels of the output's pixels: its node's colour, and alpha from the alpha
 // node's red when it has one.
-ChannelSources OutputChannelSources(const ProceduralPackage& package, const ProceduralPackageOutput& output)
+ChannelSources OutputChannelSources(const ProceduralPackage& package, const std::vector<uint32_t>& same,
+                                    const ProceduralPackageOutput& output)
 {
     std::vector<ChannelSources> sources(package.nodes.size());
     for (uint32_t index = 0; index < package.nodes.size(); ++index)
     {
         const ProceduralNode& node = package.nodes[index];
-        if (node.kind == kNodeChannel && node.params[1] != 1)
+        if (same[index] != index)
+            sources[index] = sources[same[index]];
+        else if (node.kind == kNodeChannel && node.params[1] != 1)
             sources[index].fill(sources[node.first][ChannelOf(node.params[0])]);
         else if (node.kind == kNodeInsert)
         {
@@ -366,7 +399,8 @@ ChannelSources OutputChannelSources(const ProceduralPackage& package, const Proc
 }
 
 // Marks the nodes that must be computed for the pixel's channels (sources come before their nodes).
-std::vector<bool> NodesComputedFor(const ProceduralPackage& package, const ChannelSources& pixel)
+std::vector<bool> NodesComputedFor(const ProceduralPackage& package, const std::vector<uint32_t>& same,
+                                   const ChannelSources& pixel)
 {
     std::vector<bool> used(package.nodes.size(), false);
     for (const ChannelSource& source : pixel)
@@ -377,9 +411,9 @@ std::vector<bool> NodesComputedFor(const ProceduralPackage& package, const Chann
             continue;
         const ProceduralNode& node = package.nodes[index];
         if (node.kind == kNodeGradient || node.kind == kNodeBlend || node.kind == kNodeInsert)
-            used[node.first] = used[node.second] = true;
+            used[same[node.first]] = used[same[node.second]] = true;
         else if (node.kind == kNodeLevels || node.kind == kNodeChannel)
-            used[node.first] = true;
+            used[same[node.first]] = true;
     }
     return used;
 }
@@ -401,8 +435,9 @@ void GenerateRows(const PixelContext& context, uint32_t outputIndex, uint32_t fi
     const ProceduralGenerationInputs& inputs = *context.inputs;
     const ProceduralPackage& package = *inputs.package;
     const ProceduralPackageOutput& output = package.outputs[outputIndex];
-    const ChannelSources pixel = OutputChannelSources(package, output);
-    const std::vector<bool> used = NodesComputedFor(package, pixel);
+    const std::vector<uint32_t> same = FirstOfSameNodes(package);
+    const ChannelSources pixel = OutputChannelSources(package, same, output);
+    const std::vector<bool> used = NodesComputedFor(package, same, pixel);
     const uint32_t spanPixels = std::min(inputs.width, kSpanPixels);
     std::vector<float> u(inputs.width);
     for (uint32_t x = 0; x < inputs.width; ++x)
@@ -415,6 +450,8 @@ void GenerateRows(const PixelContext& context, uint32_t outputIndex, uint32_t fi
     std::vector<NoiseRow> noise(package.nodes.size());
     for (uint32_t index = 0; index < package.nodes.size(); ++index)
     {
+        if (same[index] != index)
+            spans[index] = spans[same[index]]; // read by a node computed below, as its first's colours
         if (!used[index])
             continue;
         const ProceduralNode& node = package.nodes[index];

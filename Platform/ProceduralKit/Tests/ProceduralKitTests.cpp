@@ -236,8 +236,9 @@ TEST(ProceduralPackageTest, OutputSizeFollowsLog2AndIsCapped)
     EXPECT_EQ(ProceduralChainSize(8, 4), (32u + 8 + 2 + 1) * 4);
 }
 
-// A wide output whose colour is a constant with one channel moved in from a gradient, and whose alpha
-// is that gradient reversed: every pixel of both rows, on one thread and on two.
+// A wide output whose colour is a constant with one channel moved in from a gradient and one from that
+// gradient reversed, and whose alpha is the reversed gradient again (a node repeating an earlier one):
+// every pixel of both rows, on one thread and on two.
 TEST(ProceduralGenerationTest, ShuffledChannelsOfAWideOutputAreExact)
 {
     ProceduralPackage package;
@@ -248,8 +249,10 @@ TEST(ProceduralGenerationTest, ShuffledChannelsOfAWideOutputAreExact)
                      MakeNode(kNodeChannel, 2, kProceduralNone, {0, 0, 0, 0}),
                      MakeNode(kNodeConstant, kProceduralNone, kProceduralNone, {0.25f, 0.5f, 0.75f, 1}),
                      MakeNode(kNodeInsert, 4, 3, {2, 0, 0, 0}),
+                     MakeNode(kNodeChannel, 2, kProceduralNone, {0, 1, 1, 0}),
+                     MakeNode(kNodeInsert, 5, 6, {1, 0, 0, 0}),
                      MakeNode(kNodeChannel, 2, kProceduralNone, {0, 1, 1, 0})};
-    package.outputs = {{1, "shuffled", 5, 0, 6}};
+    package.outputs = {{1, "shuffled", 7, 0, 8}};
     const std::vector<std::array<float, 4>> values = {{10, 1, 0, 0}};
     ProceduralGenerationInputs inputs;
     inputs.package = &package;
@@ -267,9 +270,10 @@ TEST(ProceduralGenerationTest, ShuffledChannelsOfAWideOutputAreExact)
                 const float u = (x + 0.5f) / 1024;
                 const uint8_t* pixel = &chain[(y * 1024 + x) * 4];
                 ASSERT_EQ(pixel[0], 64) << x;
-                ASSERT_EQ(pixel[1], 128) << x;
+                const uint8_t reversed = static_cast<uint8_t>((1 + (0 - 1) * u) * 255 + 0.5f);
+                ASSERT_EQ(pixel[1], reversed) << x;
                 ASSERT_EQ(pixel[2], static_cast<uint8_t>(u * 255 + 0.5f)) << x;
-                ASSERT_EQ(pixel[3], static_cast<uint8_t>((1 + (0 - 1) * u) * 255 + 0.5f)) << x;
+                ASSERT_EQ(pixel[3], reversed) << x;
             }
     }
 }
