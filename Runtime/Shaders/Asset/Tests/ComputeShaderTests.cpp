@@ -111,10 +111,12 @@ std::string Description()
     for (size_t i = 0; i < std::size(fields); ++i)
         text += "object ComputeShader " + std::to_string(kOversizedCases[i].pathID) + " { m_Name = \"Big\" " +
                 fields[i] + " }\n";
-    // Object 20: a kernel whose code is no container next to the smallest sound one (a header, no chunks).
+    // Object 20: the smallest sound kernel (a header, no chunks) between two that are no container: one
+    // cut inside its header, one whose header states 52 bytes and whose program chunk is cut off at 44.
     text += R"(object ComputeShader 20 { m_Name = "Mixed" kernels = [
         { name = { name = "KBroken" } code = "DXBC\x01\x02" }
-        { name = { name = "KSound" } code = "DXBC\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x20\x00\x00\x00\x00\x00\x00\x00" } ] }
+        { name = { name = "KSound" } code = "DXBC\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x20\x00\x00\x00\x00\x00\x00\x00" }
+        { name = { name = "KCut" } code = "DXBC\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x34\x00\x00\x00\x01\x00\x00\x00\x24\x00\x00\x00SHEX\x08\x00\x00\x00" } ] }
 )";
     return text;
 }
@@ -455,20 +457,42 @@ TEST_F(ComputeShaderTest, ShadersBeyondTheDeviceTablesAreRefusedByName)
 }
 
 // Direct3D 11 hands a kernel's code to the system: a kernel that is no sound container is refused by name
-// before the device sees it; the sound kernel beside it is created.
+// before the device sees it; the sound kernel beside it is created and dispatches, and dispatching a
+// refused one hands the device no program.
 TEST_F(ComputeShaderTest, KernelsThatAreNoContainerAreRefusedBeforeDirect3D11SeesThem)
 {
-    RecordingGfxDevice d3d11(kGfxRendererD3D11);
+    struct ProgramRecordingDevice : RecordingGfxDevice
+    {
+        ProgramRecordingDevice() : RecordingGfxDevice(kGfxRendererD3D11) {}
+        ComputeProgramHandle CreateComputeProgram(const UInt8* code, int codeSize) override
+        {
+            created.push_back(RecordingGfxDevice::CreateComputeProgram(code, codeSize));
+            return created.back();
+        }
+        void DispatchComputeProgram(ComputeProgramHandle program, int x, int y, int z) override
+        {
+            dispatched.push_back(program);
+            RecordingGfxDevice::DispatchComputeProgram(program, x, y, z);
+        }
+        std::vector<ComputeProgramHandle> created, dispatched;
+    } d3d11;
     SetGfxDevice(&d3d11);
     LogCatcher log;
     ComputeShader* shader = LoadFromTool("little", 20);
     ASSERT_NE(shader, nullptr);
-    EXPECT_TRUE(log.Contains(
-        "Compute shader 'Mixed': kernel 'KBroken' is no valid compiled kernel; it is not created"));
-    EXPECT_EQ(1u, log.All().size());
+    EXPECT_EQ((std::vector<std::string>{
+                  "Compute shader 'Mixed': kernel 'KBroken' is no valid compiled kernel; it is not created",
+                  "Compute shader 'Mixed': kernel 'KCut' is no valid compiled kernel; it is not created"}),
+              log.All());
     const std::vector<std::string> created = LinesBeginning(d3d11, "CreateComputeProgram");
     ASSERT_EQ(1u, created.size());
     EXPECT_EQ(0u, created[0].find("CreateComputeProgram(32)"));
+
+    ASSERT_EQ(1, shader->FindKernel(Name("KSound")));
+    shader->DispatchComputeShader(1, 4, 1, 1);
+    shader->DispatchComputeShader(shader->FindKernel(Name("KCut")), 4, 1, 1);
+    EXPECT_EQ((std::vector<ComputeProgramHandle>{d3d11.created[0], nullptr}), d3d11.dispatched);
+    EXPECT_EQ(2u, log.All().size());
 
     m_Objects.pop_back();
     DestroyObjectHighLevel(shader);
