@@ -805,13 +805,23 @@ CHECK
     in_order "$WORK/noes.log" "Forcing GfxDevice: 8" "OpenGL ES 2.0 initialization failed, trying OpenGL" "OpenGL:" \
         "    Extensions: GL_"
 
-    # A forced Direct3D kind says in one line where Direct3D is, and the player draws through OpenGL.
-    UNTIL_FILE="$WORK/d3d11.log" UNTIL_TEXT="    Extensions: GL_" \
-        run_and_signal "$WORK/named/Game.x86_64" -force-d3d11 -logfile "$WORK/d3d11.log"
-    [ "$STATUS" -eq 0 ] || fail "forced Direct3D 11: exit code $STATUS: $(tail -5 "$WORK/out.txt")"
-    in_order "$WORK/d3d11.log" "Forcing GfxDevice: 2" \
-        "Direct3D 11 is offered by the Winelib player (Game.exe.so); using OpenGL" "OpenGL:" "    Extensions: GL_"
-    grep -qF "D3D9 initialization" "$WORK/d3d11.log" && fail "forced Direct3D 11: the Linux player tried Direct3D 9"
+    # A forced Direct3D kind says in one line where Direct3D is, and the player draws through OpenGL
+    # behind one device client. Each pair: the Direct3D version and its device kind.
+    for forced in "9 1" "11 2"; do
+        version=${forced% *} kind=${forced#* }
+        UNTIL_FILE="$WORK/d3d$version.log" UNTIL_TEXT="    Extensions: GL_" \
+            run_and_signal "$WORK/named/Game.x86_64" -force-d3d$version -logfile "$WORK/d3d$version.log"
+        [ "$STATUS" -eq 0 ] || fail "forced Direct3D $version: exit code $STATUS: $(tail -5 "$WORK/out.txt")"
+        in_order "$WORK/d3d$version.log" "Forcing GfxDevice: $kind" \
+            "Direct3D $version is offered by the Winelib player (Game.exe.so); using OpenGL" "OpenGL:" \
+            "    Extensions: GL_"
+        grep -qF "D3D9 initialization" "$WORK/d3d$version.log" &&
+            fail "forced Direct3D $version: the Linux player tried Direct3D 9"
+        [ "$(grep -cF "is offered by the Winelib player" "$WORK/d3d$version.log")" -eq 1 ] ||
+            fail "forced Direct3D $version: the Winelib player is not named once"
+        clients=$(grep -cF "creating device client" "$WORK/d3d$version.log")
+        [ "$clients" -eq 1 ] || fail "forced Direct3D $version: $clients device clients made, not 1"
+    done
 
     # Without EGL no OpenGL context can be made: the fatal text names OpenGL after the context's reason.
     __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json "$WORK/named/Game.x86_64" -no-dialogs \
