@@ -167,6 +167,7 @@ void SubstanceSystem::ProcessNextRequest()
     }
     m_Current = nullptr;
     m_CurrentMutex.Unlock();
+    m_RequestDone.Signal();
 }
 
 void SubstanceSystem::LinkPendingMaterials()
@@ -476,11 +477,19 @@ void SubstanceSystem::WaitForBatch(LoadProgress* progress)
 bool SubstanceSystem::WaitForMaterial(ProceduralMaterial* material)
 {
     m_Waiting = true;
+    // Requests finished before this wait say nothing about this material.
+    while (m_RequestDone.WaitForSignal(0.0))
+    {
+    }
     while (IsProcessing(material))
     {
         if (Thread::CurrentThreadIsMainThread())
             Update(false);
-        Thread::Sleep(kPollSeconds);
+        // The millisecond's pause ends early when the worker finishes a request, and is skipped when the
+        // Update above took in the last one: a rebuild then takes its generation's time, not that rounded
+        // up to the next two polls.
+        if (IsProcessing(material))
+            m_RequestDone.WaitForSignal(kPollSeconds);
     }
     m_Waiting = false;
     return false;

@@ -140,6 +140,7 @@ private:
     ProceduralMaterial* m_TrimAfterGeneration = nullptr;
     std::atomic<bool> m_Waiting{false};
     Semaphore m_Wake;
+    Semaphore m_RequestDone; // signalled by the worker for every request it finishes or drops
 };
 
 // Sets a processor usage for its lifetime and restores the one before.
