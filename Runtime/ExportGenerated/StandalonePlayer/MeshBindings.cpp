@@ -7,7 +7,6 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
-#include "Runtime/Filters/Mesh/StridedCopy.h"
 #include "Runtime/Geometry/TriangleStrips.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -64,9 +63,10 @@ template <class T> MonoArray* ChannelToArray(MonoObject* self, const char* messa
         return NewArray(klass, 0);
     const UInt32 count = data->GetVertexCount();
     MonoArray* array = NewArray(klass, count);
-    const size_t valueSize = std::min<size_t>(sizeof(T), data->GetChannel(channel).dimension * 4);
-    CopyStridedValues(ArrayStart<T>(array), sizeof(T), data->GetChannelPointer(channel),
-                      data->GetChannelStride(channel), valueSize, count);
+    const StrideIterator<T> source = data->MakeStrideIterator<T>(channel);
+    T* destination = ArrayStart<T>(array);
+    for (UInt32 i = 0; i < count; ++i)
+        std::memcpy(&destination[i], &source[i], std::min<size_t>(sizeof(T), data->GetChannel(channel).dimension * 4));
     return array;
 }
 

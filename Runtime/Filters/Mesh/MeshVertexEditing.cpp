@@ -2,11 +2,11 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Filters/Mesh/StridedCopy.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace
@@ -133,10 +133,9 @@ void Mesh::SetVertices(const Vector3f* vertices, UInt32 count)
         if (oldCount > 0 && count > oldCount && others != 0)
             InitChannelsToDefault(oldCount, count - oldCount, others);
     }
-    const StrideIterator<Vector3f> positions = GetVertexBegin();
-    if (!positions.IsNull())
-        CopyStridedValues(positions.pointer, positions.stride, vertices, sizeof(Vector3f), sizeof(Vector3f),
-                          std::min(count, GetVertexCount()));
+    StrideIterator<Vector3f> positions = GetVertexBegin();
+    for (UInt32 v = 0; !positions.IsNull() && v < std::min(count, GetVertexCount()); ++v)
+        positions[v] = vertices[v];
     m_VertexDataDirty = true;
     m_CachedBoneBounds.clear();
     NotifyObjectUsers(kOnDidModifyMesh);
@@ -165,8 +164,9 @@ void Mesh::SetChannelValues(int channel, const void* values, UInt32 count, const
         const int stride = m_VertexData.GetChannelStride(channel);
         const ChannelInfo& info = m_VertexData.GetChannel(channel);
         const size_t size = size_t(GetVertexFormatSize(info.format)) * info.dimension;
-        if (dest != nullptr)
-            CopyStridedValues(dest, stride, values, size, size, count);
+        const UInt8* source = static_cast<const UInt8*>(values);
+        for (UInt32 v = 0; dest != nullptr && v < count; ++v)
+            std::memcpy(dest + size_t(v) * stride, source + v * size, size);
     }
     else
         FormatVertices(GetVertexCount(), GetAvailableChannels() & ~ChannelBit(channel));

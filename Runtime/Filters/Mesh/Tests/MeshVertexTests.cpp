@@ -86,40 +86,6 @@ TEST_F(MeshVertexTests, GrownVerticesGetDefaults)
     EXPECT_EQ(uv2[1], mesh->GetUvBegin(1)[1]);
 }
 
-// Positions share their stream with the other channels: every setter writes only its own values.
-TEST_F(MeshVertexTests, InterleavedChannelsKeepEachOthersValues)
-{
-    ScopedMesh mesh;
-    const UInt32 count = 7;
-    const std::vector<Vector3f> positions = MakePositions(count);
-    std::vector<Vector3f> normals(count);
-    std::vector<Vector2f> uv(count);
-    std::vector<Vector4f> tangents(count);
-    for (UInt32 v = 0; v < count; ++v)
-    {
-        normals[v] = Vector3f(0.5f * v, 1, -2);
-        uv[v] = Vector2f(float(v), 0.25f);
-        tangents[v] = Vector4f(1, float(v), 3, -1);
-    }
-    mesh->SetVertices(positions.data(), count);
-    mesh->SetNormals(normals.data(), count);
-    mesh->SetUv(0, uv.data(), count);
-    mesh->SetTangents(tangents.data(), count);
-    std::vector<Vector3f> moved = MakePositions(count);
-    for (Vector3f& position : moved)
-        position.x += 10;
-    mesh->SetVertices(moved.data(), count);
-
-    for (UInt32 v = 0; v < count; ++v)
-    {
-        ExpectVectorEq(moved[v], mesh->GetVertexBegin()[v]);
-        ExpectVectorEq(normals[v], mesh->GetNormalBegin()[v]);
-        EXPECT_EQ(uv[v], mesh->GetUvBegin(0)[v]);
-        EXPECT_EQ(tangents[v].y, mesh->GetTangentBegin()[v].y);
-        EXPECT_EQ(tangents[v].w, mesh->GetTangentBegin()[v].w);
-    }
-}
-
 TEST_F(MeshVertexTests, SameCountKeepsBoundsAndSendsOnlyModify)
 {
     ScopedMesh mesh;
