@@ -92,6 +92,14 @@ ChromaTerms ChromaTermsOf(const UInt8* uSamples, const UInt8* vSamples)
             {_mm_unpacklo_epi16(blue, blue), _mm_unpackhi_epi16(blue, blue)}};
 }
 
+// Four pixels' colour bytes written over the buffer's, alpha (byte 0) kept.
+void StoreKeepingAlpha(UInt8* out, __m128i colour)
+{
+    __m128i* pixels = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(pixels,
+                     _mm_or_si128(_mm_and_si128(_mm_loadu_si128(pixels), _mm_set1_epi32(0xFF)), colour));
+}
+
 void ConvertSixteenPixels(const UInt8* luma, const ChromaTerms& chroma, UInt8* out)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -104,18 +112,14 @@ void ConvertSixteenPixels(const UInt8* luma, const ChromaTerms& chroma, UInt8* o
         _mm_packus_epi16(_mm_sub_epi16(l[0], chroma.green[0]), _mm_sub_epi16(l[1], chroma.green[1]));
     const __m128i blue =
         _mm_packus_epi16(_mm_add_epi16(l[0], chroma.blue[0]), _mm_add_epi16(l[1], chroma.blue[1]));
-    // Bytes 0 r g b of each pixel, then alpha (byte 0) taken from what the buffer holds.
-    const __m128i zeroRed[2] = {_mm_unpacklo_epi8(zero, red), _mm_unpackhi_epi8(zero, red)};
-    const __m128i greenBlue[2] = {_mm_unpacklo_epi8(green, blue), _mm_unpackhi_epi8(green, blue)};
-    const __m128i alpha = _mm_set1_epi32(0xFF);
-    for (int quarter = 0; quarter < 4; ++quarter)
-    {
-        const __m128i colour = quarter % 2 == 0
-                                   ? _mm_unpacklo_epi16(zeroRed[quarter / 2], greenBlue[quarter / 2])
-                                   : _mm_unpackhi_epi16(zeroRed[quarter / 2], greenBlue[quarter / 2]);
-        __m128i* pixels = reinterpret_cast<__m128i*>(out + 16 * quarter);
-        _mm_storeu_si128(pixels, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(pixels), alpha), colour));
-    }
+    // Bytes 0 r g b of each pixel.
+    const __m128i zeroRedLow = _mm_unpacklo_epi8(zero, red), zeroRedHigh = _mm_unpackhi_epi8(zero, red);
+    const __m128i greenBlueLow = _mm_unpacklo_epi8(green, blue),
+                  greenBlueHigh = _mm_unpackhi_epi8(green, blue);
+    StoreKeepingAlpha(out, _mm_unpacklo_epi16(zeroRedLow, greenBlueLow));
+    StoreKeepingAlpha(out + 16, _mm_unpackhi_epi16(zeroRedLow, greenBlueLow));
+    StoreKeepingAlpha(out + 32, _mm_unpacklo_epi16(zeroRedHigh, greenBlueHigh));
+    StoreKeepingAlpha(out + 48, _mm_unpackhi_epi16(zeroRedHigh, greenBlueHigh));
 }
 #endif
 
