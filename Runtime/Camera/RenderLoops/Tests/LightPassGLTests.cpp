@@ -69,7 +69,7 @@ protected:
         if (HasFatalFailure())
             return;
         Level().shadows = 0;
-        MakeGround(m_Diffuse);
+        m_Ground = &MakeGround(m_Diffuse, -kGroundHalfSize, kGroundHalfSize);
     }
 
     // Runs the test's body in a process of its own (see above), each failure written to standard error.
@@ -142,20 +142,28 @@ protected:
         return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
     }
 
-    // The ground, 8 m square at height 0, in quads of 0.25 m.
-    void MakeGround(Material* material)
+    // The cookie's alpha (as SampleCookie reads it) where a spot light's cone projects a ground point.
+    float SampleSpotCookie(const Light& spot, const Vector3f& ground) const
     {
-        const int side = int(2 * kGroundHalfSize / kGroundStep) + 1;
+        const Vector3f local = spot.GetWorldToLocalMatrix().MultiplyPoint3(ground);
+        const float scale = spot.GetCotanHalfSpotAngle() / (2.0f * local.z);
+        return SampleCookie(local.x * scale + 0.5f, local.y * scale + 0.5f);
+    }
+
+    // The ground at height 0 from minX to maxX, 8 m deep, in quads of 0.25 m.
+    MeshRenderer& MakeGround(Material* material, float minX, float maxX)
+    {
+        const int columns = int((maxX - minX) / kGroundStep) + 1;
+        const int rows = int(2 * kGroundHalfSize / kGroundStep) + 1;
         std::vector<Vector3f> vertices;
-        for (int z = 0; z < side; ++z)
-            for (int x = 0; x < side; ++x)
-                vertices.push_back(
-                    Vector3f(x * kGroundStep - kGroundHalfSize, 0, z * kGroundStep - kGroundHalfSize));
+        for (int z = 0; z < rows; ++z)
+            for (int x = 0; x < columns; ++x)
+                vertices.push_back(Vector3f(minX + x * kGroundStep, 0, z * kGroundStep - kGroundHalfSize));
         std::vector<UInt32> indices;
-        for (int z = 0; z + 1 < side; ++z)
-            for (int x = 0; x + 1 < side; ++x)
+        for (int z = 0; z + 1 < rows; ++z)
+            for (int x = 0; x + 1 < columns; ++x)
             {
-                const UInt32 corner = UInt32(z * side + x), up = corner + UInt32(side);
+                const UInt32 corner = UInt32(z * columns + x), up = corner + UInt32(columns);
                 for (UInt32 index : {corner, up, up + 1, corner, up + 1, corner + 1})
                     indices.push_back(index);
             }
@@ -163,7 +171,9 @@ protected:
         mesh->SetIndices(indices.data(), int(indices.size()), 0, kPrimitiveTriangles);
         mesh->RecalculateNormals();
         m_Made.push_back(mesh);
-        MakeMeshRenderer(*m_Objects, mesh, material, Vector3f(0, 0, 0)).SetCastShadows(false);
+        MeshRenderer& renderer = MakeMeshRenderer(*m_Objects, mesh, material, Vector3f(0, 0, 0));
+        renderer.SetCastShadows(false);
+        return renderer;
     }
 
     // A white light at position looking straight down.
@@ -286,6 +296,7 @@ protected:
     }
 
     std::vector<float> m_CookieAlpha;
+    MeshRenderer* m_Ground = nullptr; // the whole ground the fixture makes
 };
 
 // A spot light 6 m up pointing down (40 degrees, range 20) lights each point by the cookie where the
@@ -314,9 +325,7 @@ TEST_F(LightPassGLTest, SpotLightsItsConeThroughTheCookieOnBothPaths)
                 {
                     if (!pattern && Magnitude(Vector3f(ground.x, 0, ground.z)) > discRadius + kPixel)
                         return 0.0f;
-                    const Vector3f local = light.GetWorldToLocalMatrix().MultiplyPoint3(ground);
-                    const float scale = light.GetCotanHalfSpotAngle() / (2.0f * local.z);
-                    const float alpha = SampleCookie(local.x * scale + 0.5f, local.y * scale + 0.5f);
+                    const float alpha = SampleSpotCookie(light, ground);
                     return alpha < 0.0f ? -1.0f : alpha * PositionalLight(position, range, intensity, ground);
                 };
                 for (const int path : {Camera::kRenderPathForward, Camera::kRenderPathPrePass})
@@ -411,9 +420,7 @@ TEST_F(LightPassGLTest, SpotAndPointShadowsDarkenWhereTheBoxHidesTheLightOnBothP
                         float lit = PositionalLight(position, range, intensity, ground);
                         if (type == kLightSpot)
                         {
-                            const Vector3f local = light.GetWorldToLocalMatrix().MultiplyPoint3(ground);
-                            const float scale = light.GetCotanHalfSpotAngle() / (2.0f * local.z);
-                            const float alpha = SampleCookie(local.x * scale + 0.5f, local.y * scale + 0.5f);
+                            const float alpha = SampleSpotCookie(light, ground);
                             if (alpha < 0.0f)
                                 return -1.0f;
                             lit *= alpha;
@@ -498,6 +505,89 @@ TEST_F(LightPassGLTest, CookiesShapeDirectionalAndPointLightsOnBothPaths)
                         return alpha * PositionalLight(pointPosition, range, intensity, ground);
                     },
                     std::string("point cookie") + PathName(path));
+            }
+        });
+}
+
+// Lights light only the layers of their culling masks, on both paths: the ground's left and right halves
+// lie on two layers, a directional light from straight above and a spot light leave one or the other out
+// (the spot drawn over its screen rectangle, and as a closed volume from afar). The deferred path keeps a
+// light off a layer by the stencil bit the base pass gave that layer, and only the first four layers that
+// some light leaves out have one: a fifth is lit there by every light.
+TEST_F(LightPassGLTest, LightsLightOnlyTheLayersOfTheirCullingMasks)
+{
+    RunInOwnProcess(
+        [this]
+        {
+            ASSERT_NO_FATAL_FAILURE(StartGraphics());
+            m_Ground->SetEnabled(false);
+            MeshRenderer& left = MakeGround(m_Diffuse, -kGroundHalfSize, 0.0f);
+            MeshRenderer& right = MakeGround(m_Diffuse, 0.0f, kGroundHalfSize);
+            Texture2D* cookie = MakeTexture(kCookieSize, SoftCookieAlpha);
+            const float sunIntensity = 0.25f, spotIntensity = 0.5f;
+            const struct
+            {
+                const char* what;
+                int leftLayer, rightLayer;
+                UInt32 sunMask, spotMask;
+                float spotHeight, spotRange;
+                // Which half each light lights; on the deferred path the sun may light the right one anyway.
+                bool sunLeft, sunRight, deferredSunRight, spotLeft, spotRight;
+            } cases[] = {
+                {"the sun leaves the right half out, the spot holds only it", 1, 2, ~(1u << 2), 1u << 2, 6.0f,
+                 20.0f, true, false, false, false, true},
+                {"the spot, a volume from afar, leaves the left half out", 8, 9, ~0u, ~(1u << 8), 2.5f, 3.5f,
+                 true, true, true, false, true},
+                {"the sun leaves out five layers: the fourth stays dark, the fifth not", 3, 4, ~0x1Fu, ~0u,
+                 6.0f, 20.0f, false, false, true, true, true},
+            };
+            for (const auto& c : cases)
+            {
+                left.GetGameObject().SetLayer(c.leftLayer);
+                right.GetGameObject().SetLayer(c.rightLayer);
+                const Vector3f spotPosition(0, c.spotHeight, 0);
+                Image frames[2] = {Image(gltest::kSize, gltest::kSize, kTexFormatARGB32),
+                                   Image(gltest::kSize, gltest::kSize, kTexFormatARGB32)};
+                for (const int path : {Camera::kRenderPathForward, Camera::kRenderPathPrePass})
+                {
+                    const bool deferred = path == Camera::kRenderPathPrePass;
+                    Image unlit(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+                    Render(path, unlit);
+                    Light& sun = MakeLight(kLightDirectional, Vector3f(0, 5, 0), 10.0f, sunIntensity);
+                    sun.SetCullingMask(c.sunMask);
+                    Light& spot = MakeLight(kLightSpot, spotPosition, c.spotRange, spotIntensity);
+                    spot.SetCookie(cookie);
+                    spot.SetCullingMask(c.spotMask);
+                    const Camera& camera = Render(path, frames[deferred ? 1 : 0]);
+                    auto expected = [&](const Vector3f& ground)
+                    {
+                        if (std::fabs(ground.x) < 2.0f * kPixel)
+                            return -1.0f;
+                        const bool onLeft = ground.x < 0.0f;
+                        const bool sunLights = onLeft     ? c.sunLeft
+                                               : deferred ? c.deferredSunRight
+                                                          : c.sunRight;
+                        float light = sunLights ? kAlbedo * 2.0f * sunIntensity : 0.0f;
+                        if (onLeft ? c.spotLeft : c.spotRight)
+                        {
+                            const float alpha = SampleSpotCookie(spot, ground);
+                            if (alpha < 0.0f)
+                                return -1.0f;
+                            light +=
+                                alpha * PositionalLight(spotPosition, c.spotRange, spotIntensity, ground);
+                        }
+                        return light;
+                    };
+                    ExpectLight(camera, unlit, frames[deferred ? 1 : 0], 3, expected,
+                                (std::string(c.what) + PathName(path)).c_str());
+                    sun.SetEnabled(false);
+                    spot.SetEnabled(false);
+                }
+                if (c.sunRight == c.deferredSunRight)
+                {
+                    SCOPED_TRACE(c.what);
+                    ExpectFramesMatchOffEdges(frames[0], frames[1], 2.0, 8);
+                }
             }
         });
 }
