@@ -1,7 +1,6 @@
 #include "Runtime/Threads/CrossThreadStreamBuffer.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -9,7 +8,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <immintrin.h>
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace
 {
@@ -19,6 +22,19 @@ double GetWaitClock()
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Turns a side spends watching the other side's pair before it sleeps: some tens of microseconds, longer
+// than the other side takes to write or read a few commands, short enough to cost nothing once idle.
+const int kSpinTurnsBeforeSleep = 2000;
+
+// Registers the process for expedited membarrier, which runs a full memory barrier on every running
+// thread of the process. False when the kernel does not offer it.
+bool RegisterProcessBarrier()
+{
+    static const bool registered =
+        syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    return registered;
 }
 
 // Swaps a waiting flag from 1 to 0 and, when this call did it, signals the sleeper once.
@@ -42,7 +58,7 @@ void CrossThreadStreamBuffer::ResetState()
     m_Buffer = nullptr;
     m_BufferSize = 0;
     m_GrowStep = kDefaultGrowStep;
-    m_BufferLock = nullptr;
+    m_UsesProcessBarrier = false;
     for (Side* side : {&m_Reader, &m_Writer})
     {
         side->semaphore = nullptr;
@@ -75,9 +91,9 @@ bool CrossThreadStreamBuffer::Create(Mode mode, UInt32 size)
     ResetPositions();
     if (mode == kModeThreaded)
     {
-        m_BufferLock = ENGINE_NEW(Mutex, kMemThread)();
         m_Reader.semaphore = ENGINE_NEW(Semaphore, kMemThread)();
         m_Writer.semaphore = ENGINE_NEW(Semaphore, kMemThread)();
+        m_UsesProcessBarrier = RegisterProcessBarrier();
     }
     return true;
 }
@@ -95,7 +111,6 @@ void CrossThreadStreamBuffer::Destroy()
 {
     if (m_Mode != kModeReadOnly)
         free(m_Buffer);
-    ENGINE_DELETE(m_BufferLock, kMemThread);
     ENGINE_DELETE(m_Reader.semaphore, kMemThread);
     ENGINE_DELETE(m_Writer.semaphore, kMemThread);
     ResetState();
@@ -107,8 +122,7 @@ void CrossThreadStreamBuffer::ResetPositions()
     {
         side->position = 0;
         side->lap = 0;
-        side->publishedPosition.store(0, std::memory_order_relaxed);
-        side->publishedLap.store(0, std::memory_order_relaxed);
+        side->published.store(0, std::memory_order_relaxed);
     }
     // A view reads what it was given and writes nothing; the other modes read only what was published.
     m_Writer.limit = m_Mode == kModeReadOnly ? 0 : m_BufferSize;
@@ -196,67 +210,77 @@ bool CrossThreadStreamBuffer::FitsInRing(UInt64 length) const
     return false;
 }
 
-// Threaded mode: wraps the request when it passes the end of the ring, then sleeps until the other
-// side's published pair leaves room. The writer may fill up to the end of the ring while the reader is
-// in its lap, and up to the reader's position when it is one lap ahead; the reader may read up to the
-// writer's position in the same lap, and up to the end of the ring when the writer is one lap ahead.
+// Threaded mode: wraps the request when it passes the end of the ring, then waits until the other
+// side's published pair leaves room: watching the pair for a while, then asleep on the side's semaphore.
 bool CrossThreadStreamBuffer::WaitForOtherSide(Side& self, Side& other, bool isWriter, UInt64& position,
                                                UInt64& end)
 {
     if (!FitsInRing(end - position))
         return false;
-    m_BufferLock->Lock();
     if (end > m_BufferSize)
     {
         // A reader that holds nothing of the old lap publishes its wrap at once. Otherwise a writer whose
         // first item of the new lap is longer than everything it wrote before the wrap would wait for a
         // reader position the reader can never publish, while the reader waits for that very item.
-        const bool readerHoldsNothing =
-            !isWriter && self.position == self.publishedPosition.load(std::memory_order_relaxed) &&
-            self.lap == self.publishedLap.load(std::memory_order_relaxed);
+        const bool readerHoldsNothing = !isWriter && self.published.load(std::memory_order_relaxed) ==
+                                                         PackPublished(self.lap, self.position);
         end -= position;
         position = 0;
         self.position = 0;
         ++self.lap;
         if (readerHoldsNothing)
-        {
-            self.publishedPosition.store(0, std::memory_order_seq_cst);
-            self.publishedLap.store(self.lap, std::memory_order_seq_cst);
-            WakeIfWaiting(other.waiting, *other.semaphore);
-        }
+            Publish(self, other);
     }
-    for (;;)
+    for (int turn = 0;; ++turn)
     {
-        const UInt32 otherPosition = other.publishedPosition.load(std::memory_order_seq_cst);
-        const UInt32 otherLap = other.publishedLap.load(std::memory_order_seq_cst);
-        const UInt32 aheadLap = isWriter ? self.lap : otherLap;
-        const UInt32 behindLap = isWriter ? otherLap : self.lap;
-        if (aheadLap == behindLap)
-            self.limit = isWriter ? m_BufferSize : otherPosition;
-        else if (aheadLap == behindLap + 1)
-            self.limit = isWriter ? otherPosition : m_BufferSize;
-        else
-            self.limit = 0;
+        const UInt64 otherPublished = other.published.load(std::memory_order_acquire);
+        self.limit = LimitFrom(self, isWriter, otherPublished);
         if (end <= self.limit)
-        {
-            m_BufferLock->Unlock();
             return true;
-        }
-
-        self.waiting.fetch_add(1, std::memory_order_seq_cst);
-        m_BufferLock->Unlock();
-        // The other side may have published after the pair was read and before the flag was up; then
-        // it may not have seen the flag, so this side releases its own wait.
-        if (other.publishedPosition.load(std::memory_order_seq_cst) != otherPosition ||
-            other.publishedLap.load(std::memory_order_seq_cst) != otherLap)
-            WakeIfWaiting(self.waiting, *self.semaphore);
-        // Never both asleep: a sleeping other side gets to look again.
-        WakeIfWaiting(other.waiting, *other.semaphore);
-        const double start = GetWaitClock();
-        self.semaphore->WaitForSignal();
-        self.waitTime += GetWaitClock() - start;
-        m_BufferLock->Lock();
+        if (turn < kSpinTurnsBeforeSleep)
+            _mm_pause();
+        else
+            SleepUntilPublished(self, other, otherPublished);
     }
+}
+
+// The writer may fill up to the end of the ring while the reader is in its lap, and up to the reader's
+// position when it is one lap ahead; the reader may read up to the writer's position in the same lap,
+// and up to the end of the ring when the writer is one lap ahead.
+UInt32 CrossThreadStreamBuffer::LimitFrom(const Side& self, bool isWriter, UInt64 otherPublished) const
+{
+    const UInt32 otherLap = PublishedLap(otherPublished);
+    const UInt32 otherPosition = PublishedPosition(otherPublished);
+    const UInt32 aheadLap = isWriter ? self.lap : otherLap;
+    const UInt32 behindLap = isWriter ? otherLap : self.lap;
+    if (aheadLap == behindLap)
+        return isWriter ? m_BufferSize : otherPosition;
+    if (aheadLap == behindLap + 1)
+        return isWriter ? otherPosition : m_BufferSize;
+    return 0;
+}
+
+// Sleeps until the other side publishes something after otherPublished, which left no room.
+//
+// The flag and the pair form a Dekker pair: this side raises its flag and reads the pair, the other side
+// stores the pair and reads the flag, and one of them must see the other's store. Publishing happens
+// after nearly every command while sleeping is rare, so the barrier that orders each side's store before
+// its load is taken here on the sleeper's behalf for both threads (membarrier), and a publication costs
+// a plain store. Without membarrier each publication takes the barrier itself.
+void CrossThreadStreamBuffer::SleepUntilPublished(Side& self, Side& other, UInt64 otherPublished)
+{
+    self.waiting.fetch_add(1, std::memory_order_seq_cst);
+    if (m_UsesProcessBarrier)
+        syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+    // The other side may have published after the pair was read and before the flag was up; then it may
+    // not have seen the flag, so this side releases its own wait.
+    if (other.published.load(std::memory_order_seq_cst) != otherPublished)
+        WakeIfWaiting(self.waiting, *self.semaphore);
+    // Never both asleep: a sleeping other side gets to look again.
+    WakeIfWaiting(other.waiting, *other.semaphore);
+    const double start = GetWaitClock();
+    self.semaphore->WaitForSignal();
+    self.waitTime += GetWaitClock() - start;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -267,15 +291,14 @@ void CrossThreadStreamBuffer::Publish(Side& self, Side& other)
 {
     if (m_Mode != kModeThreaded)
         return;
-    // Release: the bytes written (or read) before are done with for the other side.
-    if (self.lap == self.publishedLap.load(std::memory_order_relaxed))
-        self.publishedPosition.store(self.position, std::memory_order_seq_cst);
+    // Release: the bytes written (or read) before are done with for the other side. Position and lap
+    // change together in one word.
+    self.published.store(PackPublished(self.lap, self.position), std::memory_order_release);
+    // The store must come before the flag is read (see SleepUntilPublished).
+    if (m_UsesProcessBarrier)
+        std::atomic_signal_fence(std::memory_order_seq_cst);
     else
-    {
-        Mutex::AutoLock lock(*m_BufferLock); // position and lap change together
-        self.publishedPosition.store(self.position, std::memory_order_seq_cst);
-        self.publishedLap.store(self.lap, std::memory_order_seq_cst);
-    }
+        std::atomic_thread_fence(std::memory_order_seq_cst);
     WakeIfWaiting(other.waiting, *other.semaphore);
 }
 

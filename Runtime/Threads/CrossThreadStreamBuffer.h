@@ -17,14 +17,16 @@
 // functions carry larger blocks in chunks).
 //
 // Threads: a side's own position and limit are private to it; it sees only what the other side has
-// published. The buffer lock is taken only when a side wraps and around the limit computation in the
-// wait functions; a reservation inside the cached limit and a publication without a wrap take no lock.
+// published, a (lap, position) pair stored as one 64-bit word so that it is always consistent and no
+// lock is needed. A side that finds the ring empty (or full) first spins briefly on the other side's
+// pair and sleeps only when nothing arrives: a reader that keeps up with its writer is then awake at
+// each publication, which costs the writer one store rather than a semaphore signal. The fields each
+// thread writes often sit on cache lines of their own.
 
 #include "Runtime/Utilities/BaseTypes.h"
 
 #include <atomic>
 
-class Mutex;
 class Semaphore;
 
 class CrossThreadStreamBuffer
@@ -127,20 +129,32 @@ public:
     bool IsReaderWaiting() const { return m_Reader.waiting.load(std::memory_order_acquire) == 1; }
 
 private:
+    enum
+    {
+        kCacheLineSize = 64
+    };
     // One side of the stream. position, limit and lap are private to the side's thread; the other side
-    // reads only the published pair and the waiting flag.
+    // reads only the published pair and the waiting flag. Padding keeps the private fields, the pair
+    // and the flag on separate cache lines, each written by one thread at its own rate.
     struct Side
     {
+        char padBeforePrivate[kCacheLineSize];
         UInt32 position; // the side's next offset
         UInt32 limit;    // the side reserves below it without asking again
         UInt32 lap;      // times the side wrapped to offset 0
-        std::atomic<UInt32> publishedPosition;
-        std::atomic<UInt32> publishedLap; // changes only under m_BufferLock
+        Semaphore* semaphore; // threaded mode only: the side sleeps here
+        double waitTime;      // seconds asleep; written by the side's thread only
+        char padBeforePublished[kCacheLineSize];
+        std::atomic<UInt64> published; // PackPublished(lap, position) of the side's last publication
+        char padBeforeWaiting[kCacheLineSize];
         // 1 while the side is about to sleep or sleeping; whoever swaps it back to 0 owes one signal.
         std::atomic<int> waiting;
-        Semaphore* semaphore; // threaded mode only: the side sleeps here
-        double waitTime;      // seconds blocked; written by the side's thread only
+        char padAfterWaiting[kCacheLineSize];
     };
+
+    static UInt64 PackPublished(UInt32 lap, UInt32 position) { return (UInt64(lap) << 32) | position; }
+    static UInt32 PublishedLap(UInt64 published) { return UInt32(published >> 32); }
+    static UInt32 PublishedPosition(UInt64 published) { return UInt32(published); }
 
     static UInt64 AlignPosition(UInt32 position, UInt32 alignment)
     {
@@ -151,16 +165,21 @@ private:
     const void* ReadSlow(UInt64 position, UInt64 end);
     bool GrowBuffer(UInt64 position, UInt64 end);
     bool WaitForOtherSide(Side& self, Side& other, bool isWriter, UInt64& position, UInt64& end);
+    // The limit of self given the other side's published pair (the wrap rule's three cases).
+    UInt32 LimitFrom(const Side& self, bool isWriter, UInt64 otherPublished) const;
+    void SleepUntilPublished(Side& self, Side& other, UInt64 otherPublished);
     void Publish(Side& self, Side& other);
     bool FitsInRing(UInt64 length) const;
     bool CanStream(bool hasData, UInt32 size, UInt32 alignment, UInt32 chunkSize) const;
     void ResetState();
 
+    // Keeps the fields both threads read on every reservation off the owner's neighbouring fields.
+    char m_PadBeforeShared[kCacheLineSize];
     Mode m_Mode;
-    UInt8* m_Buffer;     // from the C run time's allocator in modes 1 and 2; not owned in mode 0
-    UInt32 m_BufferSize; // bytes in m_Buffer
-    UInt32 m_GrowStep;   // minimum growth of a growable buffer
+    UInt8* m_Buffer;           // from the C run time's allocator in modes 1 and 2; not owned in mode 0
+    UInt32 m_BufferSize;       // bytes in m_Buffer
+    UInt32 m_GrowStep;         // minimum growth of a growable buffer
+    bool m_UsesProcessBarrier; // threaded mode: a sleeper orders both sides' accesses (membarrier)
     Side m_Reader;
     Side m_Writer;
-    Mutex* m_BufferLock; // threaded mode only: keeps each published (position, lap) pair consistent
 };

@@ -2,7 +2,9 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -289,6 +291,83 @@ TEST(CrossThreadStreamBufferTests, ReaderWaitsForPublishedDataAndCountsItsWaitin
     EXPECT_EQ(value, 99u);
     EXPECT_GE(ring.GetReadWaitTime(), 0.02);
     EXPECT_EQ(ring.GetWriteWaitTime(), 0.0);
+}
+
+TEST(CrossThreadStreamBufferTests, PublicationsRacingTheReaderFallingAsleepAreNeverLost)
+{
+    // The reader watches the ring for a while before it sleeps. The writer measures that while, then
+    // publishes each value after a pause close to it, so that publications land just before, during and
+    // just after the reader's move to its semaphore; a lost wake-up leaves a published value unread,
+    // which the writer sees as a missing answer.
+    using Clock = std::chrono::steady_clock;
+    const UInt32 kRounds = 4000;
+    CrossThreadStreamBuffer ring;
+    ASSERT_TRUE(ring.Create(CrossThreadStreamBuffer::kModeThreaded, 256));
+    std::atomic<UInt32> answered{0};
+    UInt32 wrongValues = 0;
+    TestThread reader(
+        [&]
+        {
+            for (UInt32 round = 0; round < kRounds; ++round)
+            {
+                if (ring.ReadValueType<UInt32>() != round)
+                    ++wrongValues;
+                ring.PublishReadPosition();
+                answered.store(round + 1, std::memory_order_release);
+            }
+        });
+    auto waitForAnswer = [&](UInt32 round)
+    {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
+        while (answered.load(std::memory_order_acquire) != round + 1)
+            if (Clock::now() > deadline)
+                return false;
+        return true;
+    };
+
+    UInt32 lostRound = kRounds;
+    Clock::duration watching{};
+    UInt32 state = 7;
+    for (UInt32 round = 0; round < kRounds && lostRound == kRounds; ++round)
+    {
+        const Clock::time_point answeredAt = Clock::now();
+        if (round < 8)
+        {
+            // The first rounds measure how long the reader watches before it sleeps.
+            while (!ring.IsReaderWaiting())
+            {
+            }
+            watching = std::max(watching, Clock::now() - answeredAt);
+        }
+        else
+        {
+            state = state * 1664525u + 1013904223u;
+            const Clock::duration pause =
+                watching + std::chrono::nanoseconds(SInt32((state >> 8) % 4000) - 2000);
+            while (Clock::now() - answeredAt < pause)
+            {
+            }
+        }
+        ring.WriteValueType<UInt32>(round);
+        ring.PublishWritePosition();
+        if (!waitForAnswer(round))
+            lostRound = round;
+    }
+    EXPECT_EQ(lostRound, kRounds) << "the reader slept through a publication";
+    // Let a reader that slept through one finish, so that the test ends either way: every publication
+    // wakes a reader whose flag is up.
+    for (UInt32 round = answered.load() + 1; round < kRounds; ++round)
+    {
+        ring.WriteValueType<UInt32>(round);
+        ring.PublishWritePosition();
+    }
+    while (answered.load() != kRounds)
+    {
+        ring.PublishWritePosition();
+        Thread::Sleep(0.001);
+    }
+    reader.Join();
+    EXPECT_EQ(wrongValues, 0u);
 }
 
 TEST(CrossThreadStreamBufferTests, TwentyMegabytesPassThroughAnEightMegabyteRingInOneMegabyteChunks)
