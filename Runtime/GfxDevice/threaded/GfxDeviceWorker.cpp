@@ -21,12 +21,16 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <immintrin.h>
 #include <string>
 
 std::atomic<int> g_GfxLastCommand{0};
 
 namespace
 {
+// Turns the client watches for the worker's answer before it sleeps (some tens of microseconds).
+const int kDoneSpinTurns = 2000;
+
 template <typename T> T Read(CrossThreadStreamBuffer& stream)
 {
     return ReadStreamValue<T>(stream);
@@ -45,8 +49,8 @@ RenderSurfaceHandle RealSurface(const ClientDeviceRenderSurface* handle)
 GfxDeviceWorker::GfxDeviceWorker(int maxCallDepth, CrossThreadStreamBuffer* commandQueue)
     : m_Device(nullptr), m_Thread(nullptr), m_CommandQueue(commandQueue), m_CurrentStream(commandQueue),
       m_MaxCallDepth(std::clamp(maxCallDepth, 0, int(kMaxCallDepth))), m_CallDepth(0), m_Quit(false),
-      m_StreamFailed(false), m_StopDraining(false), m_CPUFence(0), m_LastPresentedFrame(0),
-      m_Scratch(kMemGfxThread), m_ReadWaitAtFrameStart(0.0)
+      m_StreamFailed(false), m_StopDraining(false), m_CPUFence(0), m_LastPresentedFrame(0), m_DoneSignals(0),
+      m_DoneSignalsTaken(0), m_Scratch(kMemGfxThread), m_ReadWaitAtFrameStart(0.0)
 {
     for (ThreadedDisplayList*& list : m_CallLists)
         list = nullptr;
@@ -121,8 +125,15 @@ void* GfxDeviceWorker::RunThread(void* userData)
 // After a stream failure nothing will ever signal again, so no wait may start.
 int GfxDeviceWorker::WaitForSignal()
 {
-    if (!HasStreamFailed())
-        m_DoneSemaphore.WaitForSignal();
+    if (HasStreamFailed())
+        return 0;
+    // The worker usually answers within microseconds, as it reads right behind the client: watching
+    // for the signal first spares the client a sleep and the wake-up that ends it.
+    for (int turn = 0;
+         turn < kDoneSpinTurns && m_DoneSignals.load(std::memory_order_acquire) == m_DoneSignalsTaken; ++turn)
+        _mm_pause();
+    m_DoneSemaphore.WaitForSignal();
+    ++m_DoneSignalsTaken;
     return 0;
 }
 
@@ -200,7 +211,7 @@ void GfxDeviceWorker::FailStream(UInt32 command)
     ErrorString("Gfx device worker stopped: the command stream cannot be read any further");
     m_StreamFailed.store(true, std::memory_order_release);
     // A client that already waits must not wait forever.
-    m_DoneSemaphore.Signal();
+    SignalDone();
     m_FrameSemaphore.Signal();
 }
 

@@ -90,7 +90,11 @@ private:
     void PopDisplayList();
     void FailStream(UInt32 command);
     void DrainAfterFailure();
-    void SignalDone() { m_DoneSemaphore.Signal(); }
+    void SignalDone()
+    {
+        m_DoneSignals.fetch_add(1, std::memory_order_release);
+        m_DoneSemaphore.Signal();
+    }
 
     GfxThreadableDevice* m_Device; // the real device; created by Startup, destroyed with the worker
     Thread* m_Thread;              // threaded mode only
@@ -108,6 +112,8 @@ private:
     std::atomic<int> m_LastPresentedFrame;
     Semaphore m_FrameSemaphore;
     Semaphore m_DoneSemaphore;
+    std::atomic<UInt32> m_DoneSignals; // SignalDone calls so far
+    UInt32 m_DoneSignalsTaken;         // client side: waits on m_DoneSemaphore that ended
     Mutex m_StatsMutex;
     GfxDeviceStats m_PublishedStats; // guarded by m_StatsMutex
     dynamic_array<UInt8> m_Scratch;  // streamed blocks
