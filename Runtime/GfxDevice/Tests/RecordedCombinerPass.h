@@ -1,8 +1,9 @@
 #pragma once
 // For the device tests that compare a device drawn directly with the same device behind the client: a
-// fixed-function pass whose one stage multiplies a white texture by a constant colour, applied as a
-// material applies a pass (its combiners set inside a display-list recording that is played at once
-// and kept, where the device can record).
+// fixed-function pass whose first stage multiplies a white texture by a constant colour, and whose
+// optional second stage multiplies that by a second constant, applied as a material applies a pass (its
+// combiners set inside a display-list recording that is played at once and kept, where the device can
+// record).
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
@@ -16,19 +17,27 @@
 class RecordedCombinerPass
 {
 public:
-    RecordedCombinerPass(GfxDevice& device, const float constant[4]) : m_Device(device)
+    RecordedCombinerPass(GfxDevice& device, const float constant[4], const float secondConstant[4] = nullptr)
+        : m_Device(device)
     {
         m_White = device.CreateTextureID();
         const UInt8 pixel[4] = {255, 255, 255, 255};
         device.UploadTexture2D(m_White, kTexDim2D, pixel, 4, 1, 1, kTexFormatARGB32, 1, 0, 0, 0, 0);
         const FastPropertyName name = MakeFastPropertyName("_StageTex");
         m_Sheet.GetOrCreateTexEnv(name).texEnv->SetTexture(m_White, kTexDim2D, nullptr, nullptr);
-        TextureBinding stage;
-        stage.textureName = name.index;
-        stage.colorCombiner = stage.alphaCombiner = 0x01010102; // texture x constant
-        for (int i = 0; i < 4; ++i)
-            stage.constantColor.components[i].val = constant[i];
-        m_Combiners = device.CreateTextureCombiners(1, &stage, &m_Sheet, false, false);
+        TextureBinding stages[2];
+        stages[0].colorCombiner = stages[0].alphaCombiner = 0x01010102; // texture x constant
+        stages[1].colorCombiner = stages[1].alphaCombiner = 0x01000102; // previous x constant
+        const float* constants[2] = {constant, secondConstant};
+        for (int stage = 0; stage < 2; ++stage)
+        {
+            // Both stages bind the white texture; the second combines only the first and its constant.
+            stages[stage].textureName = name.index;
+            for (int i = 0; constants[stage] != nullptr && i < 4; ++i)
+                stages[stage].constantColor.components[i].val = constants[stage][i];
+        }
+        m_Combiners =
+            device.CreateTextureCombiners(secondConstant != nullptr ? 2 : 1, stages, &m_Sheet, false, false);
         EXPECT_NE(nullptr, m_Combiners);
     }
     ~RecordedCombinerPass()

@@ -36,9 +36,10 @@ void DrawTestFrame(GfxDevice& device, Image& image)
     device.ImmediateVertex(0, 1, 0);
     device.ImmediateEnd();
 
-    // A fixed-function pass as a material applies it, over the right quarter.
+    // A two-stage fixed-function pass as a material applies it, over the right quarter.
     const float constant[4] = {0.5f, 1.0f, 0.25f, 1.0f};
-    RecordedCombinerPass pass(device, constant);
+    const float secondConstant[4] = {1.0f, 0.5f, 1.0f, 1.0f};
+    RecordedCombinerPass pass(device, constant, secondConstant);
     pass.Apply();
     pass.DrawQuad(0.5f, -1, 1, 1);
     image.SetImage(kSize, kSize, kTexFormatARGB32, true);
@@ -87,10 +88,11 @@ TEST_F(GLDeviceThreadingTest, ClientsWithAndWithoutAThreadDrawTheSamePixelsAsThe
     Image direct;
     DrawWith(kGfxCreateDirect, direct);
     ASSERT_TRUE(direct.IsValidImage());
-    // The frame is not just the clear colour, and the combiner pass shows its constant colour.
+    // The frame is not just the clear colour, and the combiner pass shows the product of its stages'
+    // constant colours.
     EXPECT_NE(0, std::memcmp(direct.GetRowPtr(20) + 32 * 4, direct.GetRowPtr(63), 4));
     const UInt8* pass = direct.GetRowPtr(kSize / 2) + (kSize * 7 / 8) * 4;
-    const int argb[4] = {255, 128, 255, 64};
+    const int argb[4] = {255, 128, 128, 64};
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(argb[i], pass[i], 1) << i;
     for (UInt32 flags : {UInt32(kGfxCreateThreaded), 0u})
