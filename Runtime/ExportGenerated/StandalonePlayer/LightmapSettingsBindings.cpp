@@ -40,12 +40,16 @@ MonoArray* LightmapSettings_Get_lightmaps()
 void LightmapSettings_Set_lightmaps(MonoArray* lightmaps)
 {
     const int count = GetScriptingArraySizeOrZero(lightmaps);
+    MonoObject* const* elements =
+        count > 0 ? static_cast<MonoObject**>(GetScriptingArrayStart(lightmaps)) : nullptr;
+    // Every element is checked before the records are made: a raise would lose them.
+    for (int i = 0; i < count; ++i)
+        if (elements[i] == nullptr)
+            RaiseNullException("(null)");
     std::vector<LightmapData> records(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
     {
-        MonoObject* data = static_cast<MonoObject**>(GetScriptingArrayStart(lightmaps))[i];
-        if (data == nullptr)
-            RaiseNullException("(null)");
+        MonoObject* data = elements[i];
         records[size_t(i)].m_Lightmap = ResolveScriptingWrapper<Texture2D>(*LightmapDataField(data, "m_Lightmap"));
         records[size_t(i)].m_IndirectLightmap =
             ResolveScriptingWrapper<Texture2D>(*LightmapDataField(data, "m_IndirectLightmap"));

@@ -49,6 +49,7 @@ MonoObject* StaticBatchingUtility_CUSTOM_InternalCombineVertices(MonoArray* mesh
 
 void StaticBatchingUtility_CUSTOM_InternalCombineIndices(MonoArray* submeshes, MonoObject* combinedMesh)
 {
+    Mesh& mesh = ResolveSelf<Mesh>(combinedMesh); // before the instances: a raise would lose them
     const int count = GetScriptingArraySizeOrZero(submeshes);
     MeshCombineInstances instances(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
@@ -60,7 +61,6 @@ void StaticBatchingUtility_CUSTOM_InternalCombineIndices(MonoArray* submeshes, M
         instances[size_t(i)].subMeshIndex = source.subMeshIndex;
         instances[size_t(i)].transform = source.transform;
     }
-    Mesh& mesh = ResolveSelf<Mesh>(combinedMesh);
     CombineMeshIndices(instances, mesh, false, true);
     // Static batch drawing reads the indices on the CPU; the vertices live on the device alone.
     mesh.SetIsReadable(false);

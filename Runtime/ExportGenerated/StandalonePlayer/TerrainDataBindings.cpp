@@ -309,6 +309,7 @@ MonoArray* TerrainData_Get_splatPrototypes(MonoObject* self)
 
 void TerrainData_Set_splatPrototypes(MonoObject* self, MonoArray* value)
 {
+    SplatDatabase& splats = SplatsOf(self); // before the records: a raise would lose them
     std::vector<SplatPrototype> records = ReadPrototypeArray<SplatPrototype>(
         value,
         [](MonoObject* prototype, SplatPrototype& record)
@@ -319,7 +320,7 @@ void TerrainData_Set_splatPrototypes(MonoObject* self, MonoArray* value)
             record.tileSize = *PrototypeField<Vector2f>(prototype, "m_TileSize");
             record.tileOffset = *PrototypeField<Vector2f>(prototype, "m_TileOffset");
         });
-    SplatsOf(self).SetSplatPrototypes(records);
+    splats.SetSplatPrototypes(records);
 }
 
 DetailDatabase& DetailsOf(MonoObject* self)
@@ -413,6 +414,7 @@ MonoArray* TerrainData_Get_detailPrototypes(MonoObject* self)
 // The lightmap factor does not cross: every prototype set from a script takes the default.
 void TerrainData_Set_detailPrototypes(MonoObject* self, MonoArray* value)
 {
+    DetailDatabase& details = DetailsOf(self); // before the records: a raise would lose them
     std::vector<DetailPrototype> records = ReadPrototypeArray<DetailPrototype>(
         value,
         [](MonoObject* prototype, DetailPrototype& record)
@@ -431,7 +433,7 @@ void TerrainData_Set_detailPrototypes(MonoObject* self, MonoArray* value)
             record.renderMode = *PrototypeField<int>(prototype, "m_RenderMode");
             record.usePrototypeMesh = *PrototypeField<int>(prototype, "m_UsePrototypeMesh");
         });
-    DetailsOf(self).SetDetailPrototypes(records);
+    details.SetDetailPrototypes(records);
 }
 
 void TerrainData_RemoveDetailPrototype(MonoObject* self, int index)
@@ -519,6 +521,7 @@ MonoArray* TerrainData_Get_treePrototypes(MonoObject* self)
 
 void TerrainData_Set_treePrototypes(MonoObject* self, MonoArray* value)
 {
+    TreeDatabase& trees = TreesOf(self); // before the records: a raise would lose them
     std::vector<TreePrototype> records = ReadPrototypeArray<TreePrototype>(
         value,
         [](MonoObject* prototype, TreePrototype& record)
@@ -526,7 +529,7 @@ void TerrainData_Set_treePrototypes(MonoObject* self, MonoArray* value)
             record.prefab = ResolveScriptingWrapper<GameObject>(*PrototypeField<MonoObject*>(prototype, "m_Prefab"));
             record.bendFactor = *PrototypeField<float>(prototype, "m_BendFactor");
         });
-    TreesOf(self).SetTreePrototypes(records);
+    trees.SetTreePrototypes(records);
 }
 
 void TerrainData_RemoveTreePrototype(MonoObject* self, int index)

@@ -78,6 +78,7 @@ int RendererInstanceID(MonoObject* wrapper)
 // the old levels.
 void LODGroup_CUSTOM_SetLODS(MonoObject* self, MonoArray* lods)
 {
+    LODGroup& group = ResolveSelf<LODGroup>(self); // before the levels: a raise would lose them
     int count = GetScriptingArraySizeOrZero(lods);
     if (count > kMaximumLODLevels)
     {
@@ -105,7 +106,6 @@ void LODGroup_CUSTOM_SetLODS(MonoObject* self, MonoArray* lods)
             level.renderers[size_t(r)].renderer.SetInstanceID(RendererInstanceID(wrapper));
         }
     }
-    LODGroup& group = ResolveSelf<LODGroup>(self);
     group.SetLODs(levels);
     group.RecalculateBounds();
 }
