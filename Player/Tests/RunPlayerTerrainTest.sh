@@ -65,13 +65,14 @@ grep -qE "Sanitizer|runtime error:" "$WORK/mapped-out.txt" "$WORK/unmapped-out.t
 
 "$PYTHON" "$HERE/TerrainGame/TerrainShot.py" "$WORK/mapped.png" || fail "the terrain did not draw as it should"
 mapped_log="$WORK/mapped/Game_Data/output_log.txt"
-grep -qE "Unable to find|shader .* not found" "$mapped_log" &&
-    fail "a shader was missing: $(grep -E "Unable to find|shader .* not found" "$mapped_log")"
+# The terrain has no details: the detail shaders it does not name may be said missing, not the splat ones.
+splat_missing="Unable to find|shader .* not found|'(Hidden/TerrainEngine/Splatmap/.*|Diffuse)' is not in the data folder"
+grep -qE "$splat_missing" "$mapped_log" && fail "a shader was missing: $(grep -E "$splat_missing" "$mapped_log")"
 
 unmapped_log="$WORK/unmapped/Game_Data/output_log.txt"
 for shader in Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass Hidden/TerrainEngine/Splatmap/Lightmap-AddPass Diffuse; do
-    seen=$(grep -cF "Unable to find $shader shader" "$unmapped_log")
-    [ "$seen" -eq 1 ] || fail "\"Unable to find $shader shader\" logged $seen times"
+    seen=$(grep -cF "Shader '$shader' is not in the data folder's script mapper: " "$unmapped_log")
+    [ "$seen" -eq 1 ] || fail "the missing $shader was named $seen times"
 done
 # The check above is one that sees the error shader's terrain.
 "$PYTHON" "$HERE/TerrainGame/TerrainShot.py" "$WORK/unmapped.png" > "$WORK/unmapped-check.txt" 2>&1 &&
