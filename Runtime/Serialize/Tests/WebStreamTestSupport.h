@@ -63,6 +63,8 @@ inline std::vector<UInt8> BuildRawWebStreamFile(size_t bodySize)
 {
     WebStreamHeaderLayout layout;
     layout.levels = {{UInt32(bodySize), UInt32(bodySize)}};
+    // The complete size counts the header, whose length does not depend on the size written into it.
+    layout.completeFileSize = UInt32(BuildWebStreamHeader(layout).size() + bodySize);
     std::vector<UInt8> bytes = BuildWebStreamHeader(layout);
     for (size_t i = 0; i < bodySize; ++i)
         bytes.push_back(UInt8(i * 7 + 3));

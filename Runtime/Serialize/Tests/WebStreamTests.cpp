@@ -232,7 +232,7 @@ TEST(WebStreamTest, BuffersAreBoundedAndTheLastReleaseStopsTheThread)
         // No last byte yet: the thread waits for more, and releasing the stream must end it.
         stream->FeedData(file.data(), kWebStreamBufferSize + 100, false);
         EXPECT_LE(stream->GetBuffersInUse(), kMaxWebStreamBuffersInUse);
-        EXPECT_FALSE(stream->IsDone());
+        EXPECT_FALSE(stream->IsDone()) << stream->GetError();
     }
     EXPECT_LE(GetPooledWebStreamBufferCount(), kMaxPooledWebStreamBuffers);
 
