@@ -272,6 +272,15 @@ TEST_F(GUIBindings, ControlBoardsAfterTheirEvents)
          {"selected 3"},
          nullptr},
         {"null toolbar", 0, {}, {"ArgumentNullException", "ArgumentNullException"}, nullptr},
+        // A repeat button is true in every event while held over it: not once the mouse has left it, nor
+        // after the release; a press beside it holds nothing.
+        {"repeat button",
+         0,
+         {Mouse(kMouseDown, 20, 15), Mouse(kMouseDrag, 30, 15), Mouse(kMouseDrag, 300, 15), Mouse(kMouseDrag, 40, 15),
+          Mouse(kMouseUp, 40, 15)},
+         {"held MouseDown", "held MouseDrag", "held MouseDrag"},
+         nullptr},
+        {"repeat button", 0, {Mouse(kMouseDown, 20, 45), Mouse(kMouseUp, 20, 45)}, {}, nullptr},
         // Return, a key then its character, breaks the line of a text area only; a password field edits
         // the real text.
         {"text area",

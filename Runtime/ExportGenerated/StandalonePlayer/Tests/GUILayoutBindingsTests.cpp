@@ -83,6 +83,21 @@ TEST_F(GUILayoutBindings, ControlsArePlacedByTheirMeasuresMarginsAndStretch)
     DestroyObjectHighLevel(&gameObject);
 }
 
+// A style named by a string where a style is expected is the current skin's of that name: a column named
+// "box" lays its button out as the skin's box does, not as a column without a style.
+TEST_F(GUILayoutBindings, AStyleNamedByAStringIsTheSkinsStyleOfThatName)
+{
+    GameObject& gameObject = NewGameObject("Layout");
+    AddScript(gameObject, "GUILayoutBoard");
+    Show("named box");
+    const Strings named = Repaint();
+    Show("skin box");
+    EXPECT_EQ(Repaint(), named);
+    Show("plain column");
+    EXPECT_NE(Repaint(), named);
+    DestroyObjectHighLevel(&gameObject);
+}
+
 // A GUILayout window grows to its padding, its buttons and their margins; a GUI.Window lays them out at
 // its own size.
 TEST_F(GUILayoutBindings, ALayoutWindowGrowsToHoldItsContentsAFixedOneKeepsItsSize)

@@ -64,6 +64,9 @@ namespace ZeltaEngine
         // A style that draws nothing but its text, in black, upper left.
         public static GUIStyle none { get { if (s_None == null) s_None = new GUIStyle(); return s_None; } }
 
+        // A style named where a style is expected ("box", "button", …) is the current skin's of that name.
+        public static implicit operator GUIStyle(string styleName) { return GUI.skin.GetStyle(styleName); }
+
         public GUIStyleState normal { get { return State(0); } set { AssignStyleState(0, value.m_Ptr); } }
         public GUIStyleState hover { get { return State(1); } set { AssignStyleState(1, value.m_Ptr); } }
         public GUIStyleState active { get { return State(2); } set { AssignStyleState(2, value.m_Ptr); } }

@@ -102,6 +102,11 @@ namespace TestGame
                 value = scrolled;
                 break;
             case "null toolbar": Log.Add(Try(() => GUI.Toolbar(new Rect(10, 10, 300, 20), 0, (string[])null))); break;
+            case "repeat button":
+                EventType type = Event.current.type; // the button uses the event it answers
+                if (GUI.RepeatButton(new Rect(10, 10, 100, 20), "Hold", new GUIStyle()))
+                    Log.Add("held " + type);
+                break;
             }
         }
 

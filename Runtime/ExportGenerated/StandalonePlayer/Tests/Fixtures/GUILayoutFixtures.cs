@@ -27,6 +27,9 @@ namespace TestGame
             case "late control": LateControl(); break;
             case "leaving a group": LeavingAGroup(); break;
             case "scroll view": ScrollView(); break;
+            case "named box": BoxedButton("box"); break;
+            case "skin box": BoxedButton(GUI.skin.box); break;
+            case "plain column": BoxedButton(GUIStyle.none); break;
             }
         }
 
@@ -83,6 +86,18 @@ namespace TestGame
             Placed("s4");
             GUILayout.EndScrollView();
             Placed("view");
+            GUILayout.EndArea();
+        }
+
+        // A button in a column of the given style: a style named by a string is the skin's of that name.
+        static void BoxedButton(GUIStyle style)
+        {
+            GUILayout.BeginArea(new Rect(0, 0, 200, 100));
+            GUILayout.BeginVertical(style);
+            GUILayout.Button("In");
+            Placed("in");
+            GUILayout.EndVertical();
+            Placed("column");
             GUILayout.EndArea();
         }
 
