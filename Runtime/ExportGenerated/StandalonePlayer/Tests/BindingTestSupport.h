@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Filters/Misc/TextLayout.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/MonoScript.h"
@@ -37,6 +38,9 @@ protected:
         // (SetTexture, Blit, DrawTexture) never reaches the material's sheet.
         SetTextureRefResolver(ResolveTextureInstanceID);
     }
+    // The player empties the text layout cache at its clean-up, which a test program never reaches: each
+    // test does, so that the leak check at exit finds no layouts that only the clean-up would free.
+    void TearDown() override { ClearTextMeshCache(); }
     static void EnsureManager(int slot, int classID)
     {
         if (GetManagerPtrFromContext(slot) == nullptr)
