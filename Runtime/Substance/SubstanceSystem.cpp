@@ -147,26 +147,25 @@ void SubstanceSystem::ProcessNextRequest()
     for (const auto& [name, value] : request->inputValues)
         material->ApplyInputValue(name, value);
     m_OutputTextures.clear();
-    if (material->Generate(request->outputs))
+    const bool generated = material->Generate(request->outputs);
+    if (generated && material == m_TrimAfterGeneration)
     {
-        if (material == m_TrimAfterGeneration)
-        {
-            ApplyMemoryBudget(material, false, false);
-            m_TrimAfterGeneration = nullptr;
-        }
+        ApplyMemoryBudget(material, false, false);
+        m_TrimAfterGeneration = nullptr;
+    }
+    {
+        // Handed over and no longer current in one step: once finished, the main thread may apply and
+        // free the request at any moment, so nobody may still find it as the current one.
+        Mutex::AutoLock currentLock(m_CurrentMutex);
+        if (generated)
         {
             Mutex::AutoLock finishedLock(m_FinishedMutex);
             m_Finished.push_back(request);
         }
-        m_CurrentMutex.Lock();
+        else
+            DestroyRequest(request);
+        m_Current = nullptr;
     }
-    else
-    {
-        m_CurrentMutex.Lock();
-        DestroyRequest(request);
-    }
-    m_Current = nullptr;
-    m_CurrentMutex.Unlock();
     m_RequestDone.Signal();
 }
 

@@ -175,6 +175,9 @@ TEST_F(ProceduralMaterialTest, TwoMaterialsOnOneArchiveShareTheLinkedDataAndAnUn
 {
     ProceduralMaterial* first = MakeMaterial(0);
     ProceduralMaterial* second = MakeMaterial(0);
+    // Both in one linking pass: woken one after the other, the worker may already link the first alone.
+    std::vector<ProceduralMaterial*> onePass = {first, second};
+    GetSubstanceSystem()->PackUnderLinkPass(onePass);
     first->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     second->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     GetSubstanceSystem()->WaitForMaterial(first);
@@ -318,6 +321,23 @@ TEST_F(ProceduralMaterialTest, AChangedInputRebuiltInTheSameFrameRegeneratesAndA
     EXPECT_EQ(0, pixels[5].r);
     EXPECT_EQ(255, pixels[5].g);
     EXPECT_EQ(0, pixels[5].b);
+}
+
+// The worker hands a finished request over while the wait looks at the one it is generating: the wait
+// must never see a request the main thread has already applied and freed (under the address sanitizer
+// one rebuild in about a hundred read it).
+TEST_F(ProceduralMaterialTest, RebuildsWaitedForOneAfterAnotherEachApplyTheirOwnValue)
+{
+    ProceduralMaterial* material = MakeMaterial(0);
+    material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    GetSubstanceSystem()->WaitForMaterial(material);
+    for (int round = 0; round < 400; ++round)
+    {
+        const float green = float(round % 2);
+        material->SetProceduralVector("tint", Vector4f(0, green, 0, 1));
+        material->RebuildTexturesImmediately();
+        ASSERT_FLOAT_EQ(green, material->GetProceduralVector("tint").y) << "round " << round;
+    }
 }
 
 TEST_F(ProceduralMaterialTest, ValuesAreNormalizedWhenStored)
