@@ -338,7 +338,9 @@ public class PlayerController : MonoBehaviour
 
 // The game's director: it keeps itself (and the level announcer beside it) across level loads, reports
 // the clocks and the input now and then, adds level 1 to level 0 by index after a few seconds, answers
-// the keys of the showcase, quits when Escape is pressed, and shows the sun panel.
+// the keys of the showcase, quits when Escape is pressed, and shows the sun panel. With
+// SAMPLE_GAME_SCENE_SHOT=PATH it plays at a fixed 30 frames a second, writes frame 2 to PATH and quits:
+// the same picture on every run, to compare devices and builds.
 public class GameDirector : MonoBehaviour
 {
     static readonly IFormatProvider Invariant = System.Globalization.CultureInfo.InvariantCulture;
@@ -350,15 +352,21 @@ public class GameDirector : MonoBehaviour
     private int m_Updates;
     private Light m_Sun;
     private bool m_SliderShown;
+    private string m_SceneShot;
 
     void Awake()
     {
         DontDestroyOnLoad(gameObject);
+        m_SceneShot = Environment.GetEnvironmentVariable("SAMPLE_GAME_SCENE_SHOT");
+        if (!string.IsNullOrEmpty(m_SceneShot))
+            Time.captureFramerate = 30;
     }
 
     void Update()
     {
         m_Updates++;
+        if (!string.IsNullOrEmpty(m_SceneShot))
+            TakeSceneShot();
         if (m_Updates % 60 == 1)
             Report();
         if (!m_NextLevelRequested && Time.timeSinceLevelLoad >= secondsBeforeNextLevel)
@@ -436,6 +444,21 @@ public class GameDirector : MonoBehaviour
         {
             m_Sun.intensity = intensity;
             Debug.Log("HUD: sun intensity " + intensity.ToString("0.00", Invariant));
+        }
+    }
+
+    // The shot is written as frame 2 ends; the game quits two frames later, once it is on disk.
+    void TakeSceneShot()
+    {
+        if (Time.frameCount == 2)
+        {
+            Application.CaptureScreenshot(m_SceneShot);
+            Debug.Log("Sample game: scene shot " + m_SceneShot + " of frame 2");
+        }
+        else if (Time.frameCount == 4)
+        {
+            Debug.Log("Sample game: scene shot taken, quitting");
+            Application.Quit();
         }
     }
 
