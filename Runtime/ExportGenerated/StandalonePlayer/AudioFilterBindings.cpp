@@ -75,6 +75,22 @@ void AudioEchoFilter_Set_delay(MonoObject* self, float value)
     X(AudioReverbFilter, float, roomLF, RoomLF)                                                              \
     X(AudioReverbFilter, float, lFReference, LFReference)
 
+// The names the macros put together here, written out for a search by name:
+//   ZeltaEngine.AudioLowPassFilter::get_cutoffFrequency set_cutoffFrequency get_lowpassResonaceQ
+//       set_lowpassResonaceQ
+//   ZeltaEngine.AudioHighPassFilter::get_cutoffFrequency set_cutoffFrequency get_highpassResonaceQ
+//       set_highpassResonaceQ
+//   ZeltaEngine.AudioDistortionFilter::get_distortionLevel set_distortionLevel
+//   ZeltaEngine.AudioEchoFilter::get_decayRatio set_decayRatio get_dryMix set_dryMix get_wetMix set_wetMix
+//   ZeltaEngine.AudioChorusFilter::get_dryMix set_dryMix get_wetMix1 set_wetMix1 get_wetMix2 set_wetMix2
+//       get_wetMix3 set_wetMix3 get_delay set_delay get_rate set_rate get_depth set_depth get_feedback
+//       set_feedback
+//   ZeltaEngine.AudioReverbFilter::get_reverbPreset set_reverbPreset get_dryLevel set_dryLevel get_room
+//       set_room get_roomHF set_roomHF get_roomRolloff set_roomRolloff get_decayTime set_decayTime
+//       get_decayHFRatio set_decayHFRatio get_reflectionsLevel set_reflectionsLevel get_reflectionsDelay
+//       set_reflectionsDelay get_reverbLevel set_reverbLevel get_reverbDelay set_reverbDelay get_diffusion
+//       set_diffusion get_density set_density get_hfReference set_hfReference get_roomLF set_roomLF
+//       get_lFReference set_lFReference
 // One row a line, as the property lists expand.
 // clang-format off
 const char* const kAudioFilterBindingNames[] = {

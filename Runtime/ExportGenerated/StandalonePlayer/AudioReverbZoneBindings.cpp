@@ -49,6 +49,12 @@ void AudioReverbZone_Set_reverbDelay(MonoObject* self, float value)
     X(AudioReverbZone, float, diffusion, Diffusion)                                                          \
     X(AudioReverbZone, float, density, Density)
 
+// The names the macros put together here, written out for a search by name:
+//   ZeltaEngine.AudioReverbZone::get_minDistance set_minDistance get_maxDistance set_maxDistance
+//       get_reverbPreset set_reverbPreset get_room set_room get_roomHF set_roomHF get_roomLF set_roomLF
+//       get_decayTime set_decayTime get_decayHFRatio set_decayHFRatio get_reflections set_reflections
+//       get_HFReference set_HFReference get_LFReference set_LFReference get_roomRolloffFactor
+//       set_roomRolloffFactor get_diffusion set_diffusion get_density set_density
 // One row a line, as the property lists expand.
 // clang-format off
 const char* const kAudioReverbZoneBindingNames[] = {

@@ -222,6 +222,15 @@ void AudioSource_Set_rolloffFactor(MonoObject* self, float)
 #define AUDIO_SOURCE_PROPERTY_FUNCTIONS(name)                                                                \
     BINDING_FUNCTION(AudioSource_Get_##name), BINDING_FUNCTION(AudioSource_Set_##name),
 
+// The names the macros put together here, written out for a search by name:
+//   ZeltaEngine.AudioSource::get_volume set_volume get_pitch set_pitch get_time set_time get_timeSamples
+//       set_timeSamples get_clip set_clip get_loop set_loop get_ignoreListenerVolume
+//       set_ignoreListenerVolume get_playOnAwake set_playOnAwake get_ignoreListenerPause
+//       set_ignoreListenerPause get_velocityUpdateMode set_velocityUpdateMode get_panLevel set_panLevel
+//       get_bypassEffects set_bypassEffects get_dopplerLevel set_dopplerLevel get_spread set_spread
+//       get_priority set_priority get_mute set_mute get_minDistance set_minDistance get_maxDistance
+//       set_maxDistance get_pan set_pan get_rolloffMode set_rolloffMode get_minVolume set_minVolume
+//       get_maxVolume set_maxVolume get_rolloffFactor set_rolloffFactor
 // One row a line, as the property macros expand.
 // clang-format off
 const char* const kAudioSourceBindingNames[] = {

@@ -189,6 +189,18 @@ void SkinnedCloth_Set_coefficients(MonoObject* self, MonoArray* coefficients)
         count);
 }
 
+// The names the macros put together here, written out for a search by name:
+//   ZeltaEngine.Cloth::get_bendingStiffness set_bendingStiffness get_stretchingStiffness
+//       set_stretchingStiffness get_damping set_damping get_thickness set_thickness
+//   ZeltaEngine.InteractiveCloth::get_friction set_friction get_density set_density get_pressure
+//       set_pressure get_collisionResponse set_collisionResponse get_tearFactor set_tearFactor
+//       get_attachmentTearFactor set_attachmentTearFactor get_attachmentResponse set_attachmentResponse
+//   ZeltaEngine.SkinnedCloth::get_worldVelocityScale set_worldVelocityScale get_worldAccelerationScale
+//       set_worldAccelerationScale
+//   ZeltaEngine.Cloth::get_useGravity set_useGravity get_selfCollision set_selfCollision
+//   ZeltaEngine.ClothRenderer::get_pauseWhenNotVisible set_pauseWhenNotVisible
+//   ZeltaEngine.Cloth::INTERNAL_get_externalAcceleration INTERNAL_set_externalAcceleration
+//       INTERNAL_get_randomAcceleration INTERNAL_set_randomAcceleration
 const char* const kClothBindingNames[] = {
     CLOTH_PROPERTIES(CLOTH_PROPERTY_NAMES) CLOTH_FLAGS(CLOTH_FLAG_NAMES) CLOTH_VECTORS(CLOTH_VECTOR_NAMES)
     "ZeltaEngine.Cloth::get_enabled",

@@ -553,6 +553,9 @@ int TerrainData_INTERNAL_CALL_RemoveTrees(MonoObject* self, const Vector2f* posi
     return TreesOf(self).RemoveTrees(*position, radius, prototypeIndex);
 }
 
+// The names the macros put together here, written out for a search by name:
+//   ZeltaEngine.TerrainData::get_wavingGrassStrength set_wavingGrassStrength get_wavingGrassAmount
+//       set_wavingGrassAmount get_wavingGrassSpeed set_wavingGrassSpeed
 const char* const kTerrainDataBindingNames[] = {
     "ZeltaEngine.TerrainData::Internal_Create",
     "ZeltaEngine.TerrainData::HasUser",

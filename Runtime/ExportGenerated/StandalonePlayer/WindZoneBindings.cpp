@@ -36,6 +36,10 @@ namespace
 
 WIND_ZONE_PROPERTIES(WIND_ZONE_ACCESSORS)
 
+// The names the macros put together here, written out for a search by name:
+//   ZeltaEngine.WindZone::get_mode set_mode get_radius set_radius get_windMain set_windMain
+//       get_windTurbulence set_windTurbulence get_windPulseMagnitude set_windPulseMagnitude
+//       get_windPulseFrequency set_windPulseFrequency
 const char* const kWindZoneBindingNames[] = {WIND_ZONE_PROPERTIES(WIND_ZONE_NAMES) nullptr};
 const void* const kWindZoneBindingFunctions[] = {WIND_ZONE_PROPERTIES(WIND_ZONE_FUNCTIONS) nullptr};
 static_assert(std::size(kWindZoneBindingNames) == std::size(kWindZoneBindingFunctions));
