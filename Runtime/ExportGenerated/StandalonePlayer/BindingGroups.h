@@ -1,6 +1,7 @@
 #pragma once
-// The binding groups of the engine assembly, one per generated file of this folder, and the fixed
-// order in which they are registered with the managed runtime.
+// The binding groups of the engine assembly and the fixed order in which they are registered with the
+// managed runtime. A group's export function is in <Class>Bindings.cpp where the group binds its classes
+// itself, and in <Group>BindingGroup.cpp where each of its classes has a <Class>Bindings.cpp of its own.
 
 #include <cstddef>
 
@@ -55,7 +56,7 @@ void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);
 
 struct BindingGroup
 {
-    const char* name;       // the file the group comes from, for diagnostics
+    const char* name;       // the group's name (its export function's), for diagnostics
     void (*exportFunction)(); // registers the group
 };
 
