@@ -56,7 +56,7 @@ void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);
 
 struct BindingGroup
 {
-    const char* name;       // the group's name (its export function's), for diagnostics
+    const char* name;         // the group's name (its export function's), for diagnostics
     void (*exportFunction)(); // registers the group
 };
 
