@@ -1,0 +1,62 @@
+#!/bin/sh
+# The sample game's scene shot under Xvfb: with SAMPLE_GAME_SCENE_SHOT=PATH the game plays at a fixed 30
+# frames a second, writes frame 2 to PATH and quits by itself with exit code 0. The same frame through
+# the threaded device client (the default), the device called directly (-force-gfx-direct) and the
+# thread-less client (-force-gfx-st): how the device is reached must not change a pixel.
+#
+# usage: RunSampleGameSceneShotTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
+set -u
+SAMPLE=$1
+WORK=$2
+PYTHON=${3:-python3}
+FAILURES=0
+. "$(dirname "$0")/PlayerTestFunctions.sh"
+
+fail() {
+    echo "FAIL: $*"
+    FAILURES=$((FAILURES + 1))
+}
+
+command -v Xvfb > /dev/null || { echo "SKIP: Xvfb is needed"; exit 0; }
+lay_out_sample_game "$SAMPLE" "$WORK"
+start_own_xvfb "$WORK"
+
+for mode in threaded -force-gfx-direct -force-gfx-st; do
+    option=$mode
+    [ "$mode" = threaded ] && option=
+    # No preferences left by the run before: the HUD counts the starts, and each picture must show 1.
+    rm -rf "$XDG_CONFIG_HOME"
+    shot="$WORK/$mode.png"
+    log="$WORK/$mode.log"
+    SAMPLE_GAME_SCENE_SHOT="$shot" "$WORK/game/SampleGame" -screen-width 640 -screen-height 480 $option \
+        -logfile "$log" > "$WORK/$mode.out" 2>&1 &
+    pid=$!
+    end_within 1800 $pid || fail "$mode: the game did not quit by itself: $(tail -3 "$log")"
+    wait $pid
+    status=$?
+    [ $status -eq 0 ] || fail "$mode: exit code $status: $(tail -5 "$WORK/$mode.out")"
+    grep -qF "Sample game: scene shot $shot of frame 2" "$log" || fail "$mode: no scene shot line"
+    [ -s "$shot" ] || fail "$mode: no scene shot written"
+done
+kill $server 2>/dev/null
+wait $server 2>/dev/null
+
+"$PYTHON" - "$WORK/threaded.png" "$WORK/-force-gfx-direct.png" "$WORK/-force-gfx-st.png" <<'CHECK' || FAILURES=$((FAILURES + 1))
+import sys
+from PIL import Image, ImageChops
+threaded = Image.open(sys.argv[1]).convert("RGB")
+failed = False
+for other in sys.argv[2:]:
+    picture = Image.open(other).convert("RGB")
+    box = picture.size == threaded.size and ImageChops.difference(threaded, picture).getbbox()
+    if box is None:
+        print(f"ok: {other} equals the threaded client's frame")
+    else:
+        print(f"FAIL: {other} differs from the threaded client's frame ({picture.size}, differing box {box})")
+        failed = True
+sys.exit(1 if failed else 0)
+CHECK
+
+[ $FAILURES -eq 0 ] && echo "PASS" && exit 0
+echo "$FAILURES failure(s)"
+exit 1
