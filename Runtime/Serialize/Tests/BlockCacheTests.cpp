@@ -403,7 +403,9 @@ TEST(CachedBlockLease, PositionsPastTheBytesABlockHolds)
         EXPECT_TRUE(log.Contains(c.report)) << c.position;
         EXPECT_EQ(1u, log.Count()) << c.position;
         if (c.readSize != 0)
+        {
             EXPECT_EQ(0, value[c.readSize - 1]) << "the missing bytes read as zeros";
+        }
     }
     kept.ParkRun();
 }

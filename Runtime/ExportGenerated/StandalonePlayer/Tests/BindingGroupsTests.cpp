@@ -92,7 +92,9 @@ TEST(BindingCensus, EachGroupHoldsTheNumberOfNamesItsAreaGives)
             count += TableNames(entry).size();
         counts[table.area] = count;
         if (table.nameCount != 0)
+        {
             EXPECT_EQ(count, table.nameCount) << table.area;
+        }
     }
     EXPECT_EQ(counts["physics"], 346u);
     EXPECT_EQ(counts["GUI"], 35u);
@@ -138,7 +140,9 @@ TEST(BindingCensus, TheGroupsRegisterInTheirTablesOrder)
                 last = std::max(last, found->second);
             }
         if (previousLast != 0)
+        {
             EXPECT_GT(first, previousLast) << table.area << " registers before the end of " << previousArea;
+        }
         previousArea = table.area;
         previousLast = last;
     }
