@@ -1,6 +1,7 @@
 #!/bin/sh
 # End to end: a C# game played windowed on Xvfb reports the machine's and the graphics device's facts as
-# /proc, uname and glxinfo on the same display see them, and, once the player has allowed the
+# /proc, uname and glxinfo on the same display see them (and, started again on each OpenGL ES device, as
+# that device's block in the log names it), and, once the player has allowed the
 # microphone, lists a private PulseAudio server's pipe source among its microphones and records from it
 # the 700 Hz tone of half the full scale that the test feeds the pipe.
 #
@@ -87,6 +88,20 @@ if command -v glxinfo > /dev/null; then
 else
     echo "SKIP: the graphics device's values need glxinfo (mesa-utils)"
 fi
+# The OpenGL ES devices, each started only for its graphics device's facts, on the same display; each
+# start writes the game's log afresh, so the OpenGL run's is kept aside first.
+cp "$log" "$WORK/opengl-log.txt"
+for device in gles20 gles11; do
+    DEVICE_SERVICES_GRAPHICS_ONLY=1 "$WORK/game/Game" -screen-width 640 -screen-height 480 -force-$device \
+        > "$WORK/$device-out.txt" 2>&1 &
+    es_game=$!
+    end_within 1200 $es_game || fail "$device: the game did not quit by itself"
+    wait $es_game
+    es_status=$?
+    [ $es_status -eq 0 ] || fail "$device: exit code $es_status: $(tail -5 "$WORK/$device-out.txt")"
+    cp "$log" "$WORK/$device-log.txt"
+done
+log="$WORK/opengl-log.txt"
 [ -n "${feeder:-}" ] && kill $feeder 2> /dev/null
 [ -n "${pulse_server:-}" ] && { kill $pulse_server 2> /dev/null; wait $pulse_server 2> /dev/null; }
 kill $server 2> /dev/null
@@ -124,6 +139,32 @@ if [ ! -e /sys/class/drm/card0/device ]; then
     reported device | grep -q " memory 64 fillrate -1 " || fail "the device's memory and fill rate: $(reported device)"
 fi
 reported device | grep -q " format99 False$" || fail "an unknown render texture format: $(reported device)"
+# Compute shaders exist on Direct3D 11 alone.
+reported caps | grep -q "^shaderLevel 30 shadows True renderTextures True imageEffects True 3DTextures True compute False .* vertexPrograms True " ||
+    fail "the OpenGL device's capabilities: $(reported caps)"
+
+# Each OpenGL ES device: its log's block names the device the scripts see; its capabilities as the
+# device's creation sets them (ES 2.0: shader level 30, no 3D textures; ES 1.1: level 6, fixed function).
+es_caps_gles20="^shaderLevel 30 .* 3DTextures False compute False .* vertexPrograms True "
+es_caps_gles11="^shaderLevel 6 shadows False .* 3DTextures False compute False .* vertexPrograms False "
+for device in gles20 gles11; do
+    es_log="$WORK/$device-log.txt"
+    [ -s "$es_log" ] || continue
+    es_reported() {
+        sed -n "s/^DeviceServices: $1 //p" "$es_log" | head -1
+    }
+    block() {
+        sed -n "s/^$1 *//p" "$es_log" | head -1
+    }
+    [ "$(es_reported "graphics name")" = "[$(block Renderer:)]" ] ||
+        fail "$device: the device name $(es_reported "graphics name"), the log's [$(block Renderer:)]"
+    [ "$(es_reported "graphics vendor")" = "[$(block Vendor:)]" ] ||
+        fail "$device: the device vendor $(es_reported "graphics vendor"), the log's [$(block Vendor:)]"
+    [ "$(es_reported "graphics version")" = "[$(block Version:)]" ] ||
+        fail "$device: the device version $(es_reported "graphics version"), the log's [$(block Version:)]"
+    eval "expected_caps=\$es_caps_$device"
+    es_reported caps | grep -q "$expected_caps" || fail "$device: the capabilities: $(es_reported caps)"
+done
 
 if [ -n "${pulse_server:-}" ]; then
     [ "$(reported "microphone authorized")" = True ] || fail "the microphone was not authorized: $(reported microphone)"

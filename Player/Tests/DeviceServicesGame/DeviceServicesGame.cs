@@ -23,6 +23,21 @@ public class DeviceServicesReport : MonoBehaviour
         Debug.Log("DeviceServices: device maxTextureSize " + SystemInfo.maxTextureSize + " memory " +
                   SystemInfo.graphicsMemorySize + " fillrate " + SystemInfo.graphicsPixelFillrate +
                   " format99 " + SystemInfo.SupportsRenderTextureFormat((RenderTextureFormat)99));
+        Debug.Log("DeviceServices: caps shaderLevel " + SystemInfo.graphicsShaderLevel + " shadows " +
+                  SystemInfo.supportsShadows + " renderTextures " + SystemInfo.supportsRenderTextures +
+                  " imageEffects " + SystemInfo.supportsImageEffects + " 3DTextures " +
+                  SystemInfo.supports3DTextures + " compute " + SystemInfo.supportsComputeShaders +
+                  " instancing " + SystemInfo.supportsInstancing + " vertexPrograms " +
+                  SystemInfo.supportsVertexPrograms + " targets " + SystemInfo.supportedRenderTargetCount +
+                  " npot " + SystemInfo.npotSupport + " ids " + SystemInfo.graphicsDeviceID + " " +
+                  SystemInfo.graphicsDeviceVendorID);
+        // Another device's run asks only for the graphics device's facts.
+        if (!string.IsNullOrEmpty(System.Environment.GetEnvironmentVariable("DEVICE_SERVICES_GRAPHICS_ONLY")))
+        {
+            Debug.Log("DeviceServices: quitting after the graphics device");
+            Application.Quit();
+            yield break;
+        }
 
         yield return Application.RequestUserAuthorization(UserAuthorization.Microphone);
         Debug.Log("DeviceServices: microphone authorized " +
