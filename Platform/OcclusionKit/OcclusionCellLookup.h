@@ -11,7 +11,8 @@ int FindSceneLeaf(const OcclusionQuery* query, const float point[3]);
 const unsigned char* GetOcclusionTile(const OcclusionQuery* query, int leaf);
 // The tile's cell-tree leaf holding the point, or -1.
 int FindCellTreeLeaf(const unsigned char* tile, const float point[3]);
-// The visibility cell of a cell-tree leaf in the plain form, or -1 (no table, or a leaf past it).
+// The visibility cell of a cell-tree leaf, from the plain or the packed table, or -1 (no table, a leaf
+// past it, or the packed form's no-cell value).
 int GetVisibilityCell(const unsigned char* tile, int leaf);
 // The portal cell of a cell-tree leaf in the plain form, or -1 (no table, a leaf past it, no cell, or a
 // leaf split by triangles, which this runtime does not resolve: the portal stages then fall back).
