@@ -1,10 +1,12 @@
 #include "Tools/assettool/Description.h"
 
 #include "Tools/assettool/AssetTool.h"
+#include "Tools/assettool/GLESSubPrograms.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace
@@ -264,7 +266,8 @@ bool Parser::ParseNumber(const Token& token, DescriptionValue& value)
 }
 
 // `file "PATH"`: a string holding the file's text; PATH is relative to the description's folder unless
-// absolute. A shader source is checked as the player would parse it.
+// absolute. A shader source is checked as the player would parse it, and gains the OpenGL ES programs of
+// its OpenGL ones.
 bool Parser::ParseFileText(const Token& token, DescriptionValue& value)
 {
     const Token path = Take();
@@ -277,7 +280,13 @@ bool Parser::ParseFileText(const Token& token, DescriptionValue& value)
     const std::string kShaderExtension = ".shader";
     if (fullPath.size() > kShaderExtension.size() &&
         fullPath.compare(fullPath.size() - kShaderExtension.size(), kShaderExtension.size(), kShaderExtension) == 0)
+    {
         CheckShaderSource(fullPath, value.text);
+        std::vector<std::string> errors;
+        value.text = AddGLESSubPrograms(value.text, errors);
+        for (const std::string& error : errors)
+            std::fprintf(stderr, "%s: warning: no OpenGL ES program: %s\n", fullPath.c_str(), error.c_str());
+    }
     return true;
 }
 

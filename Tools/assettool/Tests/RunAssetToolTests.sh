@@ -203,6 +203,58 @@ for message in "Undefined Queue: 'Nowhere'" "Invalid lightMode: Sideways" "Filen
     grep -qF "$message" "$WORK/shaders.err" || fail "shader checks: '$message' missing: $(cat "$WORK/shaders.err")"
 done
 
+# ---- OpenGL ES programs: beside an "opengl " subprogram the stored source gains a "gles " one whose vertex
+# inputs and matrices are the ES device's names; a program block with a "gles " subprogram of its own keeps
+# it alone; a built-in name with no ES counterpart is a warning and leaves no copy ------------------------
+cat > "$WORK/Programs.shader" <<'SHADER'
+Shader "Test/Programs" {
+SubShader { Pass {
+    Program "vp" {
+        SubProgram "opengl " { Keywords { "SHADOWS_DEPTH" } "!!GLSL
+uniform vec4 _Tint;
+varying vec4 xlv_COLOR;
+#ifdef VERTEX
+void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; xlv_COLOR = _Tint * gl_Color; }
+#endif
+#ifdef FRAGMENT
+void main () { gl_FragColor = xlv_COLOR; }
+#endif
+" }
+    }
+    Program "fp" { SubProgram "opengl " { "!!GLSL" } SubProgram "gles " { "!!GLES" } }
+} }
+SubShader { Pass { Program "vp" { SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+void main () { gl_Position = gl_LightSource[0].position; }
+#endif
+" } } } }
+}
+SHADER
+echo 'object Shader 1 { m_Script = file "Programs.shader" }' > "$WORK/programs.txt"
+"$TOOL" build "$WORK/programs.txt" "$WORK/programs.assets" 2> "$WORK/programs.err" || fail "ES programs: $(cat "$WORK/programs.err")"
+"$TOOL" dump --json "$WORK/programs.assets" > "$WORK/programs.json" 2>/dev/null
+"$PYTHON" - "$WORK/programs.json" <<'CHECK' || fail "ES programs: $(cat "$WORK/programs.json")"
+import json, sys
+def strings(value):
+    if isinstance(value, str):
+        yield value
+    elif isinstance(value, (list, dict)):
+        for item in value.values() if isinstance(value, dict) else value:
+            yield from strings(item)
+source = next(s for s in strings(json.load(open(sys.argv[1]))) if s.startswith('Shader "Test/Programs"'))
+gles = source.split('SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } "!!GLES', 1)
+assert len(gles) == 2, "no gles copy of the vertex program"
+body = gles[1].split('"', 1)[0]
+for expected in ("#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\n"
+                 "uniform mat4 glstate_matrix_mvp;\n",
+                 "gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _Tint * _glesColor;",
+                 "#ifdef FRAGMENT\n#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#endif\n"):
+    assert expected in body, expected
+assert source.count('SubProgram "gles "') == 2, "the fragment block's own gles subprogram was copied again"
+CHECK
+grep -qF "Programs.shader: warning: no OpenGL ES program: 'gl_LightSource' has no GLSL ES counterpart" \
+    "$WORK/programs.err" || fail "ES programs: no warning for gl_LightSource: $(cat "$WORK/programs.err")"
+
 # ---- meshes: inline arrays and OBJ files, built through the mesh's setters -----------------------------
 cat > "$WORK/quad.obj" <<'OBJ'
 # a quad, then a triangle in a group of its own
