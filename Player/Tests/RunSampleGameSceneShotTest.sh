@@ -2,7 +2,9 @@
 # The sample game's scene shot under Xvfb: with SAMPLE_GAME_SCENE_SHOT=PATH the game plays at a fixed 30
 # frames a second, writes frame 2 to PATH and quits by itself with exit code 0. The same frame through
 # the threaded device client (the default), the device called directly (-force-gfx-direct) and the
-# thread-less client (-force-gfx-st): how the device is reached must not change a pixel.
+# thread-less client (-force-gfx-st): how the device is reached must not change a pixel. The OpenGL ES
+# 2.0 and 1.1 devices draw OpenGL's frame but for what they draw differently by design, and the figures
+# of each comparison are printed (CompareSceneShots.py).
 #
 # usage: RunSampleGameSceneShotTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
 set -u
@@ -21,7 +23,7 @@ command -v Xvfb > /dev/null || { echo "SKIP: Xvfb is needed"; exit 0; }
 lay_out_sample_game "$SAMPLE" "$WORK"
 start_own_xvfb "$WORK"
 
-for mode in threaded -force-gfx-direct -force-gfx-st; do
+for mode in threaded -force-gfx-direct -force-gfx-st -force-gles20 -force-gles11; do
     option=$mode
     [ "$mode" = threaded ] && option=
     # No preferences left by the run before: the HUD counts the starts, and each picture must show 1.
@@ -56,6 +58,11 @@ for other in sys.argv[2:]:
         failed = True
 sys.exit(1 if failed else 0)
 CHECK
+
+for device in gles20 gles11; do
+    "$PYTHON" "$(dirname "$0")/CompareSceneShots.py" "$WORK/threaded.png" "$WORK/-force-$device.png" $device ||
+        FAILURES=$((FAILURES + 1))
+done
 
 [ $FAILURES -eq 0 ] && echo "PASS" && exit 0
 echo "$FAILURES failure(s)"

@@ -1,0 +1,71 @@
+"""Compares the sample game's scene shot on one device with the OpenGL shot of the same frame.
+
+usage: CompareSceneShots.py REFERENCE.png PICTURE.png DEVICE
+
+Prints the mean difference (levels per channel) and the largest difference off edges, where an edge is a
+pixel whose 3x3 neighbourhood in the reference varies by more than 16 in a channel; fails when the mean is
+above 2 or the largest difference off edges above 16. Pixels a device draws differently by design are left
+out of both figures, by DEVICE:
+
+- gles20, gles11: the sun's shadow. A pixel that either picture shows in the shadow's colour may show the
+  other the same surface lit. The OpenGL ES 1.1 device draws no shadows at all: real-time shadows need
+  shader level 20 and depth render textures, and that device has shader level 6 and neither programs nor
+  depth textures. On the OpenGL ES 2.0 device the hard shadow's outline lies up to a shadow-map texel away
+  from OpenGL's.
+- gles11: the probe ball and the tree. That device runs no GPU programs, so the "Diffuse" ball falls back
+  to fixed-function vertex lighting, which has no light probes (the ball stays white where OpenGL shows
+  the probes' red), and the sample's tree shader, a program with no fallback, draws with the error shader.
+"""
+import sys
+
+import numpy as np
+from PIL import Image
+
+# (left, top, right, bottom), right and bottom excluded, in the 640 x 480 shot.
+GLES11_OBJECTS = {"probe ball": (380, 290, 482, 388), "tree": (585, 190, 640, 292)}
+
+
+def load(path):
+    return np.asarray(Image.open(path).convert("RGB")).astype(int)
+
+
+def edges(reference):
+    height, width = reference.shape[:2]
+    padded = np.pad(reference, ((1, 1), (1, 1), (0, 0)), mode="edge")
+    around = np.stack([padded[y : y + height, x : x + width] for y in range(3) for x in range(3)])
+    return (around.max(0) - around.min(0)).max(-1) > 16
+
+
+def in_shadow(image):
+    """The white surfaces in the sun's shadow: the ambient light's bluish grey, (76, 76, 102) near the
+    camera and darker with distance."""
+    red, green, blue = image[..., 0], image[..., 1], image[..., 2]
+    return (np.abs(red - green) <= 2) & (blue - red >= 20) & (blue - red <= 30) & (red <= 80)
+
+
+def designed_differences(reference, picture, device):
+    mask = in_shadow(reference) | in_shadow(picture)
+    if device == "gles11":
+        for left, top, right, bottom in GLES11_OBJECTS.values():
+            mask[top:bottom, left:right] = True
+    return mask
+
+
+def main():
+    reference, picture, device = load(sys.argv[1]), load(sys.argv[2]), sys.argv[3]
+    if picture.shape != reference.shape:
+        print(f"FAIL: {device}: the shot is {picture.shape[1]}x{picture.shape[0]}, OpenGL's "
+              f"{reference.shape[1]}x{reference.shape[0]}")
+        return 1
+    compared = ~designed_differences(reference, picture, device)
+    difference = np.abs(picture - reference)
+    mean = difference[compared].mean()
+    off_edges = difference.max(-1)[compared & ~edges(reference)]
+    largest = int(off_edges.max()) if off_edges.size else 0
+    verdict = "ok" if mean <= 2 and largest <= 16 else "FAIL"
+    print(f"{verdict}: {device} against OpenGL: mean {mean:.3f}, max off edges {largest} "
+          f"({(off_edges > 16).sum()} pixels above 16; {(~compared).sum()} pixels left out by design)")
+    return 0 if verdict == "ok" else 1
+
+
+sys.exit(main())
