@@ -7,11 +7,12 @@ pixel whose 3x3 neighbourhood in the reference varies by more than 16 in a chann
 above 2 or the largest difference off edges above 16. Pixels a device draws differently by design are left
 out of both figures, by DEVICE:
 
-- gles20, gles11: the sun's shadow. A pixel that either picture shows in the shadow's colour may show the
-  other the same surface lit. The OpenGL ES 1.1 device draws no shadows at all: real-time shadows need
-  shader level 20 and depth render textures, and that device has shader level 6 and neither programs nor
-  depth textures. On the OpenGL ES 2.0 device the hard shadow's outline lies up to a shadow-map texel away
-  from OpenGL's.
+- gles20: the outline of the sun's hard shadow. A pixel within 4 pixels of an edge that either picture
+  shows in the shadow's colour may show the other the same surface lit. The shadow map is as large as 30%
+  of the free video memory allows: the ES devices count 256 MB, OpenGL on this driver 64 MB, so OpenGL's map
+  has half the ES map's resolution and its outline steps differ.
+- gles11: the sun's shadow. That device draws no real-time shadows: they need shader level 20 and depth
+  render textures, and it has shader level 6 and neither programs nor depth textures.
 - gles11: the probe ball and the tree. That device runs no GPU programs, so the "Diffuse" ball falls back
   to fixed-function vertex lighting, which has no light probes (the ball stays white where OpenGL shows
   the probes' red), and the sample's tree shader, a program with no fallback, draws with the error shader.
@@ -43,12 +44,21 @@ def in_shadow(image):
     return (np.abs(red - green) <= 2) & (blue - red >= 20) & (blue - red <= 30) & (red <= 80)
 
 
+def near(mask, distance):
+    """The pixels within distance (in x and in y) of a pixel of mask."""
+    height, width = mask.shape
+    padded = np.pad(mask, distance)
+    side = 2 * distance + 1
+    return np.stack([padded[y : y + height, x : x + width] for y in range(side) for x in range(side)]).any(0)
+
+
 def designed_differences(reference, picture, device):
-    mask = in_shadow(reference) | in_shadow(picture)
-    if device == "gles11":
-        for left, top, right, bottom in GLES11_OBJECTS.values():
-            mask[top:bottom, left:right] = True
-    return mask
+    shadow = in_shadow(reference) | in_shadow(picture)
+    if device == "gles20":
+        return shadow & near(edges(reference), 4)
+    for left, top, right, bottom in GLES11_OBJECTS.values():
+        shadow[top:bottom, left:right] = True
+    return shadow
 
 
 def main():
