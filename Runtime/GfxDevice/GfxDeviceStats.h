@@ -3,8 +3,9 @@
 // (between EndClientFrameStats and EndRenderFrameStats); every place that counts tests it first.
 //
 // With the threaded client in front the record is split: the real device on the worker keeps the
-// device counters up to the batching group, and workerRenderTime; the client keeps the batching group
-// (batches to batchTime: batching runs on the client), the scene counters and renderTime.
+// device counters and workerRenderTime; the client keeps the scene counters and renderTime. The
+// batching group (batches to batchTime) is counted where batching runs: on the worker when it has a
+// thread, else on the client.
 
 #include "Runtime/Utilities/BaseTypes.h"
 

@@ -9,8 +9,10 @@
 #include "PlatformDependent/Linux/Clock.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -983,8 +985,12 @@ void GfxDeviceClient::DisableFog()
 // ===================================================================================================
 // [Geometry]
 // ===================================================================================================
-// Skinning and batching keep the common bodies: they run on the client and reach the device through
-// the client's own operations (buffer maps, draws, dynamic chunks), which are recorded like any other.
+// With a worker thread, skinning into a buffer and batching are commands the worker replays: it maps
+// the real buffer and skins there, and batches straight into the real device, so no skinned or batched
+// vertex crosses the stream. Those commands go to the live queue, recording or not: a skin record's
+// poses are freed by the worker, so it must be replayed exactly once. Otherwise (no worker thread, or
+// the main thread holding the real device, which the worker must not touch meanwhile) the common bodies
+// run here and reach the device through the client's own operations.
 
 VBO* GfxDeviceClient::CreateVBO()
 {
@@ -999,6 +1005,144 @@ DynamicVBO& GfxDeviceClient::GetDynamicVBO()
     if (m_DynamicVBO != nullptr && m_Serialize)
         return *m_DynamicVBO;
     return m_RealDevice->GetDynamicVBO();
+}
+
+CrossThreadStreamBuffer& GfxDeviceClient::WriteLiveCommand(UInt32 command)
+{
+    CrossThreadStreamBuffer& live = GetLiveCommandStream();
+    if (m_CurrentCommandQueue == &live)
+        WriteCommand(command);
+    else
+        WriteStreamValue<UInt32>(live, command);
+    return live;
+}
+
+void GfxDeviceClient::SetCachedWorldMatrix(const float matrix[16])
+{
+    memcpy(m_WorldMatrix, matrix, sizeof(m_WorldMatrix));
+    m_TransformDirtyFlags |= kWorldDirty;
+}
+
+namespace
+{
+// The part of a mesh a batch takes: the end of both batching commands' payloads.
+void WriteBatchMeshRange(CrossThreadStreamBuffer& live, UInt32 firstVertex, UInt32 vertexCount,
+                         const IndexBufferData& indices, UInt32 firstIndexByte, UInt32 indexCount)
+{
+    WriteStreamValue(live, firstVertex);
+    WriteStreamValue(live, vertexCount);
+    WriteStreamValue(live, indices);
+    WriteStreamValue(live, firstIndexByte);
+    WriteStreamValue(live, indexCount);
+}
+} // namespace
+
+// The pass also opens here: records with a destination of their own are skinned on this thread.
+void GfxDeviceClient::BeginSkinning(int maxSkinCount)
+{
+    if (RunsGeometryJobsOnWorker())
+        WriteStreamValue<SInt32>(WriteLiveCommand(kGfxCmd_BeginSkinning), maxSkinCount);
+    GfxDevice::BeginSkinning(maxSkinCount);
+}
+
+bool GfxDeviceClient::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
+{
+    if (!RunsGeometryJobsOnWorker() || skin.outVertices != nullptr || vbo == nullptr)
+        return GfxDevice::SkinMesh(skin, vbo);
+    // The client makes only ThreadedVBOs.
+    CrossThreadStreamBuffer& live = WriteLiveCommand(kGfxCmd_SkinMesh);
+    WriteStreamValue(live, skin);
+    WriteStreamValue(live, static_cast<ThreadedVBO*>(vbo)->GetClientHandle());
+    live.PublishWritePosition();
+    return true;
+}
+
+void GfxDeviceClient::EndSkinning()
+{
+    if (RunsGeometryJobsOnWorker())
+        WriteLiveCommand(kGfxCmd_EndSkinning);
+    GfxDevice::EndSkinning();
+}
+
+void GfxDeviceClient::BeginStaticBatching(const ChannelAssigns& channels, GfxPrimitiveType topology)
+{
+    if (!RunsGeometryJobsOnWorker())
+        return GfxDevice::BeginStaticBatching(channels, topology);
+    CrossThreadStreamBuffer& live = WriteLiveCommand(kGfxCmd_BeginStaticBatching);
+    WriteStreamValue(live, channels);
+    WriteStreamValue<SInt32>(live, topology);
+}
+
+void GfxDeviceClient::StaticBatchMesh(UInt32 firstVertex, UInt32 vertexCount, const IndexBufferData& indices,
+                                      UInt32 firstIndexByte, UInt32 indexCount)
+{
+    if (!RunsGeometryJobsOnWorker())
+        return GfxDevice::StaticBatchMesh(firstVertex, vertexCount, indices, firstIndexByte, indexCount);
+    WriteBatchMeshRange(WriteLiveCommand(kGfxCmd_StaticBatchMesh), firstVertex, vertexCount, indices,
+                        firstIndexByte, indexCount);
+}
+
+void GfxDeviceClient::EndStaticBatching(VBO& vbo, const float matrix[16], int transformType,
+                                        int sourceChannels)
+{
+    if (!RunsGeometryJobsOnWorker())
+        return GfxDevice::EndStaticBatching(vbo, matrix, transformType, sourceChannels);
+    CrossThreadStreamBuffer& live = WriteLiveCommand(kGfxCmd_EndStaticBatching);
+    WriteStreamValue(live, static_cast<ThreadedVBO&>(vbo).GetClientHandle());
+    WriteStreamValue(live, MakeMatrix(matrix));
+    WriteStreamValue<SInt32>(live, transformType);
+    WriteStreamValue<SInt32>(live, sourceChannels);
+    live.PublishWritePosition();
+    SetCachedWorldMatrix(matrix);
+}
+
+// The worker's answer cannot be waited for; a chunk it cannot get leaves the batch undrawn, with the
+// error of each mesh that did not fit.
+bool GfxDeviceClient::BeginDynamicBatching(const ChannelAssigns& channels, UInt32 channelMask,
+                                           UInt32 maxVertices, UInt32 maxIndices, GfxPrimitiveType topology)
+{
+    if (!RunsGeometryJobsOnWorker())
+        return GfxDevice::BeginDynamicBatching(channels, channelMask, maxVertices, maxIndices, topology);
+    CrossThreadStreamBuffer& live = WriteLiveCommand(kGfxCmd_BeginDynamicBatching);
+    WriteStreamValue(live, channels);
+    WriteStreamValue(live, channelMask);
+    WriteStreamValue(live, maxVertices);
+    WriteStreamValue(live, maxIndices);
+    WriteStreamValue<SInt32>(live, topology);
+    return true;
+}
+
+void GfxDeviceClient::DynamicBatchMesh(const float matrix[16], const VertexBufferData& vertices,
+                                       UInt32 firstVertex, UInt32 vertexCount, const IndexBufferData& indices,
+                                       UInt32 firstIndexByte, UInt32 indexCount)
+{
+    if (!RunsGeometryJobsOnWorker())
+        return GfxDevice::DynamicBatchMesh(matrix, vertices, firstVertex, vertexCount, indices,
+                                           firstIndexByte, indexCount);
+    CrossThreadStreamBuffer& live = WriteLiveCommand(kGfxCmd_DynamicBatchMesh);
+    WriteStreamValue(live, MakeMatrix(matrix));
+    WriteStreamValue(live, vertices);
+    WriteBatchMeshRange(live, firstVertex, vertexCount, indices, firstIndexByte, indexCount);
+    live.PublishWritePosition();
+}
+
+void GfxDeviceClient::EndDynamicBatching(int transformType)
+{
+    if (!RunsGeometryJobsOnWorker())
+        return GfxDevice::EndDynamicBatching(transformType);
+    WriteStreamValue<SInt32>(WriteLiveCommand(kGfxCmd_EndDynamicBatching), transformType);
+    GetLiveCommandStream().PublishWritePosition();
+    SetCachedWorldMatrix(Matrix4x4f::identity.m_Data);
+}
+
+void GfxDeviceClient::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
+{
+    if (!RunsGeometryJobsOnWorker())
+        return GfxDevice::AddBatchingStats(batchedTris, batchedVerts, batchedCalls);
+    CrossThreadStreamBuffer& live = WriteLiveCommand(kGfxCmd_AddBatchingStats);
+    WriteStreamValue<SInt32>(live, batchedTris);
+    WriteStreamValue<SInt32>(live, batchedVerts);
+    WriteStreamValue<SInt32>(live, batchedCalls);
 }
 
 // ===================================================================================================
@@ -1574,9 +1718,9 @@ bool GfxDeviceClient::SetActiveContext(void* context)
 // ===================================================================================================
 // [Statistics]
 // ===================================================================================================
-// The client keeps the scene counters, the batching counters (batching runs on the client) and its own
-// rendering time; the worker's device keeps the other device counters. Neither time includes the waits
-// for the other thread.
+// The client keeps the scene counters and its own rendering time; the worker's device keeps the device
+// counters, and the batching counters where batching runs (the worker's with a thread, else the
+// client's). Neither time includes the waits for the other thread.
 
 void GfxDeviceClient::BeginFrameStats()
 {
@@ -1644,10 +1788,12 @@ void GfxDeviceClient::SynchronizeStats()
         m_DeviceWorker->GetLastFrameStats(device);
     else
         device = m_RealDevice->GetFrameStats();
-    // The counters before the batching group are the device's own; the batching group is counted here.
-    // The worker's rendering time is its render time.
+    // The counters before the batching group are the device's own; the batching group is counted where
+    // batching runs. The worker's rendering time is its render time.
     const size_t deviceCounters = offsetof(GfxDeviceStats, batches);
     memcpy(static_cast<void*>(&m_Stats), &device, deviceCounters);
+    if (m_Threaded)
+        m_Stats.CopyBatchCountersFrom(device);
     m_Stats.workerRenderTime = device.renderTime;
     if (m_Serialize)
         WriteCommand(kGfxCmd_SynchronizeStats);

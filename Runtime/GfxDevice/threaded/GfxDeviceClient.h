@@ -221,6 +221,21 @@ public:
 
     VBO* CreateVBO() override;
     DynamicVBO& GetDynamicVBO() override;
+    // With a worker thread, skinning into a buffer and batching run on the worker (see [Geometry]).
+    void BeginSkinning(int maxSkinCount) override;
+    bool SkinMesh(const SkinMeshInfo& skin, VBO* vbo) override;
+    void EndSkinning() override;
+    void BeginStaticBatching(const ChannelAssigns& channels, GfxPrimitiveType topology) override;
+    void StaticBatchMesh(UInt32 firstVertex, UInt32 vertexCount, const IndexBufferData& indices,
+                         UInt32 firstIndexByte, UInt32 indexCount) override;
+    void EndStaticBatching(VBO& vbo, const float matrix[16], int transformType, int sourceChannels) override;
+    bool BeginDynamicBatching(const ChannelAssigns& channels, UInt32 channelMask, UInt32 maxVertices,
+                              UInt32 maxIndices, GfxPrimitiveType topology) override;
+    void DynamicBatchMesh(const float matrix[16], const VertexBufferData& vertices, UInt32 firstVertex,
+                          UInt32 vertexCount, const IndexBufferData& indices, UInt32 firstIndexByte,
+                          UInt32 indexCount) override;
+    void EndDynamicBatching(int transformType) override;
+    void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls) override;
 
     RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples,
                                                  int dimension, int format, UInt32 createFlags) override;
@@ -344,6 +359,13 @@ private:
     // real device while the main thread holds it). Synchronous commands and those that must run once
     // go to the live queue only then; otherwise they call the real device directly.
     bool SendsToWorker() const { return m_Threaded && m_Serialize; }
+    // Skinning and batching go to the worker whenever it has a thread of its own and the real device,
+    // recording or not.
+    bool RunsGeometryJobsOnWorker() const { return m_Threaded && m_ThreadOwnershipCount == 0; }
+    // Starts a skinning or batching command in the live queue and returns the queue.
+    CrossThreadStreamBuffer& WriteLiveCommand(UInt32 command);
+    // The world matrix the worker's batching left on the real device.
+    void SetCachedWorldMatrix(const float matrix[16]);
     void WriteRenderTargets(UInt32 command, int count, RenderSurfaceHandle* colorHandles,
                             RenderSurfaceHandle depthHandle, int cubeFace, UInt32 flags, bool withFlags);
     void UploadTextureData(const UInt8* data, int size);

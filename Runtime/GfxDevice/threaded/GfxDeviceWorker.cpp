@@ -251,6 +251,8 @@ bool GfxDeviceWorker::ReplayCommand(CrossThreadStreamBuffer& stream, UInt32 comm
 {
     if (command >= kGfxCmd_InvalidateState && command <= kGfxCmd_DisableFog)
         return ReplayStateAndTransformCommand(stream, command);
+    if (command >= kGfxCmd_BeginSkinning && command <= kGfxCmd_AddBatchingStats)
+        return ReplaySkinningAndBatchingCommand(stream, command);
     if ((command >= kGfxCmd_CreateRenderColorSurface && command <= kGfxCmd_DeleteTexture) ||
         command == kGfxCmd_ResolveDepthIntoTexture)
         return ReplayTextureAndTargetCommand(stream, command);

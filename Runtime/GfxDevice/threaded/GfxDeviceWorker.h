@@ -2,9 +2,9 @@
 // GfxDeviceWorker: the reading end of the threaded device. It creates and owns the real device, runs
 // (threaded mode) on the thread "ZeltaGfxDeviceWorker", reads the command stream the GfxDeviceClient
 // writes and replays each command on the real device in the order written. It also plays display
-// lists, keeps the counters the client waits on (CPU fence, last presented frame) and signals the
-// client when a synchronous command is done. Without a thread it only creates and destroys the real
-// device and plays display lists on the calling thread.
+// lists, runs the skinning jobs of the threaded device, keeps the counters the client waits on (CPU
+// fence, last presented frame) and signals the client when a synchronous command is done. Without a
+// thread it only creates and destroys the real device and plays display lists on the calling thread.
 //
 // Stream failure: an identifier the worker does not know means the stream can no longer be parsed (the
 // payload size is unknown). The worker then logs the error, stops replaying for good, and from then on
@@ -13,6 +13,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/SkinningBatch.h"
 #include "Runtime/Threads/CrossThreadStreamBuffer.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
@@ -82,6 +83,7 @@ private:
     bool ReplayTextureAndTargetCommand(CrossThreadStreamBuffer& stream, UInt32 command);
     bool ReplayFrameAndImmediateCommand(CrossThreadStreamBuffer& stream, UInt32 command);
     bool ReplayBufferCommand(CrossThreadStreamBuffer& stream, UInt32 command);
+    bool ReplaySkinningAndBatchingCommand(CrossThreadStreamBuffer& stream, UInt32 command);
     bool ReplayComputeCommand(CrossThreadStreamBuffer& stream, UInt32 command);
     bool ReplayComputeConstantBuffers(CrossThreadStreamBuffer& stream, UInt32 command);
     bool ReplayUpdateComputeConstantBuffers(CrossThreadStreamBuffer& stream);
@@ -117,6 +119,7 @@ private:
     Mutex m_StatsMutex;
     GfxDeviceStats m_PublishedStats; // guarded by m_StatsMutex
     dynamic_array<UInt8> m_Scratch;  // streamed blocks
+    SkinningBatch m_Skinning;        // the skinning pass the client opened
     double m_ReadWaitAtFrameStart;   // the live stream's read-wait time at EndClientFrameStats
 };
 

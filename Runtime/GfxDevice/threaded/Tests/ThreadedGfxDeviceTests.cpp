@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/Tests/ThreadedClientSetup.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
 #include "Runtime/Shaders/PropertyLookup.h"
 #include "Runtime/Shaders/ShaderPass.h"
@@ -63,31 +64,6 @@ public:
 
     int worldMatrices = 0;
     float lastTranslationX = -1.0f;
-};
-
-// A client in front of a recording device (which the client's worker destroys).
-struct ClientSetup
-{
-    explicit ClientSetup(bool threaded, RecordingGfxDevice* recording = nullptr)
-    {
-        device = recording != nullptr ? recording : ENGINE_NEW(RecordingGfxDevice, kMemGfxThread)();
-        client = CreateClientGfxDeviceForRealDevice(device, kGfxRendererNull, threaded);
-        client->FinishRendering();
-        device->ClearLog();
-    }
-    ~ClientSetup() { ENGINE_DELETE(client, kMemGfxDevice); }
-
-    // Everything the worker replayed so far (FinishRendering waits for it and is logged itself).
-    std::vector<std::string> Log()
-    {
-        client->FinishRendering();
-        std::vector<std::string> log = device->GetLog();
-        log.pop_back();
-        return log;
-    }
-
-    RecordingGfxDevice* device;
-    GfxDeviceClient* client;
 };
 
 bool LogHas(const std::vector<std::string>& log, const std::string& line)
