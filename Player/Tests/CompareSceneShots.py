@@ -8,9 +8,9 @@ above 2 or the largest difference off edges above 16. Pixels a device draws diff
 out of both figures, by DEVICE:
 
 - gles20: the outline of the sun's hard shadow. A pixel within 4 pixels of an edge that either picture
-  shows in the shadow's colour may show the other the same surface lit. The shadow map is as large as 30%
-  of the free video memory allows: the ES devices count 256 MB, OpenGL on this driver 64 MB, so OpenGL's map
-  has half the ES map's resolution and its outline steps differ.
+  shows in the shadow's colour may show the other the same surface lit. On the OpenGL ES 2.0 device
+  directional shadows use one cascade, where OpenGL uses the quality level's two, so the map's texels fall
+  elsewhere on the ground and the outline steps differ.
 - gles11: the sun's shadow. That device draws no real-time shadows: they need shader level 20 and depth
   render textures, and it has shader level 6 and neither programs nor depth textures.
 - gles11: the probe ball and the tree. That device runs no GPU programs, so the "Diffuse" ball falls back
