@@ -46,47 +46,15 @@ void DrawTestFrame(GfxDevice& device, Image& image)
     EXPECT_TRUE(device.ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
 }
 
-class GLDeviceThreadingTest : public testing::Test
+class GLDeviceThreadingTest : public GLClientDeviceTest
 {
-protected:
-    void SetUp() override
-    {
-        unsetenv("DISPLAY");
-        ASSERT_TRUE(RegisterPlatformWindowClass("GLThreadingTest", DefaultWindowProcedure, 0));
-        m_Window = CreatePlatformWindow("GLThreadingTest", "", kWindowStyleNone, kSize, kSize, nullptr);
-        ASSERT_NE(nullptr, m_Window);
-        RegisterGLGfxDevice();
-    }
-    void TearDown() override
-    {
-        ShutdownWindowLayer();
-        UnregisterPlatformWindowClass("GLThreadingTest");
-    }
-    // Creates the device the way InitializeGfxDevice does, draws the test frame and destroys it again.
-    void DrawWith(UInt32 flags, Image& image)
-    {
-        testing::internal::CaptureStdout();
-        GfxDevice* device = CreateClientGfxDevice(kGfxRendererOpenGL, flags);
-        testing::internal::GetCapturedStdout();
-        ASSERT_NE(nullptr, device);
-        KeepMesaDriverLoaded();
-        SetGfxDevice(device);
-        device->AcquireThreadOwnership();
-        ASSERT_TRUE(SetupGLContextForWindow(m_Window, kSize, kSize, 0));
-        device->ReleaseThreadOwnership();
-        DrawTestFrame(*device, image);
-        device->PresentFrame();
-        DestroyGfxDevice();
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
-    }
-    WindowHandle m_Window = nullptr;
 };
 } // namespace
 
 TEST_F(GLDeviceThreadingTest, ClientsWithAndWithoutAThreadDrawTheSamePixelsAsTheDirectDevice)
 {
     Image direct;
-    DrawWith(kGfxCreateDirect, direct);
+    DrawWith(kGfxCreateDirect, direct, DrawTestFrame);
     ASSERT_TRUE(direct.IsValidImage());
     // The frame is not just the clear colour, and the combiner pass shows the product of its stages'
     // constant colours.
@@ -99,7 +67,7 @@ TEST_F(GLDeviceThreadingTest, ClientsWithAndWithoutAThreadDrawTheSamePixelsAsThe
     {
         SCOPED_TRACE(flags ? "threaded" : "without a thread");
         Image client;
-        DrawWith(flags, client);
+        DrawWith(flags, client, DrawTestFrame);
         ASSERT_TRUE(client.IsValidImage());
         EXPECT_TRUE(std::equal(direct.GetImageData(), direct.GetImageData() + kSize * kSize * 4,
                                client.GetImageData()));

@@ -161,6 +161,46 @@ inline std::vector<UInt8> MiddlePixel(GfxDeviceGL& device)
     return {pixel[0], pixel[1], pixel[2]};
 }
 
+// A headless window for devices created the way InitializeGfxDevice does: directly or behind the
+// client, as CreateClientGfxDevice's flags say. For cases that compare the clients' frames with the
+// direct device's.
+class GLClientDeviceTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        unsetenv("DISPLAY");
+        ASSERT_TRUE(RegisterPlatformWindowClass("GLClientDeviceTest", DefaultWindowProcedure, 0));
+        m_Window = CreatePlatformWindow("GLClientDeviceTest", "", kWindowStyleNone, kSize, kSize, nullptr);
+        ASSERT_NE(nullptr, m_Window);
+        RegisterGLGfxDevice();
+    }
+    void TearDown() override
+    {
+        ShutdownWindowLayer();
+        UnregisterPlatformWindowClass("GLClientDeviceTest");
+    }
+    // Creates the device, has draw(device, image) draw a frame and read it back, presents it and
+    // destroys the device again.
+    template <typename Draw> void DrawWith(UInt32 flags, Image& image, Draw draw)
+    {
+        testing::internal::CaptureStdout();
+        GfxDevice* device = CreateClientGfxDevice(kGfxRendererOpenGL, flags);
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(nullptr, device);
+        KeepMesaDriverLoaded();
+        SetGfxDevice(device);
+        device->AcquireThreadOwnership();
+        ASSERT_TRUE(SetupGLContextForWindow(m_Window, kSize, kSize, 0));
+        device->ReleaseThreadOwnership();
+        draw(*device, image);
+        device->PresentFrame();
+        DestroyGfxDevice();
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    }
+    WindowHandle m_Window = nullptr;
+};
+
 class GLDeviceTest : public testing::Test
 {
 protected:
