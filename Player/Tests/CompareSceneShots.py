@@ -13,9 +13,10 @@ out of both figures, by DEVICE:
   elsewhere on the ground and the outline steps differ.
 - gles11: the sun's shadow. That device draws no real-time shadows: they need shader level 20 and depth
   render textures, and it has shader level 6 and neither programs nor depth textures.
-- gles11: the probe ball and the tree. That device runs no GPU programs, so the "Diffuse" ball falls back
-  to fixed-function vertex lighting, which has no light probes (the ball stays white where OpenGL shows
-  the probes' red), and the sample's tree shader, a program with no fallback, draws with the error shader.
+- gles11: the probe ball, the tree and the grass at its foot. That device runs no GPU programs, so the
+  "Diffuse" ball falls back to fixed-function vertex lighting, which has no light probes (the ball stays
+  white where OpenGL shows the probes' red), and the sample's tree shader and the terrain's grass detail
+  shaders, programs with no fallback, draw with the error shader.
 """
 import sys
 
@@ -23,7 +24,7 @@ import numpy as np
 from PIL import Image
 
 # (left, top, right, bottom), right and bottom excluded, in the 640 x 480 shot.
-GLES11_OBJECTS = {"probe ball": (380, 290, 482, 388), "tree": (585, 190, 640, 292)}
+GLES11_OBJECTS = {"probe ball": (380, 290, 482, 388), "tree and grass": (585, 190, 640, 292)}
 
 
 def load(path):
