@@ -39,6 +39,8 @@ for mode in threaded -force-gfx-direct -force-gfx-st -force-gles20 -force-gles11
     [ $status -eq 0 ] || fail "$mode: exit code $status: $(tail -5 "$WORK/$mode.out")"
     grep -qF "Sample game: scene shot $shot of frame 2" "$log" || fail "$mode: no scene shot line"
     [ -s "$shot" ] || fail "$mode: no scene shot written"
+    # Every shader's programs compile on the ES 2.0 device: one that did not would draw the error shader.
+    ! grep -qE "GLSL error|GLES20: failed to compile" "$log" || fail "$mode: $(grep -m1 -A3 "GLSL error" "$log")"
 done
 kill $server 2>/dev/null
 wait $server 2>/dev/null
