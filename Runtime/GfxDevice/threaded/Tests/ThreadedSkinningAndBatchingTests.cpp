@@ -15,6 +15,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -211,6 +212,64 @@ TEST(ThreadedSkinning, ADestinationTheWorkerCannotMapKeepsItsVertices)
     client.EndSkinning();
     client.FinishRendering();
     EXPECT_TRUE(HoldsVertices(RealBuffer(vbo), mesh.Skinned(5, 5, 5)));
+    client.DeleteVBO(vbo);
+}
+
+namespace
+{
+// A buffer that notes the threads its streams are mapped on.
+class ThreadNotingVBO : public SystemMemoryVBO
+{
+public:
+    explicit ThreadNotingVBO(std::vector<std::thread::id>& mappers) : m_Mappers(mappers) {}
+    void UpdateVertexData(const VertexBufferData& buffer) override { UpdateAllVertexStreams(buffer); }
+    void UpdateIndexData(const IndexBufferData&) override {}
+    void DrawVBO(const ChannelAssigns&, UInt32, UInt32, GfxPrimitiveType, UInt32, UInt32) override {}
+    void DrawCustomIndexed(const ChannelAssigns&, void*, UInt32, GfxPrimitiveType, UInt32, UInt32,
+                           UInt32) override
+    {
+    }
+    bool IsVertexBufferLost() const override { return false; }
+    bool MapVertexStream(VertexStreamData& outData, unsigned stream) override
+    {
+        m_Mappers.push_back(std::this_thread::get_id());
+        return SystemMemoryVBO::MapVertexStream(outData, stream);
+    }
+
+private:
+    std::vector<std::thread::id>& m_Mappers;
+};
+
+class ThreadNotingDevice : public RecordingGfxDevice
+{
+public:
+    VBO* CreateVBO() override
+    {
+        VBO* vbo = ENGINE_NEW(ThreadNotingVBO, kMemGfxDevice)(mappers);
+        OnCreateVBO(vbo);
+        return vbo;
+    }
+    std::vector<std::thread::id> mappers; // read by the test only while the worker is idle
+};
+} // namespace
+
+// While the main thread holds the real device the worker must not touch it: a pass then skins on the
+// main thread, straight into the real buffer.
+TEST(ThreadedSkinning, WhileTheMainThreadHoldsTheDeviceItSkinsThere)
+{
+    const SkinnedMesh mesh;
+    ThreadNotingDevice* device = ENGINE_NEW(ThreadNotingDevice, kMemGfxThread)();
+    ClientSetup setup(true, device);
+    GfxDeviceClient& client = *setup.client;
+    VBO* vbo = CreateSkinDestination(client, mesh);
+    client.AcquireThreadOwnership();
+    client.BeginSkinning(1);
+    client.SkinMesh(mesh.Skin(7, 8, 9), vbo);
+    client.EndSkinning();
+    client.ReleaseThreadOwnership();
+    client.FinishRendering();
+    EXPECT_TRUE(HoldsVertices(RealBuffer(vbo), mesh.Skinned(7, 8, 9)));
+    EXPECT_EQ(std::vector<std::thread::id>{std::this_thread::get_id()}, device->mappers);
     client.DeleteVBO(vbo);
 }
 
