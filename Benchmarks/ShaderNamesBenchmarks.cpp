@@ -2,9 +2,9 @@
 // looking up a name that is already known, the per-name cost of reading serialized materials.
 // Dynamic batching's per-vertex work: one small mesh written into a chunk.
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceBatching.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <benchmark/benchmark.h>

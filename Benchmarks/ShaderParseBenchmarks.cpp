@@ -5,8 +5,8 @@
 #include "External/prismal/Library/ShaderParser.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/IntShader.h"
-#include "Runtime/Shaders/ShaderErrors.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,12 +4,12 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Camera/Drawing/DeviceMatrices.h"
 #include "Runtime/Camera/Drawing/ImageBlits.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/Cursor.h"
 #include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
 #include <vector>

@@ -12,12 +12,9 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceBatching.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderValues.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Shaders/Asset/Shader.h"
-#include "Runtime/Shaders/IntShader.h"
-#include "Runtime/Shaders/ShaderPass.h"
-#include "Runtime/Shaders/ShaderValues.h"
-#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -298,17 +295,21 @@ void GfxDevice::ImmediateShape(float x, float y, float z, float size, int shape)
 
 // ---- Clearing by drawing ----------------------------------------------------------------------------
 
-// The clear shader's four passes are the four combinations of the colour and depth bits; anything else
-// is not the shader this expects, and the clear is skipped.
+namespace
+{
+ClearQuadPassFunction s_ClearQuadPass = nullptr;
+} // namespace
+
+void SetClearQuadPassFunction(ClearQuadPassFunction function)
+{
+    RecordHookTableInstalled("ClearQuadPassFunction", function != nullptr);
+    s_ClearQuadPass = function;
+}
+
 void GfxDevice::ClearWithQuad(UInt32 clearFlags, const float color[4])
 {
-    Shader* shader = GetClearShader();
-    if (shader == nullptr)
+    if (s_ClearQuadPass == nullptr || !s_ClearQuadPass(clearFlags))
         return;
-    SubShader& subShader = shader->GetParsedForm()->GetActiveSubShader();
-    if (subShader.GetPassCount() != 4)
-        return;
-    subShader.GetPasses()[clearFlags & 3]->ApplyPass(nullptr);
 
     const bool wireframe = GetWireframe();
     SetWireframe(false);

@@ -512,6 +512,11 @@ struct GfxDeviceSwitchHooks
     void (*arrived)();
 };
 void SetGfxDeviceSwitchHooks(const GfxDeviceSwitchHooks* hooks);
+// ClearWithQuad sets the clear pass through this function, which the shader assets (above the device)
+// install: it sets the built-in clear shader's pass for the colour and depth bits of clearFlags, and
+// returns false when there is no clear shader of the expected form (nothing is drawn then).
+typedef bool (*ClearQuadPassFunction)(UInt32 clearFlags);
+void SetClearQuadPassFunction(ClearQuadPassFunction function);
 // The same for the real device, with the device-thread memory label.
 void DestroyRealGfxDevice();
 

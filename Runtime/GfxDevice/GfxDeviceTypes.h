@@ -36,6 +36,14 @@ enum GfxDeviceRenderer
 typedef UInt32 TextureID;
 // The name of a compute buffer, from its own process-wide counter; 0 means none.
 typedef UInt32 ComputeBufferID;
+// The kinds a compute buffer is made as (ORed; the device makes its views and flags from them).
+enum ComputeBufferType : UInt32
+{
+    kComputeBufferRaw = 1,
+    kComputeBufferAppend = 2,
+    kComputeBufferCounter = 4,
+    kComputeBufferDrawIndirect = 0x100,
+};
 
 // A device colour or depth surface of a render texture or of the back buffer; null means none. Each
 // device derives its own surface record from this empty base.

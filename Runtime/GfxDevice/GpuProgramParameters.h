@@ -9,7 +9,7 @@
 // buffer parameter: its 4-byte compute buffer handle.
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Utilities/BaseTypes.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/GfxDevice/ShaderProgram.h"
 
 #include <vector>
 

@@ -5,9 +5,9 @@
 // mip levels every upload skips), with the walk that re-uploads every texture after a reset.
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Shaders/TexEnv.h"
 
 class ImageReference;
 

@@ -1,13 +1,13 @@
 #include "Runtime/IMGUI/GUIMaterials.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/GfxDevice/PropertyLookup.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
-#include "Runtime/Shaders/PropertyLookup.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -11,7 +11,7 @@
 //   - raising managed exceptions (never return)
 //   - attaching foreign threads (a table of four)
 
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Utilities/EngineString.h"
 
 #include <string>

@@ -40,6 +40,7 @@ const char* const kRequiredHookTables[] = {
     "PlayerPrefsOwnerFunc",
     // graphics ← cameras, materials, features, the script host
     "GfxDeviceSwitchHooks",
+    "ClearQuadPassFunction",
     "ShaderQueueChangedFunction",
     "TextureRefResolver",
     "BackBufferViewportFunction",

@@ -7,7 +7,7 @@
 // command stream is read in place): the block never frees such storage, and growing an array on it
 // first moves the contents into storage of the block's own.
 
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Utilities/BaseTypes.h"
 
 #include <cstddef>

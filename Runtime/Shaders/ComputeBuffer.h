@@ -5,14 +5,6 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
-enum ComputeBufferType : UInt32
-{
-    kComputeBufferRaw = 1,
-    kComputeBufferAppend = 2,
-    kComputeBufferCounter = 4,
-    kComputeBufferDrawIndirect = 0x100,
-};
-
 class ComputeBuffer
 {
 public:

@@ -1,8 +1,8 @@
 #include "Runtime/Shaders/IntShader.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/ShaderErrors.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -26,7 +26,6 @@ namespace
 {
 FindDependencyShaderFunction g_FindDependencyShader = nullptr;
 ClearDependencyListFunction g_ClearDependencyList = nullptr;
-std::string g_CurrentShaderName;
 int g_GlobalMaximumShaderLOD = INT_MAX;
 
 const char* const kLightModeNames[kLightModeCount] = {
@@ -77,16 +76,6 @@ void ClearDependencyList(void* dependencies)
 IntShader* FindDependencyShader(const std::string& name, void* dependencies, bool baked)
 {
     return g_FindDependencyShader ? g_FindDependencyShader(name, dependencies, baked) : nullptr;
-}
-
-const std::string& GetCurrentShaderName()
-{
-    return g_CurrentShaderName;
-}
-
-void SetCurrentShaderName(const std::string& name)
-{
-    g_CurrentShaderName = name;
 }
 
 int GetGlobalMaximumShaderLOD()

@@ -43,10 +43,6 @@ void SetFindDependencyShader(FindDependencyShaderFunction find, ClearDependencyL
 IntShader* FindDependencyShader(const std::string& name, void* dependencies, bool baked);
 void ClearDependencyList(void* dependencies);
 
-// The shader name the parse in progress declared; the messages of the shader build name it.
-const std::string& GetCurrentShaderName();
-void SetCurrentShaderName(const std::string& name);
-
 // The render queue a QUEUE tag value names ("Transparent+1" is 3001); false when it names none.
 bool ParseRenderQueue(const std::string& text, int& outQueue);
 

@@ -2,7 +2,7 @@
 // Property names and keywords that the engine's own code uses, interned once at start-up (before the
 // player starts the engine) and kept here, so that the code using them compares ids only.
 
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 
 extern FastPropertyName kPropMainTex;
 extern FastPropertyName kPropShadowMapTexture;

@@ -1,8 +1,8 @@
 #include "Tools/assettool/AssetTool.h"
 
 #include "External/prismal/Library/ShaderParser.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/IntShader.h"
-#include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Utilities/LogPreprocessor.h"
 
 #include <dirent.h>

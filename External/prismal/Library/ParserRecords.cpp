@@ -1,6 +1,6 @@
 #include "External/prismal/Library/ParserRecords.h"
 
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 
 ParserBindings::ParserBindings()
 {

@@ -1,7 +1,7 @@
 #include "External/prismal/Library/PrismalParser.h"
 
-#include "Runtime/Shaders/ShaderChannelNames.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderChannelNames.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/Saturate.h"
 

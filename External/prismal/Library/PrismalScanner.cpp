@@ -1,6 +1,6 @@
 #include "External/prismal/Library/PrismalScanner.h"
 
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 
 #include <array>
 #include <climits>

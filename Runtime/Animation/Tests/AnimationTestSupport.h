@@ -5,8 +5,8 @@
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Renderer/Tests/RendererTestSupport.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 #include <functional>
 

@@ -2,11 +2,11 @@
 
 #include "Runtime/Camera/Drawing/DeviceMatrices.h"
 #include "Runtime/Camera/Drawing/ImageFilters.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Asset/BuiltinShaderLookup.h"
 #include "Runtime/Shaders/Asset/Shader.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 

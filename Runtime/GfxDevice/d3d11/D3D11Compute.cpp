@@ -1,7 +1,6 @@
 #include "Runtime/GfxDevice/d3d11/D3D11Compute.h"
 
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
-#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "Runtime/GfxDevice/d3d11/D3D11GpuProgram.h"
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FeatureLevelsD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FogPatchD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Portable/ShaderTextD3D11.h"
-#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

@@ -6,13 +6,13 @@
 #include "PlatformDependent/Linux/NativePlugins.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Drawing/DeviceMatrices.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Caps.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FeatureLevelsD3D11.h"
 #include "Runtime/GfxDevice/winelib/WinelibThreads.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

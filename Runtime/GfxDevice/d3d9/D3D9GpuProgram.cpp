@@ -2,12 +2,12 @@
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderProgram.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d9/Portable/D3D9ShaderFog.h"
 #include "Runtime/GfxDevice/d3d9/Portable/D3D9ShaderText.h"
-#include "Runtime/Shaders/IntShader.h"
-#include "Runtime/Shaders/ShaderPass.h"
-#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <d3dx9shader.h>

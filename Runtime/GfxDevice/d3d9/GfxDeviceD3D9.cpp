@@ -5,16 +5,17 @@
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PropertyLookup.h"
+#include "Runtime/GfxDevice/ShaderProgram.h"
 #include "Runtime/GfxDevice/SharedSetShaders.h"
+#include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Caps.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Readback.h"
 #include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
 #include "Runtime/GfxDevice/winelib/WinelibThreads.h"
 #include "Runtime/Graphics/GfxResourceReload.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/PropertyLookup.h"
-#include "Runtime/Shaders/ShaderPass.h"
-#include "Runtime/Shaders/TexEnv.h"
 
 #include <algorithm>
 #include <cmath>

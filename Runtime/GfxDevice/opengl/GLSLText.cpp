@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/opengl/GLSLText.h"
 
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
-#include "Runtime/Shaders/ShaderErrors.h"
 
 #include <algorithm>
 #include <cctype>

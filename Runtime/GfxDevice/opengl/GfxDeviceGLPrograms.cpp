@@ -3,14 +3,14 @@
 // SetShaders prepared, and the per-draw built-in values of a bound GLSL program.
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderProgram.h"
 #include "Runtime/GfxDevice/SharedSetShaders.h"
 #include "Runtime/GfxDevice/opengl/ArbGpuProgramGL.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/GfxDevice/opengl/GLSLPropertyBlock.h"
-#include "Runtime/GfxDevice/opengl/GlslGpuProgramGL.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/GlslGpuProgramGL.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/ShaderPass.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderChannelNames.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
-#include "Runtime/Shaders/ShaderChannelNames.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

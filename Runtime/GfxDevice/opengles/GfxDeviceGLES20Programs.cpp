@@ -3,13 +3,13 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/ShaderProgram.h"
 #include "Runtime/GfxDevice/SharedSetShaders.h"
 #include "Runtime/GfxDevice/opengl/GLES20FogPatch.h"
 #include "Runtime/GfxDevice/opengl/GLSLPropertyBlock.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES20.h"
-#include "Runtime/Shaders/ShaderPass.h"
 
 #include <cstring>
 

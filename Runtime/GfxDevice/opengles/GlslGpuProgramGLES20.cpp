@@ -2,11 +2,11 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/opengl/GLES20FogPatch.h"
 #include "Runtime/GfxDevice/opengl/GLSLText.h"
 #include "Runtime/GfxDevice/opengles/GLES20ShaderCompile.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
-#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdio>

@@ -2,7 +2,9 @@
 // again, shaders parse again, render textures give up their surfaces); a client device recovering a lost
 // device releases render textures first; and a texture made a global shader property.
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/PropertyLookup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/GfxResourceReload.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -11,8 +13,6 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
-#include "Runtime/Shaders/PropertyLookup.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <algorithm>
 #include <atomic>

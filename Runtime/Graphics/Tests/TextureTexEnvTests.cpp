@@ -1,10 +1,10 @@
 // Textures as material slots see them: the values a slot reads, the mip bias and UV scale changes that
 // reach every slot using the texture, and saved references resolved to loaded textures.
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 // caps report compute shaders runs them.
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 #include <vector>
 

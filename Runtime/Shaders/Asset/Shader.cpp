@@ -5,12 +5,12 @@
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PropertyLookup.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Asset/DefaultShaderSource.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/IntShader.h"
-#include "Runtime/Shaders/PropertyLookup.h"
-#include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/HookTables.h"
@@ -121,6 +121,20 @@ void RebuildErrorShader()
 }
 
 const GfxDeviceSwitchHooks kErrorShaderDeviceHooks = {&ReleaseErrorShaderDeviceState, &RebuildErrorShader};
+
+// The device's clear by drawing: the clear shader's four passes are the four combinations of the colour
+// and depth bits; anything else is not the shader this expects, and the clear is skipped.
+bool SetClearQuadPass(UInt32 clearFlags)
+{
+    Shader* shader = GetClearShader();
+    if (shader == nullptr)
+        return false;
+    SubShader& subShader = shader->GetParsedForm()->GetActiveSubShader();
+    if (subShader.GetPassCount() != 4)
+        return false;
+    subShader.GetPasses()[clearFlags & 3]->ApplyPass(nullptr);
+    return true;
+}
 } // namespace
 
 IntShader* CreateErrorShader()
@@ -130,6 +144,7 @@ IntShader* CreateErrorShader()
     InitializeShaderTables();
     g_ErrorShader = ParseErrorShader();
     SetGfxDeviceSwitchHooks(&kErrorShaderDeviceHooks);
+    SetClearQuadPassFunction(&SetClearQuadPass);
     return g_ErrorShader;
 }
 
@@ -171,6 +186,7 @@ void SetClearShader(Shader* shader)
 void CleanupShaders()
 {
     SetGfxDeviceSwitchHooks(nullptr);
+    SetClearQuadPassFunction(nullptr);
     // The default shader's parsed form is the error shader, which goes now: it goes first.
     if (g_DefaultShader)
         DestroyObjectHighLevel(g_DefaultShader);

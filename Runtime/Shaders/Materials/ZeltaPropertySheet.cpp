@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/Materials/ZeltaPropertySheet.h"
 
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Utilities/ColorSpace.h"
 #include "Runtime/Utilities/HookTables.h"
 

@@ -4,10 +4,10 @@
 // space, as given), each an ordered map by property name. It is filled from a shader's defaults and
 // poured into the material's live ShaderPropertySheet.
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTraits.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 #include <map>
 

@@ -1,8 +1,8 @@
 // A property name in serialized data: its streamed bytes, and reading it back into an id in both byte
 // orders (an alias comes back as its table's own name).
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Serialize/Tests/TransferTestSupport.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderNames.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderNames.h"
 #include "Runtime/Shaders/Tests/ShaderNamesTestSupport.h"
 

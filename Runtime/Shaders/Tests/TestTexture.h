@@ -1,7 +1,7 @@
 #pragma once
 // A texture for tests of texture environments: fixed values, no device texture behind it.
 
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 
 class TestTexture : public TexEnvTexture
 {

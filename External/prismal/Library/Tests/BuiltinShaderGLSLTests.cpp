@@ -3,7 +3,7 @@
 
 #include "External/prismal/Library/PrismalParser.h"
 #include "External/prismal/Library/Tests/BuiltinShaderTestSupport.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Testing/SurfacelessGLContext.h"
 
 #define GL_GLEXT_PROTOTYPES 1

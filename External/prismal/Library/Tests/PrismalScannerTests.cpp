@@ -1,5 +1,5 @@
 #include "External/prismal/Library/PrismalScanner.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 
 #include <gtest/gtest.h>
 

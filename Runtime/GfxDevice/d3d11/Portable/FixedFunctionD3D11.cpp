@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/d3d11/Portable/FixedFunctionD3D11.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCBuilder.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 

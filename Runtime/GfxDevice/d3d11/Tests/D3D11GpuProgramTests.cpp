@@ -2,13 +2,13 @@
 // takes, fog variants (made, shared, refused, remembered) and what they draw against the CPU's fog, the
 // bindings ApplyGpuProgram makes, and the Default shader's programs drawing magenta.
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/d3d11/D3D11GpuProgram.h"
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCContainer.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FogPatchD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11ShaderTestSupport.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11TestSupport.h"
 #include "Runtime/Shaders/Asset/DefaultShaderSource.h"
-#include "Runtime/Shaders/TexEnv.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,6 @@
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11TestSupport.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Shaders/ComputeBuffer.h"
 
 #include <climits>
 #include <cstring>

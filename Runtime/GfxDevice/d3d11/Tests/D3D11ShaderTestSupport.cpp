@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11ShaderTestSupport.h"
 
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCBuilder.h"
-#include "Runtime/Shaders/TexEnv.h"
 
 #include <cstdlib>
 #include <cstring>

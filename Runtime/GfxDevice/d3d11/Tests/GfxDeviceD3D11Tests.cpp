@@ -6,19 +6,20 @@
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderProgram.h"
+#include "Runtime/GfxDevice/Tests/ClientTestFrame.h"
+#include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FogPatchD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11BenchmarkDraws.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11ShaderTestSupport.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11TestSupport.h"
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/GfxDevice/Tests/ClientTestFrame.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
-#include "Runtime/Shaders/ShaderErrors.h"
-#include "Runtime/Shaders/ShaderPass.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/PropertyLookup.h"
+#include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/d3d9/Portable/TextureStageConstantsD3D9.h"
-#include "Runtime/Shaders/PropertyLookup.h"
-#include "Runtime/Shaders/ShaderPass.h"
-#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

@@ -2,12 +2,12 @@
 // texture-coordinate-generating draws through Direct3D's own fixed-function processing against the
 // lighting formulas computed here; generated coordinates also through the generated vertex shaders.
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/d3d9/D3D9FixedFunction.h"
 #include "Runtime/GfxDevice/d3d9/D3D9RenderState.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Textures.h"
 #include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
 #include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
-#include "Runtime/Shaders/ShaderPass.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,11 +2,11 @@
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/d3d9/Portable/FixedFunctionShaderD3D9.h"
 #include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
 #include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
-#include "Runtime/Shaders/IntShader.h"
-#include "Runtime/Shaders/ShaderPass.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,9 +5,9 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/d3d9/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
-#include "Runtime/Shaders/ShaderPass.h"
 
 #include <cstring>
 #include <vector>

@@ -2,11 +2,11 @@
 // lesser device, the text patches of the fog variants, and the fog those variants draw, against the
 // fog the CPU computes from the fog coordinate the vertex program writes.
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/GfxDevice/opengl/ArbGpuProgramGL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Shaders/ShaderErrors.h"
 
 #include <cmath>
 #include <memory>

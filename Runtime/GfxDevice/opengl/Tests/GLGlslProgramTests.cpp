@@ -1,12 +1,12 @@
 // GLSL programs: uniform arrays become numbered parameters, driver logs become errors with their line,
 // texts without a fragment section get no fog variant, an empty text binds program 0, and the fog
 // variants fog by the depth the vertex stage writes, as the CPU computes it.
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/GfxDevice/opengl/GLSLText.h"
 #include "Runtime/GfxDevice/opengl/GlslGpuProgramGL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Shaders/ShaderErrors.h"
 
 #include <cmath>
 #include <map>

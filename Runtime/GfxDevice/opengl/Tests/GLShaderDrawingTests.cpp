@@ -2,12 +2,13 @@
 // ShaderProgram reads its vertex attributes as channels and draws with the values SetShaders prepares
 // from a property sheet (a vector, a texture) and the world matrix BeforeDrawCall uploads; a
 // fixed-function texture stage binds the sheet's texture, and the threaded client may record it.
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderProgram.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
 #include "Runtime/Renderer/MaterialPropertyBlock.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderErrors.h"
-#include "Runtime/Shaders/ShaderPass.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 using namespace gltest;
 

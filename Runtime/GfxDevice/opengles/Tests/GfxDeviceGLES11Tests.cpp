@@ -3,6 +3,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderProgram.h"
+#include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/opengles/DynamicVBOGLES11.h"
 #include "Runtime/GfxDevice/opengles/GLESContext.h"
 #include "Runtime/GfxDevice/opengles/GLESEmulationLoader.h"
@@ -12,7 +14,6 @@
 #include "Runtime/GfxDevice/opengles/VBOGLES11.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

@@ -2,13 +2,13 @@
 // three buffers, a full reset), dynamic chunks and the choice between the streaming rings, drawn on Mesa
 // through a loaded program and read back.
 
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/GfxDevice/opengles/DynamicVBOGLES20.h"
 #include "Runtime/GfxDevice/opengles/StreamBufferRingGLES20.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLES20DeviceFixtures.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESMeshFixtures.h"
 #include "Runtime/GfxDevice/opengles/VBOGLES20.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Shaders/ShaderErrors.h"
 
 #include <cstring>
 

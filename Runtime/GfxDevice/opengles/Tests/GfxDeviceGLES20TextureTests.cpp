@@ -4,10 +4,10 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/GfxDevice/opengles/GLES20TextureFormats.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLES20DeviceFixtures.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Shaders/ShaderErrors.h"
 
 namespace
 {

@@ -2,12 +2,12 @@
 // shader-model-4 disassembler kept here), the constant-buffer layout, the cache key, and the state table
 // with a random sample of the state matrix, whose containers vkd3d-compiler accepts (checksum and program
 // translation).
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCBuilder.h"
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCContainer.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FixedFunctionD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Portable/Tests/FixedFunctionStateTableD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Portable/Tests/Vkd3dCompilerFolder.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
 
+#include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/d3d9/Portable/TextureStageConstantsD3D9.h"
-#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,11 @@
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 
 #include <iterator>
+
+namespace
+{
+std::string g_CurrentShaderName;
+} // namespace
 
 void ShaderErrorList::Add(const std::string& message, int line, bool warning, bool keep)
 {
@@ -21,4 +26,14 @@ void ShaderErrorList::RemoveUnkept()
 {
     for (auto it = m_Errors.begin(); it != m_Errors.end();)
         it = it->keep ? std::next(it) : m_Errors.erase(it);
+}
+
+const std::string& GetCurrentShaderName()
+{
+    return g_CurrentShaderName;
+}
+
+void SetCurrentShaderName(const std::string& name)
+{
+    g_CurrentShaderName = name;
 }

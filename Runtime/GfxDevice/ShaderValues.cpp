@@ -1,7 +1,7 @@
-#include "Runtime/Shaders/ShaderValues.h"
+#include "Runtime/GfxDevice/ShaderValues.h"
 
-#include "Runtime/Shaders/PropertyLookup.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/PropertyLookup.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 
 #include <cstring>
 

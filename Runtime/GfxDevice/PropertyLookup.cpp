@@ -1,9 +1,9 @@
-#include "Runtime/Shaders/PropertyLookup.h"
+#include "Runtime/GfxDevice/PropertyLookup.h"
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Shaders/ShaderPass.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/TextureBinding.h"
 
 #include <algorithm>
 

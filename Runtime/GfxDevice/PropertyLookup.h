@@ -6,8 +6,8 @@
 // Also here: the global property sheet (values set for all shaders at once) and the default texture
 // environment of each dimension, used where nothing acceptable is found.
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 class ShaderPropertySheet;
 class TexEnv;

@@ -8,9 +8,9 @@
 // offset) and "_TexelSize" appended; the entry points at their values, which live either in this sheet's
 // vectors or in the device's built-in vectors.
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 
 #include <atomic>
 #include <map>

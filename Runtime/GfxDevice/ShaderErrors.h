@@ -1,6 +1,7 @@
 #pragma once
 // The ordered messages of one shader parse and build: ordered by line, then by text; a message equal
-// in line and text to one already present is not added again.
+// in line and text to one already present is not added again. Also the name of the shader being built,
+// which the messages of its build (the device's program compilers' among them) name.
 
 #include <set>
 #include <string>
@@ -37,3 +38,7 @@ public:
 private:
     Errors m_Errors;
 };
+
+// The shader name the parse in progress declared; the messages of the shader build name it.
+const std::string& GetCurrentShaderName();
+void SetCurrentShaderName(const std::string& name);

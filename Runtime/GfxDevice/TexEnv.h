@@ -7,8 +7,8 @@
 // Textures reach an environment through TexEnvTexture: the few values an environment reads from a
 // texture object, plus the list of environments that use the texture. The texture classes implement it.
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/ShaderChannelNames.h"
+#include "Runtime/GfxDevice/ShaderChannelNames.h"
 
 ShaderChannel GetShaderChannelFromName(const std::string& name)
 {
