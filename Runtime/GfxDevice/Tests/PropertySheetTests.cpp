@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/ShaderValues.h"
-#include "Runtime/Shaders/Tests/TestTexture.h"
+#include "Runtime/GfxDevice/Tests/TestTexture.h"
 
 #include <gtest/gtest.h>
 
