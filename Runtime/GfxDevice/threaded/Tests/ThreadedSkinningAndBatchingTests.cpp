@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/GfxDevice/threaded/Tests/ThreadedClientSetup.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -212,6 +213,32 @@ TEST(ThreadedSkinning, ADestinationTheWorkerCannotMapKeepsItsVertices)
     client.EndSkinning();
     client.FinishRendering();
     EXPECT_TRUE(HoldsVertices(RealBuffer(vbo), mesh.Skinned(5, 5, 5)));
+    client.DeleteVBO(vbo);
+}
+
+// A pass inside a display-list recording still runs once, at once: its record's poses are freed by
+// the worker, so playing the list again must not skin (or free) again.
+TEST(ThreadedSkinning, APassInsideARecordingRunsOnceAndNotWithTheList)
+{
+    const SkinnedMesh mesh;
+    ClientSetup setup(true);
+    GfxDeviceClient& client = *setup.client;
+    VBO* vbo = CreateSkinDestination(client, mesh);
+    ASSERT_TRUE(client.BeginRecording(false));
+    client.BeginSkinning(1);
+    client.SkinMesh(mesh.Skin(4, 4, 4), vbo);
+    client.EndSkinning();
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(client.EndRecording(&list));
+    client.FinishRendering();
+    EXPECT_TRUE(HoldsVertices(RealBuffer(vbo), mesh.Skinned(4, 4, 4)));
+
+    vbo->UpdateVertexData(mesh.Describe());
+    list->Call();
+    list->Call();
+    client.FinishRendering();
+    EXPECT_TRUE(HoldsVertices(RealBuffer(vbo), mesh.source));
+    list->Release();
     client.DeleteVBO(vbo);
 }
 
