@@ -45,10 +45,11 @@ endif()
 
 # The Direct3D 9 and 11 devices are compiled with Wine's wineg++ and tested as Winelib programs
 # (cmake/EngineWinelib.cmake): a shared object that Wine's loader runs, into which the engine's static
-# libraries link. So the gcc release build compiles everything position-independent, without semantic
-# interposition (calls inside the engine stay direct, as in an executable). The sanitizer builds (clang)
-# have no Winelib program: Wine's loader and the sanitizers' run times do not mix.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ENGINE_SANITIZE AND NOT ENGINE_SANITIZE_THREAD)
+# libraries link. So the release build compiles everything position-independent, without semantic
+# interposition (calls inside the engine stay direct, as in an executable). Its libraries may come from
+# gcc or clang: wineg++ drives gcc, and both compilers share the C++ ABI and libstdc++. The sanitizer
+# builds have no Winelib program: Wine's loader and the sanitizers' run times do not mix.
+if(NOT ENGINE_SANITIZE AND NOT ENGINE_SANITIZE_THREAD)
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
     add_compile_options(-fno-semantic-interposition)
     # Debian puts the Winelib tools beside wine64, off PATH.

@@ -32,8 +32,13 @@ endfunction()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     engine_precompiled_headers_target(engine_library_headers HEADERS ${ENGINE_PRECOMPILED_STANDARD_HEADERS}
                                       LINK engine_options)
+    # Compiled as the executables that reuse it are: a position-independent build makes them PIE, where
+    # this library's objects would be PIC, and clang refuses a precompiled header of the other kind.
     engine_precompiled_headers_target(engine_test_headers HEADERS ${ENGINE_PRECOMPILED_TEST_HEADERS}
                                       LINK engine_options GTest::gtest OPTIONS ${ENGINE_TEST_COMPILE_OPTIONS})
+    if(CMAKE_POSITION_INDEPENDENT_CODE)
+        target_compile_options(engine_test_headers PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+    endif()
 endif()
 
 # engine_area_library(NAME FOLDERS <dir>... DEPENDS <target>...)

@@ -1,9 +1,15 @@
 # engine_winelib_device(LIBRARY PROGRAM DEPENDS lib...): a Direct3D device compiled with Wine's wineg++
 # against Wine's Direct3D headers, and its Winelib test program PROGRAM.exe.so, which tests it on Wine's
 # Direct3D (wined3d over Mesa). Called from the device's folder: LIBRARY is made of that folder's *.cpp,
-# PROGRAM of its Tests/*.cpp. Built by the gcc release build only (ENGINE_WINELIB); the player keeps
+# PROGRAM of its Tests/*.cpp. Built by the release build only (ENGINE_WINELIB); the player keeps
 # OpenGL and links none of it. The program runs all its cases in one wine64 process, on an X server of
 # its own, in the Wine prefix the build folder shares between every such program.
+
+# What wineg++ compiles every Winelib file with beside the engine's options: the prelude first, and gcc's
+# jumbo-build warning off. engine_options turns that warning off by the engine's compiler, and wineg++
+# drives gcc even where clang compiles the engine.
+set(ENGINE_WINELIB_COMPILE_OPTIONS -include ${PROJECT_SOURCE_DIR}/cmake/Winelib/WinelibPrelude.h
+                                   -Wno-subobject-linkage)
 
 # engine_winelib_library(LIBRARY DEPENDS lib...): a static library of the calling folder's *.cpp compiled
 # with wineg++ against Wine's headers, for the Winelib devices to share.
@@ -15,18 +21,14 @@ function(engine_winelib_library library)
     target_link_libraries(${library} PUBLIC engine_options ${arg_DEPENDS})
     # Wine's headers define min and max unless told not to, and much of windows.h is not needed.
     target_compile_definitions(${library} PUBLIC NOMINMAX WIN32_LEAN_AND_MEAN)
-    target_compile_options(${library} PUBLIC -include ${winelib_folder}/WinelibPrelude.h)
+    target_compile_options(${library} PUBLIC ${ENGINE_WINELIB_COMPILE_OPTIONS})
     set_target_properties(${library} PROPERTIES
         CXX_COMPILER_LAUNCHER "${winelib_folder}/WinelibCompiler.sh;${ENGINE_WINEGXX}")
 endfunction()
 
 function(engine_winelib_device library program)
     cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "DEPENDS")
-    set(winelib_folder ${PROJECT_SOURCE_DIR}/cmake/Winelib)
     set(source_folder ${CMAKE_CURRENT_SOURCE_DIR})
-
-    set(launcher ${winelib_folder}/WinelibCompiler.sh ${ENGINE_WINEGXX})
-
     engine_winelib_library(${library} DEPENDS ${arg_DEPENDS})
 
     file(GLOB test_sources CONFIGURE_DEPENDS ${source_folder}/Tests/*.cpp)
@@ -47,7 +49,7 @@ function(engine_winelib_program program)
     add_executable(${program} ${arg_SOURCES})
     # GDI reads the X server's screen back for the tests.
     target_link_libraries(${program} PRIVATE engine_test_main ${arg_DEPENDS} GTest::gtest Threads::Threads -lgdi32)
-    target_compile_options(${program} PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS} -include ${winelib_folder}/WinelibPrelude.h)
+    target_compile_options(${program} PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS} ${ENGINE_WINELIB_COMPILE_OPTIONS})
     target_compile_definitions(${program} PRIVATE ENGINE_WINELIB_TESTS NOMINMAX WIN32_LEAN_AND_MEAN)
     # The program is a shared object: position-independent code, not an executable's.
     target_compile_options(${program} PRIVATE -fPIC)
