@@ -47,18 +47,30 @@ configure_and_build() {
         shift
     done
     [ $# -gt 0 ] && targets=("$@")
+    # A folder configured with another compiler starts afresh: CMake, changing a configured folder's
+    # compiler, drops the other options given with it (the build type among them).
+    local compiler=c++ option
+    for option in "${options[@]}"; do
+        case $option in -DCMAKE_CXX_COMPILER=*) compiler=${option#*=} ;; esac
+    done
+    if [ -f "$dir/CMakeCache.txt" ] &&
+        ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$(command -v "$compiler")\$" "$dir/CMakeCache.txt"; then
+        rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+    fi
     cmake -S "$ROOT" -B "$dir" -G Ninja "${options[@]}" >/dev/null
     cmake --build "$dir" -j "$JOBS" "${targets[@]}"
 }
 
 LINE_TABLES_ONLY=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
                   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+# Every build here uses clang: it compiles the engine's jumbo-build files in about a third less CPU time
+# than gcc. The Direct3D devices' Winelib files are compiled by wineg++ (gcc) all the same.
 CLANG=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 # The release build (tests and the sample game share it) keeps line tables only too: crash reports and
 # debuggers still name files and lines, and the build costs markedly less CPU than with full debug info.
 # It leaves out the benchmarks, which nothing here runs (about 80 s of CPU to compile and link); a build
 # configured without this option builds them, for running them by hand.
-RELEASE_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}")
+RELEASE_OPTIONS=("${CLANG[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}")
 SANITIZE_OPTIONS=("${CLANG[@]}" -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_BUILD_FUZZERS=ON
                   -DENGINE_BUILD_BENCHMARKS=OFF "${LINE_TABLES_ONLY[@]}")
 
@@ -144,8 +156,7 @@ run_tests() {
     timed "release build" configure_and_build build/release "${RELEASE_OPTIONS[@]}"
     timed "release tests" run_ctest build/release || status=1
 
-    # The sanitizer builds keep line tables only (-g1): enough for their reports' file and line. They
-    # use clang, which compiles them in markedly less CPU time than gcc; the release build stays gcc.
+    # The sanitizer builds keep line tables only (-g1): enough for their reports' file and line.
     # The fuzzers are built here too, from the same objects, instead of in a build of their own.
     # The tests labelled "release-only" run in the release build only (Player/CMakeLists.txt says why).
     timed "sanitize build" configure_and_build build/sanitize "${SANITIZE_OPTIONS[@]}"
