@@ -2,10 +2,10 @@
 // same-size ARGB32 to RGBA32 conversion (the byte-shuffle fast path). Each beside a memcpy of the bytes
 // it writes, the floor any pixel loop is measured against.
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageBlitter.h"
 #include "Runtime/Graphics/ImageOperations.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/ImageBlitter.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 
 #include "Platform/Window/WindowCursor.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/Camera/Drawing/DeviceMatrices.h"
 #include "Runtime/Camera/Drawing/ImageBlits.h"
+#include "Runtime/GfxDevice/DeviceMatrices.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"

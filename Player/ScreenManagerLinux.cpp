@@ -6,8 +6,9 @@
 #include "PlatformDependent/Linux/ProcessEntry.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxResourceReload.h"
 #include "Runtime/GfxDevice/opengl/GLContextSwitching.h"
-#include "Runtime/Graphics/GfxResourceReload.h"
+#include "Runtime/Graphics/EngineGfxResourceReload.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -83,7 +84,7 @@ bool ScreenManagerLinux::SetResolutionImmediate(int width, int height, bool full
             FailResolutionSwitch(width, height, fullScreen, refreshRate);
         // The window's context is made anew for the new size: render textures give up their surfaces
         // before it, and textures and shaders are made again in it.
-        ReloadGfxResources(kReleaseRenderTextures);
+        ReloadEngineGfxResources(kReleaseRenderTextures);
         const QualitySettings* quality = GetQualitySettingsPtr();
         const int antiAliasing = quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
         if (!SetupGLContextForWindow(GetWindow(), m_Display.GetClientWidth(), m_Display.GetClientHeight(),
@@ -93,7 +94,7 @@ bool ScreenManagerLinux::SetResolutionImmediate(int width, int height, bool full
                                height, fullScreen ? 1 : 0, refreshRate, static_cast<void*>(GetWindow()));
             ExitWithErrorDialog("Couldn't setup OpenGL for the requested monitor resolution");
         }
-        ReloadGfxResources(kReloadTextures | kReloadShaders);
+        ReloadEngineGfxResources(kReloadTextures | kReloadShaders);
         SetCurrentSize(m_Display.GetClientWidth(), m_Display.GetClientHeight());
         break;
     }

@@ -3,7 +3,7 @@
 // back then (n x n times larger with a super-size factor n of 2 or more) and a writer thread encodes
 // the PNG file, so that the game does not wait for compression and the disk.
 
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Image/Image.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #include "Player/Tests/SampleGameEngine.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Cursor.h"
 #include "Runtime/Misc/ScreenManager.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Renderer/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 BaseRenderer::BaseRenderer(UInt8 rendererType)

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/CameraUtil.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/FloatConversion.h"
 
 #include <cmath>
@@ -14,6 +15,12 @@ RectInt RectfToRectInt(const Rectf& rect)
     result.width = TruncateToIntSaturated(rect.width + 0.5f);
     result.height = TruncateToIntSaturated(rect.height + 0.5f);
     return result;
+}
+
+void SetGLViewport(GfxDevice& device, const Rectf& rect)
+{
+    const RectInt pixels = RectfToRectInt(rect);
+    device.SetViewport(pixels.x, pixels.y, pixels.width, pixels.height);
 }
 
 bool CameraProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip,

@@ -1,10 +1,13 @@
 #pragma once
 // Free camera maths shared by the camera, the render loops, the GUI and the script bindings: projecting
-// world points to screen rectangles and back, and rounding rectangles to whole pixels.
+// world points to screen rectangles and back, and rounding rectangles to whole pixels (the device
+// viewport scripts set among them).
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
+
+class GfxDevice;
 
 struct RectInt
 {
@@ -13,6 +16,9 @@ struct RectInt
 
 // x and y rounded to the nearest pixel, width and height truncated after adding 0.5.
 RectInt RectfToRectInt(const Rectf& rect);
+
+// The device viewport: rect rounded to whole pixels of the current target.
+void SetGLViewport(GfxDevice& device, const Rectf& rect);
 
 // World point p to (pixel x, pixel y, distance along the view) on rect. False with (0, 0, 0) when p
 // projects to infinity.

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/ReadbackTarget.h"
 
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Image/Image.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 bool IsValidReadbackTarget(const ImageReference& image, bool formatSupported, int width, int height,

@@ -1,8 +1,8 @@
 #include "Runtime/Graphics/ImageDecodeTarget.h"
 
-#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>

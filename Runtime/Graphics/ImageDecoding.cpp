@@ -2,11 +2,11 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/DXTCompressor.h"
-#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageDecodeTarget.h"
 #include "Runtime/Graphics/ImageOperations.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -1,8 +1,8 @@
 #include "Runtime/Graphics/ImageEncoding.h"
 
 #include "PlatformDependent/Linux/FileUtilities.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -1,9 +1,9 @@
 #include "Runtime/Graphics/ImageOperations.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageBlitter.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/ImageBlitter.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <algorithm>
 #include <cstring>

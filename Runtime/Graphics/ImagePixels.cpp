@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/ImagePixels.h"
 
-#include "Runtime/Graphics/DXTDecompression.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Image/DXTDecompression.h"
+#include "Runtime/Image/Image.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 

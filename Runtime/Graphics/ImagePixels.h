@@ -3,7 +3,7 @@
 // any texture format. Reads understand the DXT formats (decoding only the blocks they touch); writes
 // only the uncompressed 8-bit layouts. Unsupported formats log and leave a neutral result.
 
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 
 class ImageReference;

@@ -1,6 +1,6 @@
 #include "Runtime/Graphics/ImageDecodeTarget.h"
 #include "Runtime/Graphics/ImageDecoding.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "Runtime/Graphics/TextureAtlas.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageBlitter.h"
 #include "Runtime/Graphics/ImageOperations.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureAtlasTree.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/ImageBlitter.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -6,7 +6,7 @@
 // stops at quit. Not a class of its own in the class registry.
 
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <vector>
 

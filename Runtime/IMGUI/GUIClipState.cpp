@@ -1,5 +1,5 @@
 #include "Runtime/IMGUI/GUIClipState.h"
-#include "Runtime/Camera/Drawing/DeviceMatrices.h"
+#include "Runtime/GfxDevice/DeviceMatrices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/IMGUI/GUIClipRect.h"

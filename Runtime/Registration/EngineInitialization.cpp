@@ -7,7 +7,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Misc/TextLayout.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxResourceReload.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/EngineGfxResourceReload.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -44,6 +46,8 @@ bool InitializeEngineNoGraphics()
     GameObject::InitializeMessageIdentifiers();
     InitializeManagerContext();
     InitializeRenderTexturePool();
+    // A device lost, remade or switched makes the engine's textures, shaders and render textures again.
+    SetGfxResourceReloadFunction(ReloadEngineGfxResources);
     // Downloads of streamed web files read them as they arrive.
     SetWebStreamCreator(ThreadedWebStream::Create);
     SetWebStreamCacheSinkCreator(CreateWebStreamCacheSink);

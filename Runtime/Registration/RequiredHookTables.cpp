@@ -41,6 +41,7 @@ const char* const kRequiredHookTables[] = {
     // graphics ← cameras, materials, features, the script host
     "GfxDeviceSwitchHooks",
     "ClearQuadPassFunction",
+    "GfxResourceReloadFunction",
     "ShaderQueueChangedFunction",
     "TextureRefResolver",
     "BackBufferViewportFunction",

@@ -6,7 +6,7 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
-#include "Runtime/Renderer/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/HookTables.h"
 

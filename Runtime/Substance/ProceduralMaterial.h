@@ -5,7 +5,7 @@
 // kit computes from.
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Image/Image.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Substance/SubstanceData.h"

@@ -2,8 +2,8 @@
 // pushed to the kit, the outputs that must be recomputed, and the computation. The kit hands each output
 // back through the system's output-completed callback.
 #include "Platform/ProceduralKit/SubstanceEngineKit.h"
-#include "Runtime/Graphics/ImageBlitter.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Image/ImageBlitter.h"
 #include "Runtime/Substance/ProceduralMaterial.h"
 #include "Runtime/Substance/ProceduralTexture.h"
 #include "Runtime/Substance/SubstanceSystem.h"

@@ -2,14 +2,14 @@
 // after the material's hash holding one file per output and the entry's "__info" list. The material's
 // first generation pass reads every output from there, or computes them and writes them there; either
 // way the material then generates as behaviour 1. Runs on the substance worker.
+#include "Runtime/Substance/ProceduralOutputCache.h"
+#include "Platform/ProceduralKit/SubstanceEngineKit.h"
 #include "PlatformDependent/Linux/DirectoryUtilities.h"
 #include "PlatformDependent/Linux/File.h"
 #include "PlatformDependent/Linux/FileUtilities.h"
-#include "Platform/ProceduralKit/SubstanceEngineKit.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Misc/CacheInfoFiles.h"
 #include "Runtime/Misc/CachingManager.h"
-#include "Runtime/Substance/ProceduralOutputCache.h"
 #include "Runtime/Substance/ProceduralMaterial.h"
 #include "Runtime/Substance/ProceduralTexture.h"
 #include "Runtime/Utilities/PathNameUtility.h"

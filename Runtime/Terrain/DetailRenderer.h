@@ -5,8 +5,8 @@
 // and the frame's waving and billboard values.
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Renderer/MaterialPropertyBlock.h"
 #include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Utilities/PoolNodeAllocator.h"
 

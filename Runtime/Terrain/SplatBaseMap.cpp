@@ -3,9 +3,9 @@
 // per base-map pixel to about one, stepping in 16.16 fixed point.
 #include "Runtime/Terrain/SplatDatabase.h"
 
-#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"

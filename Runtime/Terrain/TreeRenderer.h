@@ -6,9 +6,9 @@
 // queues the mesh trees outside the view that may throw shadows into it. Everything is queued as
 // one-frame renderers on the camera.
 
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Renderer/MaterialPropertyBlock.h"
 #include "Runtime/Terrain/TreeImposter.h"
 #include "Runtime/Terrain/TreeNodes.h"
 

@@ -4,7 +4,7 @@
 #include "Platform/ProceduralKit/SubstanceEngineKit.h"
 #include "Platform/ProceduralKit/SubstanceLinkerKit.h"
 #include "Runtime/Graphics/DXTCompressor.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Substance/SubstanceLinking.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "Tools/assettool/TerrainBuild.h"
 
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Tools/assettool/Description.h"
 #include "Tools/assettool/TextureBuild.h"

@@ -11,11 +11,11 @@
 
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/DXTCompressor.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageBlitter.h"
 #include "Runtime/Graphics/ImageOperations.h"
-#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureStorage.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/ImageBlitter.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Tools/assettool/Description.h"
 #include "Tools/assettool/PngReader.h"
 

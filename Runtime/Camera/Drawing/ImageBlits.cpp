@@ -1,7 +1,7 @@
 #include "Runtime/Camera/Drawing/ImageBlits.h"
 
-#include "Runtime/Camera/Drawing/DeviceMatrices.h"
 #include "Runtime/Camera/Drawing/ImageFilters.h"
+#include "Runtime/GfxDevice/DeviceMatrices.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Camera/Drawing/ShaderWarmup.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Camera/Drawing/DeviceMatrices.h"
+#include "Runtime/GfxDevice/DeviceMatrices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Shaders/Asset/Shader.h"

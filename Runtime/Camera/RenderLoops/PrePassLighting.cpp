@@ -6,7 +6,6 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Drawing/DeviceMatrices.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/LightingShaderParams.h"
@@ -16,6 +15,7 @@
 #include "Runtime/Camera/RenderLoops/ScreenShadowBlur.h"
 #include "Runtime/Camera/RenderLoops/ShadowMapRendering.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/DeviceMatrices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/PropertyLookup.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"

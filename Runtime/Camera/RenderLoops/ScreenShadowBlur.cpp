@@ -2,8 +2,8 @@
 
 #include "PlatformDependent/Linux/GraphicsCardFillrate.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/Drawing/DeviceMatrices.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/DeviceMatrices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PropertyLookup.h"

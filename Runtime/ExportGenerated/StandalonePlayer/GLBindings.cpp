@@ -3,9 +3,10 @@
 // OnPostRender).
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Drawing/DeviceMatrices.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
+#include "Runtime/GfxDevice/DeviceMatrices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
 #include "Runtime/Math/Color.h"

@@ -2,8 +2,8 @@
 // The classes of the graphics binding group, each in a file of its own, and what they share.
 
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Renderer/MaterialPropertyBlock.h"
 
 #include <atomic>
 

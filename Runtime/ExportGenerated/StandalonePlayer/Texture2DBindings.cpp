@@ -7,7 +7,7 @@
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureAtlas.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Rect.h"

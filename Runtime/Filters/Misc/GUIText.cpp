@@ -1,10 +1,10 @@
 #include "Runtime/Filters/Misc/GUIText.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
-#include "Runtime/Camera/Drawing/DeviceMatrices.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextLayout.h"
+#include "Runtime/GfxDevice/DeviceMatrices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Asset/Shader.h"

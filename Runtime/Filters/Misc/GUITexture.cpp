@@ -1,8 +1,8 @@
 #include "Runtime/Filters/Misc/GUITexture.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
-#include "Runtime/Camera/Drawing/DeviceMatrices.h"
 #include "Runtime/Filters/Misc/DrawGUITexture.h"
+#include "Runtime/GfxDevice/DeviceMatrices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Matrix4x4.h"

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/d3d11/D3D11Readback.h"
 
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 
 #include "PlatformDependent/Linux/NativePlugins.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Camera/Drawing/DeviceMatrices.h"
+#include "Runtime/GfxDevice/DeviceMatrices.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Caps.h"

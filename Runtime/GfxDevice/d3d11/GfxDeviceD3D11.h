@@ -11,6 +11,7 @@
 // (BeforeDrawCall, GfxDeviceD3D11State.cpp).
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/ShaderProgram.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/d3d11/ConstantBuffersD3D11.h"
@@ -24,7 +25,6 @@
 #include "Runtime/GfxDevice/d3d11/InputLayoutCacheD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FixedFunctionD3D11.h"
 #include "Runtime/GfxDevice/d3d11/TexturesD3D11.h"
-#include "Runtime/Renderer/MaterialPropertyBlock.h"
 
 #include <map>
 #include <vector>

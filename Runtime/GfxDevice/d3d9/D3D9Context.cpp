@@ -2,10 +2,10 @@
 
 #include "PlatformDependent/Linux/NativePlugins.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/AntiAliasingBudget.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Caps.h"
-#include "Runtime/Graphics/AntiAliasingBudget.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/d3d9/D3D9Readback.h"
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/GfxDevice/ReadbackTarget.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>

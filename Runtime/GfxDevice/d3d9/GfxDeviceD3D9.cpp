@@ -3,6 +3,7 @@
 #include "PlatformDependent/Linux/NativePlugins.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/GfxResourceReload.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PropertyLookup.h"
@@ -14,7 +15,6 @@
 #include "Runtime/GfxDevice/d3d9/D3D9Readback.h"
 #include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
 #include "Runtime/GfxDevice/winelib/WinelibThreads.h"
-#include "Runtime/Graphics/GfxResourceReload.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <algorithm>

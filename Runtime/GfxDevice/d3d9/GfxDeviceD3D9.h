@@ -11,6 +11,7 @@
 
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/d3d9/D3D9FixedFunction.h"
 #include "Runtime/GfxDevice/d3d9/D3D9GpuProgram.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Immediate.h"
@@ -19,7 +20,6 @@
 #include "Runtime/GfxDevice/d3d9/D3D9Textures.h"
 #include "Runtime/GfxDevice/d3d9/D3D9VBO.h"
 #include "Runtime/GfxDevice/d3d9/Portable/TextureCombinersD3D9.h"
-#include "Runtime/Renderer/MaterialPropertyBlock.h"
 
 #include <deque>
 #include <map>

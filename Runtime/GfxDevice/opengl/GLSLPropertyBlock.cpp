@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/opengl/GLSLPropertyBlock.h"
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/Renderer/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 
 void ApplyPropertyBlockToGLSL(const MaterialPropertyBlock& block, GpuProgramParameters& params,
                               const GLSLUniformSetters& setters)

@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/opengl/GLTextureConversion.h"
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageBlitter.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/ImageBlitter.h"
+#include "Runtime/Image/TextureFormat.h"
 
 bool ConvertGLUploadLevel(const UInt8* source, int width, int height, int format, int uploadFormat,
                           bool decompress, int usageMode, std::vector<UInt8>& out)

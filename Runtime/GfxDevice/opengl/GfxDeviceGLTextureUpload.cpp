@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/opengl/GLTextureConversion.h"
 #include "Runtime/GfxDevice/opengl/GLTextureFormats.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

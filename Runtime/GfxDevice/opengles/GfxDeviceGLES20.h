@@ -8,11 +8,11 @@
 #include "Platform/Window/Window.h"
 #include "Runtime/GfxDevice/DeviceStateMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/opengles/GLESImmediateList.h"
 #include "Runtime/GfxDevice/opengles/GLESRasterState.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESCommon.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Renderer/MaterialPropertyBlock.h"
 
 #include <map>
 #include <vector>

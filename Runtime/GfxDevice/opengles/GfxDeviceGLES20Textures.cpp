@@ -7,8 +7,8 @@
 #include "Runtime/GfxDevice/opengles/GLES20TextureFormats.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES20.h"
-#include "Runtime/Graphics/ETC1Decompression.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/ETC1Decompression.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 

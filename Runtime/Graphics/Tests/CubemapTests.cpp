@@ -2,7 +2,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CubemapSmoothing.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Serialize/Tests/TransferTestSupport.h"
 #include "Runtime/Utilities/Digest.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"

@@ -2,15 +2,16 @@
 // again, shaders parse again, render textures give up their surfaces); a client device recovering a lost
 // device releases render textures first; and a texture made a global shader property.
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxResourceReload.h"
 #include "Runtime/GfxDevice/PropertyLookup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/Graphics/GfxResourceReload.h"
+#include "Runtime/Graphics/EngineGfxResourceReload.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 
@@ -33,9 +34,12 @@ protected:
         caps.hasRenderToTexture = true;
         caps.maxRenderTextureSize = 2048;
         caps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
+        // As the engine's start-up installs it.
+        SetGfxResourceReloadFunction(ReloadEngineGfxResources);
     }
     void TearDown() override
     {
+        SetGfxResourceReloadFunction(nullptr);
         m_Environment.reset();
         TextureTestBase::TearDown();
     }

@@ -1,12 +1,12 @@
 // Decoding PNG and JPEG bytes into textures: the pixel layouts of every PNG colour type, the row flip,
 // DXT compression, the fallback image, refused headers and damaged files.
-#include "Runtime/Graphics/DXTDecompression.h"
-#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Tests/ImageTestFiles.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/DXTDecompression.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <array>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageBlitter.h"
 #include "Runtime/Graphics/ImageOperations.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/ImageBlitter.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Our PNGs, DXT blocks and decoded JPEGs checked by readers nobody here wrote (pngcheck, Pillow,
 // djpeg), through Fixtures/image_oracles.py: one process for every image.
 #include "Runtime/Graphics/DXTCompressor.h"
-#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Tests/ImageTestFiles.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <cstdint>
 #include <cstdio>

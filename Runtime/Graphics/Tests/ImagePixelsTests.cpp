@@ -1,5 +1,5 @@
-#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImagePixels.h"
+#include "Runtime/Image/Image.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Texture2D::EncodeToPNG: colour types by format, top row first, and the refusals; SaveImageToPNGFile
 // writing the same encoding to a file.
-#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageEncoding.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,8 +1,8 @@
 // Texture2D pixel access: readability messages, image bounds, wrapping, compression and resizing.
-#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <cfloat>
 #include <limits>

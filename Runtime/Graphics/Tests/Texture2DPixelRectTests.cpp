@@ -1,8 +1,8 @@
 // Texture2D rectangles of pixels, whole levels, bilinear samples and frame-buffer read-back.
-#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <vector>
 

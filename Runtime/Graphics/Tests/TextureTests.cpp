@@ -2,7 +2,7 @@
 // and limits, and the values read from data brought into range.
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <string>

@@ -1,10 +1,10 @@
 // VideoTexture: sizes of its buffer and device texture, the refused sizes, frame upload with padding,
 // the YUV conversion, and the process-wide list the player loop walks.
 #include "Runtime/BaseClasses/Tests/TestClassRegistry.h"
-#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/VideoTexture.h"
 #include "Runtime/Graphics/YUVConversion.h"
+#include "Runtime/Image/Image.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // right and y down from the top left. A pixel is lit when brighter than the dark frames of the game
 // skin's backgrounds.
 
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Image/Image.h"
 
 class GUIPicture
 {

@@ -2,7 +2,7 @@
 // The fixture of the line and trail drawings on the OpenGL device: a vertex-colour material, the
 // columns of the 60-degree camera's picture, and pixel reads.
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Image/Image.h"
 
 #include <cmath>
 

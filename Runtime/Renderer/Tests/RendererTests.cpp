@@ -1,7 +1,7 @@
 #include "Runtime/Renderer/Tests/RendererTestSupport.h"
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
-#include "Runtime/Renderer/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 
 #include <gtest/gtest.h>
 

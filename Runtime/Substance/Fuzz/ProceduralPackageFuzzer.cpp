@@ -13,7 +13,7 @@
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 #include "Platform/ProceduralKit/SubstanceEngineKit.h"
 #include "Platform/ProceduralKit/SubstanceLinkerKit.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Substance/ProceduralMaterial.h"
 #include "Runtime/Substance/ProceduralOutputCache.h"
 #include "Runtime/Testing/FuzzTargetRegistry.h"

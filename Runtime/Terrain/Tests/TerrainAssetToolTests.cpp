@@ -2,10 +2,10 @@
 // density PNG, loaded through the persistent manager: the splat database holds the splats and the
 // alphamap's bytes, the detail database the prototypes and their counts, the heightmap the samples.
 
-#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageEncoding.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 

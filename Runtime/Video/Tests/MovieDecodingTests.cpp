@@ -1,10 +1,10 @@
 // Decoding on the movie clock into a video texture: pictures on time, late ones dropped, a stall
 // advancing the movie by 0.1 s only, and the end of a looping and of a non-looping movie.
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageEncoding.h"
-#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/VideoTexture.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"

@@ -3,7 +3,7 @@
 // skinning pass after the outer bone folded the strip back over its joint.
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Image/Image.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/Tests/TestClassRegistry.h"
 #include "Runtime/Filters/Misc/Tests/FontTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
 #include <cmath>

@@ -4,10 +4,10 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11TestSupport.h"
 #include "Runtime/GfxDevice/d3d11/TexturesD3D11.h"
-#include "Runtime/Graphics/DXTDecompression.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageBlitter.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/DXTDecompression.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/ImageBlitter.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <cfloat>

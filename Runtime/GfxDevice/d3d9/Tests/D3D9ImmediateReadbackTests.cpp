@@ -5,8 +5,8 @@
 #include "Runtime/GfxDevice/d3d9/D3D9Immediate.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Readback.h"
 #include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <cstring>
 #include <vector>

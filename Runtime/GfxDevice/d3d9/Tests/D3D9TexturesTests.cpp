@@ -4,8 +4,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Textures.h"
 #include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
-#include "Runtime/Graphics/DXTDecompression.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/DXTDecompression.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 
 #include <cstring>

@@ -5,8 +5,8 @@
 #include "Platform/Window/WindowNative.h"
 #include "Runtime/GfxDevice/Tests/RecordedCombinerPass.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <X11/Xlib.h>
 #include <cstring>

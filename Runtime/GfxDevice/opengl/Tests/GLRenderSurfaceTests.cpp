@@ -3,8 +3,8 @@
 // and the cases that make no OpenGL call or fall back to the window.
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 
 using namespace gltest;
 

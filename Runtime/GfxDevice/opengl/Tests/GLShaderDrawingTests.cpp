@@ -3,12 +3,12 @@
 // from a property sheet (a vector, a texture) and the world matrix BeforeDrawCall uploads; a
 // fixed-function texture stage binds the sheet's texture, and the threaded client may record it.
 #include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/GfxDevice/ShaderProgram.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
-#include "Runtime/Renderer/MaterialPropertyBlock.h"
 
 using namespace gltest;
 

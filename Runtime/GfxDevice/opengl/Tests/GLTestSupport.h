@@ -8,8 +8,8 @@
 #include "Runtime/GfxDevice/opengl/GLContextSwitching.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Testing/KeepMesaDriverLoaded.h"
 
 #include <cmath>

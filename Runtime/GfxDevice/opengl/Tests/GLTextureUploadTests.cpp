@@ -6,8 +6,8 @@
 #include "Runtime/GfxDevice/opengl/GLTextureConversion.h"
 #include "Runtime/GfxDevice/opengl/GLTextureFormats.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestSupport.h"
-#include "Runtime/Graphics/DXTDecompression.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/DXTDecompression.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <climits>
 #include <cstdlib>

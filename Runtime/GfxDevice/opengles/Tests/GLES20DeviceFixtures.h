@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/opengles/GLESEmulationLoader.h"
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES20.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Image/Image.h"
 
 #include <cstddef>
 #include <gtest/gtest.h>

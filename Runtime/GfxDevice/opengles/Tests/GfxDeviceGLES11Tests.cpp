@@ -12,8 +12,8 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES11.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESMeshFixtures.h"
 #include "Runtime/GfxDevice/opengles/VBOGLES11.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

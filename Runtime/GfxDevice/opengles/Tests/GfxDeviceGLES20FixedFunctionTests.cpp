@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/opengles/FixedFunctionProgramsGLES20.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLES20DeviceFixtures.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/GLES20DeviceFixtures.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESMeshFixtures.h"
 #include "Runtime/GfxDevice/opengles/VBOGLES20.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <cstring>
 

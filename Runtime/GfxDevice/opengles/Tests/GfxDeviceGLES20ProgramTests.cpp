@@ -3,12 +3,12 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLES20DeviceFixtures.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Renderer/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

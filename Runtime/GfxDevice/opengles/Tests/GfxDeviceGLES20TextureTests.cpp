@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/GfxDevice/opengles/GLES20TextureFormats.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLES20DeviceFixtures.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageBlitter.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/ImageBlitter.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/ETC1Decompression.h"
+#include "Runtime/Image/ETC1Decompression.h"
 
 #include <algorithm>
 

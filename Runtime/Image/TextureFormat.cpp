@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <algorithm>
 
@@ -60,8 +60,10 @@ bool HasAlphaTextureFormat(int format)
     case 33:
     case 36:
     case kTexFormatBGRA32:
-    case 39: return true;
-    default: return false;
+    case 39:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Device matrix helpers of what cameras draw: a scope that saves and restores the device's world, view
-// and projection matrices, the full-screen orthographic view of blits, and the pixel view and viewport
-// scripts draw in.
+// and projection matrices, the full-screen orthographic view of blits, and the pixel view scripts draw
+// in.
 
 #include "Runtime/Math/Rect.h"
 
@@ -34,6 +34,3 @@ void ApplyHalfTexelCorrection(const GfxDevice& device, Matrix4x4f& projection, b
 // An orthographic projection whose units are the pixels of rect (y up), corrected for the half pixel;
 // with setView the view matrix becomes the identity too.
 void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setView);
-
-// The device viewport: rect rounded to whole pixels of the current target.
-void SetGLViewport(GfxDevice& device, const Rectf& rect);

@@ -1,6 +1,7 @@
 #pragma once
 // What must be made again on the device after it changed (its context was lost or remade, the screen
-// mode switched): the bits say which resources.
+// mode switched): the bits say which resources. The resources are the textures, shaders and render
+// textures of the layers above, which install the function that makes them again at start-up.
 
 enum GfxResourceReloadFlags
 {
@@ -9,5 +10,8 @@ enum GfxResourceReloadFlags
     kReloadTextures = 4         // every texture uploads again
 };
 
-// Textures first, then shaders, then render textures.
+typedef void (*GfxResourceReloadFunction)(int flags);
+void SetGfxResourceReloadFunction(GfxResourceReloadFunction function);
+
+// Makes again what the bits name through the installed function; nothing without one.
 void ReloadGfxResources(int flags);

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/AntiAliasingBudget.h"
+#include "Runtime/GfxDevice/AntiAliasingBudget.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,8 @@ TEST(TextureFormat, FormatQueries)
     const std::set<int> alpha = {1, 2, 4, 5, 6, 9, 11, 12, 13, 31, 33, 36, 37, 39};
     for (int format = -1; format <= 64; ++format)
     {
-        EXPECT_EQ(IsValidTextureFormat(format), (format >= 1 && format <= 13) || (format >= 30 && format <= 40))
+        EXPECT_EQ(IsValidTextureFormat(format),
+                  (format >= 1 && format <= 13) || (format >= 30 && format <= 40))
             << format;
         EXPECT_EQ(HasAlphaTextureFormat(format), alpha.count(format) == 1) << format;
         const bool blocks = (format >= 10 && format <= 12) || (format >= 34 && format <= 36);

@@ -1,4 +1,4 @@
-#include "Runtime/Renderer/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 

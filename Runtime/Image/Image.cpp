@@ -1,8 +1,8 @@
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Image/Image.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Graphics/ImageBlitter.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/ImageBlitter.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 
 #include <algorithm>

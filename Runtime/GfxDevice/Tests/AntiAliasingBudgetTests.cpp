@@ -1,5 +1,5 @@
+#include "Runtime/GfxDevice/AntiAliasingBudget.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/AntiAliasingBudget.h"
 
 #include <gtest/gtest.h>
 

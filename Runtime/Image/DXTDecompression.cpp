@@ -1,6 +1,6 @@
-#include "Runtime/Graphics/DXTDecompression.h"
+#include "Runtime/Image/DXTDecompression.h"
 
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 namespace
 {

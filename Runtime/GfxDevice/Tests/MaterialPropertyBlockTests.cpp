@@ -1,6 +1,6 @@
 // Property blocks: entries and values as they are added, and blocks read in place from caller storage.
 
-#include "Runtime/Renderer/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 
 #include <gtest/gtest.h>
 

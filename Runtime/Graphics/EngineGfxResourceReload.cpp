@@ -1,10 +1,11 @@
-#include "Runtime/Graphics/GfxResourceReload.h"
+#include "Runtime/Graphics/EngineGfxResourceReload.h"
 
+#include "Runtime/GfxDevice/GfxResourceReload.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 
-void ReloadGfxResources(int flags)
+void ReloadEngineGfxResources(int flags)
 {
     if (flags & kReloadTextures)
         Texture::ReloadAllTextures();

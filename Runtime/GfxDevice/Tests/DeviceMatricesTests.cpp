@@ -1,6 +1,6 @@
 // Pixel projections on a device that samples pixel centres half a pixel off: moved by half a pixel, left
 // and up on the screen (down for a projection whose y runs down), and left as they are elsewhere.
-#include "Runtime/Camera/Drawing/DeviceMatrices.h"
+#include "Runtime/GfxDevice/DeviceMatrices.h"
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"

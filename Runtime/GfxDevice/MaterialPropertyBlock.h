@@ -63,7 +63,8 @@ class MaterialPropertyBlock
 public:
     MaterialPropertyBlock() = default;
     // A block read in place from storage the caller keeps alive.
-    MaterialPropertyBlock(MaterialPropertyBlockEntry* entries, size_t entryCount, float* values, size_t valueCount)
+    MaterialPropertyBlock(MaterialPropertyBlockEntry* entries, size_t entryCount, float* values,
+                          size_t valueCount)
         : m_Properties(entries, entryCount), m_Buffer(values, valueCount)
     {
     }

@@ -1,6 +1,5 @@
-#include "Runtime/Camera/Drawing/DeviceMatrices.h"
+#include "Runtime/GfxDevice/DeviceMatrices.h"
 
-#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -49,10 +48,4 @@ void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setView)
     device.SetProjectionMatrix(ortho.GetPtr());
     if (setView)
         device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
-}
-
-void SetGLViewport(GfxDevice& device, const Rectf& rect)
-{
-    const RectInt pixels = RectfToRectInt(rect);
-    device.SetViewport(pixels.x, pixels.y, pixels.width, pixels.height);
 }

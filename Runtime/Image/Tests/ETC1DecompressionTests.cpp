@@ -1,7 +1,7 @@
 // The software ETC1 decoder on blocks worked out by hand; its agreement with a real driver is checked by
 // the OpenGL ES 2.0 device's tests against Mesa's own ETC1.
 
-#include "Runtime/Graphics/ETC1Decompression.h"
+#include "Runtime/Image/ETC1Decompression.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "Runtime/Graphics/DXTDecompression.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/DXTDecompression.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <gtest/gtest.h>
 
