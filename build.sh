@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine (as root), builds the engine and runs it.
 #   bash build.sh test   install what is missing, build, run every test (also under the sanitizers)
-#   bash build.sh run    install what is missing, build, run the sample game in batch mode
+#   bash build.sh run    install what is missing, build, run the sample game windowed on OpenGL
 set -euo pipefail
 
 cd "$(dirname "$0")"
@@ -243,8 +243,8 @@ run_fuzzers() {
     return $status
 }
 
-# The sample game in batch mode (hidden window, null graphics device) for RUN_SECONDS seconds (default
-# 10); then SIGINT, the player's normal quit (Ctrl+C quits it earlier). Prints the game's log and ends
+# The sample game windowed on OpenGL (on an Xvfb of its own when there is no display) for RUN_SECONDS
+# seconds (default 10); then SIGINT, the player's normal quit (Ctrl+C quits it earlier). Prints the game's log and ends
 # with the player's exit code.
 run_main() {
     # Only what the game needs: the player, the asset tool that writes its data folder, the runtime.

@@ -127,8 +127,9 @@ void DescribeStackFrame(UInt64 address, bool isReturnAddress, StackFrameInfo& fr
     }
 }
 
-CallstackWalker::CallstackWalker(int options, const char* userSymbolPath, pid_t processId)
-    : m_Options(options), m_ProcessId(processId), m_ModulesLoaded(false), m_HasUserSymbolPath(false)
+// The process is always this one: the modules and frames read are the walker's own.
+CallstackWalker::CallstackWalker(int options, const char* userSymbolPath, pid_t /*processId*/)
+    : m_Options(options), m_ModulesLoaded(false), m_HasUserSymbolPath(false)
 {
     m_UserSymbolPath[0] = '\0';
     if (userSymbolPath != nullptr)

@@ -94,7 +94,6 @@ private:
     int CollectFrames(const ucontext_t* context, UInt64 callerAddress, UInt64* frames, int capacity) const;
 
     int m_Options;
-    pid_t m_ProcessId;
     bool m_ModulesLoaded;
     bool m_HasUserSymbolPath;
     char m_UserSymbolPath[1024];

@@ -174,7 +174,7 @@ private:
     void ResetState();
 
     // Keeps the fields both threads read on every reservation off the owner's neighbouring fields.
-    char m_PadBeforeShared[kCacheLineSize];
+    [[maybe_unused]] char m_PadBeforeShared[kCacheLineSize];
     Mode m_Mode;
     UInt8* m_Buffer;           // from the C run time's allocator in modes 1 and 2; not owned in mode 0
     UInt32 m_BufferSize;       // bytes in m_Buffer

@@ -115,7 +115,7 @@ TEST_F(BundleAndCachingBindings, ABodyThatIsNoWholeBundleIsNotCached)
     WebFixtureServer server(m_Folder.Path());
     ASSERT_NE(server.GetPort(), 0);
     // The request for the file, driven as frames drive it until done.
-    const auto request = [this, &server](const char* name)
+    const auto request = [&server](const char* name)
     {
         MonoObject* www =
             Invoke("BundleAndCachingFixture", "Request", {ScriptingStringNew(server.Url(name).c_str())});
