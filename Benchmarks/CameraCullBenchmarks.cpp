@@ -8,12 +8,12 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Renderer/RendererScene.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <benchmark/benchmark.h>

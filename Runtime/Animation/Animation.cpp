@@ -5,9 +5,9 @@
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Renderer/RendererScene.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -5,12 +5,14 @@
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/GrabTextures.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
+#include "Runtime/Shaders/GrabPass.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -80,6 +82,7 @@ bool CurrentCameraPixelSize(float& width, float& height)
 void Camera::InitializeClass()
 {
     SetCurrentCameraPixelSizeFunction(&CurrentCameraPixelSize);
+    SetGrabPassFunction(&GrabIntoGlobalTexture);
     RegisterAllowNameConversion("Camera", "is ortho graphic", "orthographic");
     GameObject::RegisterMessageHandler(ClassID(Camera), kOnTransformChanged, &Camera::OnTransformChanged,
                                        kOnTransformChanged.argumentType);
@@ -749,4 +752,13 @@ void Camera::CalculateCullingParameters(CullingParameters& parameters, bool useO
     parameters.occlusionQuery = nullptr;
     parameters.useOcclusionCulling = useOcclusion;
     ::SetLayerCullDistances(parameters, m_LayerCullDistances, m_LayerCullSpherical, m_FarClip, baseFarDistance);
+}
+
+void AddIntermediateRenderer(IntermediateRenderer* renderer, Camera* camera)
+{
+    if (renderer == nullptr)
+        return;
+    IntermediateRenderers& list = camera != nullptr ? camera->GetIntermediateRenderers()
+                                                    : GetRendererScene().GetIntermediateRenderers();
+    list.push_back(renderer); // the capacity doubles, from 1
 }

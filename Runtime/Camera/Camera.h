@@ -21,17 +21,17 @@
 // drawing and ClearWithSkybox; CameraDepthTextures.cpp: the depth and depth-normals textures.
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/BitField.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Renderer/CullResults.h"
+#include "Runtime/Renderer/RendererScene.h"
 #include "Runtime/Utilities/EngineString.h"
 
 class Camera;
@@ -429,3 +429,7 @@ private:
     RenderTexture* m_DepthTexture = nullptr;        // temporary, from UpdateDepthTextures to the render's end
     RenderTexture* m_DepthNormalsTexture = nullptr; // likewise
 };
+
+// Queues the renderer (made with new; null is ignored) on the camera for its next render, or with no camera
+// on the renderer scene for every camera of this frame; the list owns it from then on.
+void AddIntermediateRenderer(IntermediateRenderer* renderer, Camera* camera);

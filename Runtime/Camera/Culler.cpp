@@ -1,9 +1,9 @@
 #include "Runtime/Camera/Culler.h"
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Camera/LODGroupManager.h"
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Renderer/LODGroupManager.h"
 #include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Renderer/RendererScene.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

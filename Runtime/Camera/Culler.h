@@ -7,8 +7,8 @@
 // "OnWillRenderObject") has its scene node flagged removed; the culler drops such nodes before it
 // touches their renderers.
 
-#include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Renderer/CullResults.h"
+#include "Runtime/Renderer/RendererScene.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 

@@ -1,7 +1,7 @@
 #include "Runtime/Camera/OcclusionPortal.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Renderer/RendererScene.h"
 
 IMPLEMENT_CLASS(OcclusionPortal)
 

@@ -2,9 +2,9 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SafeListIterator.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Renderer/RendererScene.h"
 #include "Runtime/Utilities/HookTables.h"
 
 #include <algorithm>

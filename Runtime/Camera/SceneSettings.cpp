@@ -2,8 +2,8 @@
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Camera/OcclusionPortal.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Renderer/RendererScene.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>

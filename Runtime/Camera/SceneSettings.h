@@ -6,8 +6,8 @@
 
 #include "Platform/OcclusionKit/OcclusionData.h"
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Renderer/RendererScene.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <vector>

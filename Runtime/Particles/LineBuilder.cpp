@@ -1,12 +1,12 @@
 #include "Runtime/Particles/LineBuilder.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Renderer/BaseRenderer.h"
 
 #include <cmath>
 #include <utility>

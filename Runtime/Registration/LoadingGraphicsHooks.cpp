@@ -1,10 +1,10 @@
 #include "Runtime/Registration/LoadingGraphicsHooks.h"
 
 #include "Runtime/Camera/Culler.h"
-#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/LoadingGraphicsHooks.h"
+#include "Runtime/Renderer/LODGroupManager.h"
 #include "Runtime/Renderer/Renderer.h"
 
 namespace

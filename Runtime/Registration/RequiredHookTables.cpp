@@ -46,6 +46,7 @@ const char* const kRequiredHookTables[] = {
     "TextureRefResolver",
     "BackBufferViewportFunction",
     "CurrentCameraPixelSizeFunction",
+    "GrabPassFunction",
     "RendererServices",
     "BoundsCulledAnimationCallbacks",
     "TerrainShadowCasterCullFunction",

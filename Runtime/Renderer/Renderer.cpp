@@ -3,10 +3,11 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
-#include "Runtime/Camera/LODGroup.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/Renderer/LODGroup.h"
+#include "Runtime/Renderer/RendererScene.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/HookTables.h"
 
@@ -47,6 +48,11 @@ Renderer& ReceiverToRenderer(void* receiver)
     return *static_cast<Renderer*>(static_cast<Zelta::Component*>(receiver));
 }
 } // namespace
+
+PPtr<Material> InstantiateMaterialForRenderer(PPtr<Material> material, Renderer& owner, bool allowInEditMode)
+{
+    return Material::InstantiateForOwner(material, &owner, allowInEditMode);
+}
 
 void SetRendererServices(const RendererServices& services)
 {
@@ -129,6 +135,10 @@ void DrawBatchedRenderer(BaseRenderer& renderer, int subsetIndex, const ChannelA
 
 void Renderer::InitializeClass()
 {
+    // Materials sit below renderers, so the renderer installs the material side of its services itself.
+    RendererServices services = GetRendererServices();
+    services.instantiateMaterialForOwner = &InstantiateMaterialForRenderer;
+    SetRendererServices(services);
     // The render loops' batch renderers draw every renderer kind through these.
     SetBatchRendererDrawing(&GetBatchedRendererKind, &DrawBatchedRenderer);
     GameObject::RegisterMessageHandler(ClassID(Renderer), kOnTransformChanged, &Renderer::OnTransformChanged,

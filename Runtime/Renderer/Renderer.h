@@ -19,7 +19,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Renderer/BaseRenderer.h"
 
 #include <vector>
 
@@ -30,8 +30,9 @@ class Renderer;
 class Transform;
 struct SceneNode;
 
-// What the renderer needs of the shader and mesh sides, installed by them when they exist. A null
-// function stands for "that side has nothing to offer".
+// What the renderer needs of the material, mesh and particle sides. The renderer class installs the
+// material side; the mesh filter and particle classes install theirs when they exist. A null function
+// stands for "that side has nothing to offer".
 struct RendererServices
 {
     // The material itself when it already belongs to owner, else an owned copy (may be null).
@@ -48,6 +49,9 @@ struct RendererServices
 void SetRendererServices(const RendererServices& services);
 // What is installed, so that one side can add its function without dropping the other's.
 const RendererServices& GetRendererServices();
+// The material side, which Renderer::InitializeClass installs: the renderer's own copy of the material
+// (Material::InstantiateForOwner).
+PPtr<Material> InstantiateMaterialForRenderer(PPtr<Material> material, Renderer& owner, bool allowInEditMode);
 
 // Membership in the global pending-update list: a circular doubly linked list with a sentinel whose
 // owner is null. Unlinked when both links are null.

@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Shaders/GrabTextures.h"
+#include "Runtime/Shaders/GrabPass.h"
 #include "Runtime/Shaders/ShaderNames.h"
 
 // Index
@@ -311,7 +311,7 @@ int ShaderPass::EffectiveFogMode() const
 const ChannelAssigns* ShaderPass::ApplyPass(const ShaderPropertySheet* properties)
 {
     if (type == kShaderPassGrab)
-        GrabIntoGlobalTexture(grabTextureName);
+        GrabForPass(grabTextureName);
     if (type != kShaderPassNormal)
         return nullptr;
     ShaderProgram* selected[kProgramKindCount] = {};

@@ -2,8 +2,8 @@
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Renderer/IntermediateRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/Shadows.h"
 #include "Runtime/Camera/RenderLoops/ShadowCasterCulling.h"
@@ -16,6 +15,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Renderer/IntermediateRenderer.h"
 #include "Runtime/Shaders/Asset/BuiltinShaderLookup.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/PerlinNoise.h"

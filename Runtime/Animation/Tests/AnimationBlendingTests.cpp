@@ -207,7 +207,7 @@ TEST_F(AnimationBlendingTest, MixingTransformsLimitTransformCurvesAfterRebinding
 
 TEST_F(AnimationBlendingTest, MaterialCurvesBlendIntoTheRenderersOwnMaterial)
 {
-    Material::InitializeClass(); // renderers copy their materials again
+    UseRendererMaterialCopies();
     Transform& root = m_Objects->Make("Root");
     TestRenderer& renderer = MakeRenderer(*m_Objects, "Body", &root);
     Material* shared = Material::CreateMaterial(nullptr, 0);

@@ -2,8 +2,8 @@
 // bounds, and the end of the frame turning unseen animations invisible.
 
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/CullingTestSupport.h"
+#include "Runtime/Renderer/RendererScene.h"
 
 #include <gtest/gtest.h>
 

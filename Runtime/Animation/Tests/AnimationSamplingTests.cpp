@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         InitializeRendererTests();
-        Material::InitializeClass(); // renderers copy their materials again
+        UseRendererMaterialCopies();
         m_Clip = static_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip)));
     }
     void TearDown() override { DestroyObjectHighLevel(m_Clip); }

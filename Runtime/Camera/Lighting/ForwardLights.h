@@ -8,8 +8,8 @@
 // by its light pointers: first the additional (pixel) lights, then the vertex lights. The buffer may
 // move when it grows, so callers keep the block's offset, not its address.
 
-#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Renderer/BaseRenderer.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Light;

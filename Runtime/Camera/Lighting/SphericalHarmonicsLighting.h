@@ -2,8 +2,8 @@
 // Spherical-harmonics lighting: nine coefficients per colour channel that hold the lights an object
 // does not get per pixel or per vertex, and the shader vectors that evaluate them.
 
-#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Renderer/BaseRenderer.h"
 
 class Light;
 

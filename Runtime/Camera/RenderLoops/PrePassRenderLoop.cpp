@@ -3,9 +3,7 @@
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Drawing/ImageBlits.h"
-#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
@@ -28,6 +26,8 @@
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Renderer/CullResults.h"
+#include "Runtime/Renderer/IntermediateRenderer.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/IntShader.h"

@@ -4,13 +4,13 @@
 // phase through the rendering path's loop, the skybox, the image filters that run after opaque objects,
 // and the transparent phase. Each camera owns one, with the camera's image filters.
 
-#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Drawing/ImageFilters.h"
 #include "Runtime/Camera/Lighting/Shadows.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Renderer/CullResults.h"
 
 #include <string>
 

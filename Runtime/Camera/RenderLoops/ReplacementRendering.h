@@ -7,9 +7,9 @@
 // active subshader or, failing that, in any) and the replacement shader has a subshader whose same tag
 // has the same value; that subshader draws it. Without a tag every slot uses the first subshader.
 
-#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Renderer/CullResults.h"
 
 #include <string>
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 IMPLEMENT_CULLING_TEST_CLASSES()
+IMPLEMENT_RENDERER_TEST_CLASSES()
 
 namespace
 {

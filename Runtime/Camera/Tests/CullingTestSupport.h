@@ -3,7 +3,7 @@
 // "OnWillRenderObject" and "OnBecameVisible" run a test's action, and culling parameters of a camera at
 // the origin looking down -z.
 
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Renderer/CullResults.h"
 #include "Runtime/Renderer/Tests/RendererTestSupport.h"
 
 #include <functional>

@@ -7,10 +7,10 @@
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Camera/Tests/CullingTestSupport.h"
+#include "Runtime/Renderer/RendererScene.h"
 #include "Tools/occlusionwriter/OcclusionWriter.h"
 
 #include <gtest/gtest.h>

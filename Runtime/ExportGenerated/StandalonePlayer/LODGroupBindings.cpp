@@ -2,11 +2,11 @@
 // bounds and forced level, with the levels validated and converted as a whole.
 
 #include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/Camera/LODGroup.h"
-#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Renderer/LODGroup.h"
+#include "Runtime/Renderer/LODGroupManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 

@@ -6,10 +6,10 @@
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
-#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/Tests/LoadingFixtures.h"
+#include "Runtime/Renderer/LODGroupManager.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>

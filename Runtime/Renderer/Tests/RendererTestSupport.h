@@ -7,10 +7,10 @@
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Camera/LODGroup.h"
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Renderer/LODGroup.h"
 #include "Runtime/Renderer/Pipeline.h"
 #include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Renderer/RendererScene.h"
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 
 #include <map>
@@ -115,6 +115,14 @@ inline void InitializeRendererTests()
     SetRendererServices(services);
     RendererNotifications().clear();
     TestMeshFilter::All().clear();
+}
+
+// Renderers copy their materials again, as in the engine (InitializeRendererTests leaves copying out).
+inline void UseRendererMaterialCopies()
+{
+    RendererServices services = GetRendererServices();
+    services.instantiateMaterialForOwner = &InstantiateMaterialForRenderer;
+    SetRendererServices(services);
 }
 
 // A new active game object with a Transform and a TestRenderer.

@@ -7,7 +7,6 @@
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ShaderPass.h"
@@ -42,19 +41,8 @@ bool ConvertsColor(const ShaderPropertySheet& sheet, FastPropertyName name)
 // ---------------------------------------------------------------------------------------------------
 // [Object]
 
-namespace
-{
-PPtr<Material> InstantiateMaterialForRenderer(PPtr<Material> material, Renderer& owner, bool allowInEditMode)
-{
-    return Material::InstantiateForOwner(material, &owner, allowInEditMode);
-}
-} // namespace
-
 void Material::InitializeClass()
 {
-    RendererServices services = GetRendererServices();
-    services.instantiateMaterialForOwner = &InstantiateMaterialForRenderer;
-    SetRendererServices(services);
     SetShaderQueueChangedFunction(&Material::OnShaderQueueChanged);
 }
 

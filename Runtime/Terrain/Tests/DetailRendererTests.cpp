@@ -1,9 +1,9 @@
 // The detail renderer: patches in range cached and drawn when near and in view, dropped once out of
 // range and rebuilt the same on return, the density clamp, the dirty reload and the frame's values.
 
-#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Renderer/IntermediateRenderer.h"
 #include "Runtime/Shaders/Asset/Tests/BuiltinShaderLookupTestSupport.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/Tests/DetailTestSupport.h"

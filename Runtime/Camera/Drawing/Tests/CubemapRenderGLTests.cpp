@@ -1,10 +1,10 @@
 // A camera rendered into a cube-map texture on the OpenGL device (Mesa, headless): each face of the mask
 // holds the view along its axis, the others keep their texels, and the camera is put back; a missing
 // cube map or one of another format is refused with its message.
-#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Renderer/IntermediateRenderer.h"
+#include "Runtime/Renderer/RendererScene.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 namespace

@@ -1,9 +1,9 @@
 // Grab passes on the OpenGL device (Mesa, headless), drawn by a camera: the grab copies what the render
 // drew before it, and the next pass samples the copy where each pixel lies; a named grab is copied once
 // a render however many objects use it, an unnamed one again for each.
-#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Renderer/IntermediateRenderer.h"
+#include "Runtime/Renderer/RendererScene.h"
 
 namespace
 {

@@ -2,10 +2,10 @@
 // are culled and drawn by its next render and gone after it; queued on the scene they are drawn by every
 // render until the end of the frame; a layer the camera does not see, a place out of view and a destroyed
 // mesh draw nothing.
-#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
+#include "Runtime/Renderer/IntermediateRenderer.h"
 
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Renderer/RendererScene.h"
 
 namespace
 {

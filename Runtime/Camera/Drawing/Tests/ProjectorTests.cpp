@@ -1,9 +1,9 @@
 // Projector: its queue, the consistency of its volume, its texture matrices, and what it draws.
 #include "Runtime/Camera/Drawing/Projector.h"
 
-#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Renderer/IntermediateRenderer.h"
 #include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Transform/Transform.h"

@@ -1,11 +1,11 @@
 // Shadow caster culling on the OpenGL device (Mesa, headless): which renderers become casters of a light
 // for a camera, and the planes of the volume a light's casters are culled with.
-#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/ShadowCasterCulling.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/RenderLoops/Tests/ShadowGLTestSupport.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Renderer/LODGroup.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
 #include <gtest/gtest.h>

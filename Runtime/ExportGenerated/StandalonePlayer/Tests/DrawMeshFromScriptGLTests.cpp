@@ -5,11 +5,11 @@
 // draws through a camera's cull.
 
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Renderer/RendererScene.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Transform/Transform.h"
 

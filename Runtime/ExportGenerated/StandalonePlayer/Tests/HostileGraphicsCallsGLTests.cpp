@@ -7,7 +7,6 @@
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingCensusTables.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
@@ -15,6 +14,7 @@
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Renderer/RendererScene.h"
 
 #include <cstdlib>
 #include <set>

@@ -6,9 +6,9 @@
 // audio of the camera's listener does both, and disabled does neither.
 
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/AudioLoopbackTestSupport.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Renderer/RendererScene.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 // The Renderer class of the graphics group: materials, switches, property blocks and immediate drawing.
 
-#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Renderer/BaseRenderer.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Shaders/Materials/Material.h"
 

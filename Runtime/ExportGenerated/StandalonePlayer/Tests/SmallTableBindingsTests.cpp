@@ -3,9 +3,9 @@
 // gizmos that draw nothing, probe positions that are not kept, and a text with a zero byte in it.
 
 #include "Runtime/BaseClasses/TextAsset.h"
-#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/Renderer/LODGroup.h"
 
 namespace
 {

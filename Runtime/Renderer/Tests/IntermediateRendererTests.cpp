@@ -1,6 +1,6 @@
 // Intermediate renderers: their placement, layer and sub-mesh rules, drawing through their mesh, drawing
 // nothing once the mesh is gone, and deletion from a list.
-#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
+#include "Runtime/Renderer/IntermediateRenderer.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -99,9 +99,11 @@ TEST_F(IntermediateRendererTest, DrawsItsSubMeshUntilTheMeshIsDestroyed)
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     IntermediateRenderers renderers(kMemRenderer);
-    renderers.push_back(new IntermediateRenderer(Matrix4x4f::identity, m_Mesh, PPtr<Material>(), 0, true, true, 1));
+    renderers.push_back(
+        new IntermediateRenderer(Matrix4x4f::identity, m_Mesh, PPtr<Material>(), 0, true, true, 1));
     renderers.push_back(nullptr);
-    renderers.push_back(new IntermediateRenderer(Matrix4x4f::identity, m_Mesh, PPtr<Material>(), 0, true, true, 0));
+    renderers.push_back(
+        new IntermediateRenderer(Matrix4x4f::identity, m_Mesh, PPtr<Material>(), 0, true, true, 0));
     m_Device.ClearLog();
     renderers[0]->Render(0, channels);
     EXPECT_GT(CountDraws(), 0);

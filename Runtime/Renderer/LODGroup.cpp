@@ -1,11 +1,11 @@
-#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Renderer/LODGroup.h"
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
-#include "Runtime/Camera/LODGroupManager.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Renderer/LODGroupManager.h"
 #include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Renderer/RendererScene.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -50,7 +50,8 @@ void LODGroup::OnTransformChanged(void* receiver, int, MessageData& data)
         return;
     LODGroupManager& manager = GetLODGroupManager();
     if ((data.GetInt() & kScaleChanged) != 0)
-        manager.UpdateLODGroup(group.m_LODGroupIndex, group, group.GetWorldReferencePoint(), group.GetWorldSpaceSize());
+        manager.UpdateLODGroup(group.m_LODGroupIndex, group, group.GetWorldReferencePoint(),
+                               group.GetWorldSpaceSize());
     else
         manager.GetRecord(group.m_LODGroupIndex).worldReferencePoint = group.GetWorldReferencePoint();
 }

@@ -1,11 +1,9 @@
 #include "Runtime/Renderer/Tests/RendererTestSupport.h"
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
-#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Renderer/LODGroupManager.h"
 
 #include <gtest/gtest.h>
-
-IMPLEMENT_RENDERER_TEST_CLASSES()
 
 namespace
 {

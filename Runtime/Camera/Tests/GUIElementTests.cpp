@@ -1,11 +1,12 @@
-// Screen-space GUI elements through a camera's GUILayer: their stored form in both byte orders; picking by local z (layer 2 never picked, edges,
-// equal z), changes applied only when the layer renders, an ID that no longer resolves skipped, the
-// texture's screen rectangle from its transform and pixel inset, and an empty text's zero rectangle.
+// Screen-space GUI elements through a camera's GUILayer: their stored form in both byte orders; picking by
+// local z (layer 2 never picked, edges, equal z), changes applied only when the layer renders, an ID that no
+// longer resolves skipped, the texture's screen rectangle from its transform and pixel inset, and an empty
+// text's zero rectangle.
 
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
+#include "Runtime/Camera/GUIText.h"
+#include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
-#include "Runtime/Filters/Misc/GUIText.h"
-#include "Runtime/Filters/Misc/GUITexture.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,8 @@ protected:
         transform.SetLocalPosition(Vector3f(0, 0, z));
         transform.SetLocalScale(Vector3f(0, 0, 1));
         transform.GetGameObject().SetLayer(layer);
-        auto* texture = static_cast<GUITexture*>(AddComponent(transform.GetGameObject(), ClassID(GUITexture)));
+        auto* texture =
+            static_cast<GUITexture*>(AddComponent(transform.GetGameObject(), ClassID(GUITexture)));
         texture->m_PixelInset = Rectf(x, y, size, size);
         return *texture;
     }
@@ -71,7 +73,7 @@ TEST_F(GUIElementTest, EdgesLayerTwoAndEqualZ)
     EXPECT_EQ(Pick(310, 310), nullptr); // layer 2 is never picked
     EXPECT_TRUE(hidden.HitTest(Vector2f(310, 310), m_Camera->GetPixelRect(false)));
     EXPECT_EQ(Pick(410, 110), lowerID); // equal z: the lower instance ID
-    EXPECT_EQ(Pick(-5, 10), nullptr);  // outside the viewport
+    EXPECT_EQ(Pick(-5, 10), nullptr);   // outside the viewport
 }
 
 TEST_F(GUIElementTest, ADestroyedElementIsSkipped)

@@ -1,7 +1,6 @@
-#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
+#include "Runtime/Renderer/IntermediateRenderer.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -34,8 +33,8 @@ void CleanupIntermediateRendererPool()
 }
 } // namespace
 
-ENGINE_REGISTER_INITIALIZE_CLEANUP_PAIR(kStartupPairIntermediateRendererPool, InitializeIntermediateRendererPool,
-                                        CleanupIntermediateRendererPool);
+ENGINE_REGISTER_INITIALIZE_CLEANUP_PAIR(kStartupPairIntermediateRendererPool,
+                                        InitializeIntermediateRendererPool, CleanupIntermediateRendererPool);
 
 void* IntermediateRenderer::operator new(size_t size) noexcept
 {
@@ -116,15 +115,6 @@ void IntermediateRenderer::Render(int /*subMesh*/, const ChannelAssigns& channel
     if (m_CustomProperties != nullptr)
         GetGfxDevice().SetMaterialProperties(*m_CustomProperties);
     DrawMeshRaw(channels, *mesh, m_SubMeshIndex);
-}
-
-void AddIntermediateRenderer(IntermediateRenderer* renderer, Camera* camera)
-{
-    if (renderer == nullptr)
-        return;
-    IntermediateRenderers& list =
-        camera != nullptr ? camera->GetIntermediateRenderers() : GetRendererScene().GetIntermediateRenderers();
-    list.push_back(renderer); // the capacity doubles, from 1
 }
 
 void DeleteRenderersFrom(IntermediateRenderers& renderers, size_t first)

@@ -3,10 +3,10 @@
 // the shadow caster culling) and the visible nodes the render loops draw from.
 
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Renderer/BaseRenderer.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class GfxDevice;

@@ -1,9 +1,9 @@
-#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Renderer/LODGroupManager.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Math/FloatConversion.h"
+#include "Runtime/Renderer/CullResults.h"
+#include "Runtime/Renderer/LODGroup.h"
 
 #include <algorithm>
 #include <cmath>

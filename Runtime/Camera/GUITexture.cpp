@@ -1,4 +1,4 @@
-#include "Runtime/Filters/Misc/GUITexture.h"
+#include "Runtime/Camera/GUITexture.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Filters/Misc/DrawGUITexture.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Renderer/RendererScene.h"
 
 // Index
 //   - Nodes            AddRenderer, RemoveRenderer, SetDirty, pending removals
@@ -10,11 +10,11 @@
 #include "Platform/OcclusionKit/OcclusionQueryFlow.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/Drawing/IntermediateRenderer.h"
-#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Renderer/BaseRenderer.h"
+#include "Runtime/Renderer/CullResults.h"
+#include "Runtime/Renderer/IntermediateRenderer.h"
+#include "Runtime/Renderer/LODGroupManager.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -77,7 +77,8 @@ size_t FindVisibility(const dynamic_array<UInt8>& visibility, UInt8 value, size_
     if (from >= visibility.size())
         return visibility.size();
     const void* found = std::memchr(visibility.data() + from, value, visibility.size() - from);
-    return found != nullptr ? size_t(static_cast<const UInt8*>(found) - visibility.data()) : visibility.size();
+    return found != nullptr ? size_t(static_cast<const UInt8*>(found) - visibility.data())
+                            : visibility.size();
 }
 } // namespace
 

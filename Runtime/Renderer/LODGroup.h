@@ -113,5 +113,5 @@ private:
     LODArray m_LODs;                          // highest detail first
     int m_LODGroupIndex;                      // manager slot; -1 when not registered
     std::vector<Renderer*> m_CachedRenderers; // renderers whose group pointer is this group
-    bool m_Enabled; // serialized
+    bool m_Enabled;                           // serialized
 };

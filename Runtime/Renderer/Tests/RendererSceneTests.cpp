@@ -1,10 +1,13 @@
-#include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Camera/LODGroupManager.h"
-#include "Runtime/Camera/Tests/CullingTestSupport.h"
+#include "Runtime/Renderer/RendererScene.h"
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Camera/Tests/CullingTestSupport.h"
+#include "Runtime/Renderer/LODGroupManager.h"
 
 #include <gtest/gtest.h>
+
+// The culling test script's registration for this test program (the camera tests have their own).
+IMPLEMENT_CULLING_TEST_CLASSES()
 
 namespace
 {

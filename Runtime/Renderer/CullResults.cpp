@@ -1,4 +1,4 @@
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Renderer/CullResults.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/ShaderKeywords.h"

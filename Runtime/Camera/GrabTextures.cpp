@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/GrabTextures.h"
+#include "Runtime/Camera/GrabTextures.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"

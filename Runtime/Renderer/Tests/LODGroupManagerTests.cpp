@@ -1,4 +1,5 @@
-#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Renderer/LODGroupManager.h"
+
 #include "Runtime/Camera/Tests/CullingTestSupport.h"
 
 #include <gtest/gtest.h>

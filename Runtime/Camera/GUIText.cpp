@@ -1,4 +1,4 @@
-#include "Runtime/Filters/Misc/GUIText.h"
+#include "Runtime/Camera/GUIText.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -99,8 +99,8 @@ void GUIText::GetFontAndMaterial(Font*& font, Material*& material)
 
 TextLayout* GUIText::Layout(Font* font) const
 {
-    return GetTextLayout(UTF16String(m_Text.c_str()), font, m_Anchor, m_Alignment, 0.0f, m_TabSize, m_LineSpacing,
-                         m_RichText, m_PixelCorrect, m_FontSize, m_FontStyle);
+    return GetTextLayout(UTF16String(m_Text.c_str()), font, m_Anchor, m_Alignment, 0.0f, m_TabSize,
+                         m_LineSpacing, m_RichText, m_PixelCorrect, m_FontSize, m_FontStyle);
 }
 
 void GUIText::RenderGUIElement(const Rectf& cameraRect)
@@ -173,8 +173,9 @@ Rectf GUIText::GetScreenRect(const Rectf&)
         const Vector3f scale = transform.GetWorldScaleLossy();
         const float sx = font->GetPixelScale() * kUnitsPerLayoutPixel * scale.x;
         const float sy = font->GetPixelScale() * -kUnitsPerLayoutPixel * scale.y;
-        rect = Rectf(window.width * (position.x + sx * offset.x), window.height * (position.y - sy * offset.y),
-                     window.width * sx * w, window.height * sy * h);
+        rect =
+            Rectf(window.width * (position.x + sx * offset.x), window.height * (position.y - sy * offset.y),
+                  window.width * sx * w, window.height * sy * h);
     }
     else
     {

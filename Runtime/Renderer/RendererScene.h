@@ -50,7 +50,7 @@ struct SceneNode
     UInt8 removed;            // removal requested while culling ran; skipped until applied
 };
 
-// One-frame renderers queued on a camera or on the scene (Camera/Drawing/IntermediateRenderer.h).
+// One-frame renderers queued on a camera or on the scene (Runtime/Renderer/IntermediateRenderer.h).
 typedef dynamic_array<IntermediateRenderer*> IntermediateRenderers;
 // Deletes every renderer from index first to the end and shortens the list to first.
 void DeleteRenderersFrom(IntermediateRenderers& renderers, size_t first);
@@ -183,8 +183,9 @@ private:
     int CullNodesByView(const CullingParameters& parameters);
     int CullNodesByOcclusion(const CullingParameters& parameters);
     void CreateOcclusionQueryForData(const OcclusionData* data);
-    void CullIntermediateRenderers(const IntermediateRenderers& renderers, const CullingParameters& parameters,
-                                   SceneNodeCallback callback, void* userData);
+    void CullIntermediateRenderers(const IntermediateRenderers& renderers,
+                                   const CullingParameters& parameters, SceneNodeCallback callback,
+                                   void* userData);
     void SendBecameVisible();
     void SwapNodes(int a, int b);
     void TellRendererItsHandle(int handle);

@@ -5,11 +5,10 @@
 // ("IntermediateRenderer"), which any thread may allocate from.
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Renderer/BaseRenderer.h"
+#include "Runtime/Renderer/RendererScene.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-class Camera;
 class ChannelAssigns;
 class Material;
 class MaterialPropertyBlock;
@@ -64,10 +63,6 @@ private:
     int m_SubMeshIndex; // within the mesh's sub-meshes when there is a mesh
     SceneNode m_SceneNode;
 };
-
-// Queues the renderer (made with new; null is ignored) on the camera for its next render, or with no camera on the
-// renderer scene for every camera of this frame; the list owns it from then on.
-void AddIntermediateRenderer(IntermediateRenderer* renderer, Camera* camera);
 
 // Deletes every renderer from index first to the end and shortens the list to first.
 void DeleteRenderersFrom(IntermediateRenderers& renderers, size_t first);
