@@ -8,10 +8,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxResourceReload.h"
 #include "Runtime/GfxDevice/opengl/GLContextSwitching.h"
-#include "Runtime/Graphics/EngineGfxResourceReload.h"
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/EngineGfxResourceReload.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 ScreenManagerLinux::ScreenManagerLinux(std::unique_ptr<DisplayBackend> backend)

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/EngineGfxResourceReload.h"
+#include "Runtime/Shaders/EngineGfxResourceReload.h"
 
 #include "Runtime/GfxDevice/GfxResourceReload.h"
 #include "Runtime/Graphics/RenderTexture.h"
