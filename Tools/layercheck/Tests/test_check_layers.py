@@ -3,6 +3,7 @@
 file and the include, where one reaches up or an area is in no layer, and where the README's table of
 layers differs from the layers file."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -93,6 +94,32 @@ class LayerCheckTests(unittest.TestCase):
         self.assertEqual(status, 1, output)
         self.assertIn('Runtime/Math/PackedBitVector.h: #include "Runtime/Serialize/TransferFunctions/TransferBase.h" '
                       "reaches up from Runtime/Math (core) into Runtime/Serialize (objects)", output)
+
+    def test_the_projects_own_table_refuses_the_device_reaching_into_the_graphics_above_it(self):
+        above = ["Runtime/Graphics/Texture.h", "Runtime/Shaders/Materials/Material.h", "Runtime/Renderer/Renderer.h",
+                 "Runtime/Filters/Mesh/Mesh.h", "Runtime/Camera/Camera.h"]
+        for header in above:
+            with self.subTest(header=header), tempfile.TemporaryDirectory() as root:
+                self.root = root
+                self.write(header, "#pragma once\n")
+                self.write("Runtime/GfxDevice/opengl/GfxDeviceGL.cpp", f"#include <{header}>\n")
+                status, output = self.check(PROJECT_LAYERS)
+                self.assertEqual(status, 1, output)
+                self.assertIn(f"Runtime/GfxDevice/opengl/GfxDeviceGL.cpp: #include <{header}> reaches up from "
+                              "Runtime/GfxDevice (graphics-device)", output)
+
+    def test_the_device_and_its_backends_include_nothing_of_the_graphics_above_them(self):
+        project = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
+        device = os.path.join(project, "Runtime", "GfxDevice")
+        upward = re.compile(r'^\s*#\s*include\s*["<]Runtime/(Graphics|Shaders|Renderer|Filters|Camera)/', re.M)
+        found = []
+        for folder, _, names in os.walk(device):
+            if os.sep + "Tests" in folder[len(device):]:
+                continue
+            for name in names:
+                with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as source:
+                    found += [f"{name}: {m.group(0).strip()}" for m in upward.finditer(source.read())]
+        self.assertEqual(found, [])
 
     def test_the_readme_table_must_place_the_areas_as_the_layers_file_does(self):
         rows = {"top": "`Player`", "objects": "`Runtime/BaseClasses`, `Runtime/Serialize`",
