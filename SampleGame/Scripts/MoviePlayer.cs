@@ -9,6 +9,13 @@ public class MoviePlayer : MonoBehaviour
 
     void Start()
     {
+        // A scene shot is the same picture on every run; the movie runs on the wall clock, not on the
+        // game's fixed frame times, so it stays still there.
+        if (!string.IsNullOrEmpty(System.Environment.GetEnvironmentVariable("SAMPLE_GAME_SCENE_SHOT")))
+        {
+            Debug.Log("Movie: left still for the scene shot");
+            return;
+        }
         Renderer screen = renderer;
         MovieTexture movie = (MovieTexture)screen.sharedMaterial.mainTexture;
         movie.loop = true;
