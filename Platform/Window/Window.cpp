@@ -6,17 +6,15 @@
 //   - the queue
 #include "Platform/Window/Window.h"
 
+#include "Platform/Window/CloseRequests.h"
 #include "Platform/Window/MessageBox.h"
-#include "Platform/Window/TerminationSignals.h"
 #include "Platform/Window/WindowInternal.h"
 #include "Platform/Window/WindowJoystick.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -60,10 +58,6 @@ WindowHandle s_FocusWindow = nullptr;
 WindowMessageWaitWork s_WaitWork = nullptr;
 bool s_VideoStarted = false;
 std::string s_VideoDriver;
-
-// Raised by signal handlers, so lock-free; read by the queue.
-std::atomic<bool> s_CloseRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the close request is raised from signal handlers");
 
 // The queue is polled this often while GetWindowMessage waits, so that system events and close
 // requests raised by signals are seen without a thread of their own.
@@ -131,11 +125,6 @@ bool StartVideo(const char* driver)
     s_VideoDriver = name != nullptr ? name : "";
     return true;
 }
-
-void CloseSignalHandler(int)
-{
-    RequestCloseAllWindows();
-}
 } // namespace
 
 bool InitializeWindowLayer()
@@ -169,7 +158,7 @@ void ShutdownWindowLayer()
         s_Queue.clear();
         s_Classes.clear();
     }
-    s_CloseRequested = false;
+    DropCloseRequest();
     ResetInputState();
     StopPlatformJoysticks();
     if (s_VideoStarted)
@@ -255,7 +244,8 @@ WindowHandle CreatePlatformWindow(const char* className, const char* title, UInt
     WindowMinMaxInfo limits = {0, 0};
     procedure(window, kWindowMessageGetMinMaxInfo, 0, reinterpret_cast<intptr_t>(&limits));
     if (limits.minTrackWidth > 0 || limits.minTrackHeight > 0)
-        SDL_SetWindowMinimumSize(window->sdlWindow, std::max(limits.minTrackWidth, 1), std::max(limits.minTrackHeight, 1));
+        SDL_SetWindowMinimumSize(window->sdlWindow, std::max(limits.minTrackWidth, 1),
+                                 std::max(limits.minTrackHeight, 1));
     return window;
 }
 
@@ -410,7 +400,7 @@ bool IsQueueEmpty()
 
 void TranslateSystemEvents()
 {
-    if (s_CloseRequested.exchange(false))
+    if (TakeCloseRequest())
     {
         std::lock_guard<std::mutex> lock(s_Mutex);
         for (PlatformWindow* window : s_Windows)
@@ -438,21 +428,6 @@ void TranslateSystemEvents()
     }
 }
 } // namespace
-
-void RequestCloseAllWindows()
-{
-    s_CloseRequested.store(true);
-}
-
-bool IsCloseRequested()
-{
-    return s_CloseRequested.load();
-}
-
-void InstallCloseSignalHandlers()
-{
-    InstallTerminationSignalHandler(CloseSignalHandler, SA_RESTART);
-}
 
 // =====================================================================================================
 // the queue
