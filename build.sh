@@ -148,6 +148,11 @@ run_tests() {
     # for the players the shell tests start too: shaders compiled without LLVM's optimisation passes and
     # drawn on the calling thread. Same pixels, markedly less CPU on the tests' small windows.
     export GALLIVM_PERF=nopt LP_NUM_THREADS=0
+    # One disk cache of Mesa's compiled shaders for the whole run. The tests give every run its own
+    # XDG_CACHE_HOME, where Mesa keeps its cache by default, so each test compiled the same shaders with
+    # LLVM again: the sample game's first start took twice the CPU of a start on a warm cache (under the
+    # sanitizers, where LLVM's allocations go through their allocator, 11.7 against 6.1 CPU-seconds).
+    export MESA_SHADER_CACHE_DIR="$ROOT/build/mesa-shader-cache"
     # A failing GoogleTest executable prints only its failed cases (and what they logged), so the cause
     # stands right under CTest's "Failed" line instead of after every passing case.
     export GTEST_BRIEF=1
