@@ -7,6 +7,8 @@ pixel whose 3x3 neighbourhood in the reference varies by more than 16 in a chann
 above 2 or the largest difference off edges above 16. Pixels a device draws differently by design are left
 out of both figures, by DEVICE:
 
+- every device: the HUD's device name, down right above the yellow lines, which is each device's own
+  version text (SystemInfo.graphicsDeviceVersion).
 - gles20: the outline of the sun's hard shadow. A pixel within 4 pixels of an edge that either picture
   shows in the shadow's colour may show the other the same surface lit. On the OpenGL ES 2.0 device
   directional shadows use one cascade, where OpenGL uses the quality level's two, so the map's texels fall
@@ -24,6 +26,7 @@ import numpy as np
 from PIL import Image
 
 # (left, top, right, bottom), right and bottom excluded, in the 640 x 480 shot.
+DEVICE_NAME = (396, 406, 640, 454)
 GLES11_OBJECTS = {"probe ball": (380, 290, 482, 388), "tree and grass": (585, 190, 640, 292)}
 
 
@@ -56,10 +59,14 @@ def near(mask, distance):
 def designed_differences(reference, picture, device):
     shadow = in_shadow(reference) | in_shadow(picture)
     if device == "gles20":
-        return shadow & near(edges(reference), 4)
-    for left, top, right, bottom in GLES11_OBJECTS.values():
-        shadow[top:bottom, left:right] = True
-    return shadow
+        left_out = shadow & near(edges(reference), 4)
+    else:
+        left_out = shadow
+        for left, top, right, bottom in GLES11_OBJECTS.values():
+            left_out[top:bottom, left:right] = True
+    left, top, right, bottom = DEVICE_NAME
+    left_out[top:bottom, left:right] = True
+    return left_out
 
 
 def main():

@@ -7,7 +7,8 @@ The HUD's box is the rectangle (10, 350, 160, 130) of the 640 x 480 window (y do
 (20, 354, 140, 20), "Frame" in white and the digits in yellow (#ffd000) through rich-text markup; the label
 "Start n" in white sits in (20, 450, 140, 20). The camera's GUI layer draws the clay texture as a 48-pixel square centred at
 (0.9, 0.85) of the window (y up) and the caption "Zelta HUD" in white with its bottom centre at
-(0.5, 0.05). In the third, whose camera is held on its first view, the camera's flare layer draws the
+(0.5, 0.05). The device's name (SystemInfo.graphicsDeviceVersion) sits in dark text in
+(400, 410, 236, 40), right aligned at its bottom. In the third, whose camera is held on its first view, the camera's flare layer draws the
 directional lens flare "Sun Glare" as a square about 42 pixels wide around (450, 36), its colour
 (0.4, 0.3, 0.2) added to the sky.
 """
@@ -86,6 +87,12 @@ def main(before_path, after_path, second_path):
     below = sum(1 for y in range(462, 480) for x in range(260, 380) if white(after.getpixel((x, y))))
     if caption < 40 or below:
         failures.append(f"caption pixels: {caption} in its place, {below} below it")
+
+    # The device's name: dark text on the light ground, right aligned, none of it left of its rectangle.
+    dark = lambda pixel: max(pixel) <= 90
+    name = [(x, y) for y in range(410, 450) for x in range(400, 636) if dark(after.getpixel((x, y)))]
+    if len(name) < 100 or max(x for x, _ in name) < 600:
+        failures.append(f"the device's name shows {len(name)} dark pixels in its place")
 
     # The lens flare, where the first view puts it: sky plus the flare's colour over its middle, plain sky
     # just below its square.

@@ -1,7 +1,7 @@
 """Checks the sample game's image effects by their formulas, on the pixels of the scene that stood still:
 those equal (within 2 of 255, with their eight neighbours) in the three plain shots taken before the
-tint, between the tint and the blur, and after the blur, outside the GUI (the HUD's box, the GUI
-layer's caption and badge), which is drawn after the camera's effects. With the tint every such pixel is
+tint, between the tint and the blur, and after the blur, outside the GUI (the HUD's box and device
+name, the GUI layer's caption and badge), which is drawn after the camera's effects. With the tint every such pixel is
 the plain one times (1, 0.5, 0.25); with the blur it is the average of its four diagonal neighbours in
 the plain shot; and each must have changed a good number of them (the blur only edges).
 
@@ -13,8 +13,9 @@ from PIL import Image
 
 TINT = (1.0, 0.5, 0.25)
 TOLERANCE = 3
-# (x, y, width, height), y down, with a margin: the director's HUD box and sun panel, the caption, the badge.
-GUI = [(8, 348, 164, 134), (176, 354, 70, 64), (248, 423, 144, 42), (550, 46, 52, 52)]
+# (x, y, width, height), y down, with a margin: the director's HUD box, sun panel and device name, the
+# caption, the badge.
+GUI = [(8, 348, 164, 134), (176, 354, 70, 64), (396, 406, 244, 48), (248, 423, 144, 42), (550, 46, 52, 52)]
 TAPS = ((-1, -1), (1, -1), (-1, 1), (1, 1))
 # Things that move and came back to the same place in the plain shots (the walker, the figure, the
 # turning cube) may be elsewhere in the others.

@@ -586,13 +586,17 @@ public class ClothDrape : MonoBehaviour
 
 // The HUD over the game, on the director, down left over the ground: the frame count (its digits yellow
 // through rich text), a button that paints the HUD's box a new colour, a text field whose every change is
-// logged, and how many times the game has started (kept in its preferences).
+// logged, and how many times the game has started (kept in its preferences). Down right, above the yellow
+// lines, it names the graphics device the game draws with.
 public class GameHUD : MonoBehaviour
 {
     private static readonly Color[] s_Paints = { new Color(0.2f, 0.6f, 0.2f, 1), new Color(0.9f, 0.5f, 0.1f, 1) };
+    // Two lines at most: the OpenGL device's version text is the longest.
+    private static readonly Rect s_DeviceLabel = new Rect(400, 410, 236, 40);
     private int m_Paint;
     private string m_Typed = "";
     private GUIStyle m_BoxStyle;
+    private GUIStyle m_DeviceStyle;
     private int m_Start;
 
     // Counts the game's starts in its preferences, kept between runs.
@@ -612,6 +616,11 @@ public class GameHUD : MonoBehaviour
             white.Apply();
             m_BoxStyle = new GUIStyle();
             m_BoxStyle.normal.background = white;
+            m_DeviceStyle = new GUIStyle(GUI.skin.label);
+            m_DeviceStyle.wordWrap = true;
+            m_DeviceStyle.fontSize = 11;
+            m_DeviceStyle.alignment = TextAnchor.LowerRight;
+            m_DeviceStyle.normal.textColor = new Color(0.1f, 0.1f, 0.2f, 1);
         }
         GUI.color = s_Paints[m_Paint];
         GUI.Box(new Rect(10, 350, 160, 130), GUIContent.none, m_BoxStyle);
@@ -629,6 +638,7 @@ public class GameHUD : MonoBehaviour
             Debug.Log("Sample game: typed " + m_Typed);
         }
         GUI.Label(new Rect(20, 450, 140, 20), "Start " + m_Start);
+        GUI.Label(s_DeviceLabel, SystemInfo.graphicsDeviceVersion, m_DeviceStyle);
     }
 }
 
