@@ -4,13 +4,18 @@
 # the threaded device client (the default), the device called directly (-force-gfx-direct) and the
 # thread-less client (-force-gfx-st): how the device is reached must not change a pixel. The OpenGL ES
 # 2.0 and 1.1 devices draw OpenGL's frame but for what they draw differently by design, and the figures
-# of each comparison are printed (CompareSceneShots.py).
+# of each comparison are printed (CompareSceneShots.py). None of these devices runs compute kernels: the
+# "Compute" quad shows the CPU's 64 doubled values (SampleGameCompute.py), and so it does when the data
+# folder is written again with the kernel cut short, play going on.
 #
 # usage: RunSampleGameSceneShotTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
+# (the sample game's build folder, beside SAMPLE_GAME_FOLDER, holds its kernel and SampleGame.definitions)
 set -u
 SAMPLE=$1
 WORK=$2
 PYTHON=${3:-python3}
+SAMPLE_BUILD="$SAMPLE/../SampleGame"
+HERE=$(dirname "$0")
 FAILURES=0
 . "$(dirname "$0")/PlayerTestFunctions.sh"
 
@@ -23,9 +28,26 @@ command -v Xvfb > /dev/null || { echo "SKIP: Xvfb is needed"; exit 0; }
 lay_out_sample_game "$SAMPLE" "$WORK"
 start_own_xvfb "$WORK"
 
-for mode in threaded -force-gfx-direct -force-gfx-st -force-gles20 -force-gles11; do
+# write_data_folder_with_cut_kernel: the copied game's data folder written again by the asset tool from the
+# sample's description, its compute kernel cut to its first 100 bytes (of 236).
+write_data_folder_with_cut_kernel() {
+    head -c 100 "$SAMPLE_BUILD/DoublingKernel.dxbc" > "$WORK/cut-kernel.dxbc"
+    set --
+    while IFS= read -r definition; do
+        case $definition in DOUBLING_KERNEL=*) definition="DOUBLING_KERNEL=$WORK/cut-kernel.dxbc" ;; esac
+        set -- "$@" "$definition"
+    done < "$SAMPLE_BUILD/SampleGame.definitions"
+    "$SAMPLE/assettool" folder "$HERE/../../SampleGame/SampleGame.folder" "$WORK/game/SampleGame_Data" "$@" \
+        > "$WORK/assettool.txt" 2>&1 || fail "the data folder with the kernel cut: $(tail -3 "$WORK/assettool.txt")"
+}
+
+for mode in threaded -force-gfx-direct -force-gfx-st -force-gles20 -force-gles11 cut-kernel; do
     option=$mode
     [ "$mode" = threaded ] && option=
+    if [ "$mode" = cut-kernel ]; then
+        option=
+        write_data_folder_with_cut_kernel
+    fi
     # No preferences left by the run before: the HUD counts the starts, and each picture must show 1.
     rm -rf "$XDG_CONFIG_HOME"
     shot="$WORK/$mode.png"
@@ -41,6 +63,9 @@ for mode in threaded -force-gfx-direct -force-gfx-st -force-gles20 -force-gles11
     [ -s "$shot" ] || fail "$mode: no scene shot written"
     # Every shader's programs compile on the ES 2.0 device: one that did not would draw the error shader.
     ! grep -qE "GLSL error|GLES20: failed to compile" "$log" || fail "$mode: $(grep -m1 -A3 "GLSL error" "$log")"
+    grep -qF "Compute: the device runs no compute kernels; showing the CPU's 64 values" "$log" ||
+        fail "$mode: the Compute quad did not say it shows the CPU's values"
+    "$PYTHON" "$HERE/SampleGameCompute.py" "$shot" || fail "$mode: the Compute quad"
 done
 kill $server 2>/dev/null
 wait $server 2>/dev/null

@@ -2,6 +2,7 @@
 // by vkd3d-compiler (which verifies the checksum and translates the shader-model-4 program).
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCBuilder.h"
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCContainer.h"
+#include "Runtime/GfxDevice/d3d11/Portable/Tests/DoublingKernelD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Portable/Tests/Vkd3dCompilerFolder.h"
 
 #include <gtest/gtest.h>
@@ -575,6 +576,7 @@ TEST(Vkd3dCompilerTests, AcceptsBuiltContainersAndRejectsBrokenOnes)
     folder.Write("pixel2d", BuildTexturedPixelShader(kDXBCTexture2D));
     folder.Write("pixelcube", BuildTexturedPixelShader(kDXBCTextureCube));
     folder.Write("pixel3d", BuildTexturedPixelShader(kDXBCTexture3D));
+    folder.Write("doublingkernel", BuildDoublingKernel());
     std::vector<UInt8> corrupted = BuildSmallPixelShader();
     corrupted[9] ^= 1;
     folder.Write("badchecksum", corrupted);
