@@ -171,6 +171,25 @@ TEST(SampleGameSceneD3D11Level10, Level0IsDrawnByTheForcedDevice)
     ExpectDrawnByTheForcedDevice(DrawAtLevel10(), kD3D11LevelIndex10_0);
 }
 
+// The sample's "Compute" quad: at 11.0 its kernel doubles the 64 values on the GPU, and the director
+// finds them equal to the CPU's; 10.0 runs no kernels, and the quad shows the CPU's values.
+TEST(SampleGameSceneD3D11, ComputeQuadsValuesAreDoubledOnTheGPU)
+{
+    const DrawnScene& scene = DrawAtBestLevel();
+    ASSERT_TRUE(scene.rendered);
+    EXPECT_NE(std::string::npos, scene.log.find("Compute: 64 values from the GPU equal the CPU's"))
+        << scene.log;
+}
+
+TEST(SampleGameSceneD3D11Level10, ComputeQuadShowsTheCPUsValues)
+{
+    const DrawnScene& scene = DrawAtLevel10();
+    ASSERT_TRUE(scene.rendered);
+    EXPECT_NE(std::string::npos,
+              scene.log.find("Compute: the device runs no compute kernels; showing the CPU's 64 values"))
+        << scene.log;
+}
+
 TEST(SampleGameSceneD3D11Level10, Level0MatchesTheOpenGLFrame)
 {
     ExpectTheOpenGLFrame(DrawAtLevel10());
