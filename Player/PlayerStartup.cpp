@@ -165,6 +165,16 @@ void ExitUnlessEveryHookTableInstalled()
     ExitWithErrorDialog("Failed to initialize player");
 }
 
+void RegisterOpenGLDevices(WindowHandle mainWindow)
+{
+    RegisterGLGfxDevice();
+    RegisterGLES11GfxDevice(mainWindow);
+    RegisterGLES20GfxDevice(mainWindow);
+}
+
+PlayerGfxDeviceRegistration s_GfxDeviceRegistration = RegisterOpenGLDevices;
+bool s_LeaveBeforeRuntimeCleanup = false;
+
 // The window's GUI events go to the GUI manager's queue.
 void QueueGUIEvent(const InputEvent& event)
 {
@@ -280,6 +290,11 @@ int PlayerWinMain(int argc, const char* const* argv)
     DeletePlayerSingleInstance();
 
     setlocale(LC_ALL, savedLocale.c_str());
+    if (s_LeaveBeforeRuntimeCleanup)
+    {
+        std::fflush(nullptr);
+        _exit(0);
+    }
     RuntimeCleanup();
     return 0;
 }
@@ -317,12 +332,20 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
     return true;
 }
 
+void SetPlayerLeavesBeforeRuntimeCleanup(bool leave)
+{
+    s_LeaveBeforeRuntimeCleanup = leave;
+}
+
+void SetPlayerGfxDeviceRegistration(PlayerGfxDeviceRegistration registration)
+{
+    s_GfxDeviceRegistration = registration != nullptr ? registration : RegisterOpenGLDevices;
+}
+
 bool PlayerInitEngineGraphics(bool)
 {
     // The device kind was chosen already: batch mode forced the null device.
-    RegisterGLGfxDevice();
-    RegisterGLES11GfxDevice(gMainWindow);
-    RegisterGLES20GfxDevice(gMainWindow);
+    s_GfxDeviceRegistration(gMainWindow);
     if (!InitializeEngineGraphics())
     {
         AppendErrorMessage("InitializeEngineGraphics failed");

@@ -58,13 +58,21 @@ bool ScreenManagerLinux::OnWindowResized(int width, int height)
 
 namespace
 {
-[[noreturn]] void FailResolutionSwitch(int width, int height, bool fullScreen, int refreshRate)
+Direct3DScreenModeSwitch s_Direct3DScreenModeSwitch = nullptr;
+
+[[noreturn]] void FailResolutionSwitch(int width, int height, bool fullScreen, int refreshRate,
+                                       const char* device = "")
 {
-    AppendErrorMessage("Screen: could not switch resolution (%ix%i fs=%i hz=%i)", width, height,
+    AppendErrorMessage("Screen: %scould not switch resolution (%ix%i fs=%i hz=%i)", device, width, height,
                        fullScreen ? 1 : 0, refreshRate);
     ExitWithErrorDialog("Couldn't switch to requested monitor resolution");
 }
 } // namespace
+
+void SetDirect3DScreenModeSwitch(Direct3DScreenModeSwitch modeSwitch)
+{
+    s_Direct3DScreenModeSwitch = modeSwitch;
+}
 
 bool ScreenManagerLinux::SetResolutionImmediate(int width, int height, bool fullScreen, int refreshRate)
 {
@@ -90,11 +98,31 @@ bool ScreenManagerLinux::SetResolutionImmediate(int width, int height, bool full
         if (!SetupGLContextForWindow(GetWindow(), m_Display.GetClientWidth(), m_Display.GetClientHeight(),
                                      antiAliasing))
         {
-            AppendErrorMessage("Screen: could not setup GL for resolution (%ix%i fs=%i hz=%i window=%p)", width,
-                               height, fullScreen ? 1 : 0, refreshRate, static_cast<void*>(GetWindow()));
+            AppendErrorMessage("Screen: could not setup GL for resolution (%ix%i fs=%i hz=%i window=%p)",
+                               width, height, fullScreen ? 1 : 0, refreshRate,
+                               static_cast<void*>(GetWindow()));
             ExitWithErrorDialog("Couldn't setup OpenGL for the requested monitor resolution");
         }
         ReloadEngineGfxResources(kReloadTextures | kReloadShaders);
+        SetCurrentSize(m_Display.GetClientWidth(), m_Display.GetClientHeight());
+        break;
+    }
+    case kGfxRendererD3D9:
+    case kGfxRendererD3D11:
+    {
+        // In a window: the window takes the size, the device's back buffer its client area. A Direct3D 9
+        // reset keeps no render texture's surfaces.
+        if (kind == kGfxRendererD3D9)
+            ReloadEngineGfxResources(kReleaseRenderTextures);
+        device->AcquireThreadOwnership();
+        m_Display.SetWindowSizeGLES(width, height);
+        const bool switched = s_Direct3DScreenModeSwitch != nullptr &&
+                              s_Direct3DScreenModeSwitch(GetWindow(), m_Display.GetClientWidth(),
+                                                         m_Display.GetClientHeight(), refreshRate);
+        device->ReleaseThreadOwnership();
+        if (!switched)
+            FailResolutionSwitch(width, height, fullScreen, refreshRate,
+                                 kind == kGfxRendererD3D11 ? "DX11 " : "");
         SetCurrentSize(m_Display.GetClientWidth(), m_Display.GetClientHeight());
         break;
     }

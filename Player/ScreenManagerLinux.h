@@ -43,6 +43,12 @@ private:
     bool m_CursorLocked = false;
 };
 
+// The Direct3D devices' own part of a switch: the back buffer made for the window's client size. The
+// Winelib player installs it (its devices are built against Wine's headers); false when the device
+// refused the size.
+typedef bool (*Direct3DScreenModeSwitch)(WindowHandle window, int width, int height, int refreshRate);
+void SetDirect3DScreenModeSwitch(Direct3DScreenModeSwitch modeSwitch);
+
 // Start-up's switch: the stored size and full-screen flag (the player settings' defaults when none).
 bool SwitchToStoredResolution();
 ScreenManagerLinux* GetPlayerScreenManager();

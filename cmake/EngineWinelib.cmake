@@ -35,22 +35,20 @@ function(engine_winelib_device library program)
     engine_winelib_program(${program} SOURCES ${test_sources} DEPENDS ${library})
 endfunction()
 
-# engine_winelib_program(PROGRAM SOURCES file... DEPENDS lib... [FIXTURES_REQUIRED name...] [RUNS suite...]):
-# a Winelib test program PROGRAM.exe.so of the given sources (compiled with wineg++), linked with the
-# libraries (compiled with the engine's compiler or with wineg++), run by CTest under wine64 like the
-# devices' programs: the same script, the same prefix, one program at a time. With RUNS, each named test
-# suite runs in a process of its own, as a CTest test of the suite's name (for programs whose cases need a
-# fresh process each, such as one engine start per device set-up); without, one test runs them all.
-function(engine_winelib_program program)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS;FIXTURES_REQUIRED;RUNS")
+# engine_winelib_link(PROGRAM [NAME name]): the executable target PROGRAM becomes a Winelib program
+# PROGRAM.exe.so (NAME.exe.so when given), its own sources compiled with wineg++, run by wine64.
+function(engine_winelib_link program)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME" "")
+    set(name ${program})
+    if(arg_NAME)
+        set(name ${arg_NAME})
+    endif()
     set(winelib_folder ${PROJECT_SOURCE_DIR}/cmake/Winelib)
     set(launcher ${winelib_folder}/WinelibCompiler.sh ${ENGINE_WINEGXX})
-
-    add_executable(${program} ${arg_SOURCES})
+    target_compile_options(${program} PRIVATE ${ENGINE_WINELIB_COMPILE_OPTIONS})
+    target_compile_definitions(${program} PRIVATE NOMINMAX WIN32_LEAN_AND_MEAN)
     # GDI reads the X server's screen back for the tests.
-    target_link_libraries(${program} PRIVATE engine_test_main ${arg_DEPENDS} GTest::gtest Threads::Threads -lgdi32)
-    target_compile_options(${program} PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS} ${ENGINE_WINELIB_COMPILE_OPTIONS})
-    target_compile_definitions(${program} PRIVATE ENGINE_WINELIB_TESTS NOMINMAX WIN32_LEAN_AND_MEAN)
+    target_link_libraries(${program} PRIVATE Threads::Threads -lgdi32)
     # The program is a shared object: position-independent code, not an executable's.
     target_compile_options(${program} PRIVATE -fPIC)
     # It links with GNU ld, the linker wineg++ drives (the engine's lld option is dropped), and carries its
@@ -61,10 +59,27 @@ function(engine_winelib_program program)
     target_link_options(${program} PRIVATE -mconsole -static-libstdc++ -static-libgcc -Wl,--exclude-libs,ALL
                         -Wl,--version-script=${winelib_folder}/WinelibExports.map)
     set_target_properties(${program} PROPERTIES
-        OUTPUT_NAME ${program}.exe.so
+        OUTPUT_NAME ${name}.exe.so
         POSITION_INDEPENDENT_CODE OFF
         CXX_COMPILER_LAUNCHER "${launcher}"
         CXX_LINKER_LAUNCHER "${launcher}")
+endfunction()
+
+# engine_winelib_program(PROGRAM SOURCES file... DEPENDS lib... [FIXTURES_REQUIRED name...] [RUNS suite...]):
+# a Winelib test program PROGRAM.exe.so of the given sources (compiled with wineg++), linked with the
+# libraries (compiled with the engine's compiler or with wineg++), run by CTest under wine64 like the
+# devices' programs: the same script, the same prefix, one program at a time. With RUNS, each named test
+# suite runs in a process of its own, as a CTest test of the suite's name (for programs whose cases need a
+# fresh process each, such as one engine start per device set-up); without, one test runs them all.
+function(engine_winelib_program program)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS;FIXTURES_REQUIRED;RUNS")
+    set(winelib_folder ${PROJECT_SOURCE_DIR}/cmake/Winelib)
+
+    add_executable(${program} ${arg_SOURCES})
+    target_link_libraries(${program} PRIVATE engine_test_main ${arg_DEPENDS} GTest::gtest)
+    target_compile_options(${program} PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
+    target_compile_definitions(${program} PRIVATE ENGINE_WINELIB_TESTS)
+    engine_winelib_link(${program})
 
     # The prefix's wineserver outlives each program briefly for the next one. The programs take turns:
     # one prefix has one desktop, on the X server of the program that started it.

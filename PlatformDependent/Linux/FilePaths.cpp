@@ -88,8 +88,20 @@ bool ToSystemPath(const char* path, EngineString& systemPath)
     return true;
 }
 
+namespace
+{
+EngineString s_ProgramPath; // set by SetExecutablePath; empty: /proc/self/exe
+} // namespace
+
+void SetExecutablePath(const EngineString& path)
+{
+    s_ProgramPath = path;
+}
+
 EngineString GetExecutablePath()
 {
+    if (!s_ProgramPath.empty())
+        return s_ProgramPath;
     char buffer[4096];
     ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer));
     if (length <= 0 || size_t(length) >= sizeof(buffer))

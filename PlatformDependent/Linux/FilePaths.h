@@ -25,6 +25,9 @@ bool ToSystemPath(const char* path, EngineString& systemPath);
 // /proc/self/exe in the engine's form, and its folder.
 EngineString GetExecutablePath();
 EngineString GetExecutableFolder();
+// The program's own file where the process's executable is another program's (a Winelib program runs
+// inside wine64): from now on GetExecutablePath answers it.
+void SetExecutablePath(const EngineString& path);
 
 // Computed on first use and kept: $XDG_DATA_HOME, else ~/.local/share (empty, and retried on the next
 // call, when neither can be found).

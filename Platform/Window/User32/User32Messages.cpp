@@ -20,13 +20,11 @@ struct MessagePair
 
 // Their wParam and lParam mean the same to the layer as to the system: virtual keys with the system's
 // lParam (scan code, extended, Alt context, repeat and up bits), mouse keys, client positions, size kinds,
-// system commands.
+// system commands. (WM_PAINT is the window procedure's alone: it validates the window after it.)
 const MessagePair kSameParameters[] = {
     {WM_DESTROY, kWindowMessageDestroy},
-    {WM_SIZE, kWindowMessageSize},
     {WM_SETFOCUS, kWindowMessageSetFocus},
     {WM_KILLFOCUS, kWindowMessageKillFocus},
-    {WM_PAINT, kWindowMessagePaint},
     {WM_CLOSE, kWindowMessageClose},
     {WM_ERASEBKGND, kWindowMessageEraseBackground},
     {WM_EXITSIZEMOVE, kWindowMessageExitSizeMove},
@@ -228,6 +226,11 @@ LRESULT CALLBACK User32WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, L
         WindowCopyData data = {copy->lpData, size_t(copy->cbData)};
         return window->procedure(window, kWindowMessageCopyData, 0, reinterpret_cast<intptr_t>(&data));
     }
+    case WM_SIZE:
+        // Queued, as the SDL2 backend queues it: the system sends it from inside the calls that size the
+        // window (a swap chain's resize among them), where the screen manager is mid-switch.
+        PostMessageW(hwnd, kLayerMessageBase + kWindowMessageSize, wParam, lParam);
+        return 0;
     case WM_PAINT:
     {
         const LRESULT result = window->procedure(window, kWindowMessagePaint, wParam, lParam);

@@ -188,6 +188,11 @@ D3DFORMAT GetD3D9Luminance16Format()
 
 TexturesD3D9::~TexturesD3D9()
 {
+    DeleteAllTextures();
+}
+
+void TexturesD3D9::DeleteAllTextures()
+{
     while (!m_Entries.empty())
         DeleteTexture(m_Entries.begin()->first);
 }

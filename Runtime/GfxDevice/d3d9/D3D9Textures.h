@@ -53,6 +53,8 @@ public:
                           bool hasMipMaps, int colorSpace);
     // Releases a texture the uploads made (render surfaces release their own) and forgets the entry.
     void DeleteTexture(TextureID texture);
+    // Releases every texture; the device does it before the Direct3D device and library go.
+    void DeleteAllTextures();
     // Null when absent.
     const Entry* FindTexture(TextureID texture) const;
 

@@ -130,6 +130,8 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
     ReleaseDefaultColorBuffer();
     ReleaseVertexDeclarations();
     m_Immediate.Release();
+    // The textures go while Direct3D does: releasing them after the library is unloaded would crash.
+    m_Textures.DeleteAllTextures();
     // Wine's Direct3D keeps a worker thread while a device exists: the device and the library go here,
     // at shutdown, not with the process.
     ResetD3D9RenderTargetState();

@@ -45,9 +45,36 @@ void ReleaseWin32Thread(void* handle)
 }
 
 const ThreadCreator s_Win32ThreadCreator = {StartWin32Thread, JoinWin32Thread, ReleaseWin32Thread};
+
+struct ProgramRun
+{
+    int (*program)(int, char**);
+    int argc;
+    char** argv;
+    int result;
+};
+
+DWORD WINAPI RunProgram(void* parameter)
+{
+    ProgramRun& run = *static_cast<ProgramRun*>(parameter);
+    run.result = run.program(run.argc, run.argv);
+    return 0;
+}
 } // namespace
 
 void UseWin32ThreadsForEngineThreads()
 {
     Thread::SetCreator(&s_Win32ThreadCreator);
+}
+
+int RunOnWineThread(int (*program)(int argc, char** argv), int argc, char** argv)
+{
+    ProgramRun run = {program, argc, argv, 1};
+    HANDLE thread =
+        CreateThread(nullptr, 8 << 20, RunProgram, &run, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr)
+        return 1;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return run.result;
 }
