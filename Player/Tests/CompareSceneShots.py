@@ -15,6 +15,9 @@ out of both figures, by DEVICE:
   elsewhere on the ground and the outline steps differ.
 - gles11: the sun's shadow. That device draws no real-time shadows: they need shader level 20 and depth
   render textures, and it has shader level 6 and neither programs nor depth textures.
+- d3d9: pixel centres. Direct3D 9 samples each pixel where four OpenGL pixels meet (its centres lie on
+  whole coordinates, OpenGL's half a pixel further right and down), so each pixel is compared with the
+  closest of those four and edges half a pixel apart count as equal.
 - gles11: the probe ball, the tree and the grass at its foot. That device runs no GPU programs, so the
   "Diffuse" ball falls back to fixed-function vertex lighting, which has no light probes (the ball stays
   white where OpenGL shows the probes' red), and the sample's tree shader and the terrain's grass detail
@@ -69,6 +72,19 @@ def designed_differences(reference, picture, device):
     return left_out
 
 
+def difference_from(reference, picture, device):
+    """Per pixel and channel, how far the picture is from the reference (for d3d9: from the closest of
+    the four OpenGL pixels around its sample point)."""
+    if device != "d3d9":
+        return np.abs(picture - reference)
+    height, width = reference.shape[:2]
+    padded = np.pad(reference, ((1, 0), (1, 0), (0, 0)), mode="edge")
+    around = [padded[y : y + height, x : x + width] for y in range(2) for x in range(2)]
+    distances = np.stack([np.abs(picture - pixels).sum(-1) for pixels in around])
+    closest = np.take_along_axis(np.stack(around), distances.argmin(0)[None, ..., None], 0)[0]
+    return np.abs(picture - closest)
+
+
 def main():
     reference, picture, device = load(sys.argv[1]), load(sys.argv[2]), sys.argv[3]
     if picture.shape != reference.shape:
@@ -76,7 +92,7 @@ def main():
               f"{reference.shape[1]}x{reference.shape[0]}")
         return 1
     compared = ~designed_differences(reference, picture, device)
-    difference = np.abs(picture - reference)
+    difference = difference_from(reference, picture, device)
     mean = difference[compared].mean()
     off_edges = difference.max(-1)[compared & ~edges(reference)]
     largest = int(off_edges.max()) if off_edges.size else 0
