@@ -74,6 +74,9 @@ namespace TestGame
                     garbage[(next++) % garbage.Length] = new byte[1024];
                 s_Churn = new object[] { s_Churn[0] };
                 System.GC.Collect(0);
+                // Collections back to back starve the passes: each call of theirs into the runtime waits
+                // for the collection in progress, so a sanitizer build's hundred passes took minutes.
+                Thread.Sleep(1);
             }
         }
     }
