@@ -4,7 +4,9 @@
 # through the player's whole quit path. Direct3D 9 through the threaded device client (the default) and
 # through the client without a thread (-force-gfx-st): each run logs the forced device and the
 # "Direct3D:" block, each frame is compared with the Linux player's OpenGL frame of the same moment (the
-# figures printed, CompareSceneShots.py), and the thread-less frame equals the threaded one.
+# figures printed, CompareSceneShots.py), and the thread-less frame equals the threaded one. Then input
+# through Wine's X11 window (xdotool): W held makes the Figure walk, "zelta" typed into the HUD's text
+# field reaches OnGUI, Alt+F4 quits with exit code 0; and a start ended by SIGINT exits with 0 too.
 #
 # usage: RunWinelibPlayerSceneShotTest.sh SAMPLE_GAME_FOLDER WORKDIR PYTHON RUN_UNDER_WINE WINE64 WINESERVER
 #                                         XVFB PREFIX
@@ -57,6 +59,49 @@ for mode in threaded -force-gfx-st; do
         fail "d3d9 $mode: no scene shot written"
     fi
 done
+
+# start_wine_game NAME: the game on Direct3D 9 on this script's X server, its pid (wine64's, once its
+# window shows) in $game and its window in $window.
+start_wine_game() {
+    rm -rf "$XDG_CONFIG_HOME"
+    log="$WORK/$1.log"
+    RUN_UNDER_WINE_DISPLAY=$DISPLAY $WINE_RUN "$WORK/game/SampleGame.exe.so" -force-d3d9 -screen-width 640 \
+        -screen-height 480 -logfile "$log" > "$WORK/$1.out" 2>&1 &
+    runner=$!
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name "^Sample" | head -1)
+    game=$(xdotool getwindowpid "$window" 2>/dev/null)
+    [ -n "$game" ] || fail "$1: no game window: $(tail -3 "$WORK/$1.out")"
+}
+# end_wine_game NAME: waits for the game's runner and checks its exit code.
+end_wine_game() {
+    end_within $QUIT_TENTHS $runner || fail "$1: the game did not end"
+    wait $runner
+    status=$?
+    [ $status -eq 0 ] || fail "$1: exit code $status"
+}
+start_own_xvfb "$WORK"
+WINE_RUN="$*"
+start_wine_game input
+if [ -n "$game" ]; then
+    wait_for_text "$log" "Radio:" $game 180 || fail "input: level 1 did not load"
+    xdotool keydown --window "$window" w
+    wait_for_text "$log" "Figure: walking" $game 60 || fail "input: W held did not make the Figure walk"
+    xdotool keyup --window "$window" w
+    # The HUD's text field lies at (20, 420, 140, 24) of the window.
+    xdotool mousemove --window "$window" 90 432 click 1
+    xdotool type --window "$window" --delay 40 zelta
+    wait_for_text "$log" "Sample game: typed zelta" $game 30 || fail "input: the typed text did not reach OnGUI"
+    xdotool key --window "$window" alt+F4
+fi
+end_wine_game input
+start_wine_game sigint
+if [ -n "$game" ]; then
+    wait_for_text "$log" "Sample game:" $game 60
+    kill -s INT $game
+fi
+end_wine_game sigint
+kill $server 2>/dev/null
+wait $server 2>/dev/null
 
 "$PYTHON" - "$WORK/d3d9threaded.png" "$WORK/d3d9-force-gfx-st.png" <<'CHECK' || FAILURES=$((FAILURES + 1))
 import sys

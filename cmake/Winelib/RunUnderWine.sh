@@ -5,6 +5,8 @@
 # PREFIX (made on the first run, about 20 s; later runs start in a few seconds) and Wine's own messages
 # off. The prefix's wineserver stays a minute after the last program so that the next Winelib program
 # of the same test run shares it; it inherits none of CTest's pipes, so CTest does not wait for it.
+# With RUN_UNDER_WINE_DISPLAY set, the program draws on that X server instead (a test that drives its
+# window with xdotool there).
 set -u
 wine=$1 wineserver=$2 xvfb=$3 prefix=$4 program=$5
 shift 5
@@ -15,23 +17,28 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # The program leaves with its result as soon as its cases are done (see Runtime/Testing/EngineTestMain.cpp).
 export ENGINE_TEST_EXIT_DIRECTLY=1
 
-displayFile=$(mktemp)
 log=$(mktemp)
-"$xvfb" -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$displayFile" </dev/null >/dev/null 2>&1 &
-xvfbPid=$!
 winePid=""
-trap 'kill $xvfbPid 2>/dev/null; rm -f "$displayFile" "$log"' EXIT
 # CTest ending the script at its time limit ends the program too.
 trap '[ -n "$winePid" ] && kill $winePid 2>/dev/null; exit 1' TERM INT HUP
-for _ in $(seq 100); do
-    [ -s "$displayFile" ] && break
-    sleep 0.1
-done
-if [ ! -s "$displayFile" ]; then
-    echo "RunUnderWine: Xvfb did not start" >&2
-    exit 1
+if [ -n "${RUN_UNDER_WINE_DISPLAY:-}" ]; then
+    trap 'rm -f "$log"' EXIT
+    export DISPLAY=$RUN_UNDER_WINE_DISPLAY
+else
+    displayFile=$(mktemp)
+    "$xvfb" -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$displayFile" </dev/null >/dev/null 2>&1 &
+    xvfbPid=$!
+    trap 'kill $xvfbPid 2>/dev/null; rm -f "$displayFile" "$log"' EXIT
+    for _ in $(seq 100); do
+        [ -s "$displayFile" ] && break
+        sleep 0.1
+    done
+    if [ ! -s "$displayFile" ]; then
+        echo "RunUnderWine: Xvfb did not start" >&2
+        exit 1
+    fi
+    export DISPLAY=":$(cat "$displayFile")"
 fi
-export DISPLAY=":$(cat "$displayFile")"
 
 mkdir -p "$prefix"
 "$wineserver" -p60 </dev/null >/dev/null 2>&1
