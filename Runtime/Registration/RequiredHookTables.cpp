@@ -97,6 +97,9 @@ const char* const kOptionalHookTables[] = {
     "Thread::StartHook",
     // Winelib programs start engine threads as Win32 threads; the player's are the system's own.
     "Thread::Creator",
+    // The Winelib player registers the Direct3D devices in place of the OpenGL ones the Linux player
+    // registers by default.
+    "PlayerGfxDeviceRegistration",
     // The window's cursor: a player in batch mode has no window, and without them the cursor is the
     // window layer's own.
     "CursorServices",
