@@ -135,7 +135,12 @@ bool CompareSceneFrame(const SceneFrame& frame, const SceneFrame* other, const s
     {
         if (other->width != frame.width || other->height != frame.height)
             return false;
-        result.meanDifference = MeanDifferenceOver(frame, *other, 0, 0, frame.width, frame.height);
+        // Without the movie quad (columns 35-76, rows 91-131): it shows black until the movie's decoding
+        // thread has its first picture, which a busy machine may not have by the frame taken.
+        const double frameSum = MeanDifferenceOver(frame, *other, 0, 0, frame.width, frame.height) *
+                                (double(frame.width) * frame.height);
+        const double movieSum = MeanDifferenceOver(frame, *other, 35, 91, 42, 41) * (42.0 * 41.0);
+        result.meanDifference = (frameSum - movieSum) / (double(frame.width) * frame.height - 42.0 * 41.0);
         // The grass tufts in front of the near tree's foot, over the white ground behind the grass (columns
         // 296-308, rows 137-141 from the top): drawn, they are dark green; missing, the ground shows there.
         result.grassTuftsDifference = MeanDifferenceOver(frame, *other, 296, 137, 13, 5);
