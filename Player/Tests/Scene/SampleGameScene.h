@@ -57,7 +57,8 @@ bool ReadSceneFrame(const std::string& path, SceneFrame& frame);
 // What one frame of level 0 holds against the CPU's values and against another device's frame.
 struct SceneComparison
 {
-    double meanDifference = 0;  // mean absolute difference over every channel of every pixel but the movie quad's, in levels
+    // mean absolute difference over every channel of every pixel but the movie quad's, in levels
+    double meanDifference = 0;
     int quadCentre[3] = {};     // the lit quad's centre pixel
     double quadExpected[3] = {};// its colour as the CPU computes it (the "Diffuse" lighting of the level)
     int background[3] = {};     // a pixel of the camera's background
