@@ -43,7 +43,11 @@ DWORD GetWindowLayerThread();
 // Registers the mouse's raw input for the window (WM_INPUT while it has the input).
 void RegisterRawMouseInput(HWND hwnd);
 
-// Text as the system's UTF-16 (WCHAR is 16 bits wide here, unlike wchar_t).
-typedef std::basic_string<WCHAR> SystemString;
+// Text as the system's UTF-16. wineg++ makes wchar_t, and with it WCHAR, 16 bits wide, but the C++ run
+// time linked into the program was built with a 32-bit wchar_t: the compiled members of std::wstring and
+// std::char_traits<wchar_t> (wcslen, wmemset) count and write 32-bit units, so they cut a 16-bit string
+// short or write past the end of its buffer. The library's generic traits keep every operation on these
+// strings in code compiled here, at WCHAR's width.
+typedef std::basic_string<WCHAR, __gnu_cxx::char_traits<WCHAR>> SystemString;
 SystemString WidenUTF8(const char* utf8);
 std::string NarrowToUTF8(const WCHAR* wide);

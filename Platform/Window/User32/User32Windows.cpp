@@ -282,7 +282,7 @@ SystemString WidenUTF8(const char* utf8)
     const int length = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
     SystemString wide(size_t(std::max(length, 1)), WCHAR(0));
     MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &wide[0], length);
-    wide.resize(std::char_traits<WCHAR>::length(wide.c_str()));
+    wide.resize(SystemString::traits_type::length(wide.c_str()));
     return wide;
 }
 
