@@ -174,6 +174,8 @@ public:
     void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
     void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
     bool AreColorsSwizzled() const { return m_ColorsSwizzled; }
+    // For code that writes the colour channel itself in the device's order.
+    void SetColorsSwizzled(bool swizzled) { m_ColorsSwizzled = swizzled; }
     const std::vector<MeshBlendShape>& GetBlendShapes() const { return m_Shapes; }
     void ImportLegacyTangents(const struct MeshLegacyTangent* tangents, UInt32 count);
     void ConvertStripsToTriangles();

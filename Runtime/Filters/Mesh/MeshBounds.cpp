@@ -42,13 +42,28 @@ void Mesh::RecalculateSubMeshBounds(UInt32 subMesh)
 void Mesh::RecalculateSubMeshBoundsInternal(SubMesh& subMesh) const
 {
     MinMaxAABB box;
-    StrideIterator<Vector3f> positions = GetVertexBegin();
+    const StrideIterator<Vector3f> positions = GetVertexBegin();
     const UInt16* indices = reinterpret_cast<const UInt16*>(m_IndexBuffer.data() + subMesh.firstByte);
+    const UInt32 vertexCount = positions.IsNull() ? 0 : GetVertexCount();
+    // The corners as six scalars: growing the box in place kept it in memory (or packed into vectors)
+    // for every index. Each keeps Encapsulate's comparison, so a NaN position gives the same box.
+    float minX = box.m_Min.x, minY = box.m_Min.y, minZ = box.m_Min.z;
+    float maxX = box.m_Max.x, maxY = box.m_Max.y, maxZ = box.m_Max.z;
     // Indices beyond the vertices (or a mesh without positions) add nothing instead of reading past
     // the block.
-    for (UInt32 i = 0; !positions.IsNull() && i < subMesh.indexCount; ++i)
-        if (indices[i] < GetVertexCount())
-            box.Encapsulate(positions[indices[i]]);
+    for (UInt32 i = 0; i < subMesh.indexCount; ++i)
+    {
+        if (indices[i] >= vertexCount)
+            continue;
+        const Vector3f& p = positions[indices[i]];
+        minX = minX < p.x ? minX : p.x;
+        minY = minY < p.y ? minY : p.y;
+        minZ = minZ < p.z ? minZ : p.z;
+        maxX = maxX > p.x ? maxX : p.x;
+        maxY = maxY > p.y ? maxY : p.y;
+        maxZ = maxZ > p.z ? maxZ : p.z;
+    }
+    box = MinMaxAABB(Vector3f(minX, minY, minZ), Vector3f(maxX, maxY, maxZ));
     subMesh.localAABB = BoxOrZero(box, subMesh.indexCount != 0 && box.IsValid());
 }
 

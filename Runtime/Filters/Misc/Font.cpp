@@ -84,22 +84,9 @@ void Font::Reset()
 
 // ---- lookups ----------------------------------------------------------------------------------------
 
-Font::LookupKey Font::MakeLookupKey(UInt16 ch, int size, unsigned style) const
+void Font::ReportOverridesIgnored() const
 {
-    SInt32 code = ch;
-    if (m_ConvertCase == kUpperCase && code >= 'a' && code <= 'z')
-        code += 'A' - 'a';
-    else if (m_ConvertCase == kLowerCase && code >= 'A' && code <= 'Z')
-        code += 'a' - 'A';
-    if (size == m_FontSize)
-        size = 0;
-    if (!IsDynamic() && (size != 0 || style != 0))
-    {
-        ErrorStringObject("Font size and style overrides are only supported for dynamic fonts.", GetInstanceID());
-        size = 0;
-        style = 0;
-    }
-    return LookupKey{SInt32(UInt32(code) - UInt32(m_AsciiStartOffset)), size, style};
+    ErrorStringObject("Font size and style overrides are only supported for dynamic fonts.", GetInstanceID());
 }
 
 const CharacterInfo* Font::FindCharacter(const LookupKey& key) const

@@ -173,7 +173,26 @@ private:
         SInt32 size;
         UInt32 style;
     };
-    LookupKey MakeLookupKey(UInt16 ch, int size, unsigned style) const;
+    // In the header: every laid-out character makes three lookups, and the key returned from an
+    // out-of-line call was stored and reloaded in a way that stalled each of them.
+    LookupKey MakeLookupKey(UInt16 ch, int size, unsigned style) const
+    {
+        SInt32 code = ch;
+        if (m_ConvertCase == kUpperCase && code >= 'a' && code <= 'z')
+            code += 'A' - 'a';
+        else if (m_ConvertCase == kLowerCase && code >= 'A' && code <= 'Z')
+            code += 'a' - 'A';
+        if (size == m_FontSize)
+            size = 0;
+        if (!IsDynamic() && (size != 0 || style != 0))
+        {
+            ReportOverridesIgnored();
+            size = 0;
+            style = 0;
+        }
+        return LookupKey{SInt32(UInt32(code) - UInt32(m_AsciiStartOffset)), size, style};
+    }
+    void ReportOverridesIgnored() const;
     // The copy that answers for the key, or null.
     const CharacterInfo* FindCharacter(const LookupKey& key) const;
     void PlaceInLookup(const CharacterInfo& record);

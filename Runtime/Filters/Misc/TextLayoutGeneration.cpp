@@ -1,21 +1,26 @@
-// Generating a text layout: markup applied through a format stack, one quad per character, lines
-// aligned and words wrapped by moving quads already written, and the mesh filled at the end.
+// Generating a text layout: markup applied through a format stack, one quad per character written
+// straight into the mesh's vertex data, lines aligned and words wrapped by moving quads already
+// written, and the indices and bounds set at the end.
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextLayout.h"
 #include "Runtime/Filters/Misc/TextMarkup.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
 const int kMaxTextMaterials = 8;
-}
+const UInt32 kTextChannels =
+    (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelUV0);
+} // namespace
 
 class TextLayoutBuilder
 {
@@ -31,7 +36,7 @@ public:
     void Generate()
     {
         Prepare();
-        SetupBuffers();
+        SetupMesh();
         LayoutCharacters();
         m_Layout.m_Bounds = GetBounds();
         FinishMesh();
@@ -72,16 +77,43 @@ private:
         m_LineHeight = PixelRound(m_Font->GetLineSpacing(int(maxSize)) * m_Layout.m_LineSpacing);
     }
 
-    void SetupBuffers()
+    // The vertex data is sized once with all three channels and written in place: filling separate
+    // arrays and handing them to the mesh channel by channel re-laid the block out per channel.
+    void SetupMesh()
     {
         const int length = m_Layout.m_Text.length();
         m_CharCount = 4 * SInt64(length) + 4 > 65535 ? kMaxTextLayoutCharacters : length;
-        const size_t vertexCount = 4 * size_t(m_CharCount) + 4;
-        m_Positions.assign(vertexCount, Vector3f(0.0f, 0.0f, 0.0f));
-        m_Colors.assign(vertexCount, ColorRGBA32{0, 0, 0, 0});
-        m_UVs.assign(vertexCount, Vector2f(0.0f, 0.0f));
+        const UInt32 vertexCount = 4 * UInt32(m_CharCount) + 4;
+        Mesh*& mesh = m_Layout.m_Mesh;
+        if (mesh == nullptr)
+        {
+            mesh = Object::Produce<Mesh>();
+            mesh->Reset();
+            mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+            mesh->SetHideFlags(Object::kHideAndDontSave);
+            mesh->MarkDynamic();
+        }
+        else
+            mesh->Clear(true);
+        mesh->FormatVertices(vertexCount, kTextChannels);
+        const VertexData& vertices = mesh->GetVertexData();
+        // Invisible characters leave colour and texture coordinates as they are: zero.
+        std::memset(vertices.GetDataPtr(), 0, vertices.GetDataSize());
+        m_SwizzleColors = GetGraphicsCaps().usesBGRAVertexColors;
+        mesh->SetColorsSwizzled(m_SwizzleColors);
+        m_Positions = mesh->GetVertexBegin();
+        m_Colors = mesh->GetColorBegin();
+        m_UVs = mesh->GetUvBegin(0);
         m_Layout.m_CursorPositions.assign(size_t(m_CharCount) + 1, Vector2f(0.0f, 0.0f));
         m_Indices[0].reserve(6 * size_t(m_CharCount));
+    }
+
+    ColorRGBA32 VertexColor() const
+    {
+        ColorRGBA32 color = State().color;
+        if (m_SwizzleColors)
+            SwapColorRedBlue(color, color);
+        return color;
     }
 
     void LayoutCharacters()
@@ -105,8 +137,8 @@ private:
     void DegenerateQuad(int character)
     {
         if (character >= 0 && character <= m_CharCount)
-            for (int k = 0; k < 4; ++k)
-                m_Positions[size_t(4 * character + k)] = m_Pen;
+            for (size_t k = 0; k < 4; ++k)
+                m_Positions[4 * size_t(character) + k] = m_Pen;
     }
 
     void AddIndices(int character, int material)
@@ -154,8 +186,9 @@ private:
         m_UVs[v + 1] = Vector2f(r.x + r.width, r.y + r.height);
         m_UVs[v + 2] = Vector2f(r.x + r.width, r.y);
         m_UVs[v + 3] = Vector2f(r.x, r.y);
+        const ColorRGBA32 color = VertexColor();
         for (size_t k = 0; k < 4; ++k)
-            m_Colors[v + k] = State().color;
+            m_Colors[v + k] = color;
         m_Pen.x += PixelRound(h);
         AddIndices(character, State().material);
     }
@@ -205,8 +238,9 @@ private:
         m_UVs[v + 3] = Vector2f(uv.x, uv.y);
         if (flipped)
             std::swap(m_UVs[v + 0], m_UVs[v + 2]);
+        const ColorRGBA32 color = VertexColor();
         for (size_t k = 0; k < 4; ++k)
-            m_Colors[v + k] = State().color;
+            m_Colors[v + k] = color;
         AddIndices(i, State().material);
 
         if (m_Wrap && m_Layout.m_WrapWidth < m_Pen.x + advance)
@@ -331,21 +365,7 @@ private:
 
     void FinishMesh()
     {
-        Mesh*& mesh = m_Layout.m_Mesh;
-        if (mesh == nullptr)
-        {
-            mesh = Object::Produce<Mesh>();
-            mesh->Reset();
-            mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-            mesh->SetHideFlags(Object::kHideAndDontSave);
-            mesh->MarkDynamic();
-        }
-        else
-            mesh->Clear(true);
-        const UInt32 count = UInt32(m_Positions.size());
-        mesh->SetVertices(m_Positions.data(), count);
-        mesh->SetColors32(m_Colors.data(), count);
-        mesh->SetUv(0, m_UVs.data(), count);
+        Mesh* mesh = m_Layout.m_Mesh;
         mesh->SetSubMeshCount(UInt32(m_MaterialCount));
         for (int material = 0; material < m_MaterialCount; ++material)
             if (!m_Indices[size_t(material)].empty())
@@ -356,14 +376,18 @@ private:
         box.Encapsulate(Vector3f(b.x, b.y, 0.0f));
         box.Encapsulate(Vector3f(b.x + b.width, b.y + b.height, 0.0f));
         mesh->SetBounds(AABB(box));
+        mesh->SetChannelsDirty(kTextChannels, false);
     }
 
     TextLayout& m_Layout;
     Font* m_Font;
     TextFormatChanges m_Changes;
-    std::vector<Vector3f> m_Positions;
-    std::vector<ColorRGBA32> m_Colors;
-    std::vector<Vector2f> m_UVs;
+    // Views into the mesh's vertex data, valid from SetupMesh on: nothing re-lays the block out until
+    // FinishMesh.
+    StrideIterator<Vector3f> m_Positions;
+    StrideIterator<ColorRGBA32> m_Colors;
+    StrideIterator<Vector2f> m_UVs;
+    bool m_SwizzleColors = false;
     std::vector<UInt16> m_Indices[kMaxTextMaterials];
     size_t m_NextChange = 0;
     int m_CharIndex = 0;
