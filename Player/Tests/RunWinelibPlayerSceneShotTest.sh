@@ -1,12 +1,13 @@
 #!/bin/sh
 # The Winelib player (SampleGame.exe.so) on the sample game under Wine: with SAMPLE_GAME_SCENE_SHOT=PATH the
 # game plays at a fixed 30 frames a second, writes frame 2 to PATH and quits by itself with exit code 0,
-# through the player's whole quit path. Direct3D 9 through the threaded device client (the default) and
-# through the client without a thread (-force-gfx-st): each run logs the forced device and the
-# "Direct3D:" block, each frame is compared with the Linux player's OpenGL frame of the same moment (the
-# figures printed, CompareSceneShots.py), and the thread-less frame equals the threaded one. Then input
-# through Wine's X11 window (xdotool): W held makes the Figure walk, "zelta" typed into the HUD's text
-# field reaches OnGUI, Alt+F4 quits with exit code 0; and a start ended by SIGINT exits with 0 too.
+# through the player's whole quit path. Direct3D 9 and Direct3D 11, each through the threaded device
+# client (the default) and through the client without a thread (-force-gfx-st): each run logs the forced
+# device and the "Direct3D:" block of its version, each frame is compared with the Linux player's OpenGL
+# frame of the same moment (the figures printed, CompareSceneShots.py), and each thread-less frame equals
+# the threaded one of its device. Then input through Wine's X11 window (xdotool): W held makes the Figure
+# walk, "zelta" typed into the HUD's text field reaches OnGUI, Alt+F4 quits with exit code 0; and starts
+# ended by SIGINT (Direct3D 9) and by SIGTERM (Direct3D 11) exit with 0 too.
 #
 # usage: RunWinelibPlayerSceneShotTest.sh SAMPLE_GAME_FOLDER WORKDIR PYTHON RUN_UNDER_WINE WINE64 WINESERVER
 #                                         XVFB PREFIX
@@ -38,34 +39,40 @@ wait $server 2>/dev/null
 [ -s "$WORK/opengl.png" ] || { echo "FAIL: no OpenGL scene shot"; exit 1; }
 
 # RUN_UNDER_WINE brings the X server, the Wine prefix and the wineserver.
-for mode in threaded -force-gfx-st; do
-    option=$mode
-    [ "$mode" = threaded ] && option=
-    rm -rf "$XDG_CONFIG_HOME"
-    shot="$WORK/d3d9$mode.png"
-    log="$WORK/d3d9$mode.log"
-    SAMPLE_GAME_SCENE_SHOT="$shot" "$@" "$WORK/game/SampleGame.exe.so" -force-d3d9 $option -screen-width 640 \
-        -screen-height 480 -logfile "$log" > "$WORK/d3d9$mode.out" 2>&1
-    status=$?
-    [ $status -eq 0 ] || fail "d3d9 $mode: exit code $status: $(tail -5 "$WORK/d3d9$mode.out")"
-    grep -qx "Forcing GfxDevice: 1" "$log" || fail "d3d9 $mode: no \"Forcing GfxDevice: 1\""
-    grep -qx "Direct3D:" "$log" && grep -q "^    Version:  Direct3D 9" "$log" ||
-        fail "d3d9 $mode: no Direct3D 9 block"
-    ! grep -q "D3D9 initialization failed, trying OpenGL" "$log" || fail "d3d9 $mode: fell back"
-    grep -qF "Sample game: scene shot $shot of frame 2" "$log" || fail "d3d9 $mode: no scene shot line"
-    if [ -s "$shot" ]; then
-        "$PYTHON" "$(dirname "$0")/CompareSceneShots.py" "$WORK/opengl.png" "$shot" d3d9 || FAILURES=$((FAILURES + 1))
-    else
-        fail "d3d9 $mode: no scene shot written"
-    fi
+for device in d3d9 d3d11; do
+    kind=1 version="Direct3D 9"
+    [ $device = d3d11 ] && kind=2 version="Direct3D 11"
+    for mode in threaded -force-gfx-st; do
+        option=$mode
+        [ "$mode" = threaded ] && option=
+        run=$device$mode
+        rm -rf "$XDG_CONFIG_HOME"
+        shot="$WORK/$run.png"
+        log="$WORK/$run.log"
+        SAMPLE_GAME_SCENE_SHOT="$shot" "$@" "$WORK/game/SampleGame.exe.so" -force-$device $option \
+            -screen-width 640 -screen-height 480 -logfile "$log" > "$WORK/$run.out" 2>&1
+        status=$?
+        [ $status -eq 0 ] || fail "$run: exit code $status: $(tail -5 "$WORK/$run.out")"
+        grep -qx "Forcing GfxDevice: $kind" "$log" || fail "$run: no \"Forcing GfxDevice: $kind\""
+        grep -qx "Direct3D:" "$log" && grep -q "^    Version:  $version" "$log" ||
+            fail "$run: no $version block"
+        ! grep -q "initialization failed, trying OpenGL" "$log" || fail "$run: fell back"
+        grep -qF "Sample game: scene shot $shot of frame 2" "$log" || fail "$run: no scene shot line"
+        if [ -s "$shot" ]; then
+            "$PYTHON" "$(dirname "$0")/CompareSceneShots.py" "$WORK/opengl.png" "$shot" $device ||
+                FAILURES=$((FAILURES + 1))
+        else
+            fail "$run: no scene shot written"
+        fi
+    done
 done
 
-# start_wine_game NAME: the game on Direct3D 9 on this script's X server, its pid (wine64's, once its
-# window shows) in $game and its window in $window.
+# start_wine_game NAME DEVICE: the game on DEVICE (d3d9, d3d11) on this script's X server, its pid
+# (wine64's, once its window shows) in $game and its window in $window.
 start_wine_game() {
     rm -rf "$XDG_CONFIG_HOME"
     log="$WORK/$1.log"
-    RUN_UNDER_WINE_DISPLAY=$DISPLAY $WINE_RUN "$WORK/game/SampleGame.exe.so" -force-d3d9 -screen-width 640 \
+    RUN_UNDER_WINE_DISPLAY=$DISPLAY $WINE_RUN "$WORK/game/SampleGame.exe.so" -force-$2 -screen-width 640 \
         -screen-height 480 -logfile "$log" > "$WORK/$1.out" 2>&1 &
     runner=$!
     window=$(timeout 60 xdotool search --sync --onlyvisible --name "^Sample" | head -1)
@@ -81,7 +88,7 @@ end_wine_game() {
 }
 start_own_xvfb "$WORK"
 WINE_RUN="$*"
-start_wine_game input
+start_wine_game input d3d9
 if [ -n "$game" ]; then
     wait_for_text "$log" "Radio:" $game 180 || fail "input: level 1 did not load"
     xdotool keydown --window "$window" w
@@ -94,23 +101,34 @@ if [ -n "$game" ]; then
     xdotool key --window "$window" alt+F4
 fi
 end_wine_game input
-start_wine_game sigint
-if [ -n "$game" ]; then
-    wait_for_text "$log" "Sample game:" $game 60
-    kill -s INT $game
-fi
-end_wine_game sigint
+for signal in INT:d3d9 TERM:d3d11; do
+    start_wine_game "sig${signal%:*}" "${signal#*:}"
+    if [ -n "$game" ]; then
+        wait_for_text "$log" "Sample game:" $game 60
+        kill -s "${signal%:*}" $game
+    fi
+    end_wine_game "sig${signal%:*}"
+done
 kill $server 2>/dev/null
 wait $server 2>/dev/null
 
-"$PYTHON" - "$WORK/d3d9threaded.png" "$WORK/d3d9-force-gfx-st.png" <<'CHECK' || FAILURES=$((FAILURES + 1))
+"$PYTHON" - "$WORK" <<'CHECK' || FAILURES=$((FAILURES + 1))
 import sys
 from PIL import Image, ImageChops
-threaded, other = (Image.open(path).convert("RGB") for path in sys.argv[1:3])
-box = other.size == threaded.size and ImageChops.difference(threaded, other).getbbox()
-print(f"ok: {sys.argv[2]} equals the threaded client's frame" if box is None else
-      f"FAIL: {sys.argv[2]} differs from the threaded client's frame (differing box {box})")
-sys.exit(0 if box is None else 1)
+failed = False
+for device in ("d3d9", "d3d11"):
+    paths = [f"{sys.argv[1]}/{device}{mode}.png" for mode in ("threaded", "-force-gfx-st")]
+    try:
+        threaded, other = (Image.open(path).convert("RGB") for path in paths)
+    except OSError as error:
+        print(f"FAIL: {error}")
+        failed = True
+        continue
+    box = other.size == threaded.size and ImageChops.difference(threaded, other).getbbox()
+    print(f"ok: {paths[1]} equals the threaded client's frame" if box is None else
+          f"FAIL: {paths[1]} differs from the threaded client's frame (differing box {box})")
+    failed = failed or box is not None
+sys.exit(1 if failed else 0)
 CHECK
 
 [ $FAILURES -eq 0 ] && echo "PASS" && exit 0
