@@ -2,11 +2,17 @@
 
 #include <atomic>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace
 {
 // 64-bit: the size word is padded to 16 bytes so the block keeps malloc's 16-byte alignment.
 constexpr size_t kLowLevelHeaderSize = 16;
+// glibc's own ceilings for its dynamic thresholds on 64-bit: what they reach after the first large free.
+constexpr int kMmapThreshold = 32 * 1024 * 1024;
+constexpr int kTrimThreshold = 2 * kMmapThreshold;
 std::atomic<size_t> s_RequestedBytes{0};
 } // namespace
 
@@ -34,4 +40,16 @@ void LowLevelAllocator::Free(void* pointer)
 size_t LowLevelAllocator::GetRequestedBytes()
 {
     return s_RequestedBytes.load(std::memory_order_relaxed);
+}
+
+// glibc moves its mmap and trim thresholds as large blocks are freed, so whether memory freed every frame
+// (the GL driver's scratch of each draw, script arrays, level buffers) goes back to the kernel, to be
+// faulted in again at the next frame, depends on what the process happened to free before. Fixed at the
+// ceilings the dynamic thresholds would reach, freed memory stays in the heap for reuse from the start.
+void LowLevelAllocator::KeepFreedMemoryForReuse()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+#endif
 }

@@ -10,4 +10,6 @@ void* Malloc(size_t size);
 void Free(void* pointer);
 // Bytes currently requested through Malloc (requests that failed included; informational only).
 size_t GetRequestedBytes();
+// Fixes the C run time's heap thresholds once, at start-up (see the definition).
+void KeepFreedMemoryForReuse();
 } // namespace LowLevelAllocator
