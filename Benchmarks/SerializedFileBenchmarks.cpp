@@ -7,6 +7,11 @@
 // object of it. All report the file's size per second, so their ratio is the ratio of their times; the
 // file is opened (header and object table parsed) once, outside the timed loop.
 //
+// A second baseline, the plain loop, reads the same file with pread and then copies each object's fields
+// into the same 100,000 objects by hand, found through the same object table, with the checks a careful
+// hand-written reader makes (the object's range, the array's count): the floor of a read into scattered
+// heap objects, against which the readers' own overhead shows.
+//
 // Two settings of the page cache: warm (the file's pages stay in memory, so the raw read is a memory
 // copy and the readers' figures are their own work per object) and from disk (the file's pages are
 // dropped before each pass, as when a level is first loaded). Rates are per wall-clock second, since a read
@@ -164,6 +169,76 @@ void ReadEveryObject(benchmark::State& state, bool changedLayout, bool fromDisk)
     state.SetItemsProcessed(int64_t(state.iterations()) * kFileObjectCount); // objects per second
 }
 
+// Reads the whole file into `destination` with pread; false on a short read.
+bool ReadWholeFile(int fd, std::vector<UInt8>& destination)
+{
+    size_t done = 0;
+    while (done < destination.size())
+    {
+        const ssize_t got = pread(fd, destination.data() + done, destination.size() - done, off_t(done));
+        if (got <= 0)
+            return false;
+        done += size_t(got);
+    }
+    return true;
+}
+
+// The fields of one object as Transfer stores them, copied by hand; false when they overrun its range.
+bool CopyFieldsByHand(const UInt8* bytes, size_t size, SerializeBenchmarkObject& object)
+{
+    const size_t kFixedBytes = 4 + 12 + 1 + 1 + 2 + 4; // id, position, layer, flag, padding, count
+    if (size < kFixedBytes)
+        return false;
+    std::memcpy(&object.m_ID, bytes, 4);
+    std::memcpy(object.m_Position, bytes + 4, 12);
+    object.m_Layer = bytes[16];
+    object.m_Enabled = bytes[17] != 0;
+    SInt32 count;
+    std::memcpy(&count, bytes + 20, 4);
+    if (count < 0 || size_t(count) > (size - kFixedBytes) / 4)
+        return false;
+    object.m_Links.resize(size_t(count));
+    if (count != 0)
+        std::memcpy(object.m_Links.data(), bytes + kFixedBytes, size_t(count) * 4);
+    return true;
+}
+
+void PlainLoopRead(benchmark::State& state)
+{
+    BenchmarkFile& file = GetFile(false);
+    const std::vector<SerializedObjectInfo>& table = file.file.GetObjects();
+    if (file.rawFile < 0 || table.size() != size_t(kFileObjectCount))
+    {
+        state.SkipWithError("could not open the benchmark file");
+        return;
+    }
+    std::vector<std::unique_ptr<SerializeBenchmarkObject>> objects;
+    for (int i = 0; i < kFileObjectCount; ++i)
+        objects.push_back(std::make_unique<SerializeBenchmarkObject>());
+    std::vector<UInt8> bytes(file.fileBytes);
+    bool copied = true;
+    for (auto _ : state)
+    {
+        copied = ReadWholeFile(file.rawFile, bytes) && copied;
+        for (size_t i = 0; i < table.size(); ++i)
+        {
+            const SerializedObjectInfo& info = table[i];
+            const bool inFile = info.byteStart >= 0 && info.byteSize >= 0 &&
+                                UInt64(info.byteStart) + UInt64(info.byteSize) <= bytes.size();
+            copied = inFile &&
+                     CopyFieldsByHand(bytes.data() + info.byteStart, size_t(info.byteSize), *objects[i]) &&
+                     copied;
+        }
+        benchmark::DoNotOptimize(objects.back()->m_ID);
+    }
+    const SerializeBenchmarkObject& last = *objects.back();
+    if (!copied || last.m_ID != kFileObjectCount - 1 || last.m_Links.size() != size_t(last.m_ID % 4) ||
+        last.m_Layer != UInt8(last.m_ID))
+        state.SkipWithError("objects were not copied");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.fileBytes));
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFileObjectCount); // objects per second
+}
+
 void RawRead(benchmark::State& state, bool fromDisk)
 {
     BenchmarkFile& file = GetFile(false);
@@ -178,14 +253,7 @@ void RawRead(benchmark::State& state, bool fromDisk)
     {
         if (fromDisk)
             DropFromPageCache(state, fd);
-        size_t done = 0;
-        while (done < destination.size())
-        {
-            const ssize_t got = pread(fd, destination.data() + done, destination.size() - done, off_t(done));
-            if (got <= 0)
-                break;
-            done += size_t(got);
-        }
+        ReadWholeFile(fd, destination);
         benchmark::DoNotOptimize(destination.data());
         benchmark::ClobberMemory();
     }
@@ -200,6 +268,11 @@ void BM_SerializedFileRawRead(benchmark::State& state)
 void BM_SerializedFilePlainRead(benchmark::State& state)
 {
     ReadEveryObject(state, false, false);
+}
+
+void BM_SerializedFilePlainLoopRead(benchmark::State& state)
+{
+    PlainLoopRead(state);
 }
 
 void BM_SerializedFileSafeRead(benchmark::State& state)
@@ -225,6 +298,7 @@ void BM_SerializedFileSafeReadFromDisk(benchmark::State& state)
 
 BENCHMARK(BM_SerializedFileRawRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SerializedFilePlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SerializedFilePlainLoopRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SerializedFileSafeRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SerializedFileRawReadFromDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SerializedFilePlainReadFromDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
