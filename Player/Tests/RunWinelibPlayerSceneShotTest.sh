@@ -7,7 +7,8 @@
 # frame of the same moment (the figures printed, CompareSceneShots.py), and each thread-less frame equals
 # the threaded one of its device. Then input through Wine's X11 window (xdotool): W held makes the Figure
 # walk, "zelta" typed into the HUD's text field reaches OnGUI, Alt+F4 quits with exit code 0; and starts
-# ended by SIGINT (Direct3D 9) and by SIGTERM (Direct3D 11) exit with 0 too.
+# ended by SIGINT (Direct3D 9) and by SIGTERM (Direct3D 11) exit with 0 too. Without Wine's Direct3D
+# libraries start-up fails with the error text and exit code 1.
 #
 # usage: RunWinelibPlayerSceneShotTest.sh SAMPLE_GAME_FOLDER WORKDIR PYTHON RUN_UNDER_WINE WINE64 WINESERVER
 #                                         XVFB PREFIX
@@ -65,6 +66,18 @@ for device in d3d9 d3d11; do
             fail "$run: no scene shot written"
         fi
     done
+done
+
+# Without Wine's Direct3D libraries: Direct3D 9 fails, OpenGL (which this player lacks) too, and start-up
+# ends with the error text for the dialog, which -no-dialogs leaves unshown, and exit code 1.
+RUN_UNDER_WINE_DLL_OVERRIDES="d3d9,d3d11=" "$@" "$WORK/game/SampleGame.exe.so" -no-dialogs -screen-width 640 \
+    -screen-height 480 -logfile "$WORK/no-direct3d.log" > "$WORK/no-direct3d.out" 2>&1
+status=$?
+[ $status -eq 1 ] || fail "no Direct3D: exit code $status, not 1: $(tail -3 "$WORK/no-direct3d.out")"
+for line in "d3d: no D3D9 installed" "D3D9 initialization failed, trying OpenGL" \
+    "Failed to initialize Direct3D 9." "InitializeEngineGraphics failed"; do
+    # The dialog's text breaks its lines with CR LF.
+    tr -d '\r' < "$WORK/no-direct3d.log" | grep -qxF "$line" || fail "no Direct3D: no \"$line\""
 done
 
 # start_wine_game NAME DEVICE: the game on DEVICE (d3d9, d3d11) on this script's X server, its pid
