@@ -188,7 +188,9 @@ NavMeshStatus NavQuery::LocalPolygonsAround(PolyRef startRef, const float* cente
         status |= kNavMeshBufferTooSmall;
     const float radiusSqr = radius * radius;
 
-    while (head < tail)
+    // Once the output is full and says so, the rest of the search could change nothing it returns:
+    // it would only run overlap tests for polygons that are dropped anyway.
+    while (head < tail && !(n >= max && (status & kNavMeshBufferTooSmall)))
     {
         SearchNode* cur = list[head++];
         const NavMeshTile* curTile;
@@ -242,7 +244,10 @@ NavMeshStatus NavQuery::LocalPolygonsAround(PolyRef startRef, const float* cente
                 n++;
             }
             else
+            {
                 status |= kNavMeshBufferTooSmall;
+                break;
+            }
             if (tail < kSurfaceListSize)
                 list[tail++] = node;
         }

@@ -10,9 +10,16 @@ namespace
 bool FindCommonPolygon(const PolyRef* path, int count, const PolyRef* visited, int visitedCount, bool fromEnd,
                        int& pathIndex, int& visitedIndex)
 {
+    // One bit per visited polygon, by the low bits of its reference: most path entries are ruled out
+    // without scanning visited (a long corridor is searched for the few polygons a move visited).
+    UInt64 visitedBits = 0;
+    for (int j = 0; j < visitedCount; j++)
+        visitedBits |= UInt64(1) << (visited[j] & 63);
     for (int k = 0; k < count; k++)
     {
         const int i = fromEnd ? count - 1 - k : k;
+        if ((visitedBits >> (path[i] & 63) & 1) == 0)
+            continue;
         for (int j = 0; j < visitedCount; j++)
         {
             if (path[i] == visited[j])

@@ -343,34 +343,3 @@ PolyRef TiledNavMesh::GetPolyRefBase(const NavMeshTile* tile) const
     const UInt32 index = UInt32(tile - m_Tiles);
     return (tile->salt << (m_PolyBits + m_TileBits)) | (index << m_PolyBits);
 }
-
-NavMeshStatus TiledNavMesh::GetTileAndPolyByRef(PolyRef ref, const NavMeshTile** tile,
-                                                const NavMeshPoly** poly) const
-{
-    if (ref == 0)
-        return kNavMeshFailure;
-    const unsigned index = GetTileIndex(ref);
-    if (index >= unsigned(m_TileCapacity))
-        return kNavMeshFailure | kNavMeshInvalidParam;
-    const NavMeshTile* found = &m_Tiles[index];
-    if (found->salt != GetSalt(ref) || found->header == nullptr ||
-        GetPolyIndex(ref) >= unsigned(found->header->polyCount))
-        return kNavMeshFailure | kNavMeshInvalidParam;
-    *tile = found;
-    *poly = &found->polys[GetPolyIndex(ref)];
-    return kNavMeshSuccess;
-}
-
-void TiledNavMesh::GetTileAndPolyByRefUnsafe(PolyRef ref, const NavMeshTile** tile,
-                                             const NavMeshPoly** poly) const
-{
-    *tile = &m_Tiles[GetTileIndex(ref)];
-    *poly = &(*tile)->polys[GetPolyIndex(ref)];
-}
-
-bool TiledNavMesh::IsValidPolyRef(PolyRef ref) const
-{
-    const NavMeshTile* tile;
-    const NavMeshPoly* poly;
-    return NavMeshStatusSucceeded(GetTileAndPolyByRef(ref, &tile, &poly));
-}

@@ -120,6 +120,38 @@ private:
 TiledNavMesh* CreateTiledNavMesh();
 void DestroyTiledNavMesh(TiledNavMesh* mesh);
 
+// The reference decoders are inline: every query step of every agent resolves references.
+inline NavMeshStatus TiledNavMesh::GetTileAndPolyByRef(PolyRef ref, const NavMeshTile** tile,
+                                                       const NavMeshPoly** poly) const
+{
+    if (ref == 0)
+        return kNavMeshFailure;
+    const unsigned index = GetTileIndex(ref);
+    if (index >= unsigned(m_TileCapacity))
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    const NavMeshTile* found = &m_Tiles[index];
+    if (found->salt != GetSalt(ref) || found->header == nullptr ||
+        GetPolyIndex(ref) >= unsigned(found->header->polyCount))
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    *tile = found;
+    *poly = &found->polys[GetPolyIndex(ref)];
+    return kNavMeshSuccess;
+}
+
+inline void TiledNavMesh::GetTileAndPolyByRefUnsafe(PolyRef ref, const NavMeshTile** tile,
+                                                    const NavMeshPoly** poly) const
+{
+    *tile = &m_Tiles[GetTileIndex(ref)];
+    *poly = &(*tile)->polys[GetPolyIndex(ref)];
+}
+
+inline bool TiledNavMesh::IsValidPolyRef(PolyRef ref) const
+{
+    const NavMeshTile* tile;
+    const NavMeshPoly* poly;
+    return NavMeshStatusSucceeded(GetTileAndPolyByRef(ref, &tile, &poly));
+}
+
 // Polygon vertex i of a tile, as a pointer to 3 floats.
 inline const float* NavMeshPolyVertex(const NavMeshTile* tile, const NavMeshPoly* poly, int i)
 {

@@ -28,18 +28,15 @@ inline float Length2D(float x, float z)
     return std::sqrt(x * x + z * z);
 }
 
-// Times (t0, t1) along vab at which a circle of radius r at p touches one of radius cr at c; false
-// when it never does or barely moves.
-bool SweepCircleCircle(const float* p, float r, const float* vab, const float* c, float cr, float& t0,
-                       float& t1)
+// Times (t0, t1) along vab at which the agent touches the circle; false when it never does or barely
+// moves.
+bool SweepCircleCircle(const float* vab, const PlannerCircle& c, float& t0, float& t1)
 {
     const float a = Dot2D(vab, vab);
     if (a < 0.0001f)
         return false;
-    const float s[3] = {c[0] - p[0], 0.0f, c[2] - p[2]};
-    const float rr = r + cr;
-    const float b = Dot2D(vab, s);
-    const float disc = b * b - a * (Dot2D(s, s) - rr * rr);
+    const float b = vab[0] * c.offset[0] + vab[2] * c.offset[1];
+    const float disc = b * b - a * c.clearanceSq;
     if (disc < 0.0f)
         return false;
     const float root = std::sqrt(disc);
@@ -222,7 +219,8 @@ void VelocityPlanner::AddSegment(const float* start, const float* end, UInt8 wal
 
 // --- Scoring ---
 
-void VelocityPlanner::Prepare(const float* position, const float* desiredVelocity)
+void VelocityPlanner::Prepare(const float* position, float radius, const float* velocity,
+                              const float* desiredVelocity)
 {
     for (int i = 0; i < m_CircleCount; i++)
     {
@@ -245,6 +243,13 @@ void VelocityPlanner::Prepare(const float* position, const float* desiredVelocit
         c.np[0] = a < 0.01f ? -c.dp[2] : c.dp[2];
         c.np[1] = 0.0f;
         c.np[2] = a < 0.01f ? c.dp[0] : -c.dp[0];
+        // The same operations the sweep made per candidate, so every candidate scores as before.
+        c.judgedVelocity[0] = velocity[0] + c.weight * (c.velocity[0] - velocity[0]);
+        c.judgedVelocity[1] = velocity[2] + c.weight * (c.velocity[2] - velocity[2]);
+        c.offset[0] = c.position[0] - position[0];
+        c.offset[1] = c.position[2] - position[2];
+        const float rr = radius + c.radius;
+        c.clearanceSq = (c.offset[0] * c.offset[0] + c.offset[1] * c.offset[1]) - rr * rr;
     }
     for (int i = 0; i < m_SegmentCount; i++)
     {
@@ -254,7 +259,7 @@ void VelocityPlanner::Prepare(const float* position, const float* desiredVelocit
     }
 }
 
-float VelocityPlanner::ScoreSample(const float* v, float sampleSize, const float* p, float r,
+float VelocityPlanner::ScoreSample(const float* v, float sampleSize, const float* p, float /*r: prepared*/,
                                    const float* vel, const float* dvel, const float* target,
                                    PlannerDebugSamples* debug) const
 {
@@ -264,11 +269,10 @@ float VelocityPlanner::ScoreSample(const float* v, float sampleSize, const float
     for (int i = 0; i < m_CircleCount; i++)
     {
         const PlannerCircle& c = m_Circles[i];
-        const float vab[3] = {v[0] - (vel[0] + c.weight * (c.velocity[0] - vel[0])), 0.0f,
-                              v[2] - (vel[2] + c.weight * (c.velocity[2] - vel[2]))};
+        const float vab[3] = {v[0] - c.judgedVelocity[0], 0.0f, v[2] - c.judgedVelocity[1]};
         side += NavClamp(std::min(0.5f + 0.5f * Dot2D(vab, c.dp), 2.0f * Dot2D(vab, c.np)), 0.0f, 1.0f);
         float t0, t1;
-        if (!SweepCircleCircle(p, r, vab, c.position, c.radius, t0, t1))
+        if (!SweepCircleCircle(vab, c, t0, t1))
             continue;
         // Already overlapping: the time to get out counts, halved, as the time of impact.
         if (t0 < 0.0f && t1 > 0.0f)
@@ -323,9 +327,10 @@ float VelocityPlanner::ScoreSample(const float* v, float sampleSize, const float
 
 // --- Samplers ---
 
-bool VelocityPlanner::BeginSampling(const float* position, float maxSpeed, const float* desiredVelocity,
-                                    float* result, const VelocityPlannerParams& params,
-                                    PlannerDebugSamples* debug, int* scored)
+bool VelocityPlanner::BeginSampling(const float* position, float radius, float maxSpeed,
+                                    const float* velocity, const float* desiredVelocity, float* result,
+                                    const VelocityPlannerParams& params, PlannerDebugSamples* debug,
+                                    int* scored)
 {
     *scored = 0;
     if (m_CircleCount == 0 && m_SegmentCount == 0)
@@ -336,7 +341,7 @@ bool VelocityPlanner::BeginSampling(const float* position, float maxSpeed, const
     result[0] = result[1] = result[2] = 0.0f;
     if (maxSpeed < 0.00001f)
         return false;
-    Prepare(position, desiredVelocity);
+    Prepare(position, radius, velocity, desiredVelocity);
     m_Params = params;
     m_InvHorizonTime = 1.0f / params.horizonTime;
     m_InvMaxSpeed = 1.0f / maxSpeed;
@@ -350,7 +355,7 @@ int VelocityPlanner::SampleGrid(const float* position, float radius, float maxSp
                                 const VelocityPlannerParams& params, PlannerDebugSamples* debug)
 {
     int scored;
-    if (!BeginSampling(position, maxSpeed, desiredVelocity, result, params, debug, &scored))
+    if (!BeginSampling(position, radius, maxSpeed, velocity, desiredVelocity, result, params, debug, &scored))
         return scored;
     const int gs = params.gridSize;
     const float bias = params.velocityBias;
@@ -385,7 +390,7 @@ int VelocityPlanner::SampleAdaptive(const float* position, float radius, float m
                                     PlannerDebugSamples* debug)
 {
     int scored;
-    if (!BeginSampling(position, maxSpeed, desiredVelocity, result, params, debug, &scored))
+    if (!BeginSampling(position, radius, maxSpeed, velocity, desiredVelocity, result, params, debug, &scored))
         return scored;
     const int divisions = std::clamp<int>(params.adaptiveDivisions, 1, kMaxAdaptiveDivisions);
     const int rings = std::clamp<int>(params.adaptiveRings, 1, kMaxAdaptiveRings);

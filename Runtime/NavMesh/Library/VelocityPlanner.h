@@ -30,6 +30,10 @@ struct PlannerCircle
     float desiredVelocity[3];
     float dp[3]; // unit direction from the agent to the circle
     float np[3]; // side normal; x and z only
+    // Terms of the sweep that no candidate changes, set with dp and np for one sampling call.
+    float judgedVelocity[2]; // x, z: what a candidate is judged against, vel + weight × (velocity − vel)
+    float offset[2];         // x, z: circle position − agent position
+    float clearanceSq;       // |offset|² − (agent radius + radius)²
 };
 
 struct PlannerSegment
@@ -79,6 +83,8 @@ public:
     int SampleAdaptive(const float* position, float radius, float maxSpeed, const float* velocity,
                        const float* desiredVelocity, const float* target, float* result,
                        const VelocityPlannerParams& params, PlannerDebugSamples* debug);
+    // Reads the circle terms the last sampling call derived from its position, radius and velocity:
+    // those arguments must be the same.
     float ScoreSample(const float* candidate, float sampleSize, const float* position, float radius,
                       const float* velocity, const float* desiredVelocity, const float* target,
                       PlannerDebugSamples* debug) const;
@@ -92,9 +98,10 @@ private:
     VelocityPlanner() = default;
     void Release();
     // Shared start of both samplers; false when the result is already decided.
-    bool BeginSampling(const float* position, float maxSpeed, const float* desiredVelocity, float* result,
-                       const VelocityPlannerParams& params, PlannerDebugSamples* debug, int* scored);
-    void Prepare(const float* position, const float* desiredVelocity);
+    bool BeginSampling(const float* position, float radius, float maxSpeed, const float* velocity,
+                       const float* desiredVelocity, float* result, const VelocityPlannerParams& params,
+                       PlannerDebugSamples* debug, int* scored);
+    void Prepare(const float* position, float radius, const float* velocity, const float* desiredVelocity);
 
     VelocityPlannerParams m_Params = {};
     float m_InvHorizonTime = 0.0f;
