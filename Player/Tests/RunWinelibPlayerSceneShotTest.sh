@@ -2,13 +2,14 @@
 # The Winelib player (SampleGame.exe.so) on the sample game under Wine: with SAMPLE_GAME_SCENE_SHOT=PATH the
 # game plays at a fixed 30 frames a second, writes frame 2 to PATH and quits by itself with exit code 0,
 # through the player's whole quit path. Direct3D 9 and Direct3D 11, each through the threaded device
-# client (the default) and through the client without a thread (-force-gfx-st): each run logs the forced
-# device and the "Direct3D:" block of its version, each frame is compared with the Linux player's OpenGL
-# frame of the same moment (the figures printed, CompareSceneShots.py), and each thread-less frame equals
-# the threaded one of its device. Then input through Wine's X11 window (xdotool): W held makes the Figure
-# walk, "zelta" typed into the HUD's text field reaches OnGUI, Alt+F4 quits with exit code 0; and starts
-# ended by SIGINT (Direct3D 9) and by SIGTERM (Direct3D 11) exit with 0 too. Without Wine's Direct3D
-# libraries start-up fails with the error text and exit code 1.
+# client (the default) and through the client without a thread (-force-gfx-st), and Direct3D 11 at feature
+# level 10.0: each run logs the forced device, the "Direct3D:" block of its version and level, and the
+# Compute quad's line (the GPU's values at level 11.0, the CPU's elsewhere); each frame is compared with
+# the Linux player's OpenGL frame of the same moment (the figures printed, CompareSceneShots.py), and each
+# thread-less frame equals the threaded one of its device. Without Wine's Direct3D libraries start-up fails
+# with the error text and exit code 1. Then input through Wine's X11 window (xdotool): W held makes the
+# Figure walk, "zelta" typed into the HUD's text field reaches OnGUI, Alt+F4 quits with exit code 0; and
+# starts ended by SIGINT (Direct3D 9) and by SIGTERM (Direct3D 11) exit with 0 too.
 #
 # usage: RunWinelibPlayerSceneShotTest.sh SAMPLE_GAME_FOLDER WORKDIR PYTHON RUN_UNDER_WINE WINE64 WINESERVER
 #                                         XVFB PREFIX
@@ -39,33 +40,35 @@ kill $server 2>/dev/null
 wait $server 2>/dev/null
 [ -s "$WORK/opengl.png" ] || { echo "FAIL: no OpenGL scene shot"; exit 1; }
 
-# RUN_UNDER_WINE brings the X server, the Wine prefix and the wineserver.
-for device in d3d9 d3d11; do
-    kind=1 version="Direct3D 9"
-    [ $device = d3d11 ] && kind=2 version="Direct3D 11"
-    for mode in threaded -force-gfx-st; do
-        option=$mode
-        [ "$mode" = threaded ] && option=
-        run=$device$mode
-        rm -rf "$XDG_CONFIG_HOME"
-        shot="$WORK/$run.png"
-        log="$WORK/$run.log"
-        SAMPLE_GAME_SCENE_SHOT="$shot" "$@" "$WORK/game/SampleGame.exe.so" -force-$device $option \
-            -screen-width 640 -screen-height 480 -logfile "$log" > "$WORK/$run.out" 2>&1
-        status=$?
-        [ $status -eq 0 ] || fail "$run: exit code $status: $(tail -5 "$WORK/$run.out")"
-        grep -qx "Forcing GfxDevice: $kind" "$log" || fail "$run: no \"Forcing GfxDevice: $kind\""
-        grep -qx "Direct3D:" "$log" && grep -q "^    Version:  $version" "$log" ||
-            fail "$run: no $version block"
-        ! grep -q "initialization failed, trying OpenGL" "$log" || fail "$run: fell back"
-        grep -qF "Sample game: scene shot $shot of frame 2" "$log" || fail "$run: no scene shot line"
-        if [ -s "$shot" ]; then
-            "$PYTHON" "$(dirname "$0")/CompareSceneShots.py" "$WORK/opengl.png" "$shot" $device ||
-                FAILURES=$((FAILURES + 1))
-        else
-            fail "$run: no scene shot written"
-        fi
-    done
+# RUN_UNDER_WINE brings the X server, the Wine prefix and the wineserver. A run's name is its device and its
+# options; the threaded client is the default.
+for run in d3d9 d3d9-force-gfx-st d3d11 d3d11-force-gfx-st d3d11-force-feature-level-10-0; do
+    device=${run%%-*}
+    option=${run#"$device"}
+    kind=1 version="Direct3D 9" compute="the device runs no compute kernels; showing the CPU's 64 values"
+    if [ $device = d3d11 ]; then
+        kind=2 version="Direct3D 11.0 [level 11.0" compute="64 values from the GPU equal the CPU's"
+        [ "$option" = -force-feature-level-10-0 ] && version="Direct3D 11.0 [level 10.0" &&
+            compute="the device runs no compute kernels; showing the CPU's 64 values"
+    fi
+    rm -rf "$XDG_CONFIG_HOME"
+    shot="$WORK/$run.png"
+    log="$WORK/$run.log"
+    SAMPLE_GAME_SCENE_SHOT="$shot" "$@" "$WORK/game/SampleGame.exe.so" -force-$device $option \
+        -screen-width 640 -screen-height 480 -logfile "$log" > "$WORK/$run.out" 2>&1
+    status=$?
+    [ $status -eq 0 ] || fail "$run: exit code $status: $(tail -5 "$WORK/$run.out")"
+    grep -qx "Forcing GfxDevice: $kind" "$log" || fail "$run: no \"Forcing GfxDevice: $kind\""
+    grep -qx "Direct3D:" "$log" && grep -qF "    Version:  $version" "$log" || fail "$run: no $version block"
+    ! grep -q "initialization failed, trying OpenGL" "$log" || fail "$run: fell back"
+    grep -qxF "Compute: $compute" "$log" || fail "$run: no \"Compute: $compute\""
+    grep -qF "Sample game: scene shot $shot of frame 2" "$log" || fail "$run: no scene shot line"
+    if [ -s "$shot" ]; then
+        "$PYTHON" "$(dirname "$0")/CompareSceneShots.py" "$WORK/opengl.png" "$shot" $device ||
+            FAILURES=$((FAILURES + 1))
+    else
+        fail "$run: no scene shot written"
+    fi
 done
 
 # Without Wine's Direct3D libraries: Direct3D 9 fails, OpenGL (which this player lacks) too, and start-up
@@ -130,7 +133,7 @@ import sys
 from PIL import Image, ImageChops
 failed = False
 for device in ("d3d9", "d3d11"):
-    paths = [f"{sys.argv[1]}/{device}{mode}.png" for mode in ("threaded", "-force-gfx-st")]
+    paths = [f"{sys.argv[1]}/{device}{mode}.png" for mode in ("", "-force-gfx-st")]
     try:
         threaded, other = (Image.open(path).convert("RGB") for path in paths)
     except OSError as error:
