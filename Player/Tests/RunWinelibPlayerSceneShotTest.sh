@@ -8,8 +8,9 @@
 # the Linux player's OpenGL frame of the same moment (the figures printed, CompareSceneShots.py), and each
 # thread-less frame equals the threaded one of its device. Without Wine's Direct3D libraries start-up fails
 # with the error text and exit code 1. Then input through Wine's X11 window (xdotool): W held makes the
-# Figure walk, "zelta" typed into the HUD's text field reaches OnGUI, Alt+F4 quits with exit code 0; and
-# starts ended by SIGINT (Direct3D 9) and by SIGTERM (Direct3D 11) exit with 0 too.
+# Figure walk, a click on the HUD's "Paint" button reaches OnGUI once, "zelta" typed into its text field
+# reaches OnGUI, F12 writes the script's 640 x 480 screenshot, Alt+F4 quits with exit code 0; and starts
+# ended by SIGINT (Direct3D 9) and by SIGTERM (Direct3D 11) exit with 0 too.
 #
 # usage: RunWinelibPlayerSceneShotTest.sh SAMPLE_GAME_FOLDER WORKDIR PYTHON RUN_UNDER_WINE WINE64 WINESERVER
 #                                         XVFB PREFIX
@@ -104,19 +105,32 @@ end_wine_game() {
 }
 start_own_xvfb "$WORK"
 WINE_RUN="$*"
+screenshot="$WORK/game/SampleGame_Data/shot.png"
+rm -f "$screenshot"
 start_wine_game input d3d9
 if [ -n "$game" ]; then
     wait_for_text "$log" "Radio:" $game 180 || fail "input: level 1 did not load"
     xdotool keydown --window "$window" w
     wait_for_text "$log" "Figure: walking" $game 60 || fail "input: W held did not make the Figure walk"
     xdotool keyup --window "$window" w
-    # The HUD's text field lies at (20, 420, 140, 24) of the window.
+    # The HUD's "Paint" button lies at (20, 380, 140, 30) of the window, its text field at (20, 420, 140, 24).
+    xdotool mousemove --window "$window" 90 395 click 1
+    wait_for_text "$log" "Sample game: Paint clicked" $game 30 || fail "input: the click did not reach OnGUI"
     xdotool mousemove --window "$window" 90 432 click 1
     xdotool type --window "$window" --delay 40 zelta
     wait_for_text "$log" "Sample game: typed zelta" $game 30 || fail "input: the typed text did not reach OnGUI"
+    # F12: the script's screenshot, which the writer thread saves after the frame that took it.
+    xdotool key --window "$window" F12
+    wait_for_text "$log" "Sample game: F12 pressed, screenshot shot.png" $game 30 ||
+        fail "input: F12 did not reach the script"
+    wait_for_screenshot "$screenshot" $game 20
     xdotool key --window "$window" alt+F4
 fi
 end_wine_game input
+clicks=$(grep -cxF "Sample game: Paint clicked" "$WORK/input.log")
+[ "$clicks" -eq 1 ] || fail "input: $clicks Paint clicks logged for one click"
+"$PYTHON" -c 'import sys; from PIL import Image; sys.exit(Image.open(sys.argv[1]).size != (640, 480))' \
+    "$screenshot" || fail "input: no 640 x 480 screenshot from F12"
 for signal in INT:d3d9 TERM:d3d11; do
     start_wine_game "sig${signal%:*}" "${signal#*:}"
     if [ -n "$game" ]; then
