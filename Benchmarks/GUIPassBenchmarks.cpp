@@ -38,12 +38,16 @@ Rectf GUIBenchmarkCell(int i)
 
 // What the player's start-up gives the GUI: the built-in resources of the sample game's data folder, the
 // texture resolver and built-in textures, a screen, the shader mapper and the GUI manager; made once.
+// The OpenGL device is made current first: the textures loaded here are uploaded to the current device, and
+// an earlier benchmark of the run may have left another one current (its buttons then drew untextured).
 bool StartGUI()
 {
     static const bool started = []
     {
-        if (GetBenchmarkGLDevice() == nullptr || !StartScriptRuntime(SCRIPT_BENCHMARK_DATA_FOLDER))
+        GfxDevice* device = GetBenchmarkGLDevice();
+        if (device == nullptr || !StartScriptRuntime(SCRIPT_BENCHMARK_DATA_FOLDER))
             return false;
+        SetGfxDevice(device);
         static TestPersistentManager persistent;
         persistent.SetPathRemap(kResourcePath, SAMPLE_GAME_DATA_FOLDER "/Resources/zelta default resources");
         GetBuiltinResourceManager().RegisterBuiltinResources();
