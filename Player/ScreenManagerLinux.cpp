@@ -111,10 +111,13 @@ bool ScreenManagerLinux::SetResolutionImmediate(int width, int height, bool full
     case kGfxRendererD3D11:
     {
         // In a window: the window takes the size, the device's back buffer its client area. A Direct3D 9
-        // reset keeps no render texture's surfaces.
+        // reset fails while anything of the default pool is left: render textures give up their surfaces
+        // and the device its dynamic buffers first.
         if (kind == kGfxRendererD3D9)
             ReloadEngineGfxResources(kReleaseRenderTextures);
         device->AcquireThreadOwnership();
+        if (kind == kGfxRendererD3D9)
+            device->ResetDynamicResources();
         m_Display.SetWindowSizeGLES(width, height);
         const bool switched = s_Direct3DScreenModeSwitch != nullptr &&
                               s_Direct3DScreenModeSwitch(GetWindow(), m_Display.GetClientWidth(),

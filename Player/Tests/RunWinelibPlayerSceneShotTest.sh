@@ -9,8 +9,9 @@
 # thread-less frame equals the threaded one of its device. Without Wine's Direct3D libraries start-up fails
 # with the error text and exit code 1. Then input through Wine's X11 window (xdotool): W held makes the
 # Figure walk, a click on the HUD's "Paint" button reaches OnGUI once, "zelta" typed into its text field
-# reaches OnGUI, F12 writes the script's 640 x 480 screenshot, Alt+F4 quits with exit code 0; and starts
-# ended by SIGINT (Direct3D 9) and by SIGTERM (Direct3D 11) exit with 0 too.
+# reaches OnGUI, F12 writes the script's 640 x 480 screenshot and, once the window is resized, an 800 x 600
+# one, Alt+F4 quits with exit code 0; and starts ended by SIGINT (Direct3D 9) and by SIGTERM (Direct3D 11)
+# exit with 0 too.
 #
 # usage: RunWinelibPlayerSceneShotTest.sh SAMPLE_GAME_FOLDER WORKDIR PYTHON RUN_UNDER_WINE WINE64 WINESERVER
 #                                         XVFB PREFIX
@@ -89,8 +90,9 @@ done
 start_wine_game() {
     rm -rf "$XDG_CONFIG_HOME"
     log="$WORK/$1.log"
-    RUN_UNDER_WINE_DISPLAY=$DISPLAY $WINE_RUN "$WORK/game/SampleGame.exe.so" -force-$2 -screen-width 640 \
-        -screen-height 480 -logfile "$log" > "$WORK/$1.out" 2>&1 &
+    # A failure that would wait in an error dialog ends the game at once instead.
+    RUN_UNDER_WINE_DISPLAY=$DISPLAY $WINE_RUN "$WORK/game/SampleGame.exe.so" -force-$2 -no-dialogs \
+        -screen-width 640 -screen-height 480 -logfile "$log" > "$WORK/$1.out" 2>&1 &
     runner=$!
     window=$(timeout 60 xdotool search --sync --onlyvisible --name "^Sample" | head -1)
     game=$(xdotool getwindowpid "$window" 2>/dev/null)
@@ -124,13 +126,25 @@ if [ -n "$game" ]; then
     wait_for_text "$log" "Sample game: F12 pressed, screenshot shot.png" $game 30 ||
         fail "input: F12 did not reach the script"
     wait_for_screenshot "$screenshot" $game 20
+    mv "$screenshot" "$WORK/input-640x480.png" 2>/dev/null
+    # A resize of the window: the next screenshot has the new size.
+    xdotool windowsize --sync "$window" 800 600
+    sleep 1
+    xdotool key --window "$window" F12
+    wait_for_text "$log" "Sample game: F12 pressed, screenshot shot.png" $game 30 2 ||
+        fail "input: F12 after the resize did not reach the script"
+    wait_for_screenshot "$screenshot" $game 20
+    mv "$screenshot" "$WORK/input-800x600.png" 2>/dev/null
     xdotool key --window "$window" alt+F4
 fi
 end_wine_game input
 clicks=$(grep -cxF "Sample game: Paint clicked" "$WORK/input.log")
 [ "$clicks" -eq 1 ] || fail "input: $clicks Paint clicks logged for one click"
-"$PYTHON" -c 'import sys; from PIL import Image; sys.exit(Image.open(sys.argv[1]).size != (640, 480))' \
-    "$screenshot" || fail "input: no 640 x 480 screenshot from F12"
+size_code='import sys; from PIL import Image; print(*Image.open(sys.argv[1]).size, sep="x")'
+for size in 640x480 800x600; do
+    shot_size=$("$PYTHON" -c "$size_code" "$WORK/input-$size.png" 2>/dev/null)
+    [ "$shot_size" = $size ] || fail "input: F12 wrote no $size screenshot (${shot_size:-none})"
+done
 for signal in INT:d3d9 TERM:d3d11; do
     start_wine_game "sig${signal%:*}" "${signal#*:}"
     if [ -n "$game" ]; then
