@@ -122,6 +122,8 @@ void CrossThreadStreamBuffer::ResetPositions()
     {
         side->position = 0;
         side->lap = 0;
+        side->lastPublishedPosition = 0;
+        side->lastPublishedLap = 0;
         side->published.store(0, std::memory_order_relaxed);
     }
     // A view reads what it was given and writes nothing; the other modes read only what was published.
@@ -217,6 +219,10 @@ bool CrossThreadStreamBuffer::WaitForOtherSide(Side& self, Side& other, bool isW
 {
     if (!FitsInRing(end - position))
         return false;
+    // The reader may be waiting for the very bytes it would have to read to make room. This comes
+    // before a wrap: a writer never publishes a lap it has not begun, so it is at most one ahead.
+    if (isWriter)
+        Publish(self, other);
     if (end > m_BufferSize)
     {
         // A reader that holds nothing of the old lap publishes its wrap at once. Otherwise a writer whose
@@ -263,10 +269,10 @@ UInt32 CrossThreadStreamBuffer::LimitFrom(const Side& self, bool isWriter, UInt6
 // Sleeps until the other side publishes something after otherPublished, which left no room.
 //
 // The flag and the pair form a Dekker pair: this side raises its flag and reads the pair, the other side
-// stores the pair and reads the flag, and one of them must see the other's store. Publishing happens
-// after nearly every command while sleeping is rare, so the barrier that orders each side's store before
-// its load is taken here on the sleeper's behalf for both threads (membarrier), and a publication costs
-// a plain store. Without membarrier each publication takes the barrier itself.
+// stores the pair and reads the flag, and one of them must see the other's store. Publishing is frequent
+// while sleeping is rare, so the barrier that orders each side's store before its load is taken here on
+// the sleeper's behalf for both threads (membarrier), and a publication costs a plain store. Without
+// membarrier each publication takes the barrier itself.
 void CrossThreadStreamBuffer::SleepUntilPublished(Side& self, Side& other, UInt64 otherPublished)
 {
     self.waiting.fetch_add(1, std::memory_order_seq_cst);
@@ -289,6 +295,8 @@ void CrossThreadStreamBuffer::SleepUntilPublished(Side& self, Side& other, UInt6
 
 void CrossThreadStreamBuffer::Publish(Side& self, Side& other)
 {
+    self.lastPublishedPosition = self.position;
+    self.lastPublishedLap = self.lap;
     if (m_Mode != kModeThreaded)
         return;
     // Release: the bytes written (or read) before are done with for the other side. Position and lap

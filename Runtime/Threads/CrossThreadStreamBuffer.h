@@ -22,6 +22,12 @@
 // pair and sleeps only when nothing arrives: a reader that keeps up with its writer is then awake at
 // each publication, which costs the writer one store rather than a semaphore signal. The fields each
 // thread writes often sit on cache lines of their own.
+//
+// Batches: each publication still moves a cache line between the cores, which costs more than writing
+// a small item. A writer of many small items may publish in batches (PublishWritePositionInBatches)
+// and in full wherever the reader must see everything, such as before it waits for the reader's
+// answer. A writer that waits for room publishes first, so room that only the reader can make is never
+// held back by bytes the reader cannot see.
 
 #include "Runtime/Utilities/BaseTypes.h"
 
@@ -86,6 +92,15 @@ public:
     }
     // Makes everything written so far visible to the reader and wakes it when it waits.
     void PublishWritePosition();
+    // PublishWritePosition once batchSize bytes or more were written since the last publication (or
+    // the writer wrapped since); otherwise the bytes wait for a later publication.
+    void PublishWritePositionInBatches(UInt32 batchSize)
+    {
+        if (m_Writer.lap == m_Writer.lastPublishedLap &&
+            m_Writer.position - m_Writer.lastPublishedPosition < batchSize)
+            return;
+        PublishWritePosition();
+    }
     // The size as 4 bytes, then the data in chunks of at most chunkSize bytes, each aligned to
     // alignment, padded to it and followed by kChunkMarker, published after every chunk: a block
     // larger than the ring passes through it while the reader consumes the earlier chunks.
@@ -139,9 +154,11 @@ private:
     struct Side
     {
         char padBeforePrivate[kCacheLineSize];
-        UInt32 position; // the side's next offset
-        UInt32 limit;    // the side reserves below it without asking again
-        UInt32 lap;      // times the side wrapped to offset 0
+        UInt32 position;              // the side's next offset
+        UInt32 limit;                 // the side reserves below it without asking again
+        UInt32 lap;                   // times the side wrapped to offset 0
+        UInt32 lastPublishedPosition; // the side's own copy of its last publication
+        UInt32 lastPublishedLap;
         Semaphore* semaphore; // threaded mode only: the side sleeps here
         double waitTime;      // seconds asleep; written by the side's thread only
         char padBeforePublished[kCacheLineSize];

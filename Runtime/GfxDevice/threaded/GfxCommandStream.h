@@ -14,11 +14,22 @@ enum
 {
     kGfxStreamChunkSize = 4096,
     kGfxStreamAlignment = 4,
-    // Each side of the live ring also publishes its position at least once every this many commands.
-    // Without it a long run of commands that publish nothing (matrices and state with no draw) fills
-    // the ring with bytes the worker cannot see, and the client waits for room forever.
+    // The client hands commands to the worker in batches of at least this many bytes (some hundreds of
+    // draws): each hand-over moves cache lines between the two cores, which costs more than writing a
+    // command, and batches of a few KB measured no faster than handing over every draw. Everything is
+    // handed over at once before the client waits for the worker.
+    kGfxStreamPublishBatchSize = 64 * 1024,
+    // The worker gives the space of the live ring back at least once every this many commands, also
+    // in a long run of commands that give nothing back themselves (matrices and state with no draw).
     kGfxStreamPublishInterval = 256
 };
+
+// The client's ordinary publication: the commands written so far reach the worker once they fill a
+// batch.
+inline void PublishCommandBatch(CrossThreadStreamBuffer& stream)
+{
+    stream.PublishWritePositionInBatches(kGfxStreamPublishBatchSize);
+}
 
 // A colour and a matrix as single stream values.
 struct Color4

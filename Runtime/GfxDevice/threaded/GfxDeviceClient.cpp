@@ -189,7 +189,7 @@ UInt32 GfxDeviceClient::GetNextValueOffset() const
 
 void GfxDeviceClient::SubmitCommands()
 {
-    m_CurrentCommandQueue->PublishWritePosition();
+    PublishCommandBatch(*m_CurrentCommandQueue);
 }
 
 void GfxDeviceClient::WriteBufferData(const void* data, UInt32 size)
@@ -201,11 +201,11 @@ void GfxDeviceClient::WriteBufferData(const void* data, UInt32 size)
         stream.WriteStreamingData(data, size, kGfxStreamAlignment, kGfxStreamChunkSize);
         return;
     }
-    stream.PublishWritePosition();
+    // Waiting for room here first hands the worker everything written before the block.
     if (void* destination = stream.GetWriteDataPointer(AlignStreamSize(size), kGfxStreamAlignment))
         if (size != 0)
             memcpy(destination, data, size);
-    stream.PublishWritePosition();
+    PublishCommandBatch(stream);
 }
 
 void GfxDeviceClient::AddPatch(GfxPatchInfo::Kind kind, int nameIndex, const void* value, UInt32 offset)
@@ -295,7 +295,7 @@ const Record* GfxDeviceClient::CreateState(Map& map, const Desc& description, UI
         CrossThreadStreamBuffer& live = GetLiveCommandStream();
         WriteStreamValue<UInt32>(live, command);
         WriteStreamValue(live, record);
-        live.PublishWritePosition();
+        PublishCommandBatch(live);
     }
     else
         record->internalState = createReal(description);
@@ -1054,7 +1054,7 @@ bool GfxDeviceClient::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
     CrossThreadStreamBuffer& live = WriteLiveCommand(kGfxCmd_SkinMesh);
     WriteStreamValue(live, skin);
     WriteStreamValue(live, static_cast<ThreadedVBO*>(vbo)->GetClientHandle());
-    live.PublishWritePosition();
+    PublishCommandBatch(live);
     return true;
 }
 
@@ -1093,7 +1093,7 @@ void GfxDeviceClient::EndStaticBatching(VBO& vbo, const float matrix[16], int tr
     WriteStreamValue(live, MakeMatrix(matrix));
     WriteStreamValue<SInt32>(live, transformType);
     WriteStreamValue<SInt32>(live, sourceChannels);
-    live.PublishWritePosition();
+    PublishCommandBatch(live);
     SetCachedWorldMatrix(matrix);
 }
 
@@ -1124,7 +1124,7 @@ void GfxDeviceClient::DynamicBatchMesh(const float matrix[16], const VertexBuffe
     WriteStreamValue(live, MakeMatrix(matrix));
     WriteStreamValue(live, vertices);
     WriteBatchMeshRange(live, firstVertex, vertexCount, indices, firstIndexByte, indexCount);
-    live.PublishWritePosition();
+    PublishCommandBatch(live);
 }
 
 void GfxDeviceClient::EndDynamicBatching(int transformType)
@@ -1132,7 +1132,7 @@ void GfxDeviceClient::EndDynamicBatching(int transformType)
     if (!RunsGeometryJobsOnWorker())
         return GfxDevice::EndDynamicBatching(transformType);
     WriteStreamValue<SInt32>(WriteLiveCommand(kGfxCmd_EndDynamicBatching), transformType);
-    GetLiveCommandStream().PublishWritePosition();
+    PublishCommandBatch(GetLiveCommandStream());
     SetCachedWorldMatrix(Matrix4x4f::identity.m_Data);
 }
 
@@ -1175,7 +1175,7 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID textureI
     const SInt32 values[6] = {SInt32(textureID), width, height, samples, dimension, format};
     WriteStreamBytes(live, values, sizeof(values));
     WriteStreamValue<UInt32>(live, createFlags);
-    live.PublishWritePosition();
+    PublishCommandBatch(live);
     return handle;
 }
 
@@ -1199,7 +1199,7 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID textureI
     const SInt32 values[5] = {SInt32(textureID), width, height, dimension, depthFormat};
     WriteStreamBytes(live, values, sizeof(values));
     WriteStreamValue<UInt32>(live, createFlags);
-    live.PublishWritePosition();
+    PublishCommandBatch(live);
     return handle;
 }
 
@@ -1223,7 +1223,7 @@ void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& surface)
     CrossThreadStreamBuffer& live = GetLiveCommandStream();
     WriteStreamValue<UInt32>(live, kGfxCmd_DestroyRenderSurface);
     WriteStreamValue(live, handle);
-    live.PublishWritePosition();
+    PublishCommandBatch(live);
 }
 
 void GfxDeviceClient::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles,
@@ -2035,7 +2035,7 @@ void GfxDeviceClient::CreateComputeConstantBuffers(int count, const UInt32* size
     WriteStreamValue<UInt32>(live, kGfxCmd_CreateComputeConstantBuffers);
     WriteStreamValue<SInt32>(live, count);
     WriteStreamBytes(live, handles, UInt32(count * sizeof(handles[0])));
-    live.PublishWritePosition();
+    PublishCommandBatch(live);
 }
 
 void GfxDeviceClient::DestroyComputeConstantBuffers(int count, ConstantBufferHandle* cbs)
@@ -2063,7 +2063,7 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(int count, ConstantBufferHan
     WriteStreamValue<UInt32>(live, kGfxCmd_DestroyComputeConstantBuffers);
     WriteStreamValue<SInt32>(live, kept);
     WriteStreamBytes(live, handles, UInt32(kept * sizeof(handles[0])));
-    live.PublishWritePosition();
+    PublishCommandBatch(live);
 }
 
 void GfxDeviceClient::CreateComputeBuffer(ComputeBufferID id, int count, int stride, UInt32 flags)

@@ -108,15 +108,11 @@ public:
     // Operations become commands (threaded without ownership held, or while recording).
     bool IsSerializing() const { return m_Serialize; }
     CrossThreadStreamBuffer& GetCurrentCommandStream() { return *m_CurrentCommandQueue; }
-    // Starts a command in the current stream. The stream is published at least every
-    // kGfxStreamPublishInterval commands, whatever the commands are.
+    // Starts a command in the current stream, after handing a full batch of the commands before it to
+    // the worker, whatever the commands are.
     void WriteCommand(UInt32 command)
     {
-        if (++m_CommandsSincePublish >= kGfxStreamPublishInterval)
-        {
-            m_CommandsSincePublish = 0;
-            m_CurrentCommandQueue->PublishWritePosition();
-        }
+        PublishCommandBatch(*m_CurrentCommandQueue);
         WriteStreamValue<UInt32>(*m_CurrentCommandQueue, command);
     }
     // The live queue (context 0): commands that must run exactly once, even while a list is recorded.
@@ -126,7 +122,8 @@ public:
     // Writes a bulk block that follows a command (pixels, vertices, indices): streamed in chunks when
     // larger than half the ring and no recording is open, else reserved and copied in place.
     void WriteBufferData(const void* data, UInt32 size);
-    // Publishes what the current stream holds so far (wakes a waiting worker).
+    // Hands the commands of the current stream to the worker once they fill a batch. Every operation
+    // that waits for the worker publishes the live queue in full first.
     void SubmitCommands();
 
     // Byte offset in the recording of the next value written (where a patched value will stand).
@@ -419,7 +416,6 @@ private:
     UInt32 m_CurrentCPUFence;
     int m_PresentFrameID; // presents recorded so far
     bool m_PresentPending;
-    UInt32 m_CommandsSincePublish = 0;
 };
 
 // CreateClientGfxDevice (declared with the device selection in GfxDevice.h) creates the real device and

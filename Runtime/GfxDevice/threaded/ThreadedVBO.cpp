@@ -46,7 +46,7 @@ ThreadedVBO::ThreadedVBO(GfxDeviceClient& device)
     CrossThreadStreamBuffer& stream = device.GetLiveCommandStream();
     WriteStreamValue<UInt32>(stream, kGfxCmd_CreateVBO);
     WriteStreamValue(stream, m_ClientVBO);
-    stream.PublishWritePosition();
+    PublishCommandBatch(stream);
 }
 
 ThreadedVBO::~ThreadedVBO()
@@ -61,7 +61,7 @@ ThreadedVBO::~ThreadedVBO()
     CrossThreadStreamBuffer& stream = m_ClientDevice.GetLiveCommandStream();
     WriteStreamValue<UInt32>(stream, kGfxCmd_DeleteVBO);
     WriteStreamValue(stream, m_ClientVBO);
-    stream.PublishWritePosition();
+    PublishCommandBatch(stream);
 }
 
 void ThreadedVBO::UpdateVertexData(const VertexBufferData& buffer)
@@ -124,7 +124,7 @@ void ThreadedVBO::DrawVBO(const ChannelAssigns& channels, UInt32 firstIndexByte,
     const DrawArguments arguments = {
         {firstIndexByte, indexCount, UInt32(topology), firstVertex, vertexCount}};
     WriteStreamValue(stream, arguments);
-    stream.PublishWritePosition();
+    PublishCommandBatch(stream);
 }
 
 void ThreadedVBO::DrawCustomIndexed(const ChannelAssigns& channels, void* indices, UInt32 indexCount,
@@ -148,7 +148,7 @@ void ThreadedVBO::DrawCustomIndexed(const ChannelAssigns& channels, void* indice
         {indexCount, UInt32(topology), vertexRangeBegin, vertexRangeEnd, drawVertexCount}};
     WriteStreamValue(stream, arguments);
     stream.WriteStreamingData(indices, indexCount * 2, kGfxStreamAlignment, kGfxStreamChunkSize);
-    stream.PublishWritePosition();
+    PublishCommandBatch(stream);
 }
 
 void ThreadedVBO::Recreate()
@@ -310,7 +310,7 @@ void ThreadedDynamicVBO::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndice
     if (actualIndices > 0)
         stream.WriteStreamingData(m_ChunkIndices.data(), actualIndices * 2, kGfxStreamAlignment,
                                   kGfxStreamChunkSize);
-    stream.PublishWritePosition();
+    PublishCommandBatch(stream);
 }
 
 void ThreadedDynamicVBO::DrawChunk(const ChannelAssigns& channels)
@@ -320,7 +320,7 @@ void ThreadedDynamicVBO::DrawChunk(const ChannelAssigns& channels)
     CrossThreadStreamBuffer& stream = m_ClientDevice.GetCurrentCommandStream();
     m_ClientDevice.WriteCommand(kGfxCmd_DynamicVBODrawChunk);
     WriteStreamValue(stream, channels);
-    stream.PublishWritePosition();
+    PublishCommandBatch(stream);
 }
 
 // ===================================================================================================

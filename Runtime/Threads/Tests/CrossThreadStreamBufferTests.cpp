@@ -426,35 +426,43 @@ TEST(CrossThreadStreamBufferTests, RandomItemsThroughASmallRingArriveIntact)
     const UInt32 kItems = 20000;
     const UInt32 alignments[] = {1, 4, 8, 16};
 
-    CrossThreadStreamBuffer ring;
-    ASSERT_TRUE(ring.Create(CrossThreadStreamBuffer::kModeThreaded, kRingSize));
-    TestThread writer(
-        [&]
-        {
-            ItemSequence sequence;
-            for (UInt32 item = 0; item < kItems; ++item)
-            {
-                const UInt32 size = sequence.Next() % (kRingSize + 1); // up to the whole ring
-                const UInt32 alignment = alignments[sequence.Next() % 4];
-                FillPattern(ring.GetWriteDataPointer(size, alignment), item, size);
-                ring.PublishWritePosition();
-            }
-        });
-    ItemSequence sequence;
-    UInt32 mismatches = 0;
-    for (UInt32 item = 0; item < kItems; ++item)
+    // A writer in batches larger than the ring publishes only when it waits for room; that must be
+    // enough, since the reader then has everything it needs to make room.
+    for (UInt32 batchSize : {0u, 100u, kRingSize * 2})
     {
-        const UInt32 size = sequence.Next() % (kRingSize + 1);
-        const UInt32 alignment = alignments[sequence.Next() % 4];
-        const void* data = ring.GetReadDataPointer(size, alignment);
-        if (data == nullptr || !MatchesPattern(data, item, size) ||
-            (reinterpret_cast<uintptr_t>(data) - reinterpret_cast<uintptr_t>(ring.GetBuffer())) % alignment !=
-                0)
-            ++mismatches;
-        ring.PublishReadPosition();
+        SCOPED_TRACE(batchSize);
+        CrossThreadStreamBuffer ring;
+        ASSERT_TRUE(ring.Create(CrossThreadStreamBuffer::kModeThreaded, kRingSize));
+        TestThread writer(
+            [&]
+            {
+                ItemSequence sequence;
+                for (UInt32 item = 0; item < kItems; ++item)
+                {
+                    const UInt32 size = sequence.Next() % (kRingSize + 1); // up to the whole ring
+                    const UInt32 alignment = alignments[sequence.Next() % 4];
+                    FillPattern(ring.GetWriteDataPointer(size, alignment), item, size);
+                    ring.PublishWritePositionInBatches(batchSize);
+                }
+                ring.PublishWritePosition();
+            });
+        ItemSequence sequence;
+        UInt32 mismatches = 0;
+        for (UInt32 item = 0; item < kItems; ++item)
+        {
+            const UInt32 size = sequence.Next() % (kRingSize + 1);
+            const UInt32 alignment = alignments[sequence.Next() % 4];
+            const void* data = ring.GetReadDataPointer(size, alignment);
+            if (data == nullptr || !MatchesPattern(data, item, size) ||
+                (reinterpret_cast<uintptr_t>(data) - reinterpret_cast<uintptr_t>(ring.GetBuffer())) %
+                        alignment !=
+                    0)
+                ++mismatches;
+            ring.PublishReadPosition();
+        }
+        writer.Join();
+        EXPECT_EQ(mismatches, 0u);
     }
-    writer.Join();
-    EXPECT_EQ(mismatches, 0u);
 }
 
 TEST(CrossThreadStreamBufferTests, ReservationLargerThanTheRingIsAnErrorNotAHang)
