@@ -37,13 +37,15 @@ bool RegisterProcessBarrier()
     return registered;
 }
 
-// Swaps a waiting flag from 1 to 0 and, when this call did it, signals the sleeper once.
-void WakeIfWaiting(std::atomic<int>& waiting, Semaphore& semaphore)
+// Swaps a waiting flag from 1 to 0 and, when this call did it, signals the sleeper once. The semaphore
+// pointer lies among the sleeper's own fields, which its thread writes at every item: it is read only
+// when there is someone to wake, or every publication would pull that cache line across the cores.
+void WakeIfWaiting(std::atomic<int>& waiting, Semaphore* const& semaphore)
 {
     int expected = 1;
     if (waiting.load(std::memory_order_seq_cst) == 1 &&
         waiting.compare_exchange_strong(expected, 0, std::memory_order_seq_cst))
-        semaphore.Signal();
+        semaphore->Signal();
 }
 } // namespace
 
@@ -281,9 +283,9 @@ void CrossThreadStreamBuffer::SleepUntilPublished(Side& self, Side& other, UInt6
     // The other side may have published after the pair was read and before the flag was up; then it may
     // not have seen the flag, so this side releases its own wait.
     if (other.published.load(std::memory_order_seq_cst) != otherPublished)
-        WakeIfWaiting(self.waiting, *self.semaphore);
+        WakeIfWaiting(self.waiting, self.semaphore);
     // Never both asleep: a sleeping other side gets to look again.
-    WakeIfWaiting(other.waiting, *other.semaphore);
+    WakeIfWaiting(other.waiting, other.semaphore);
     const double start = GetWaitClock();
     self.semaphore->WaitForSignal();
     self.waitTime += GetWaitClock() - start;
@@ -307,7 +309,7 @@ void CrossThreadStreamBuffer::Publish(Side& self, Side& other)
         std::atomic_signal_fence(std::memory_order_seq_cst);
     else
         std::atomic_thread_fence(std::memory_order_seq_cst);
-    WakeIfWaiting(other.waiting, *other.semaphore);
+    WakeIfWaiting(other.waiting, other.semaphore);
 }
 
 void CrossThreadStreamBuffer::PublishWritePosition()
