@@ -2,6 +2,8 @@
 # Sets up a fresh Debian 12 machine (as root), builds the engine and runs it.
 #   bash build.sh test   install what is missing, build, run every test (also under the sanitizers)
 #   bash build.sh run    install what is missing, build, run the sample game windowed on OpenGL
+#   bash build.sh run gles20|gles11|d3d9|d3d11   the same on another graphics device (Direct3D 9 and 11
+#                        through the Winelib player under Wine)
 set -euo pipefail
 
 cd "$(dirname "$0")"
@@ -18,9 +20,10 @@ PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libopenal-dev libasound2-dev libvorbis-dev libogg-dev libtheora-dev libv4l-dev sox vorbis-tools libsndfile1-dev pulseaudio pulseaudio-utils
           librecast-dev vkd3d-compiler
           libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2 fonts-wqy-zenhei fonts-terminus-otb)
-# Only the test command needs these: the Direct3D 9 and 11 devices' test programs are built with Wine's
-# wineg++ against its headers and runs under wine64 (on Xvfb, listed above). The game itself runs on OpenGL.
-TEST_PACKAGES=(wine64 wine64-tools libwine-dev)
+# Only the test command and the Direct3D runs need these: the Direct3D 9 and 11 devices, their test
+# programs and the Winelib player are built with Wine's wineg++ against its headers and run under wine64
+# (on Xvfb, listed above). The game itself runs on OpenGL.
+WINE_PACKAGES=(wine64 wine64-tools libwine-dev)
 
 # install_packages [extra package...]: PACKAGES and the extra ones.
 install_packages() {
@@ -248,17 +251,45 @@ run_fuzzers() {
     return $status
 }
 
-# The sample game windowed on OpenGL (on an Xvfb of its own when there is no display) for RUN_SECONDS
-# seconds (default 10); then SIGINT, the player's normal quit (Ctrl+C quits it earlier). Prints the game's log and ends
-# with the player's exit code.
+# The sample game windowed (on an Xvfb of its own when there is no display) for RUN_SECONDS seconds
+# (default 10); then SIGINT, the player's normal quit (Ctrl+C quits it earlier). DEVICE: opengl (the
+# default), gles20 or gles11 for the Linux player; d3d9 or d3d11 for the Winelib player under wine64, in
+# the Wine prefix the tests use (made on its first run). Prints the game's log and ends with the player's
+# exit code.
 run_main() {
+    local device=${1:-opengl} player=build/release/bin/SampleGame options=() targets=(SampleGame)
+    case $device in
+        opengl) ;;
+        gles20 | gles11) options=(-force-$device) ;;
+        d3d9 | d3d11)
+            options=(-force-$device)
+            player=build/release/bin/SampleGame.exe.so
+            targets+=(ZeltaPlayerWinelib)
+            ;;
+        *)
+            usage
+            return 2
+            ;;
+    esac
     # Only what the game needs: the player, the asset tool that writes its data folder, the runtime.
-    configure_and_build build/release "${RELEASE_OPTIONS[@]}" --target SampleGame
-    local game=build/release/bin/SampleGame
+    configure_and_build build/release "${RELEASE_OPTIONS[@]}" --target "${targets[@]}"
+    local command=("$player")
+    if [ "$player" != build/release/bin/SampleGame ]; then
+        local wine wineserver
+        wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+        wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+        command=("$wine" "$player")
+        export WINEPREFIX=$ROOT/build/release/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        # No Mono or Gecko installer prompts when the prefix is made: the player needs neither. Making it
+        # goes on in Wine's own processes after wineboot returns; the player starts when they are done.
+        if [ ! -f "$WINEPREFIX/system.reg" ]; then
+            "$wine" wineboot --init </dev/null >/dev/null 2>&1
+            "$wineserver" -w
+        fi
+    fi
     local log=build/release/bin/SampleGame_Data/output_log.txt
     local status=0
     local xvfb=""
-    # Windowed on OpenGL; without a display an X server of its own (Xvfb) stands in.
     if [ -z "${DISPLAY:-}" ]; then
         local displayFile
         displayFile=$(mktemp)
@@ -268,8 +299,8 @@ run_main() {
         export DISPLAY=":$(cat "$displayFile")"
         rm -f "$displayFile"
     fi
-    echo "Running the sample game windowed for ${RUN_SECONDS:-10} s on display $DISPLAY: $game"
-    timeout --preserve-status -s INT "${RUN_SECONDS:-10}" "$game" || status=$?
+    echo "Running the sample game windowed for ${RUN_SECONDS:-10} s on display $DISPLAY ($device): ${command[*]}"
+    timeout --preserve-status -s INT "${RUN_SECONDS:-10}" "${command[@]}" "${options[@]}" || status=$?
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     if [ -f "$log" ]; then
         echo "---- $log ----"
@@ -279,17 +310,25 @@ run_main() {
     return $status
 }
 
+usage() {
+    echo "usage: bash build.sh test | run [opengl|gles20|gles11|d3d9|d3d11]" >&2
+}
+
 case "${1:-}" in
     test)
-        install_packages "${TEST_PACKAGES[@]}"
+        install_packages "${WINE_PACKAGES[@]}"
         run_tests
         ;;
     run)
-        install_packages
-        run_main
+        # Wine and its Winelib tools only for the Direct3D devices.
+        case ${2:-} in
+            d3d9 | d3d11) install_packages "${WINE_PACKAGES[@]}" ;;
+            *) install_packages ;;
+        esac
+        run_main "${2:-}"
         ;;
     *)
-        echo "usage: bash build.sh test|run" >&2
+        usage
         exit 2
         ;;
 esac
