@@ -14,11 +14,11 @@ enum
 {
     kGfxStreamChunkSize = 4096,
     kGfxStreamAlignment = 4,
-    // The client hands commands to the worker in batches of at least this many bytes (some hundreds of
+    // The client hands commands to the worker in batches of at least this many bytes (about a hundred
     // draws): each hand-over moves cache lines between the two cores, which costs more than writing a
-    // command, and batches of a few KB measured no faster than handing over every draw. Everything is
-    // handed over at once before the client waits for the worker.
-    kGfxStreamPublishBatchSize = 64 * 1024,
+    // command, and a worker that follows every draw closely keeps taking the lines the client writes.
+    // Everything is handed over at once before the client waits for the worker.
+    kGfxStreamPublishBatchSize = 16 * 1024,
     // The worker gives the space of the live ring back at least once every this many commands, also
     // in a long run of commands that give nothing back themselves (matrices and state with no draw).
     kGfxStreamPublishInterval = 256
