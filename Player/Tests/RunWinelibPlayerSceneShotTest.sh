@@ -2,12 +2,14 @@
 # The Winelib player (SampleGame.exe.so) on the sample game under Wine: with SAMPLE_GAME_SCENE_SHOT=PATH the
 # game plays at a fixed 30 frames a second, writes frame 2 to PATH and quits by itself with exit code 0,
 # through the player's whole quit path. Direct3D 9 and Direct3D 11, each through the threaded device
-# client (the default) and through the client without a thread (-force-gfx-st), and Direct3D 11 at feature
-# level 10.0: each run logs the forced device, the "Direct3D:" block of its version and level, and the
-# Compute quad's line (the GPU's values at level 11.0, the CPU's elsewhere); each frame is compared with
-# the Linux player's OpenGL frame of the same moment (the figures printed, CompareSceneShots.py), and each
-# thread-less frame equals the threaded one of its device. Without Wine's Direct3D libraries start-up fails
-# with the error text and exit code 1. Then input through Wine's X11 window (xdotool): W held makes the
+# client (the default) and through the client without a thread (-force-gfx-st), Direct3D 11 at feature
+# level 10.0, and Direct3D 11 asked for level 9.3, whose programs Wine runs without their constant
+# buffers, so that the level is refused with its line and the game draws level 11.0's very frame: each run
+# logs the forced device, the "Direct3D:" block of its version and level, and the Compute quad's line (the
+# GPU's values at level 11.0, the CPU's elsewhere); each frame is compared with the Linux player's OpenGL
+# frame of the same moment (the figures printed, CompareSceneShots.py), and each thread-less frame equals
+# the threaded one of its device. Without Wine's Direct3D libraries start-up fails with the error text and
+# exit code 1. Then input through Wine's X11 window (xdotool): W held makes the
 # Figure walk, a click on the HUD's "Paint" button reaches OnGUI once, "zelta" typed into its text field
 # reaches OnGUI, F12 writes the script's 640 x 480 screenshot and, once the window is resized, an 800 x 600
 # one, Alt+F4 quits with exit code 0; and starts ended by SIGINT (Direct3D 9) and by SIGTERM (Direct3D 11)
@@ -44,7 +46,8 @@ wait $server 2>/dev/null
 
 # RUN_UNDER_WINE brings the X server, the Wine prefix and the wineserver. A run's name is its device and its
 # options; the threaded client is the default.
-for run in d3d9 d3d9-force-gfx-st d3d11 d3d11-force-gfx-st d3d11-force-feature-level-10-0; do
+for run in d3d9 d3d9-force-gfx-st d3d11 d3d11-force-gfx-st d3d11-force-feature-level-10-0 \
+    d3d11-force-feature-level-9-3; do
     device=${run%%-*}
     option=${run#"$device"}
     kind=1 version="Direct3D 9" compute="the device runs no compute kernels; showing the CPU's 64 values"
@@ -64,6 +67,10 @@ for run in d3d9 d3d9-force-gfx-st d3d11 d3d11-force-gfx-st d3d11-force-feature-l
     grep -qx "Direct3D:" "$log" && grep -qF "    Version:  $version" "$log" || fail "$run: no $version block"
     ! grep -q "initialization failed, trying OpenGL" "$log" || fail "$run: fell back"
     grep -qxF "Compute: $compute" "$log" || fail "$run: no \"Compute: $compute\""
+    if [ "$option" = -force-feature-level-9-3 ]; then
+        grep -qxF "d3d11: feature level 9.3 cannot run level-9 programs here; not used" "$log" ||
+            fail "$run: level 9.3 was not refused"
+    fi
     grep -qF "Sample game: scene shot $shot of frame 2" "$log" || fail "$run: no scene shot line"
     if [ -s "$shot" ]; then
         "$PYTHON" "$(dirname "$0")/CompareSceneShots.py" "$WORK/opengl.png" "$shot" $device ||
@@ -160,17 +167,21 @@ wait $server 2>/dev/null
 import sys
 from PIL import Image, ImageChops
 failed = False
-for device in ("d3d9", "d3d11"):
-    paths = [f"{sys.argv[1]}/{device}{mode}.png" for mode in ("", "-force-gfx-st")]
+# Each run's frame against the frame it must equal: the thread-less client's against the threaded one's,
+# the refused level 9.3's against level 11.0's.
+for run, reference, what in (("d3d9-force-gfx-st", "d3d9", "the threaded client's frame"),
+                             ("d3d11-force-gfx-st", "d3d11", "the threaded client's frame"),
+                             ("d3d11-force-feature-level-9-3", "d3d11", "the level 11.0 frame")):
+    paths = [f"{sys.argv[1]}/{name}.png" for name in (reference, run)]
     try:
-        threaded, other = (Image.open(path).convert("RGB") for path in paths)
+        expected, other = (Image.open(path).convert("RGB") for path in paths)
     except OSError as error:
         print(f"FAIL: {error}")
         failed = True
         continue
-    box = other.size == threaded.size and ImageChops.difference(threaded, other).getbbox()
-    print(f"ok: {paths[1]} equals the threaded client's frame" if box is None else
-          f"FAIL: {paths[1]} differs from the threaded client's frame (differing box {box})")
+    box = other.size == expected.size and ImageChops.difference(expected, other).getbbox()
+    print(f"ok: {paths[1]} equals {what}" if box is None else
+          f"FAIL: {paths[1]} differs from {what} (differing box {box})")
     failed = failed or box is not None
 sys.exit(1 if failed else 0)
 CHECK

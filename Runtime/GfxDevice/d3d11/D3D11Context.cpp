@@ -1,11 +1,13 @@
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/d3d11/D3D11ConstantBufferProbe.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FeatureLevelsD3D11.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/ColorSpace.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -29,6 +31,7 @@ struct D3D11ContextState
     int syncInterval = 0;
     int sampleCount = 1;
     bool failNextBackBufferView = false;
+    bool skipLevel9ProgramProbe = false;
     D3D11RenderSurface backBufferColor;
     D3D11RenderSurface backBufferDepth;
 };
@@ -45,6 +48,43 @@ void ReleaseDeviceObjects()
     ReleaseAndClear(state.factory);
     ReleaseAndClear(state.context);
     ReleaseAndClear(state.device);
+}
+
+typedef HRESULT(WINAPI* CreateDeviceFunction)(IDXGIAdapter*, D3D_DRIVER_TYPE, HMODULE, UINT,
+                                              const D3D_FEATURE_LEVEL*, UINT, UINT, ID3D11Device**,
+                                              D3D_FEATURE_LEVEL*, ID3D11DeviceContext**);
+
+// Creates the device at the first level of the list the hardware offers. A 9.x level whose programs
+// miss their constant buffers would draw nothing but clears, so it counts as one the hardware lacks and
+// the list goes on past it.
+HRESULT CreateDeviceAtUsableLevel(CreateDeviceFunction createDevice, std::vector<D3D_FEATURE_LEVEL> levels)
+{
+    D3D11ContextState& state = Context();
+    for (;;)
+    {
+        D3D_FEATURE_LEVEL chosen = D3D_FEATURE_LEVEL_9_1;
+        const HRESULT result =
+            createDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, kSingleThreadedFlag, levels.data(),
+                         UINT(levels.size()), kSDKVersion, &state.device, &chosen, &state.context);
+        if (FAILED(result))
+        {
+            state.device = nullptr;
+            state.context = nullptr;
+            return result;
+        }
+        if (chosen >= D3D_FEATURE_LEVEL_10_0 || state.skipLevel9ProgramProbe ||
+            D3D11ProgramsReadConstantBuffers(state.device, state.context))
+            return result;
+        ConsolePrintf("d3d11: feature level %d.%d cannot run level-9 programs here; not used\n",
+                      int(chosen >> 12) & 0xF, int(chosen >> 8) & 0xF);
+        ReleaseAndClear(state.context);
+        ReleaseAndClear(state.device);
+        // Every level ahead of the chosen one was lacking too; the three default levels always follow.
+        const auto refused = std::find(levels.begin(), levels.end(), chosen);
+        if (refused == levels.end())
+            return E_FAIL;
+        levels.erase(levels.begin(), refused + 1);
+    }
 }
 
 bool FeatureLevel10OrAbove()
@@ -137,9 +177,6 @@ bool InitializeD3D11()
         ConsolePrintf("d3d11: no D3D11 installed\n");
         return false;
     }
-    typedef HRESULT(WINAPI * CreateDeviceFunction)(IDXGIAdapter*, D3D_DRIVER_TYPE, HMODULE, UINT,
-                                                   const D3D_FEATURE_LEVEL*, UINT, UINT, ID3D11Device**,
-                                                   D3D_FEATURE_LEVEL*, ID3D11DeviceContext**);
     CreateDeviceFunction createDevice = reinterpret_cast<CreateDeviceFunction>(
         reinterpret_cast<void*>(GetProcAddress(state.library, "D3D11CreateDevice")));
     bool ok = false;
@@ -149,14 +186,9 @@ bool InitializeD3D11()
     }
     else
     {
-        D3D_FEATURE_LEVEL chosen = D3D_FEATURE_LEVEL_9_1;
-        const HRESULT result =
-            createDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, kSingleThreadedFlag, levels.data(),
-                         UINT(levels.size()), kSDKVersion, &state.device, &chosen, &state.context);
+        const HRESULT result = CreateDeviceAtUsableLevel(createDevice, levels);
         if (FAILED(result))
         {
-            state.device = nullptr;
-            state.context = nullptr;
             ConsolePrintf("d3d11: failed to create D3D11 device (0x%08x)\n", unsigned(result));
         }
         else
@@ -430,4 +462,9 @@ void SetD3D11LibraryNameForTests(const char* name)
 void FailNextD3D11BackBufferViewForTests()
 {
     Context().failNextBackBufferView = true;
+}
+
+void SkipD3D11Level9ProgramProbeForTests(bool skip)
+{
+    Context().skipLevel9ProgramProbe = skip;
 }

@@ -55,8 +55,10 @@ public:
 // [Lifetime]
 
 // Loads "d3d11.dll" and creates the device and its immediate context at the first level of
-// BuildFeatureLevelList the hardware offers, and keeps the DXGI factory of its adapter. On failure it
-// logs why ("d3d11: no D3D11 installed" and the like), leaves nothing behind and returns false.
+// BuildFeatureLevelList the hardware offers, and keeps the DXGI factory of its adapter. A 9.x level whose
+// programs miss their constant buffers (D3D11ProgramsReadConstantBuffers) is logged as not used and the
+// list goes on. On failure it logs why ("d3d11: no D3D11 installed" and the like), leaves nothing behind
+// and returns false.
 bool InitializeD3D11();
 // Leaves full screen, releases the back buffer, the swap chain, the context, the device and the factory.
 void ShutdownD3D11();
@@ -125,3 +127,7 @@ void SetD3D11LibraryNameForTests(const char* name);
 
 // The next back-buffer view is taken as refused: Wine's Direct3D makes every view the player asks for.
 void FailNextD3D11BackBufferViewForTests();
+
+// Creation takes a 9.x level without probing its programs, for the tests of a level's own caps and
+// formats on runtimes whose level-9 programs miss their constant buffers (Wine's).
+void SkipD3D11Level9ProgramProbeForTests(bool skip);

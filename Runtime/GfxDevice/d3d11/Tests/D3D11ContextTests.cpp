@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Caps.h"
+#include "Runtime/GfxDevice/d3d11/D3D11ConstantBufferProbe.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FeatureLevelsD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11TestSupport.h"
 #include "Runtime/Utilities/ColorSpace.h"
@@ -155,7 +156,7 @@ TEST(D3D11Creation, ForcedFeatureLevelsGiveTheirRows)
     for (const auto& c : cases)
     {
         SetD3D11TestArguments({c.option});
-        ASSERT_TRUE(InitializeD3D11()) << c.option;
+        ASSERT_TRUE(InitializeD3D11WithoutLevel9Probe()) << c.option;
         EXPECT_EQ(c.level, GetD3D11Device()->GetFeatureLevel()) << c.option;
         GraphicsCaps caps;
         CaptureD3D11Log([&] { InitD3D11Caps(GetD3D11Device(), caps); });
@@ -172,6 +173,43 @@ TEST(D3D11Creation, ForcedFeatureLevelsGiveTheirRows)
         ShutdownD3D11();
         EXPECT_EQ(nullptr, GetD3D11Device());
     }
+    UnloadD3D11Library();
+    SetD3D11TestArguments({});
+}
+
+// Wine runs level-9 programs without their constant buffers: a forced 9.x level is refused with its
+// line, each in turn, and the device comes up at 11_0, whose programs do read them. Without the probe
+// the same 9.3 device comes up, and the probe finds its programs reading zeros.
+TEST(D3D11Creation, Level9WhoseProgramsMissTheirConstantBuffersIsNotUsed)
+{
+    StartWithoutContext();
+    const std::string refused93 = "d3d11: feature level 9.3 cannot run level-9 programs here; not used\n";
+    const std::string refused91 = "d3d11: feature level 9.1 cannot run level-9 programs here; not used\n";
+    struct
+    {
+        std::vector<const char*> options;
+        std::string log;
+    } const cases[] = {
+        {{"-force-feature-level-9-3"}, refused93},
+        {{"-force-feature-level-9-1"}, refused91},
+        {{"-force-feature-level-9-3", "-force-feature-level-9-1"}, refused91 + refused93},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.log);
+        SetD3D11TestArguments(c.options);
+        bool made = false;
+        EXPECT_EQ(c.log, CaptureD3D11Log([&] { made = InitializeD3D11(); }));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(D3D_FEATURE_LEVEL_11_0, GetD3D11Device()->GetFeatureLevel());
+        EXPECT_TRUE(D3D11ProgramsReadConstantBuffers(GetD3D11Device(), GetD3D11Context()));
+        ShutdownD3D11();
+    }
+    SetD3D11TestArguments({"-force-feature-level-9-3"});
+    ASSERT_TRUE(InitializeD3D11WithoutLevel9Probe());
+    ASSERT_EQ(D3D_FEATURE_LEVEL_9_3, GetD3D11Device()->GetFeatureLevel());
+    EXPECT_FALSE(D3D11ProgramsReadConstantBuffers(GetD3D11Device(), GetD3D11Context()));
+    ShutdownD3D11();
     UnloadD3D11Library();
     SetD3D11TestArguments({});
 }

@@ -183,7 +183,7 @@ TEST(D3D11ShaderObjects, ProfilesFollowTheFeatureLevelAndTheDefaultShaderDrawsMa
 
     ShutdownD3D11();
     SetD3D11TestArguments({"-force-feature-level-9-1"});
-    ASSERT_TRUE(InitializeD3D11());
+    ASSERT_TRUE(InitializeD3D11WithoutLevel9Probe());
     ASSERT_EQ(D3D_FEATURE_LEVEL_9_1, GetD3D11Device()->GetFeatureLevel());
     {
         RecordingShaderTarget target;

@@ -442,7 +442,7 @@ TEST(D3D11RenderSurfaceLevels, SRGBViewsAndCubeDepthFollowTheLevel)
         SCOPED_TRACE(c.option);
         ResetRenderSurfaceStateD3D11();
         SetD3D11TestArguments({c.option});
-        ASSERT_TRUE(InitializeD3D11());
+        ASSERT_TRUE(InitializeD3D11WithoutLevel9Probe());
         InitD3D11Caps(GetD3D11Device(), GetGraphicsCaps());
         ASSERT_EQ(c.level, GetGraphicsCaps().featureLevelIndex);
         AllFormatsAllowed formats;

@@ -36,6 +36,14 @@ void EnsureD3D11TestContext()
     }
 }
 
+bool InitializeD3D11WithoutLevel9Probe()
+{
+    SkipD3D11Level9ProgramProbeForTests(true);
+    const bool made = InitializeD3D11();
+    SkipD3D11Level9ProgramProbeForTests(false);
+    return made;
+}
+
 void SetD3D11TestArguments(const std::vector<const char*>& options)
 {
     std::vector<const char*> argv = {"GfxDeviceD3D11Tests"};

@@ -25,6 +25,10 @@ D3D11DeviceObjectState& GetD3D11TestDeviceObject();
 // down; a failure fails the calling test).
 void EnsureD3D11TestContext();
 
+// InitializeD3D11 taking a forced 9.x level without probing its programs, which miss their constant
+// buffers on Wine: for the tests of a level's own caps, formats and program choice.
+bool InitializeD3D11WithoutLevel9Probe();
+
 // Stores the command line options (behind the program's name) that the engine reads from then on.
 void SetD3D11TestArguments(const std::vector<const char*>& options);
 

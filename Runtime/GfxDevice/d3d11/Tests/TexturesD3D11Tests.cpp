@@ -621,7 +621,7 @@ TEST(TexturesD3D11Level9, AlphaIsRedAndAnisotropyKeepsAPlainFilter)
     EnsureD3D11TestContext();
     ShutdownD3D11();
     SetD3D11TestArguments({"-force-feature-level-9-3"});
-    ASSERT_TRUE(InitializeD3D11());
+    ASSERT_TRUE(InitializeD3D11WithoutLevel9Probe());
     ASSERT_EQ(D3D_FEATURE_LEVEL_9_3, GetD3D11Device()->GetFeatureLevel());
     {
         TextureTableD3D11 table;
