@@ -107,6 +107,17 @@ bool ReadSceneFrame(const std::string& path, SceneFrame& frame)
 
 namespace
 {
+// The movie quad (columns 35-76, rows 91-131 from the top) shows black until the movie's decoding thread
+// has its first picture, which a busy machine may not have by the frame taken: the frames' mean
+// differences leave it out.
+const int kMovieQuadX = 35, kMovieQuadY = 91, kMovieQuadWidth = 42, kMovieQuadHeight = 41;
+
+bool InMovieQuad(int x, int y)
+{
+    return x >= kMovieQuadX && x < kMovieQuadX + kMovieQuadWidth && y >= kMovieQuadY &&
+           y < kMovieQuadY + kMovieQuadHeight;
+}
+
 // The mean difference of two frames over the rectangle of the given corner and size.
 double MeanDifferenceOver(const SceneFrame& frame, const SceneFrame& other, int x0, int y0, int width,
                           int height)
@@ -135,12 +146,14 @@ bool CompareSceneFrame(const SceneFrame& frame, const SceneFrame* other, const s
     {
         if (other->width != frame.width || other->height != frame.height)
             return false;
-        // Without the movie quad (columns 35-76, rows 91-131): it shows black until the movie's decoding
-        // thread has its first picture, which a busy machine may not have by the frame taken.
+        // Without the movie quad.
+        const double movieArea = double(kMovieQuadWidth) * kMovieQuadHeight;
         const double frameSum = MeanDifferenceOver(frame, *other, 0, 0, frame.width, frame.height) *
                                 (double(frame.width) * frame.height);
-        const double movieSum = MeanDifferenceOver(frame, *other, 35, 91, 42, 41) * (42.0 * 41.0);
-        result.meanDifference = (frameSum - movieSum) / (double(frame.width) * frame.height - 42.0 * 41.0);
+        const double movieSum =
+            MeanDifferenceOver(frame, *other, kMovieQuadX, kMovieQuadY, kMovieQuadWidth, kMovieQuadHeight) *
+            movieArea;
+        result.meanDifference = (frameSum - movieSum) / (double(frame.width) * frame.height - movieArea);
         // The grass tufts in front of the near tree's foot, over the white ground behind the grass (columns
         // 296-308, rows 137-141 from the top): drawn, they are dark green; missing, the ground shows there.
         result.grassTuftsDifference = MeanDifferenceOver(frame, *other, 296, 137, 13, 5);
@@ -201,10 +214,14 @@ bool MeanDifferenceFromPixelCentres(const SceneFrame& frame, const SceneFrame& o
     if (openGL.width != frame.width || openGL.height != frame.height || frame.width == 0 || frame.height == 0)
         return false;
     // Pixel (x, y) samples where the OpenGL pixels x - 1 and x, rows y - 1 and y (from the top), meet.
-    double sum = 0;
+    // Without the movie quad, as CompareSceneFrame's mean.
+    double sum = 0, compared = 0;
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x)
         {
+            if (InMovieQuad(x, y))
+                continue;
+            ++compared;
             int pixel[3];
             frame.Get(x, y, pixel);
             int closest = 3 * 255;
@@ -219,6 +236,6 @@ bool MeanDifferenceFromPixelCentres(const SceneFrame& frame, const SceneFrame& o
                 }
             sum += closest;
         }
-    mean = sum / (double(frame.width) * frame.height * 3);
+    mean = sum / (compared * 3);
     return true;
 }
