@@ -37,6 +37,14 @@ if(NOT ENGINE_TEST_PYTHON)
     set(ENGINE_TEST_PYTHON python3)
 endif()
 
+# The area libraries are thin archives: they name their objects instead of holding a second copy of
+# them, which saves the build folders several hundred megabytes of disk (the sanitizer build's archives
+# alone are over 300 MB) and the copying. Linkers read them as they read full ones.
+foreach(language C CXX)
+    set(CMAKE_${language}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${language}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
     set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
