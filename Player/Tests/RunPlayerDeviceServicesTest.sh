@@ -1,7 +1,8 @@
 #!/bin/sh
 # End to end: a C# game played windowed on Xvfb reports the machine's and the graphics device's facts as
 # /proc, uname and glxinfo on the same display see them (and, started again on each OpenGL ES device, as
-# that device's block in the log names it), and, once the player has allowed the
+# that device's block in the log names it), with the render targets and render-texture formats that the
+# extensions the block lists give each device, and, once the player has allowed the
 # microphone, lists a private PulseAudio server's pipe source among its microphones and records from it
 # the 700 Hz tone of half the full scale that the test feeds the pipe.
 #
@@ -19,6 +20,11 @@ FAILURES=0
 fail() {
     echo "FAIL: $*"
     FAILURES=$((FAILURES + 1))
+}
+
+# has NAME: 1 when the blank-separated $extensions hold NAME, else 0.
+has() {
+    case $extensions in *" $1 "*) echo 1 ;; *) echo 0 ;; esac
 }
 
 # reported WHAT: the rest of the game's line "DeviceServices: WHAT ...".
@@ -137,11 +143,32 @@ fi
 # card the fill-rate table does not know.
 if [ ! -e /sys/class/drm/card0/device ]; then
     reported device | grep -q " memory 64 fillrate -1 " || fail "the device's memory and fill rate: $(reported device)"
+    reported caps | grep -q " ids 0 0$" || fail "the device's PCI ids: $(reported caps)"
 fi
 reported device | grep -q " format99 False$" || fail "an unknown render texture format: $(reported device)"
 # Compute shaders exist on Direct3D 11 alone.
 reported caps | grep -q "^shaderLevel 30 shadows True renderTextures True imageEffects True 3DTextures True compute False .* vertexPrograms True " ||
     fail "the OpenGL device's capabilities: $(reported caps)"
+# The render targets, non-power-of-two support and render-texture formats (an extended regular expression,
+# one digit a format) as the extensions in the device's block and glxinfo's limits give them; formats 4 to
+# 6 are the driver's answers to a test frame buffer, and none is there without frame buffer objects.
+extensions=" $(sed -n 's/^    Extensions: //p' "$log" | head -1) "
+targets=1
+if [ "$(has GL_ARB_draw_buffers)" = 1 ] && [ -s "$WORK/glxinfo-limits.txt" ]; then
+    targets=$(awk '/^OpenGL limits:/ { found = 1 } found && $1 == "GL_MAX_DRAW_BUFFERS" { print ($3 > 4 ? 4 : $3); exit }' \
+        "$WORK/glxinfo-limits.txt")
+fi
+npot=None
+[ "$(has GL_ARB_texture_non_power_of_two)" = 1 ] && npot=Full
+reported caps | grep -q " targets $targets npot $npot ids " ||
+    fail "the OpenGL device's render targets and npot support: $(reported caps), not $targets and $npot"
+fbo=$(has GL_EXT_framebuffer_object)
+float=$((fbo & $(has GL_ARB_texture_float) & $(has GL_ARB_half_float_pixel)))
+rg=$((fbo & $(has GL_ARB_texture_rg)))
+formats="${fbo}$(has GL_ARB_depth_texture)${float}0[01]{3}${fbo}01000$((float & rg))0$((float & rg))${rg}000"
+[ "$fbo" = 1 ] || formats=00000000000000000000
+reported "render texture formats" | grep -Eqx "$formats" ||
+    fail "the OpenGL device's render-texture formats $(reported "render texture formats"), not $formats"
 
 # Each OpenGL ES device: its log's block names the device the scripts see; its capabilities as the
 # device's creation sets them (ES 2.0: shader level 30, no 3D textures; ES 1.1: level 6, fixed function).
@@ -164,6 +191,24 @@ for device in gles20 gles11; do
         fail "$device: the device version $(es_reported "graphics version"), the log's [$(block Version:)]"
     eval "expected_caps=\$es_caps_$device"
     es_reported caps | grep -q "$expected_caps" || fail "$device: the capabilities: $(es_reported caps)"
+    # Neither ES device asks the driver for its memory or PCI ids.
+    es_reported device | grep -q " memory 256 fillrate -1 " || fail "$device: the device: $(es_reported device)"
+    es_reported caps | grep -q " ids 0 0$" || fail "$device: the ids: $(es_reported caps)"
+    # The render-texture formats as the extensions the log lists after the block give them (an extended
+    # regular expression, one digit a format); 4 to 6 are the driver's answers to a test frame buffer.
+    extensions=" $(sed -n '/^Version:/{n;p;q}' "$es_log") "
+    if [ $device = gles20 ]; then
+        half=$(($(has GL_EXT_color_buffer_half_float) & $(has GL_OES_texture_half_float)))
+        rg=$(has GL_EXT_texture_rg)
+        formats="1$(($(has GL_OES_depth_texture) | $(has GL_GOOGLE_depth_texture)))$half$(has GL_EXT_shadow_samplers)"
+        formats="$formats[01]{3}001000$((half & rg))0$((half & rg))${rg}000"
+    else
+        # Only ARGB32 and the 16-bit formats, with frame buffer objects.
+        fbo=$(has GL_OES_framebuffer_object)
+        formats="${fbo}000[01]{3}00${fbo}0000000000"
+    fi
+    es_reported "render texture formats" | grep -Eqx "$formats" ||
+        fail "$device: the render-texture formats $(es_reported "render texture formats"), not $formats"
 done
 
 if [ -n "${pulse_server:-}" ]; then

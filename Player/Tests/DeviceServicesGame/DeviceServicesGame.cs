@@ -31,6 +31,11 @@ public class DeviceServicesReport : MonoBehaviour
                   SystemInfo.supportsVertexPrograms + " targets " + SystemInfo.supportedRenderTargetCount +
                   " npot " + SystemInfo.npotSupport + " ids " + SystemInfo.graphicsDeviceID + " " +
                   SystemInfo.graphicsDeviceVendorID);
+        // One digit a render-texture format, 1 where the device can draw into it.
+        string formats = "";
+        for (int format = 0; format < 20; ++format)
+            formats += SystemInfo.SupportsRenderTextureFormat((RenderTextureFormat)format) ? "1" : "0";
+        Debug.Log("DeviceServices: render texture formats " + formats);
         // Another device's run asks only for the graphics device's facts.
         if (!string.IsNullOrEmpty(System.Environment.GetEnvironmentVariable("DEVICE_SERVICES_GRAPHICS_ONLY")))
         {
