@@ -1,6 +1,6 @@
 #!/bin/sh
-# The sample game's scene shot under Xvfb: with SAMPLE_GAME_SCENE_SHOT=PATH the game plays at a fixed 30
-# frames a second, writes frame 2 to PATH and quits by itself with exit code 0. The same frame through
+# The sample game's scene shot under Xvfb: with SAMPLE_GAME_SCENE_SHOT=PATH the game writes frame 2 (the
+# same moment on every run) to PATH and quits by itself with exit code 0. The same frame through
 # the threaded device client (the default), the device called directly (-force-gfx-direct) and the
 # thread-less client (-force-gfx-st): how the device is reached must not change a pixel. The OpenGL ES
 # 2.0 and 1.1 devices draw OpenGL's frame but for what they draw differently by design, and the figures
