@@ -1,12 +1,15 @@
 #!/bin/sh
-# The sample game's scene shot under Xvfb: with SAMPLE_GAME_SCENE_SHOT=PATH the game plays at a fixed 30
-# frames a second, writes frame 2 to PATH and quits by itself with exit code 0. The same frame through
+# The sample game's scene shot under Xvfb: with SAMPLE_GAME_SCENE_SHOT=PATH the game writes frame 2 (the
+# same moment on every run) to PATH and quits by itself with exit code 0. The same frame through
 # the threaded device client (the default), the device called directly (-force-gfx-direct) and the
 # thread-less client (-force-gfx-st): how the device is reached must not change a pixel. The OpenGL ES
 # 2.0 and 1.1 devices draw OpenGL's frame but for what they draw differently by design, and the figures
 # of each comparison are printed (CompareSceneShots.py). None of these devices runs compute kernels: the
 # "Compute" quad shows the CPU's 64 doubled values (SampleGameCompute.py), and so it does when the data
-# folder is written again with the kernel cut short, play going on.
+# folder is written again with the kernel cut short, play going on. The threaded and the direct runs play
+# on to a second shot (SAMPLE_GAME_FIGURE_SHOT), of level 1's Figure idling half a second after it came: the
+# threaded client skins it on its worker (SampleGameThreadedSkinningTests.cpp follows its commands), and
+# that frame too must equal the direct device's.
 #
 # usage: RunSampleGameSceneShotTest.sh SAMPLE_GAME_FOLDER WORKDIR [PYTHON]
 # (the sample game's build folder, beside SAMPLE_GAME_FOLDER, holds its kernel and SampleGame.definitions)
@@ -52,8 +55,12 @@ for mode in threaded -force-gfx-direct -force-gfx-st -force-gles20 -force-gles11
     rm -rf "$XDG_CONFIG_HOME"
     shot="$WORK/$mode.png"
     log="$WORK/$mode.log"
-    SAMPLE_GAME_SCENE_SHOT="$shot" "$WORK/game/SampleGame" -screen-width 640 -screen-height 480 $option \
-        -logfile "$log" > "$WORK/$mode.out" 2>&1 &
+    # The Figure's runs hold the camera on its first view (the same as frame 2's), where
+    # SampleGameFigure.py finds the Figure.
+    figure=
+    case $mode in threaded | -force-gfx-direct) figure="$WORK/$mode-figure.png" option="$option -hold-camera" ;; esac
+    SAMPLE_GAME_SCENE_SHOT="$shot" SAMPLE_GAME_FIGURE_SHOT="$figure" "$WORK/game/SampleGame" -screen-width 640 \
+        -screen-height 480 $option -logfile "$log" > "$WORK/$mode.out" 2>&1 &
     pid=$!
     end_within 1800 $pid || fail "$mode: the game did not quit by itself: $(tail -3 "$log")"
     wait $pid
@@ -66,7 +73,13 @@ for mode in threaded -force-gfx-direct -force-gfx-st -force-gles20 -force-gles11
     grep -qF "Compute: the device runs no compute kernels; showing the CPU's 64 values" "$log" ||
         fail "$mode: the Compute quad did not say it shows the CPU's values"
     "$PYTHON" "$HERE/SampleGameCompute.py" "$shot" || fail "$mode: the Compute quad"
+    if [ -n "$figure" ]; then
+        grep -qF "Sample game: Figure shot $figure of frame" "$log" || fail "$mode: no Figure shot line"
+        [ -s "$figure" ] || fail "$mode: no Figure shot written"
+    fi
 done
+grep -qF "GfxDevice: creating device client; threaded=1" "$WORK/threaded.log" ||
+    fail "threaded: the game did not run behind the threaded client"
 kill $server 2>/dev/null
 wait $server 2>/dev/null
 
@@ -84,6 +97,23 @@ for other in sys.argv[2:]:
         print(f"FAIL: {other} differs from the threaded client's frame ({picture.size}, differing box {box})")
         failed = True
 sys.exit(1 if failed else 0)
+CHECK
+
+# The Figure's frame: the Figure shows (SampleGameFigure.py's bright pixels), and the threaded client's
+# frame equals the direct device's.
+"$PYTHON" - "$HERE" "$WORK/threaded-figure.png" "$WORK/-force-gfx-direct-figure.png" <<'CHECK' || FAILURES=$((FAILURES + 1))
+import sys
+from PIL import Image, ImageChops
+sys.path.insert(0, sys.argv[1])
+from SampleGameFigure import bright_pixels, region_pixels
+threaded, direct = sys.argv[2], sys.argv[3]
+shown = len(bright_pixels(region_pixels(threaded)))
+box = ImageChops.difference(Image.open(threaded).convert("RGB"), Image.open(direct).convert("RGB")).getbbox()
+if shown < 500:
+    print(f"FAIL: the Figure's frame shows {shown} bright pixels where it stands, expected at least 500")
+if box is not None:
+    print(f"FAIL: the direct device's Figure frame differs from the threaded client's (differing box {box})")
+sys.exit(1 if shown < 500 or box is not None else 0)
 CHECK
 
 for device in gles20 gles11; do

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The Winelib player (SampleGame.exe.so) on the sample game under Wine: with SAMPLE_GAME_SCENE_SHOT=PATH the
-# game plays at a fixed 30 frames a second, writes frame 2 to PATH and quits by itself with exit code 0,
+# game writes frame 2 (the same moment on every run) to PATH and quits by itself with exit code 0,
 # through the player's whole quit path. Direct3D 9 and Direct3D 11, each through the threaded device
 # client (the default) and through the client without a thread (-force-gfx-st), Direct3D 11 at feature
 # level 10.0, and Direct3D 11 asked for level 9.3, whose programs Wine runs without their constant

@@ -339,8 +339,11 @@ public class PlayerController : MonoBehaviour
 // The game's director: it keeps itself (and the level announcer beside it) across level loads, reports
 // the clocks and the input now and then, adds level 1 to level 0 by index after a few seconds, answers
 // the keys of the showcase, quits when Escape is pressed, and shows the sun panel. With
-// SAMPLE_GAME_SCENE_SHOT=PATH it plays at a fixed 30 frames a second, writes frame 2 to PATH and quits:
-// the same picture on every run, to compare devices and builds.
+// SAMPLE_GAME_SCENE_SHOT=PATH it writes frame 2 to PATH and quits: the same picture on every run, to
+// compare devices and builds (the first level's load restarts the clocks, whose first two frames take
+// fixed steps). With SAMPLE_GAME_FIGURE_SHOT=PATH as well it adds level 1 at once, plays on at a fixed 30
+// frames a second until level 1's Figure has idled for half a second and writes that frame to PATH before
+// quitting: level 1 comes in the frame after it is asked for, so that frame too is the same on every run.
 public class GameDirector : MonoBehaviour
 {
     static readonly IFormatProvider Invariant = System.Globalization.CultureInfo.InvariantCulture;
@@ -353,13 +356,14 @@ public class GameDirector : MonoBehaviour
     private Light m_Sun;
     private bool m_SliderShown;
     private string m_SceneShot;
+    private string m_FigureShot;
+    private int m_FigureShotFrame = -1; // known once level 1 is in
 
     void Awake()
     {
         DontDestroyOnLoad(gameObject);
         m_SceneShot = Environment.GetEnvironmentVariable("SAMPLE_GAME_SCENE_SHOT");
-        if (!string.IsNullOrEmpty(m_SceneShot))
-            Time.captureFramerate = 30;
+        m_FigureShot = Environment.GetEnvironmentVariable("SAMPLE_GAME_FIGURE_SHOT");
     }
 
     void Update()
@@ -369,7 +373,10 @@ public class GameDirector : MonoBehaviour
             TakeSceneShot();
         if (m_Updates % 60 == 1)
             Report();
-        if (!m_NextLevelRequested && Time.timeSinceLevelLoad >= secondsBeforeNextLevel)
+        // The Figure's shot does not wait for level 1: it is added once frame 2's shot is taken.
+        bool nextLevelDue = Time.timeSinceLevelLoad >= secondsBeforeNextLevel ||
+                            (!string.IsNullOrEmpty(m_FigureShot) && Time.frameCount > 2);
+        if (!m_NextLevelRequested && nextLevelDue)
         {
             m_NextLevelRequested = true;
             Debug.Log("Sample game: loading level 1 of " + Application.levelCount);
@@ -379,6 +386,7 @@ public class GameDirector : MonoBehaviour
         else if (m_NextLevelRequested && !m_NextLevelLoaded && !Application.isLoadingLevel)
         {
             m_NextLevelLoaded = true;
+            m_FigureShotFrame = Time.frameCount + 15;
             Debug.Log("Sample game: level 1 added to level " + Application.loadedLevel);
         }
         if (Input.GetKeyDown(KeyCode.F12))
@@ -447,15 +455,23 @@ public class GameDirector : MonoBehaviour
         }
     }
 
-    // The shot is written as frame 2 ends; the game quits two frames later, once it is on disk.
+    // A shot is written as its frame ends; the game quits two frames after the last one, once it is on disk.
     void TakeSceneShot()
     {
+        bool figureShot = !string.IsNullOrEmpty(m_FigureShot);
+        int lastShotFrame = figureShot ? m_FigureShotFrame : 2;
         if (Time.frameCount == 2)
         {
             Application.CaptureScreenshot(m_SceneShot);
             Debug.Log("Sample game: scene shot " + m_SceneShot + " of frame 2");
+            Time.captureFramerate = 30;
         }
-        else if (Time.frameCount == 4)
+        else if (figureShot && Time.frameCount == m_FigureShotFrame)
+        {
+            Application.CaptureScreenshot(m_FigureShot);
+            Debug.Log("Sample game: Figure shot " + m_FigureShot + " of frame " + Time.frameCount);
+        }
+        else if (lastShotFrame > 0 && Time.frameCount == lastShotFrame + 2)
         {
             Debug.Log("Sample game: scene shot taken, quitting");
             Application.Quit();
