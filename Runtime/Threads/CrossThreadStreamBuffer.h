@@ -85,6 +85,18 @@ public:
         m_Writer.position = UInt32(end);
         return m_Buffer + position;
     }
+    // Asks for the lines a little ahead of the write position, for writing. In a ring larger than the
+    // core's own caches those lines were last held by the reader a lap ago: a store into a line this core
+    // does not own waits for it, and every later store waits behind that one. A hint only.
+    void PrefetchForWrite()
+    {
+        const UInt64 ahead = UInt64(m_Writer.position) + kWritePrefetchDistance;
+        if (ahead + 2 * kCacheLineSize <= m_Writer.limit)
+        {
+            PrefetchLineForWrite(m_Buffer + ahead);
+            PrefetchLineForWrite(m_Buffer + ahead + kCacheLineSize);
+        }
+    }
     template <typename T> void WriteValueType(const T& value, UInt32 alignment = kValueAlignment)
     {
         if (void* destination = GetWriteDataPointer(sizeof(T), alignment))
@@ -146,7 +158,10 @@ public:
 private:
     enum
     {
-        kCacheLineSize = 64
+        kCacheLineSize = 64,
+        // Far enough ahead to cover a line's trip from another core's cache or from memory at the rate
+        // of a busy writer, near enough that the line is still there when the writer arrives.
+        kWritePrefetchDistance = 1024
     };
     // One side of the stream. position, limit and lap are private to the side's thread; the other side
     // reads only the published pair and the waiting flag. Padding keeps the private fields, the pair
@@ -169,6 +184,16 @@ private:
         char padAfterWaiting[kCacheLineSize];
     };
 
+    // Fetches the line in the state that lets this core store into it at once. The compiler's generic
+    // write hint becomes a plain read prefetch on x86, which leaves the line shared with the other core.
+    static void PrefetchLineForWrite(const UInt8* line)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetchw %0" ::"m"(*line));
+#else
+        __builtin_prefetch(line, 1);
+#endif
+    }
     static UInt64 PackPublished(UInt32 lap, UInt32 position) { return (UInt64(lap) << 32) | position; }
     static UInt32 PublishedLap(UInt64 published) { return UInt32(published >> 32); }
     static UInt32 PublishedPosition(UInt64 published) { return UInt32(published); }

@@ -113,6 +113,7 @@ public:
     void WriteCommand(UInt32 command)
     {
         PublishCommandBatch(*m_CurrentCommandQueue);
+        m_CurrentCommandQueue->PrefetchForWrite();
         WriteStreamValue<UInt32>(*m_CurrentCommandQueue, command);
     }
     // The live queue (context 0): commands that must run exactly once, even while a list is recorded.
