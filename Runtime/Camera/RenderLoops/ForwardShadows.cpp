@@ -31,6 +31,14 @@ void SetShadowVector(LightingVector which, const Vector4f& value, int offset = 0
 {
     std::memcpy(GetLightingVector(which, offset), &value.x, sizeof(float) * 4);
 }
+
+// True when b, drawn right after a, needs no new application of the collector pass: the same material,
+// shader and subshader, and the same per-object values (fade and scale) the pass reads.
+bool SharesCollectorPass(const RenderObjectData& a, int aSubShader, const RenderObjectData& b, int bSubShader)
+{
+    return a.material == b.material && a.shader == b.shader && aSubShader == bSubShader &&
+           a.node->lodFade == b.node->lodFade && a.node->invScale == b.node->invScale;
+}
 } // namespace
 
 void SetupShadowReceiver(const Light& light, const Camera& camera, RenderTexture* shadowTexture,
@@ -126,6 +134,13 @@ RenderTexture* ForwardShaderRenderLoop::CollectShadows(RenderLoop& loop, RenderT
     light.SetLightColorAndTexture(1.0f);
     device.SetViewMatrix(loop.GetWorldToCameraMatrix().GetPtr());
 
+    // Receivers in a row with the same material, subshader and per-object values share one application
+    // of the collector pass: applying it again would only set the same program, values and textures once
+    // more, and a software driver takes that as a new state to copy for the next draw. A renderer's own
+    // values change them, so the receiver after it applies the pass again.
+    const RenderObjectData* applied = nullptr;
+    int appliedSubShader = -1;
+    const ChannelAssigns* channels = nullptr;
     for (UInt32 index : m_Receivers)
     {
         const RenderObjectData& object = objects[index];
@@ -133,12 +148,19 @@ RenderTexture* ForwardShaderRenderLoop::CollectShadows(RenderLoop& loop, RenderT
         if (object.shader == nullptr || object.shader->GetShadowCollectorPass(subShader) == nullptr)
             continue;
         const VisibleNode& node = *object.node;
-        SetupVisibleNodeDeviceParams(device, node.lodFade, node.invScale);
-        const ChannelAssigns* channels = object.material->SetShadowCollectorPass(subShader);
+        if (applied == nullptr || !SharesCollectorPass(*applied, appliedSubShader, object, subShader))
+        {
+            SetupVisibleNodeDeviceParams(device, node.lodFade, node.invScale);
+            channels = object.material->SetShadowCollectorPass(subShader);
+            applied = &object;
+            appliedSubShader = subShader;
+        }
         if (channels == nullptr)
             continue;
         device.SetWorldMatrixAndType(node.worldMatrix.GetPtr(), int(node.transformType));
         node.renderer->Render(object.subsetIndex, *channels);
+        if (node.renderer->GetCustomProperties() != nullptr)
+            applied = nullptr;
     }
     pool.ReleaseTemporary(shadowMap);
     if (light.GetShadows() == 2 && m_SoftShadows)

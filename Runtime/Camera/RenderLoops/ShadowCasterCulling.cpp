@@ -267,6 +267,12 @@ void DrawShadowCasters(int cascade, const ShadowCasters& casters, const ShadowCa
     float savedWorld[16], savedView[16];
     std::memcpy(savedWorld, device.GetWorldMatrix(), sizeof(savedWorld));
     std::memcpy(savedView, device.GetViewMatrix(), sizeof(savedView));
+    // Parts in a row with the same material and subshader share one application of the caster pass:
+    // applying it again would only set the same program, values and textures once more, a draw's worth of
+    // work in the engine and the driver. A renderer's own values change them, so the part after it
+    // applies the pass again.
+    const ShadowCasterPart* applied = nullptr;
+    const ChannelAssigns* channels = nullptr;
     for (const ShadowCaster& caster : casters)
     {
         if ((caster.cascadeMask & (1u << cascade)) == 0)
@@ -277,9 +283,17 @@ void DrawShadowCasters(int cascade, const ShadowCasters& casters, const ShadowCa
         {
             const ShadowCasterPart& part = parts[p];
             device.SetWorldMatrixAndType(info.worldMatrix.GetPtr(), int(info.transformType));
-            const ChannelAssigns* channels = part.material->SetShadowCasterPass(part.subShaderIndex);
-            if (channels != nullptr)
-                caster.renderer->Render(part.subsetIndex, *channels);
+            if (applied == nullptr || applied->material != part.material ||
+                applied->subShaderIndex != part.subShaderIndex)
+            {
+                channels = part.material->SetShadowCasterPass(part.subShaderIndex);
+                applied = &part;
+            }
+            if (channels == nullptr)
+                continue;
+            caster.renderer->Render(part.subsetIndex, *channels);
+            if (caster.renderer->GetCustomProperties() != nullptr)
+                applied = nullptr;
         }
     }
     device.SetViewMatrix(savedView);

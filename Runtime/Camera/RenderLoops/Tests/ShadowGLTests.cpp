@@ -9,7 +9,9 @@
 #include "Runtime/Camera/RenderLoops/Tests/ShadowGLTestSupport.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -222,17 +225,23 @@ protected:
     // The ground quad (casting nothing: at this map size its own depth would speckle it) and the box from
     // x -0.5..0.5, y 0.5..1.5, z -1..1, both drawn with the material, lit by the light on its own game
     // object placed and turned as given, seen by a camera 10 above looking down. Renders and reads back.
+    // The ground and the box may be changed before the frame (prepare).
+    using PrepareRenderers = std::function<void(MeshRenderer& ground, MeshRenderer& box)>;
     Camera& RenderBoxOverGround(Material* material, int lightType, const Vector3f& lightPosition,
-                                const Vector3f& lightEulerDegrees, Image& image, int shadowType = 1)
+                                const Vector3f& lightEulerDegrees, Image& image, int shadowType = 1,
+                                const PrepareRenderers& prepare = {})
     {
         const Vector3f groundCorners[4] = {Vector3f(-8, 0, -8), Vector3f(-8, 0, 8), Vector3f(8, 0, 8),
                                            Vector3f(8, 0, -8)};
         const UInt32 groundIndices[6] = {0, 1, 2, 0, 2, 3};
-        MakeMeshRenderer(*m_Objects, MakeMesh(groundCorners, 4, groundIndices, 6), material,
-                         Vector3f(0, 0, 0))
-            .SetCastShadows(false);
-        MakeMeshRenderer(*m_Objects, MakeBox(Vector3f(-0.5f, -0.5f, -1), Vector3f(0.5f, 0.5f, 1)), material,
-                         Vector3f(0, 1, 0));
+        MeshRenderer& ground = MakeMeshRenderer(*m_Objects, MakeMesh(groundCorners, 4, groundIndices, 6),
+                                                material, Vector3f(0, 0, 0));
+        ground.SetCastShadows(false);
+        MeshRenderer& box =
+            MakeMeshRenderer(*m_Objects, MakeBox(Vector3f(-0.5f, -0.5f, -1), Vector3f(0.5f, 0.5f, 1)),
+                             material, Vector3f(0, 1, 0));
+        if (prepare)
+            prepare(ground, box);
 
         Transform& lightTransform = m_Objects->Make("Light");
         lightTransform.SetPosition(lightPosition);
@@ -374,6 +383,55 @@ TEST_F(ShadowGLTest, PointLightDarkensOnlyTheBoxFootprintThroughTheBuiltinCaster
     Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
     const Camera& camera = RenderBoxOverGround(material, kLightPoint, point, Vector3f(0, 0, 0), image);
     ExpectShadowOnlyInTheFootprint(camera, image, Vector4f(point.x, point.y, point.z, 1), 7.0f, 51, 255);
+}
+
+// The grey test shader whose shadow passes read values of their own: a caster pushed by "_CasterPush" to
+// the far plane casts nothing, and the collected shadow is scaled by "_CollectScale".
+std::string ShadowedGreyWithShadowPassValues()
+{
+    std::string source = kShadowedGreyShader;
+    auto replace = [&source](const std::string& from, const std::string& to)
+    {
+        const size_t at = source.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            source.replace(at, from.size(), to);
+    };
+    replace("Shader \"Test/ShadowedGrey\" {\n", "Shader \"Test/ShadowedGreyWithShadowPassValues\" {\n"
+                                                "Properties { _CasterPush (\"Push\", Vector) = (0, 0, 0, 0) "
+                                                "_CollectScale (\"Scale\", Vector) = (1, 1, 1, 1) }\n");
+    replace("uniform vec4 zelta_LightShadowBias;\n",
+            "uniform vec4 zelta_LightShadowBias;\nuniform vec4 _CasterPush;\n");
+    replace("    gl_Position.z += zelta_LightShadowBias.x * gl_Position.w;\n",
+            "    gl_Position.z += zelta_LightShadowBias.x * gl_Position.w;\n"
+            "    gl_Position.z = mix(gl_Position.z, gl_Position.w, _CasterPush.x);\n");
+    replace("uniform vec4 _LightShadowData;\n",
+            "uniform vec4 _LightShadowData;\nuniform vec4 _CollectScale;\n");
+    replace("    gl_FragColor = vec4(shadow);\n", "    gl_FragColor = vec4(shadow * _CollectScale.x);\n");
+    return source;
+}
+
+// Renderers sharing a material share its shadow passes, but a renderer's own values stay with its own
+// draws: the ground casts first with a push that sends it to the far plane, and the box after it must
+// cast with the material's (none); the box collects first with a scale of 0 (its own pixels are not
+// judged), and the ground after it must collect with the material's (1).
+TEST_F(ShadowGLTest, ARenderersOwnValuesStayWithItsOwnCasterAndCollectorDraws)
+{
+    Material* material = MakeMaterial(ShadowedGreyWithShadowPassValues());
+    Image image(gltest::kSize, gltest::kSize, kTexFormatARGB32);
+    const float push[4] = {1, 1, 1, 1}, zero[4] = {0, 0, 0, 0};
+    const Camera& camera =
+        RenderBoxOverGround(material, kLightDirectional, Vector3f(0, 5, 0), kSunEuler, image, 1,
+                            [&](MeshRenderer& ground, MeshRenderer& box)
+                            {
+                                MaterialPropertyBlock groundValues, boxValues;
+                                groundValues.AddVector(MakeFastPropertyName("_CasterPush"), push);
+                                boxValues.AddVector(MakeFastPropertyName("_CollectScale"), zero);
+                                ground.SetCastShadows(true);
+                                ground.SetPropertyBlock(groundValues);
+                                box.SetPropertyBlock(boxValues);
+                            });
+    ExpectShadowOnlyInTheFootprint(camera, image, kToSun, 0.0f, 51, 255);
 }
 
 // Pixels between the shadowed and the lit grey: the soft edge.
