@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -172,17 +173,18 @@ void RunDirectDraws(benchmark::State& state, DeviceKind& kind, GfxThreadableDevi
     RunFrames(state, [&] { kind.direct.Frame(waitForGPU); });
 }
 
-// The threaded client comes last for its device: from then on its worker thread owns the real device.
+// The threaded client comes last for its device: from then on its worker thread owns the real device,
+// which this thread no longer touches.
 void RunThreadedDraws(benchmark::State& state, DeviceKind& kind, GfxThreadableDevice* (*create)(),
                       void (*waitForGPU)())
 {
-    if (UseDirect(kind, create) == nullptr)
-    {
-        state.SkipWithError("no device");
-        return;
-    }
     if (kind.client == nullptr)
     {
+        if (UseDirect(kind, create) == nullptr)
+        {
+            state.SkipWithError("no device");
+            return;
+        }
         kind.client = CreateClientGfxDeviceForRealDevice(kind.real, kind.renderer, true);
         SetGfxDevice(kind.client);
         kind.threaded.Create(*kind.client);
@@ -423,6 +425,10 @@ int main(int argc, char** argv)
     InitializeMemory();
     CallInitializeCallbacks();
     SetupArgv(argc, argv);
+    // Mesa's software rasterizer draws on the thread that flushes, not on a pool of its own: otherwise a
+    // frame's time swings with how much of the machine other work leaves its pool (from 11 ms to 60 ms
+    // here). An LP_NUM_THREADS of the caller's stays.
+    setenv("LP_NUM_THREADS", "0", 0);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
