@@ -37,7 +37,11 @@ def sky_colour(image):
 
 
 def check(device, path):
-    image = Image.open(path).convert("RGB")
+    try:
+        image = Image.open(path).convert("RGB")
+    except OSError as error:
+        print(f"FAIL: {error}")
+        return False
     problems = []
     expected = background_bytes(device)
     got = sky_colour(image)
