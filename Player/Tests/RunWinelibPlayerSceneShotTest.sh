@@ -2,18 +2,20 @@
 # The Winelib player (SampleGame.exe.so) on the sample game under Wine: with SAMPLE_GAME_SCENE_SHOT=PATH the
 # game writes frame 2 (the same moment on every run) to PATH and quits by itself with exit code 0,
 # through the player's whole quit path. Direct3D 9 and Direct3D 11, each through the threaded device
-# client (the default) and through the client without a thread (-force-gfx-st), Direct3D 11 at feature
-# level 10.0, and Direct3D 11 asked for level 9.3, whose programs Wine runs without their constant
-# buffers, so that the level is refused with its line and the game draws level 11.0's very frame: each run
-# logs the forced device, the "Direct3D:" block of its version and level, and the Compute quad's line (the
-# GPU's values at level 11.0, the CPU's elsewhere); each frame is compared with the Linux player's OpenGL
-# frame of the same moment (the figures printed, CompareSceneShots.py), and each thread-less frame equals
-# the threaded one of its device. Without Wine's Direct3D libraries start-up fails with the error text and
-# exit code 1. Then input through Wine's X11 window (xdotool): W held makes the
-# Figure walk, a click on the HUD's "Paint" button reaches OnGUI once, "zelta" typed into its text field
-# reaches OnGUI, F12 writes the script's 640 x 480 screenshot and, once the window is resized, an 800 x 600
-# one, Alt+F4 quits with exit code 0; and starts ended by SIGINT (Direct3D 9) and by SIGTERM (Direct3D 11)
-# exit with 0 too.
+# client (the default), called directly (-force-gfx-direct) and through the client without a thread
+# (-force-gfx-st), Direct3D 11 at feature level 10.0, and Direct3D 11 asked for level 9.3, whose programs
+# Wine runs without their constant buffers, so that the level is refused with its line and the game draws
+# level 11.0's very frame: each run logs the forced device, the "Direct3D:" block of its version and level,
+# and the Compute quad's line (the GPU's values at level 11.0, the CPU's elsewhere); each frame is compared
+# with the Linux player's OpenGL frame of the same moment (the figures printed, CompareSceneShots.py), and
+# each threaded and thread-less frame equals the direct one of its device. Without Wine's Direct3D
+# libraries start-up fails with the error text and exit code 1. Then input through Wine's X11 window
+# (xdotool), the camera held on its first view: W held makes the Figure walk, a click on the HUD's "Paint"
+# button reaches OnGUI once, "zelta" typed into its text field reaches OnGUI, F12 writes the script's
+# 640 x 480 screenshot and, once the window is resized, an 800 x 600 one, Alt+F4 quits with exit code 0; and starts ended by SIGINT (Direct3D 9) and by SIGTERM (Direct3D 11,
+# after an F12 screenshot) exit with 0 too. The F12 screenshots show the background exactly as each
+# device converts the clear colour and the lit quad as the lighting's formula says
+# (CheckScreenshotColours.py).
 #
 # usage: RunWinelibPlayerSceneShotTest.sh SAMPLE_GAME_FOLDER WORKDIR PYTHON RUN_UNDER_WINE WINE64 WINESERVER
 #                                         XVFB PREFIX
@@ -46,8 +48,8 @@ wait $server 2>/dev/null
 
 # RUN_UNDER_WINE brings the X server, the Wine prefix and the wineserver. A run's name is its device and its
 # options; the threaded client is the default.
-for run in d3d9 d3d9-force-gfx-st d3d11 d3d11-force-gfx-st d3d11-force-feature-level-10-0 \
-    d3d11-force-feature-level-9-3; do
+for run in d3d9 d3d9-force-gfx-direct d3d9-force-gfx-st d3d11 d3d11-force-gfx-direct d3d11-force-gfx-st \
+    d3d11-force-feature-level-10-0 d3d11-force-feature-level-9-3; do
     device=${run%%-*}
     option=${run#"$device"}
     kind=1 version="Direct3D 9" compute="the device runs no compute kernels; showing the CPU's 64 values"
@@ -92,13 +94,13 @@ for line in "d3d: no D3D9 installed" "D3D9 initialization failed, trying OpenGL"
     tr -d '\r' < "$WORK/no-direct3d.log" | grep -qxF "$line" || fail "no Direct3D: no \"$line\""
 done
 
-# start_wine_game NAME DEVICE: the game on DEVICE (d3d9, d3d11) on this script's X server, its pid
-# (wine64's, once its window shows) in $game and its window in $window.
+# start_wine_game NAME DEVICE: the game on DEVICE (d3d9, d3d11) on this script's X server, its camera held
+# on its first view, its pid (wine64's, once its window shows) in $game and its window in $window.
 start_wine_game() {
     rm -rf "$XDG_CONFIG_HOME"
     log="$WORK/$1.log"
     # A failure that would wait in an error dialog ends the game at once instead.
-    RUN_UNDER_WINE_DISPLAY=$DISPLAY $WINE_RUN "$WORK/game/SampleGame.exe.so" -force-$2 -no-dialogs \
+    RUN_UNDER_WINE_DISPLAY=$DISPLAY $WINE_RUN "$WORK/game/SampleGame.exe.so" -force-$2 -no-dialogs -hold-camera \
         -screen-width 640 -screen-height 480 -logfile "$log" > "$WORK/$1.out" 2>&1 &
     runner=$!
     window=$(timeout 60 xdotool search --sync --onlyvisible --name "^Sample" | head -1)
@@ -156,21 +158,35 @@ for signal in INT:d3d9 TERM:d3d11; do
     start_wine_game "sig${signal%:*}" "${signal#*:}"
     if [ -n "$game" ]; then
         wait_for_text "$log" "Sample game:" $game 60
+        # The Direct3D 11 game's F12 screenshot, for its colours.
+        if [ "${signal#*:}" = d3d11 ]; then
+            rm -f "$screenshot"
+            xdotool key --window "$window" F12
+            wait_for_text "$log" "Sample game: F12 pressed, screenshot shot.png" $game 30 ||
+                fail "d3d11: F12 did not reach the script"
+            wait_for_screenshot "$screenshot" $game 20
+            mv "$screenshot" "$WORK/input-d3d11.png" 2>/dev/null
+        fi
         kill -s "${signal%:*}" $game
     fi
     end_wine_game "sig${signal%:*}"
 done
 kill $server 2>/dev/null
 wait $server 2>/dev/null
+# The F12 screenshots' background and lit quad, as each device makes them.
+"$PYTHON" "$(dirname "$0")/CheckScreenshotColours.py" d3d9:"$WORK/input-640x480.png" \
+    d3d9:"$WORK/input-800x600.png" d3d11:"$WORK/input-d3d11.png" || FAILURES=$((FAILURES + 1))
 
 "$PYTHON" - "$WORK" <<'CHECK' || FAILURES=$((FAILURES + 1))
 import sys
 from PIL import Image, ImageChops
 failed = False
-# Each run's frame against the frame it must equal: the thread-less client's against the threaded one's,
-# the refused level 9.3's against level 11.0's.
-for run, reference, what in (("d3d9-force-gfx-st", "d3d9", "the threaded client's frame"),
-                             ("d3d11-force-gfx-st", "d3d11", "the threaded client's frame"),
+# Each run's frame against the frame it must equal: the threaded and the thread-less client's against the
+# device called directly, the refused level 9.3's against level 11.0's.
+for run, reference, what in (("d3d9", "d3d9-force-gfx-direct", "the direct device's frame"),
+                             ("d3d9-force-gfx-st", "d3d9-force-gfx-direct", "the direct device's frame"),
+                             ("d3d11", "d3d11-force-gfx-direct", "the direct device's frame"),
+                             ("d3d11-force-gfx-st", "d3d11-force-gfx-direct", "the direct device's frame"),
                              ("d3d11-force-feature-level-9-3", "d3d11", "the level 11.0 frame")):
     paths = [f"{sys.argv[1]}/{name}.png" for name in (reference, run)]
     try:

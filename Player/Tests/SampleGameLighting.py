@@ -280,20 +280,29 @@ def shadowed_pixels(image):
                if all(abs(image.getpixel((x, y))[i] - shadowed[i]) <= TOLERANCE for i in range(3)))
 
 
+def lit_quad_colour():
+    """The lit quad's colour (0 to 255 a channel): its clay texel lit by the sun and the ambient, doubled."""
+    clay = Image.open(os.path.join(os.path.dirname(__file__), "../../SampleGame/Textures/Clay.png"))
+    texel = [v / 255.0 for v in clay.convert("RGB").getpixel((0, 0))]
+    n_dot_l = -TOWARDS_LIGHT[2]
+    primary = [min(1.0, AMBIENT[i] / 2.0 + LIGHT[i] * n_dot_l) for i in range(3)]
+    return [min(1.0, texel[i] * primary[i] * 2.0) * 255.0 for i in range(3)]
+
+
+def lit_quad_centre(width, height):
+    """The pixel where the lit quad's centre is seen from the camera's first view."""
+    half = math.tan(math.radians(30))
+    return (int((1.0 - 2.5 / (5.0 * half * width / height)) * width / 2.0),
+            int((1.0 - 1.5 / (5.0 * half)) * height / 2.0))
+
+
 def check_vertex_lit(image, forward):
     problems = []
     if shadowed_pixels(forward) < 100 or shadowed_pixels(image) != 0:
         problems.append(f"the floating quads' shadows: {shadowed_pixels(forward)} pixels on the forward path, "
                         f"{shadowed_pixels(image)} on the vertex-lit path, which casts none")
-    width, height = image.size
-    clay = Image.open(os.path.join(os.path.dirname(__file__), "../../SampleGame/Textures/Clay.png"))
-    texel = [v / 255.0 for v in clay.convert("RGB").getpixel((0, 0))]
-    n_dot_l = -TOWARDS_LIGHT[2]
-    primary = [min(1.0, AMBIENT[i] / 2.0 + LIGHT[i] * n_dot_l) for i in range(3)]
-    expected = [min(1.0, texel[i] * primary[i] * 2.0) * 255.0 for i in range(3)]
-    half = math.tan(math.radians(30))
-    x = int((1.0 - 2.5 / (5.0 * half * width / height)) * width / 2.0)
-    y = int((1.0 - 1.5 / (5.0 * half)) * height / 2.0)
+    expected = lit_quad_colour()
+    x, y = lit_quad_centre(*image.size)
     got = image.getpixel((x, y))
     if any(abs(got[i] - expected[i]) > TOLERANCE for i in range(3)):
         problems.append(f"the vertex-lit quad's centre ({x}, {y}) is {got}, not {[round(v, 1) for v in expected]}")

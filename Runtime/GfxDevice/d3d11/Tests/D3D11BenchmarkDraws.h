@@ -41,6 +41,3 @@ private:
     const DeviceBlendState* m_Blended = nullptr;
     ChannelAssigns m_Channels;
 };
-
-// Waits until the GPU has finished every command sent so far.
-void WaitForD3D11GPU();

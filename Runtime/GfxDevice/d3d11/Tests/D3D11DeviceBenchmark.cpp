@@ -9,6 +9,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/Tests/ClientTestFrame.h"
+#include "Runtime/GfxDevice/d3d11/Tests/D3D11RawDraws.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11TestSupport.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -30,20 +31,6 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 } // namespace
-
-void WaitForD3D11GPU()
-{
-    D3D11_QUERY_DESC desc = {D3D11_QUERY_EVENT, 0};
-    ID3D11Query* query = nullptr;
-    if (FAILED(GetD3D11Device()->CreateQuery(&desc, &query)))
-        return;
-    GetD3D11Context()->End(query);
-    BOOL done = FALSE;
-    while (GetD3D11Context()->GetData(query, &done, sizeof(done), 0) == S_FALSE)
-    {
-    }
-    query->Release();
-}
 
 D3D11BenchmarkDraws::D3D11BenchmarkDraws(GfxDeviceD3D11& device) : m_Device(device)
 {
@@ -137,58 +124,30 @@ public:
                                              D3D11_BIND_INDEX_BUFFER, 0, 0, 0};
         const D3D11_SUBRESOURCE_DATA indexData = {D3D11BenchmarkDraws::kIndices, 0, 0};
         d3d->CreateBuffer(&indexDesc, &indexData, &m_Indices);
-        m_Opaque = MakeBlendState(false);
-        m_Blended = MakeBlendState(true);
+        m_Opaque = CreateRawBlendStateD3D11(false);
+        m_Blended = CreateRawBlendStateD3D11(true);
 
         // Each pair as the device prepared it: its shaders, and its constant bytes as a template.
         for (int lit = 0; lit < 2; ++lit)
         {
-            Pair& pair = m_Pairs[lit];
             draws.SetDrawState(lit);
-            device.BeforeDrawCall(false);
-            const FixedFunctionProgramD3D11& program = device.GetFixedFunctionProgram(device.GetFFState());
-            pair.vertex = static_cast<ID3D11VertexShader*>(device.GetStageShader(kShaderVertex));
-            pair.pixel = static_cast<ID3D11PixelShader*>(device.GetStageShader(kShaderFragment));
-            pair.mvpOffset = program.matrixBindings.mat[kShaderInstanceMatMVP].gpuIndex;
-            pair.mvOffset = program.matrixBindings.mat[kShaderInstanceMatMV].gpuIndex;
-            const FixedFunctionParamsD3D11* params[2] = {&program.vertexParams, &program.pixelParams};
-            for (int stage = 0; stage < 2; ++stage)
-            {
-                const int index = device.GetConstantBuffers().FindAndBind(
-                    params[stage]->constantBufferName, kShaderNone, -1, params[stage]->constantBufferSize);
-                if (index >= 0)
-                    pair.constants[stage] = device.GetConstantBuffers().GetBuffer(index).data;
-                const D3D11_BUFFER_DESC desc = {UINT(pair.constants[stage].size()), D3D11_USAGE_DEFAULT,
-                                                D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
-                if (desc.ByteWidth != 0)
-                    d3d->CreateBuffer(&desc, nullptr, &pair.buffers[stage]);
-                pair.uploaded[stage].assign(pair.constants[stage].size(), 0xFF);
-            }
-            const D3D11_INPUT_ELEMENT_DESC elements[] = {
-                {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
-                {"NORMAL", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0},
-                {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
-                {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
-                {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
-                {"TANGENT", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0}};
-            d3d->CreateInputLayout(elements, 6, program.vertexCode.data(), program.vertexCode.size(), &pair.layout);
+            m_Pairs[lit].Capture(device, 12);
         }
         std::memcpy(m_Projection.m_Data, device.GetDeviceProjectionMatrix(), sizeof(m_Projection.m_Data));
     }
     ~RawDraws()
     {
-        std::vector<IUnknown*> objects = {m_Vertices, m_Indices, m_Opaque, m_Blended};
-        for (Pair& pair : m_Pairs)
-            objects.insert(objects.end(), {pair.buffers[0], pair.buffers[1], pair.layout});
-        for (IUnknown* object : objects)
+        for (IUnknown* object : {static_cast<IUnknown*>(m_Vertices), static_cast<IUnknown*>(m_Indices),
+                                 static_cast<IUnknown*>(m_Opaque), static_cast<IUnknown*>(m_Blended)})
             if (object != nullptr)
                 object->Release();
+        for (RawFixedFunctionPairD3D11& pair : m_Pairs)
+            pair.Release();
     }
     bool IsReady() const
     {
-        for (const Pair& pair : m_Pairs)
-            if (pair.vertex == nullptr || pair.pixel == nullptr || pair.layout == nullptr ||
-                pair.buffers[0] == nullptr || pair.mvpOffset < 0)
+        for (const RawFixedFunctionPairD3D11& pair : m_Pairs)
+            if (!pair.IsReady())
                 return false;
         return m_Vertices != nullptr && m_Indices != nullptr && m_Opaque != nullptr && m_Blended != nullptr;
     }
@@ -196,22 +155,17 @@ public:
     {
         const auto start = std::chrono::steady_clock::now();
         m_Context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-        const Pair* current = nullptr;
+        const RawFixedFunctionPairD3D11* current = nullptr;
         for (int i = 0; i < draws; ++i)
         {
-            Pair& pair = m_Pairs[D3D11BenchmarkDraws::IsLit(i) ? 1 : 0];
+            RawFixedFunctionPairD3D11& pair = m_Pairs[D3D11BenchmarkDraws::IsLit(i) ? 1 : 0];
             m_Context->OMSetBlendState(D3D11BenchmarkDraws::IsBlended(i) ? m_Blended : m_Opaque, nullptr,
                                        0xFFFFFFFF);
             const UINT stride = 24, offset = 0;
             m_Context->IASetVertexBuffers(0, 1, &m_Vertices, &stride, &offset);
             if (current != &pair)
             {
-                m_Context->VSSetShader(pair.vertex, nullptr, 0);
-                m_Context->PSSetShader(pair.pixel, nullptr, 0);
-                m_Context->IASetInputLayout(pair.layout);
-                m_Context->VSSetConstantBuffers(0, 1, &pair.buffers[0]);
-                if (pair.buffers[1] != nullptr)
-                    m_Context->PSSetConstantBuffers(0, 1, &pair.buffers[1]);
+                pair.Bind(m_Context);
                 current = &pair;
             }
             // The matrices the draw's world changes, then every buffer whose bytes changed.
@@ -221,14 +175,7 @@ public:
             std::memcpy(pair.constants[0].data() + pair.mvpOffset, mvp.m_Data, 64);
             if (pair.mvOffset >= 0)
                 std::memcpy(pair.constants[0].data() + pair.mvOffset, world.m_Data, 64);
-            for (int stage = 0; stage < 2; ++stage)
-            {
-                if (pair.buffers[stage] == nullptr || pair.constants[stage] == pair.uploaded[stage])
-                    continue;
-                m_Context->UpdateSubresource(pair.buffers[stage], 0, nullptr, pair.constants[stage].data(),
-                                             UINT(pair.constants[stage].size()), 1);
-                pair.uploaded[stage] = pair.constants[stage];
-            }
+            pair.Upload(m_Context);
             m_Context->IASetIndexBuffer(m_Indices, DXGI_FORMAT_R16_UINT, 0);
             m_Context->DrawIndexed(6, 0, 0);
         }
@@ -237,40 +184,12 @@ public:
     }
 
 private:
-    struct Pair
-    {
-        ID3D11VertexShader* vertex = nullptr; // the device's own
-        ID3D11PixelShader* pixel = nullptr;   // the device's own
-        ID3D11InputLayout* layout = nullptr;
-        ID3D11Buffer* buffers[2] = {};         // vertex, pixel
-        std::vector<UInt8> constants[2];      // the bytes to send
-        std::vector<UInt8> uploaded[2];       // the bytes last sent
-        int mvpOffset = -1;
-        int mvOffset = -1;
-    };
-
-    static ID3D11BlendState* MakeBlendState(bool blended)
-    {
-        D3D11_BLEND_DESC desc = {};
-        D3D11_RENDER_TARGET_BLEND_DESC& target = desc.RenderTarget[0];
-        target.BlendEnable = blended;
-        target.SrcBlend = blended ? D3D11_BLEND_SRC_ALPHA : D3D11_BLEND_ONE;
-        target.DestBlend = blended ? D3D11_BLEND_INV_SRC_ALPHA : D3D11_BLEND_ZERO;
-        target.BlendOp = target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
-        target.SrcBlendAlpha = D3D11_BLEND_ONE;
-        target.DestBlendAlpha = D3D11_BLEND_ZERO;
-        target.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
-        ID3D11BlendState* state = nullptr;
-        GetD3D11Device()->CreateBlendState(&desc, &state);
-        return state;
-    }
-
     ID3D11DeviceContext* m_Context;
     ID3D11Buffer* m_Vertices = nullptr;
     ID3D11Buffer* m_Indices = nullptr;
     ID3D11BlendState* m_Opaque = nullptr;
     ID3D11BlendState* m_Blended = nullptr;
-    Pair m_Pairs[2];
+    RawFixedFunctionPairD3D11 m_Pairs[2];
     Matrix4x4f m_Projection;
 };
 } // namespace
