@@ -26,8 +26,11 @@ set(CMAKE_UNITY_BUILD_BATCH_SIZE 32)
 # thread: the build links many executables at once anyway, and lld's own threads cost about a fifth more
 # CPU time for the same link.
 find_program(ENGINE_LLD_PROGRAM ld.lld)
+# The linked programs' debug sections are compressed (zlib): a third of a release test executable and
+# a tenth of a sanitizer one, so gigabytes less disk over the build folders, for a few tenths of a
+# CPU-second a link. Debuggers and the sanitizers' symbolizer read them as they are.
 if(ENGINE_LLD_PROGRAM)
-    add_link_options(-fuse-ld=lld LINKER:--threads=1)
+    add_link_options(-fuse-ld=lld LINKER:--threads=1 LINKER:--compress-debug-sections=zlib)
 endif()
 
 # Tests run their Python helpers with the system's own interpreter: it has the packages build.sh
