@@ -69,7 +69,9 @@ void NavMesh::Create()
         Release();
         return;
     }
-    if (const NavMeshTileHeader* header = m_Mesh->GetTile(0)->header)
+    // A tile set of no tiles is a mesh without slots: its query keeps the default extents.
+    const NavMeshTileHeader* header = m_Mesh->GetTileCapacity() > 0 ? m_Mesh->GetTile(0)->header : nullptr;
+    if (header != nullptr)
         m_QueryExtents = Vector3f(header->walkableRadius, header->walkableHeight, header->walkableRadius);
 }
 

@@ -82,6 +82,13 @@ TEST_F(NavMeshTest, QueryExtentsComeFromTheFirstSlotsHeader)
     NavMesh& second = Make(set);
     ASSERT_NE(nullptr, second.GetQuery());
     EXPECT_EQ(Vector3f(1, 1, 1), second.GetQueryExtents());
+
+    // A set of no tiles at all: a mesh with no slot 0, whose queries find nothing.
+    NavMesh& none = Make(WriteTileSet(params, {}));
+    ASSERT_NE(nullptr, none.GetQuery());
+    EXPECT_EQ(Vector3f(1, 1, 1), none.GetQueryExtents());
+    NavMeshPath path;
+    EXPECT_EQ(0, none.CalculatePolygonPath(Vector3f(0, 0, 0), Vector3f(1, 0, 1), LayerFilter(), path));
 }
 
 TEST_F(NavMeshTest, PathsCornersAndSamples)

@@ -311,6 +311,9 @@ void AskNavMeshAsset(const NavMesh& asset)
     std::vector<Vector3f> vertices;
     std::vector<int> indices;
     asset.Triangulate(vertices, indices);
+    // A set of no tiles has no slot 0.
+    if (asset.GetTiledMesh()->GetTileCapacity() == 0)
+        return;
     const NavMeshTile* tile = asset.GetTiledMesh()->GetTile(0);
     if (tile->header == nullptr)
         return;
