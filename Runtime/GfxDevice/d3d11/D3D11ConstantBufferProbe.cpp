@@ -17,12 +17,7 @@ std::vector<UInt8> FinishProgram(DXBCBuilder* builder)
 {
     builder->GetCodeEmitter().EmitOp(kDXBCOpRet, false);
     builder->EmitOp9(kLevel9EndToken, false);
-    size_t size = 0;
-    UInt8* container = builder->Finish(size);
-    std::vector<UInt8> bytes(container, container + size);
-    std::free(container);
-    DestroyDXBCBuilder(builder);
-    return bytes;
+    return FinishAndDestroyDXBCBuilder(builder);
 }
 
 // mov o0, source0 in both models; for 'c' the source is the first constant of buffer 0 (c0 in level 9).

@@ -289,6 +289,16 @@ void DestroyDXBCBuilder(DXBCBuilder* builder)
     ENGINE_DELETE(builder, kMemGfxDevice);
 }
 
+std::vector<UInt8> FinishAndDestroyDXBCBuilder(DXBCBuilder* builder)
+{
+    size_t size = 0;
+    UInt8* container = builder->Finish(size);
+    std::vector<UInt8> bytes(container, container + size);
+    std::free(container);
+    DestroyDXBCBuilder(builder);
+    return bytes;
+}
+
 void DXBCBuilder::DeclareInput(const char* name, int semanticIndex, int reg, int componentCount)
 {
     m_Inputs.push_back(DXBCSignatureElement{name, semanticIndex, reg, componentCount});

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <map>
+#include <vector>
 
 // Shader-model-4 opcodes the generators emit (those with a level-9 form, see GetLevel9Opcode).
 enum DXBCOpcode
@@ -162,3 +163,6 @@ private:
 DXBCBuilder* CreateDXBCBuilder(int major, int minor, int programType);
 // Accepts null.
 void DestroyDXBCBuilder(DXBCBuilder* builder);
+// Finishes the builder's container, destroys the builder and returns the container's bytes (empty when
+// the container could not be allocated).
+std::vector<UInt8> FinishAndDestroyDXBCBuilder(DXBCBuilder* builder);

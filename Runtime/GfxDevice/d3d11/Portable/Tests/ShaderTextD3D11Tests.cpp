@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,12 +22,7 @@ std::vector<UInt8> SmallVertexContainer()
     builder->GetCodeEmitter().EmitSrc('v', 0, kDXBCSwizzleXYZW, false);
     builder->GetCodeEmitter().EmitOp(kDXBCOpRet, false);
     builder->EmitOp9(kLevel9EndToken, false);
-    size_t size = 0;
-    UInt8* container = builder->Finish(size);
-    std::vector<UInt8> bytes(container, container + size);
-    std::free(container);
-    DestroyDXBCBuilder(builder);
-    return bytes;
+    return FinishAndDestroyDXBCBuilder(builder);
 }
 
 // Two letters a-p per byte, high nibble first, with a line break after every `lineLetters` letters.
