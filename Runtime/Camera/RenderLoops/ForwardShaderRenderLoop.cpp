@@ -434,6 +434,23 @@ void ForwardShaderRenderLoop::DrawForwardAddPasses(GfxDevice& device, const Rend
     }
 }
 
+namespace
+{
+// The entries run in draw order, not in the objects' order, so each entry's visible node and renderer
+// are a cache miss away; waiting for them one after another was most of this loop's time. Asking for
+// them some entries ahead overlaps the waits: first the node's renderer pointer, then, once that has
+// arrived, the renderer itself.
+void PrefetchObjectsAhead(const ForwardPassEntries& entries, size_t index, const RenderObjects& objects)
+{
+    const size_t kNodeDistance = 16;
+    const size_t kRendererDistance = 8;
+    if (index + kNodeDistance < entries.size())
+        __builtin_prefetch(&objects[entries[index + kNodeDistance].objectIndex].node->renderer);
+    if (index + kRendererDistance < entries.size())
+        __builtin_prefetch(objects[entries[index + kRendererDistance].objectIndex].node->renderer);
+}
+} // namespace
+
 void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects& objects, bool linear)
 {
     GfxDevice& device = GetGfxDevice();
@@ -466,6 +483,7 @@ void ForwardShaderRenderLoop::RenderPasses(RenderLoop& loop, const RenderObjects
     const ChannelAssigns* runChannels = nullptr;
     for (const ForwardPassEntry& entry : m_PassEntries)
     {
+        PrefetchObjectsAhead(m_PassEntries, size_t(&entry - m_PassEntries.begin()), objects);
         const RenderObjectData& object = objects[entry.objectIndex];
         const VisibleNode& node = *object.node;
         const BaseRenderer& renderer = *node.renderer;
