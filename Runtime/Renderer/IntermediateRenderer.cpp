@@ -1,13 +1,12 @@
 #include "Runtime/Renderer/IntermediateRenderer.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/MeshDrawing.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/MemoryPool.h"
 #include "Runtime/Utilities/StartupOrder.h"
+
+#include <type_traits>
 
 namespace
 {
@@ -20,9 +19,9 @@ Mutex* s_IntermediateRendererPoolMutex = nullptr;
 
 void InitializeIntermediateRendererPool()
 {
-    s_IntermediateRendererPool =
-        ENGINE_NEW(MemoryPool, kMemPoolAlloc)(true, "IntermediateRenderer", int(sizeof(IntermediateRenderer)),
-                                              kIntermediateRendererPoolBubbleSize, kMemPoolAlloc);
+    s_IntermediateRendererPool = ENGINE_NEW(MemoryPool, kMemPoolAlloc)(
+        true, "IntermediateRenderer", int(kIntermediateRendererPoolBlockSize),
+        kIntermediateRendererPoolBubbleSize, kMemPoolAlloc);
     s_IntermediateRendererPoolMutex = ENGINE_NEW(Mutex, kMemPoolAlloc)();
 }
 
@@ -42,40 +41,24 @@ void* IntermediateRenderer::operator new(size_t size) noexcept
     return s_IntermediateRendererPool->Allocate(size);
 }
 
+// The lists delete derived renderers through this type, which is sound only with a virtual destructor.
+static_assert(std::has_virtual_destructor_v<IntermediateRenderer>);
+
 void IntermediateRenderer::operator delete(void* block)
 {
     Mutex::AutoLock lock(*s_IntermediateRendererPoolMutex);
     s_IntermediateRendererPool->Deallocate(block);
 }
 
-IntermediateRenderer::IntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Material> material,
-                                           int layer, bool castShadows, bool receiveShadows, int subMeshIndex)
-    : BaseRenderer(kIntermediateRendererType)
-{
-    Initialize(matrix, mesh != nullptr ? mesh->GetBounds() : AABB::zero, mesh, material, layer, castShadows,
-               receiveShadows, subMeshIndex);
-}
-
-IntermediateRenderer::IntermediateRenderer(const Matrix4x4f& matrix, const AABB& localBounds, Mesh* mesh,
+IntermediateRenderer::IntermediateRenderer(const Matrix4x4f& matrix, const AABB& localBounds,
                                            PPtr<Material> material, int layer, bool castShadows,
-                                           bool receiveShadows, int subMeshIndex)
+                                           bool receiveShadows)
     : BaseRenderer(kIntermediateRendererType)
 {
-    Initialize(matrix, localBounds, mesh, material, layer, castShadows, receiveShadows, subMeshIndex);
-}
-
-void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& localBounds, Mesh* mesh,
-                                      PPtr<Material> material, int layer, bool castShadows,
-                                      bool receiveShadows, int subMeshIndex)
-{
-    m_MeshInstanceID = mesh != nullptr ? mesh->GetInstanceID() : 0;
     m_Material = material;
     m_Layer = layer >= 0 && layer <= 31 ? layer : 0;
     m_CastShadows = castShadows;
     m_ReceiveShadows = receiveShadows;
-    if (mesh != nullptr && (subMeshIndex < 0 || subMeshIndex >= int(mesh->GetSubMeshCount())))
-        subMeshIndex = 0;
-    m_SubMeshIndex = subMeshIndex;
 
     TransformInfo& info = m_TransformInfo;
     info.worldMatrix = matrix;
@@ -99,22 +82,6 @@ void IntermediateRenderer::SetPropertyBlock(const MaterialPropertyBlock& block)
     MaterialPropertyBlock* copy = ENGINE_NEW(MaterialPropertyBlock, kMemRenderer)(block);
     ENGINE_DELETE(m_CustomProperties, kMemRenderer);
     m_CustomProperties = copy;
-}
-
-Mesh* IntermediateRenderer::GetMesh() const
-{
-    Object* object = Object::IDToPointer(m_MeshInstanceID);
-    return object != nullptr && object->IsDerivedFrom<Mesh>() ? static_cast<Mesh*>(object) : nullptr;
-}
-
-void IntermediateRenderer::Render(int /*subMesh*/, const ChannelAssigns& channels)
-{
-    Mesh* mesh = GetMesh();
-    if (mesh == nullptr)
-        return;
-    if (m_CustomProperties != nullptr)
-        GetGfxDevice().SetMaterialProperties(*m_CustomProperties);
-    DrawMeshRaw(channels, *mesh, m_SubMeshIndex);
 }
 
 void DeleteRenderersFrom(IntermediateRenderers& renderers, size_t first)

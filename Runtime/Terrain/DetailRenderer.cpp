@@ -4,11 +4,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Renderer/IntermediateRenderer.h"
 #include "Runtime/Shaders/Asset/BuiltinShaderLookup.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -227,7 +227,8 @@ void DetailRenderer::Render(Camera& camera, float viewDistance, int layer, float
             // An entry this frame did not visit left the range: its mesh goes in the purge below.
             if (!entry.visible || entry.lastUsed != m_RenderCounter || m_Materials[mode] == nullptr)
                 continue;
-            auto* renderer = new IntermediateRenderer(matrix, entry.mesh, m_Materials[mode], layer, false, true, 0);
+            auto* renderer =
+                new MeshIntermediateRenderer(matrix, entry.mesh, m_Materials[mode], layer, false, true, 0);
             if (renderer == nullptr)
                 continue;
             renderer->SetPropertyBlock(m_PropertyBlocks[mode]);

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Renderer/IntermediateRenderer.h"
+#include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -385,8 +385,10 @@ void TerrainRenderer::DrawPatch(const TerrainPatch& patch)
 {
     Matrix4x4f matrix;
     matrix.SetTranslate(m_Position);
-    auto queue = [&](Material* material) {
-        auto* renderer = new IntermediateRenderer(matrix, patch.mesh, material, m_Layer, m_CastShadows, true, 0);
+    auto queue = [&](Material* material)
+    {
+        auto* renderer =
+            new MeshIntermediateRenderer(matrix, patch.mesh, material, m_Layer, m_CastShadows, true, 0);
         if (renderer == nullptr)
             return;
         renderer->SetLightmapIndex(m_LightmapIndex);

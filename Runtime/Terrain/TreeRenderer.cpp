@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderLoops/ShadowCasterCulling.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PropertyLookup.h"
@@ -15,7 +16,6 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Renderer/IntermediateRenderer.h"
 #include "Runtime/Shaders/Asset/BuiltinShaderLookup.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/PerlinNoise.h"
@@ -281,7 +281,7 @@ void TreeRenderer::QueueBillboards(Mesh& mesh, Camera& camera, int layer)
 {
     Matrix4x4f identity;
     identity.SetIdentity();
-    auto* renderer = new IntermediateRenderer(identity, &mesh, m_BillboardMaterial, layer, true, true, 0);
+    auto* renderer = new MeshIntermediateRenderer(identity, &mesh, m_BillboardMaterial, layer, true, true, 0);
     if (renderer == nullptr)
         return;
     renderer->SetPropertyBlock(m_PropertyBlock);
@@ -419,7 +419,8 @@ void TreeRenderer::DrawMeshTree(Mesh& mesh, const Matrix4x4f& matrix, Material* 
     // Scaled in the shader: the bounds grow upward from the foot with the height scale.
     const AABB bounds(Vector3f(c.x, c.y + e.y * (heightScale - 1.0f), c.z),
                       Vector3f(e.x * widthScale, e.y * heightScale, e.z * widthScale));
-    auto* renderer = new IntermediateRenderer(matrix, bounds, &mesh, material, layer, shadows, shadows, subMesh);
+    auto* renderer =
+        new MeshIntermediateRenderer(matrix, bounds, &mesh, material, layer, shadows, shadows, subMesh);
     if (renderer == nullptr)
         return;
     renderer->SetPropertyBlock(m_PropertyBlock);

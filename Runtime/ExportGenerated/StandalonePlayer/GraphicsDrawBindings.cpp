@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
 #include "Runtime/Filters/Misc/DrawGUITexture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceImmediate.h"
@@ -17,7 +18,6 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Renderer/IntermediateRenderer.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -65,8 +65,8 @@ void QueueMesh(const Matrix4x4f& matrix, int layer, int subMeshIndex, bool castS
     PPtr<Material> materialHandle;
     materialHandle.SetInstanceID(GetInstanceIDOfWrapper(material));
     IntermediateRenderer* renderer =
-        new IntermediateRenderer(matrix, ResolveScriptingWrapper<Mesh>(mesh), materialHandle, layer, castShadows,
-                                 receiveShadows, subMeshIndex);
+        new MeshIntermediateRenderer(matrix, ResolveScriptingWrapper<Mesh>(mesh), materialHandle, layer,
+                                     castShadows, receiveShadows, subMeshIndex);
     if (renderer == nullptr)
         return;
     if (const ScriptingPropertyBlock* block = GetScriptingPropertyBlock(properties))

@@ -2,8 +2,8 @@
 // holds the view along its axis, the others keep their texels, and the camera is put back; a missing
 // cube map or one of another format is refused with its message.
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
+#include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
 #include "Runtime/Graphics/Cubemap.h"
-#include "Runtime/Renderer/IntermediateRenderer.h"
 #include "Runtime/Renderer/RendererScene.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
@@ -51,7 +51,7 @@ protected:
         Matrix4x4f matrix;
         matrix.SetTranslate(Vector3f(0, 0, 3));
         AddIntermediateRenderer(
-            new IntermediateRenderer(matrix, m_Mesh, PPtr<Material>(m_Material), 0, false, false, 0),
+            new MeshIntermediateRenderer(matrix, m_Mesh, PPtr<Material>(m_Material), 0, false, false, 0),
             nullptr);
     }
 

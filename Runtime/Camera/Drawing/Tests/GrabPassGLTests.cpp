@@ -2,7 +2,7 @@
 // drew before it, and the next pass samples the copy where each pixel lies; a named grab is copied once
 // a render however many objects use it, an unnamed one again for each.
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
-#include "Runtime/Renderer/IntermediateRenderer.h"
+#include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
 #include "Runtime/Renderer/RendererScene.h"
 
 namespace
@@ -53,7 +53,8 @@ protected:
         Matrix4x4f matrix;
         matrix.SetTranslate(Vector3f(0, 0, z));
         AddIntermediateRenderer(
-            new IntermediateRenderer(matrix, mesh, PPtr<Material>(material), 0, false, false, 0), m_Camera);
+            new MeshIntermediateRenderer(matrix, mesh, PPtr<Material>(material), 0, false, false, 0),
+            m_Camera);
     }
     // The red quarter, then the whole view with the grab shader once for each z given.
     void QueueRedThenGrabs(const char* grabShader, std::initializer_list<float> grabDepths)

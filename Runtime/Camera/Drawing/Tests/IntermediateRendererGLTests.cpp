@@ -2,9 +2,8 @@
 // are culled and drawn by its next render and gone after it; queued on the scene they are drawn by every
 // render until the end of the frame; a layer the camera does not see, a place out of view and a destroyed
 // mesh draw nothing.
-#include "Runtime/Renderer/IntermediateRenderer.h"
-
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
+#include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
 #include "Runtime/Renderer/RendererScene.h"
 
 namespace
@@ -33,7 +32,8 @@ protected:
     {
         Matrix4x4f matrix;
         matrix.SetTranslate(Vector3f(0, 0, z));
-        return new IntermediateRenderer(matrix, m_Mesh, PPtr<Material>(m_Material), layer, false, false, 0);
+        return new MeshIntermediateRenderer(matrix, m_Mesh, PPtr<Material>(m_Material), layer, false, false,
+                                            0);
     }
 
     // Culls and renders the camera as the render manager does; whether the middle pixel came out red.

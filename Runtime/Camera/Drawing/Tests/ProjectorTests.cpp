@@ -2,8 +2,8 @@
 #include "Runtime/Camera/Drawing/Projector.h"
 
 #include "Runtime/Camera/Drawing/Tests/CameraDrawingGLTestSupport.h"
+#include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Renderer/IntermediateRenderer.h"
 #include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Transform/Transform.h"
@@ -174,8 +174,9 @@ void AddQuad(Camera& camera, Mesh& mesh, Material* material, int layer, float z 
 {
     Matrix4x4f placement;
     placement.SetTranslate(Vector3f(0.0f, 0.0f, z));
-    AddIntermediateRenderer(new IntermediateRenderer(placement, &mesh, PPtr<Material>(material), layer, true, true, 0),
-                            &camera);
+    AddIntermediateRenderer(
+        new MeshIntermediateRenderer(placement, &mesh, PPtr<Material>(material), layer, true, true, 0),
+        &camera);
 }
 
 TEST_F(ProjectorTest, DrawsTheRenderersInItsFrustumExceptIgnoredLayersAndShaders)
@@ -243,8 +244,8 @@ TEST_F(ProjectorTest, MovedAndScaledReceiversGetTheirOwnTextureMatrix)
         scaling.SetScale(scale);
         Matrix4x4f world;
         MultiplyMatrices4x4(placement, scaling, world);
-        AddIntermediateRenderer(new IntermediateRenderer(world, mesh, PPtr<Material>(plain), 0, true, true, 0),
-                                &camera);
+        AddIntermediateRenderer(
+            new MeshIntermediateRenderer(world, mesh, PPtr<Material>(plain), 0, true, true, 0), &camera);
         Matrix4x4f expected;
         MultiplyMatrices4x4(projectorMatrix, world, expected);
 
