@@ -4,8 +4,8 @@
 
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceBatching.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // bytes per second beside the floor of reading the same bytes once: scanning them for line breaks.
 
 #include "Benchmarks/QuietStandardOutput.h"
-#include "External/prismal/Library/ShaderParser.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/Shaders/Asset/ShaderParser.h"
 #include "Runtime/Shaders/IntShader.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "Runtime/Renderer/CullResults.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderNames.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/ShaderNames.h"
 
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/Utilities/StartupOrder.h"
 
 FastPropertyName kPropMainTex;

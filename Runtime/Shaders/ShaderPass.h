@@ -5,10 +5,10 @@
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/GfxDevice/ShaderProgram.h"
 #include "Runtime/GfxDevice/ShaderValues.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "Tools/assettool/AssetTool.h"
 
-#include "External/prismal/Library/ShaderParser.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/Shaders/Asset/ShaderParser.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Utilities/LogPreprocessor.h"
 

@@ -2,8 +2,8 @@
 // The parse-side form of a shader text: what the grammar records for every construct, before the
 // runtime shader is built from it. Everything here is owned by the ParserShader of one parse.
 
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/GfxDevice/ShaderValues.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <map>
 #include <memory>

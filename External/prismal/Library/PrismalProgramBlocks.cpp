@@ -2,7 +2,7 @@
 
 #include "Runtime/GfxDevice/ShaderChannelNames.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/Utilities/Saturate.h"
 
 // "Program" blocks inside passes: one per program type, each listing "SubProgram" variants, of which

@@ -7,8 +7,8 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/Math/FloatConversion.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/ColorSpace.h"
 
 #include <algorithm>

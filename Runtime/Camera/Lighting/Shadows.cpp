@@ -6,8 +6,8 @@
 #include "Runtime/Geometry/PolygonClipping.h"
 #include "Runtime/Geometry/Sphere.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>

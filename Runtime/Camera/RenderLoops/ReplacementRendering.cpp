@@ -5,12 +5,12 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderTags.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Renderer/BaseRenderer.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/Materials/Material.h"
-#include "Runtime/Shaders/ShaderTags.h"
 
 #include <algorithm>
 

@@ -9,9 +9,9 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/Materials/ZeltaPropertySheet.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Utilities/LinkedList.h"
 

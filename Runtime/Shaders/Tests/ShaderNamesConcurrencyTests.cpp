@@ -1,7 +1,7 @@
 // The loading thread interns property names and keywords while the main thread does.
 
 #include "Runtime/GfxDevice/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderNames.h"
 #include "Runtime/Shaders/Tests/ShaderNamesTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "External/prismal/Library/PrismalParser.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "Runtime/Camera/Drawing/ShaderWarmup.h"
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "Runtime/Camera/Lighting/SphericalHarmonicsLighting.h"
 #include "Runtime/Camera/Lighting/Tests/LightProbesTestSupport.h"
 #include "Runtime/Camera/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Image/TextureFormat.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/ColorSpace.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "Runtime/Camera/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <cmath>
 #include <limits>

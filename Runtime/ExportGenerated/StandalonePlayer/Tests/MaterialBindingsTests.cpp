@@ -4,8 +4,8 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/BindingTestSupport.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <memory>
 

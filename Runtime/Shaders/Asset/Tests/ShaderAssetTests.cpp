@@ -12,9 +12,9 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/ShaderTags.h"
 #include "Runtime/Misc/Tests/LoadingFixtures.h"
 #include "Runtime/Shaders/IntShader.h"
-#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>

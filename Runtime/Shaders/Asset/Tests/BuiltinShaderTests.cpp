@@ -1,10 +1,10 @@
-#include "External/prismal/Library/ShaderParser.h"
 #include "External/prismal/Library/Tests/BuiltinShaderTestSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderTags.h"
+#include "Runtime/Shaders/Asset/ShaderParser.h"
 #include "Runtime/Shaders/IntShader.h"
-#include "Runtime/Shaders/ShaderTags.h"
 
 #include <gtest/gtest.h>
 

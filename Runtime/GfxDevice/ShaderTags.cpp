@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/GfxDevice/ShaderTags.h"
 
 #include <mutex>
 #include <unordered_map>

@@ -1,13 +1,13 @@
-#include "External/prismal/Library/ShaderParser.h"
+#include "Runtime/Shaders/Asset/ShaderParser.h"
 
 #include "External/prismal/Library/PrismalParser.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Shaders/IntShader.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/Saturate.h"
 
 #include <climits>

@@ -8,11 +8,11 @@
 // folder: the player's built-in shader sources, the sample game's shaders and a few texts that reach
 // the program blocks.
 
-#include "External/prismal/Library/ShaderParser.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/Shaders/Asset/ShaderParser.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Threads/Thread.h"
