@@ -1,11 +1,14 @@
 // The AVX2 skinning kernels for the packed skin layout, chosen at run time where the processor has AVX2
 // (the SSE2 kernels serve the others). They are the SSE2 kernels' scheme eight vertices at a time: a
-// vertex's pose rows 0 and 1 are blended in one 256-bit register and row 2 in a 128-bit one; the eight
-// blended poses are turned so that a register holds one entry of all eight, and the vertices, loaded and
-// stored four at a time as the SSE2 kernels do, so that a register holds one component of all eight.
-// Twice the lanes for each product, sum and estimate, and a third fewer products in the blend. The
-// operations are the SSE2 kernels' in the same order (no fused multiply-add), so both families write
-// the same bits and a mesh looks the same on every processor.
+// vertex's pose rows 0 and 1 are blended in one 256-bit register and row 2 in a 128-bit one (8 multiplies
+// for a four-bone vertex where the SSE2 kernels take 12); the eight blended poses are turned so that a
+// register holds one entry of all eight, and the vertices so that a register holds one component of all
+// eight, the 16-byte windows of vertices i and i + 4 sharing a register so that one turn serves both.
+//
+// The operations are the SSE2 kernels' in the same order, so both families write the same bits and a mesh
+// looks the same on every processor. Hence no fused multiply-add: the reciprocal square root estimate
+// jumps between neighbouring inputs (by up to 0.04 % on the processors measured), so a squared length
+// rounded differently would move a normal by that much.
 //
 // Only these functions are compiled for AVX2 (a target attribute each, not the build's flags), so the
 // engine still runs where AVX2 is missing.
