@@ -18,7 +18,13 @@
 #include <immintrin.h>
 
 #define SKIN_AVX2 __attribute__((target("avx2")))
+// The group steps are forced inline where the build optimises (as calls, their registers went back through
+// the stack); an unoptimised build (the sanitizers') compiles each once instead, in a ninth of the time.
+#ifdef __OPTIMIZE__
 #define SKIN_AVX2_INLINE inline __attribute__((target("avx2"), always_inline))
+#else
+#define SKIN_AVX2_INLINE inline __attribute__((target("avx2")))
+#endif
 
 namespace packedskin
 {
