@@ -1,8 +1,8 @@
 // CPU skinning. One stream (2,000 vertices of position, normal and tangent, four bones each, 64 bones)
-// through the SSE2 kernel against memcpy of the same bytes, in the caches and as one 512 MB stream from
-// memory; and a frame of 100 such characters (the
-// controller frame of a 64-node humanoid each, then their pose palettes and the device's skinning
-// batch) against a plain matrix-palette loop skinning the same vertices. All on one thread.
+// through the SSE2 kernel (and the AVX2 one) against memcpy of the same bytes, in the caches and as one
+// 512 MB stream from memory; and a frame of 100 such characters (the controller frame of a 64-node
+// humanoid each, then their pose palettes and the device's skinning batch) against a plain
+// matrix-palette loop skinning the same vertices. All on one thread.
 
 #include "Benchmarks/ControllerBenchmarkScene.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -98,15 +98,16 @@ struct Character
     }
 };
 
-// The character's 2,000 vertices through the SSE2 kernel, again and again.
-void SkinCharacterStream(benchmark::State& state, Character& character)
+// The character's 2,000 vertices through a kernel (the SSE2 one unless named), again and again.
+void SkinCharacterStream(benchmark::State& state, Character& character,
+                         bool (*kernel)(SkinMeshInfo&) = &SkinMeshOptimizedSSE2)
 {
     SkinMeshInfo info = character.Info();
     info.AllocatePoses();
     character.FillPoses(info.cachedPose);
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(SkinMeshOptimizedSSE2(info));
+        benchmark::DoNotOptimize(kernel(info));
         benchmark::ClobberMemory();
     }
     info.FreePoses();
@@ -119,6 +120,19 @@ void BM_SkinMeshSSE2Stream(benchmark::State& state)
     SkinCharacterStream(state, character);
 }
 BENCHMARK(BM_SkinMeshSSE2Stream)->Unit(benchmark::kMicrosecond);
+
+// The same stream through the AVX2 kernel, which the device's skinning takes where the processor has it.
+void BM_SkinMeshAVX2Stream(benchmark::State& state)
+{
+    if (!CanSkinWithAVX2())
+    {
+        state.SkipWithError("this processor has no AVX2");
+        return;
+    }
+    Character character(7);
+    SkinCharacterStream(state, character, &SkinMeshOptimizedAVX2);
+}
+BENCHMARK(BM_SkinMeshAVX2Stream)->Unit(benchmark::kMicrosecond);
 
 // The same stream with four-bone records that weigh only their first bone or first two (a mesh's rigid
 // and two-bone parts at the four-bone quality level).

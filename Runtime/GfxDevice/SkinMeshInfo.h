@@ -1,9 +1,9 @@
 #pragma once
 // One CPU skinning job: the record the skinned mesh renderer fills and the device runs, and the kernels
 // that deform its skin stream (positions, optionally normals and tangents) by the pose matrices of its
-// bones. Two kernel families: hand-written SSE2 kernels for the packed skin layout (position at 0,
-// normal at 12, tangent at 24, strides of at most 48 bytes) and portable scalar kernels that honour any
-// offsets, strides and an extra-copy range.
+// bones. Three kernel families: hand-written AVX2 and SSE2 kernels for the packed skin layout (position
+// at 0, normal at 12, tangent at 24, strides of at most 48 bytes), which write the same bits, and portable
+// scalar kernels that honour any offsets, strides and an extra-copy range.
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/BaseTypes.h"
@@ -29,13 +29,18 @@ struct SkinMeshInfo
     void FreePoses();
 };
 
-// Skins on the calling thread: a copy for bone count 0, else the SSE2 kernels, else the scalar ones.
+// Skins on the calling thread: a copy for bone count 0, else the AVX2 kernels where the processor has
+// AVX2, else the SSE2 kernels, else the scalar ones.
 void DeformSkinnedMesh(SkinMeshInfo& info);
 // The job entry: its record is a SkinMeshInfo (followed by the device's own data). Returns null.
 void* DeformSkinnedMeshJob(void* record);
 // False (nothing written) without SSE2, with an extra copy, tangents without normals, other bone counts,
 // a layout other than the packed skin layout, or no memory for the pose rows of over 256 bones.
 bool SkinMeshOptimizedSSE2(SkinMeshInfo& info);
+// False (nothing written) where the processor lacks AVX2, and for the jobs SkinMeshOptimizedSSE2 declines.
+bool SkinMeshOptimizedAVX2(SkinMeshInfo& info);
+// Whether this processor runs the AVX2 kernels (asked once).
+bool CanSkinWithAVX2();
 void SkinMeshScalar(SkinMeshInfo& info);
 // 1/sqrt(x) by the bit-level approximation and one Newton step (about 0.2 % off at worst).
 float FastInverseSqrt(float x);

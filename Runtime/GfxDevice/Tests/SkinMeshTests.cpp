@@ -34,6 +34,7 @@ struct FourBoneInfluence
 
 enum class Family
 {
+    kAVX2,
     kSSE2,
     kScalar
 };
@@ -193,38 +194,45 @@ void ExpectReferenceVertices(const SkinFixture& f, const std::vector<PackedVerte
     }
 }
 
-// Each of the 18 kernels against the reference, unit length within what the family's normalisation
-// promises (the scalar one-step approximation is up to 0.18 % off, the SSE2 estimate about 0.04 %).
+// Each kernel against the reference, unit length within what the family's normalisation promises (the
+// scalar one-step approximation is up to 0.18 % off, the AVX2 and SSE2 estimate about 0.04 %).
 TEST_P(SkinKernelTest, MatchesTheDoublePrecisionReference)
 {
     const KernelCase c = GetParam();
+    if (c.family == Family::kAVX2 && !CanSkinWithAVX2())
+        GTEST_SKIP() << "This processor has no AVX2: the AVX2 kernels do not run here.";
     SkinFixture f(37);
     std::vector<PackedVertex> out(f.source.size());
     std::memset(out.data(), 0x7F, out.size() * sizeof(PackedVertex));
     SkinMeshInfo info = MakeInfo(f, c.bonesPerVertex, f.source.data(), out.data(), sizeof(PackedVertex),
                                  c.normals, c.tangents);
-    if (c.family == Family::kSSE2)
+    if (c.family == Family::kAVX2)
+        ASSERT_TRUE(SkinMeshOptimizedAVX2(info));
+    else if (c.family == Family::kSSE2)
         ASSERT_TRUE(SkinMeshOptimizedSSE2(info));
     else
         SkinMeshScalar(info);
     ExpectReferenceVertices(f, out, c.bonesPerVertex, c.normals, c.tangents,
-                            c.family == Family::kSSE2 ? 1e-3f : 1.8e-3f);
+                            c.family == Family::kScalar ? 1.8e-3f : 1e-3f);
 }
 
 std::vector<KernelCase> AllKernels()
 {
     std::vector<KernelCase> cases;
-    for (Family family : {Family::kSSE2, Family::kScalar})
+    for (Family family : {Family::kAVX2, Family::kSSE2, Family::kScalar})
         for (int bones : {1, 2, 4})
             for (int channels = 0; channels < 3; ++channels)
                 cases.push_back({family, bones, channels >= 1, channels == 2});
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(EighteenKernels, SkinKernelTest, ::testing::ValuesIn(AllKernels()),
+INSTANTIATE_TEST_SUITE_P(EveryKernel, SkinKernelTest, ::testing::ValuesIn(AllKernels()),
                          [](const ::testing::TestParamInfo<KernelCase>& info) {
                              const KernelCase& c = info.param;
-                             return std::string(c.family == Family::kSSE2 ? "SSE2" : "Scalar") + "Bones" +
+                             const char* family = c.family == Family::kAVX2   ? "AVX2"
+                                                  : c.family == Family::kSSE2 ? "SSE2"
+                                                                              : "Scalar";
+                             return std::string(family) + "Bones" +
                                     std::to_string(c.bonesPerVertex) +
                                     (c.tangents ? "PositionNormalTangent" : c.normals ? "PositionNormal" : "Position");
                          });
@@ -258,6 +266,49 @@ TEST(SkinMeshTest, FourBoneSSE2GroupsWeighingFewerBonesMatchTheReference)
         SkinMeshInfo info = MakeInfo(f, 4, f.source.data(), out.data(), sizeof(PackedVertex), normals, tangents);
         ASSERT_TRUE(SkinMeshOptimizedSSE2(info));
         ExpectReferenceVertices(f, out, 4, normals, tangents, 1e-3f);
+    }
+}
+
+// The AVX2 kernels against the SSE2 ones on the same jobs: every bone count and channel set; vertex
+// counts that leave no last group, a short one (through scratch) and nothing but one; four-bone records
+// whose groups of eight weigh one bone (weight kept at 0.8), two, or four with zero and -0 weights among
+// them. Every float is the SSE2 kernels' to the bit (the same operations in the same order), and the
+// reference's.
+TEST(SkinMeshTest, AVX2KernelsMatchTheSSE2Kernels)
+{
+    if (!CanSkinWithAVX2())
+        GTEST_SKIP() << "This processor has no AVX2: the AVX2 kernels do not run here.";
+    const float weights[][4] = {{0.8f, 0, 0, 0}, {0.7f, 0.2f, 0, 0}, {0.5f, 0.5f, -0.0f, -0.0f}, {0, 0.5f, 0, 0.5f}};
+    for (int vertexCount : {32, 37, 5})
+    {
+        SkinFixture f(vertexCount);
+        for (int v = 0; v < vertexCount; ++v)
+        {
+            // Eight one-bone records, eight two-bone ones, then fewer bones by ones and twos among four.
+            const int pattern = v < 8 ? 0 : v < 15 ? 1 : v == 15 ? 2 : v % 5 == 1 ? 3 : v % 5 == 2 ? 0 : -1;
+            if (pattern >= 0)
+                std::memcpy(f.four[size_t(v)].weight, weights[pattern], sizeof(weights[pattern]));
+        }
+        for (const KernelCase& c : AllKernels())
+        {
+            if (c.family != Family::kAVX2)
+                continue;
+            SCOPED_TRACE(::testing::Message() << vertexCount << " vertices, " << c.bonesPerVertex << " bones, "
+                                              << (c.tangents ? "tangents" : c.normals ? "normals" : "positions"));
+            std::vector<PackedVertex> sse2(f.source.size()), avx2(f.source.size());
+            std::memset(sse2.data(), 0x7F, sse2.size() * sizeof(PackedVertex));
+            std::memset(avx2.data(), 0x7F, avx2.size() * sizeof(PackedVertex));
+            SkinMeshInfo info = MakeInfo(f, c.bonesPerVertex, f.source.data(), sse2.data(), sizeof(PackedVertex),
+                                         c.normals, c.tangents);
+            ASSERT_TRUE(SkinMeshOptimizedSSE2(info));
+            info.outVertices = avx2.data();
+            ASSERT_TRUE(SkinMeshOptimizedAVX2(info));
+            const float* expected = &sse2[0].position[0];
+            const float* actual = &avx2[0].position[0];
+            for (size_t i = 0; i < avx2.size() * sizeof(PackedVertex) / sizeof(float); ++i)
+                ASSERT_EQ(actual[i], expected[i]) << "float " << i;
+            ExpectReferenceVertices(f, avx2, c.bonesPerVertex, c.normals, c.tangents, 1e-3f);
+        }
     }
 }
 
