@@ -108,6 +108,21 @@ class LayerCheckTests(unittest.TestCase):
                 self.assertIn(f"Runtime/GfxDevice/opengl/GfxDeviceGL.cpp: #include <{header}> reaches up from "
                               "Runtime/GfxDevice (graphics-device)", output)
 
+    def test_the_projects_own_table_keeps_the_graphics_layers_a_stack(self):
+        # Each pair was an include circle once: a lower area's file reaching the area above it.
+        upward = [("Runtime/Renderer/RendererScene.cpp", "Runtime/Filters/Mesh/Mesh.h",
+                   "Runtime/Renderer (graphics-renderers) into Runtime/Filters (graphics-meshes)"),
+                  ("External/prismal/Library/PrismalParser.cpp", "Runtime/Shaders/IntShader.h",
+                   "External/prismal (graphics-shader-language) into Runtime/Shaders (graphics-shaders)")]
+        for source, header, reach in upward:
+            with self.subTest(source=source), tempfile.TemporaryDirectory() as root:
+                self.root = root
+                self.write(header, "#pragma once\n")
+                self.write(source, f'#include "{header}"\n')
+                status, output = self.check(PROJECT_LAYERS)
+                self.assertEqual(status, 1, output)
+                self.assertIn(f'{source}: #include "{header}" reaches up from {reach}', output)
+
     def test_the_device_and_its_backends_include_nothing_of_the_graphics_above_them(self):
         project = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
         device = os.path.join(project, "Runtime", "GfxDevice")
