@@ -15,13 +15,7 @@ WORK=$2
 PYTHON=${3:-python3}
 HERE=$(dirname "$0")
 GUIDE="$HERE/../README.md"
-FAILURES=0
 . "$HERE/../../Player/Tests/PlayerTestFunctions.sh"
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
 
 command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "SKIP: Xvfb and xdotool are needed"; exit 0; }
 rm -rf "$WORK"

@@ -10,6 +10,13 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/zelta-test-session-bus
 # CPU, and a loop that looks every few tens of milliseconds starts one or two each time, over the many
 # waits of these scripts. tail's -s 0.1 is how often it looks whether the process has ended.
 
+# fail MESSAGE: prints MESSAGE as a failure and counts it; each script exits with the count's verdict.
+FAILURES=0
+fail() {
+    echo "FAIL: $*"
+    FAILURES=$((FAILURES + 1))
+}
+
 # How long a game may take to end once asked to (a signal, or its own Application.Quit): two minutes,
 # because a sanitizer build's leak check at exit takes tens of seconds on a machine under load. A game
 # that needs longer hangs.

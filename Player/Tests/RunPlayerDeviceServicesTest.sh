@@ -14,13 +14,7 @@ WORK=$3
 MANAGED=$4
 HERE=$(dirname "$0")
 command -v Xvfb > /dev/null || { echo "SKIP: Xvfb is needed"; exit 0; }
-FAILURES=0
 . "$HERE/PlayerTestFunctions.sh"
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
 
 # has NAME: 1 when the blank-separated $extensions hold NAME, else 0.
 has() {

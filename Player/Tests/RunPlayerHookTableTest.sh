@@ -9,13 +9,7 @@ set -u
 TEST_PLAYER=$1
 SAMPLE=$2
 WORK=$3
-FAILURES=0
 . "$(dirname "$0")/PlayerTestFunctions.sh"
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
 
 lay_out_sample_game "$SAMPLE" "$WORK"
 GAME="$WORK/game"

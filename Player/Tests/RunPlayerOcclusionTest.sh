@@ -12,13 +12,7 @@ WORK=$3
 MANAGED=$4
 SAMPLE=$5
 HERE=$(dirname "$0")
-FAILURES=0
 . "$HERE/PlayerTestFunctions.sh"
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
 
 command -v Xvfb > /dev/null || { echo "SKIP: Xvfb is needed"; exit 0; }
 rm -rf "$WORK"

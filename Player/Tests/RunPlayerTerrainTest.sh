@@ -15,13 +15,7 @@ MANAGED=$4
 SHADERS=$5
 PYTHON=${6:-python3}
 HERE=$(dirname "$0")
-FAILURES=0
 . "$HERE/PlayerTestFunctions.sh"
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
 
 command -v Xvfb > /dev/null || { echo "SKIP: Xvfb is needed"; exit 0; }
 rm -rf "$WORK"

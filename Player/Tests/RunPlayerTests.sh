@@ -12,7 +12,6 @@ TOOL=$2
 WORK=$3
 SAMPLE=$4
 PYTHON=${5:-python3}
-FAILURES=0
 . "$(dirname "$0")/PlayerTestFunctions.sh"
 
 rm -rf "$WORK"
@@ -21,11 +20,6 @@ unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 # The player's preferences (window size and the like), download cache and per-user data folders of this
 # run only, never the user's or another run's.
 export XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache" XDG_DATA_HOME="$WORK/data"
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
 
 # A game folder: $1 folder, $2 executable name; the data folder is made by the caller.
 make_game() {

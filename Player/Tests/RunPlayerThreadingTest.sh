@@ -13,13 +13,7 @@ MANAGED=$4
 SAMPLE=$5
 PYTHON=${6:-python3}
 HERE=$(dirname "$0")
-FAILURES=0
 . "$HERE/PlayerTestFunctions.sh"
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
 
 command -v Xvfb > /dev/null || { echo "SKIP: Xvfb is needed"; exit 0; }
 lay_out_managed_game "$PLAYER" "$TOOL" "$WORK" "$MANAGED" "$HERE/ThreadingGame/ThreadingGame.folder"

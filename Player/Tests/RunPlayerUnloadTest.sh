@@ -13,13 +13,7 @@ TOOL=$2
 WORK=$3
 MANAGED=$4
 HERE=$(dirname "$0")
-FAILURES=0
 . "$HERE/PlayerTestFunctions.sh"
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
 
 lay_out_managed_game "$PLAYER" "$TOOL" "$WORK" "$MANAGED" "$HERE/UnloadGame/UnloadGame.folder"
 log="$WORK/game/Game_Data/output_log.txt"

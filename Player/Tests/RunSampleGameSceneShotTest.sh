@@ -19,13 +19,7 @@ WORK=$2
 PYTHON=${3:-python3}
 SAMPLE_BUILD="$SAMPLE/../SampleGame"
 HERE=$(dirname "$0")
-FAILURES=0
 . "$(dirname "$0")/PlayerTestFunctions.sh"
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
 
 command -v Xvfb > /dev/null || { echo "SKIP: Xvfb is needed"; exit 0; }
 lay_out_sample_game "$SAMPLE" "$WORK"

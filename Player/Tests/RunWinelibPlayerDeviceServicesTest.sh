@@ -16,13 +16,7 @@ WORK=$3
 MANAGED=$4
 shift 4
 HERE=$(dirname "$0")
-FAILURES=0
 . "$HERE/PlayerTestFunctions.sh"
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
 
 lay_out_managed_game "$PLAYER" "$TOOL" "$WORK" "$MANAGED" "$HERE/DeviceServicesGame/DeviceServicesGame.folder"
 # Wine's player finds its data folder by the program's name.

@@ -15,13 +15,7 @@ WORK=$3
 MANAGED=$4
 shift 4
 HERE=$(dirname "$0")
-FAILURES=0
 . "$HERE/PlayerTestFunctions.sh"
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
 
 rm -rf "$WORK"
 mkdir -p "$WORK/game/Game_Data" || exit 1

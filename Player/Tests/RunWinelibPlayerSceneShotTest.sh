@@ -24,13 +24,7 @@ SAMPLE=$1
 WORK=$2
 PYTHON=$3
 shift 3
-FAILURES=0
 . "$(dirname "$0")/PlayerTestFunctions.sh"
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
 
 lay_out_sample_game "$SAMPLE" "$WORK"
 place_executable "$SAMPLE/SampleGame.exe.so" "$WORK/game/SampleGame.exe.so"
