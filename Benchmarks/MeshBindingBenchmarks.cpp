@@ -1,5 +1,10 @@
 // Mesh.vertices from C#: 65,000 vertices set on a mesh and read back, against a memcpy of the same
 // bytes each way, in one run. The ratio is what the binding costs over moving the bytes.
+//
+// The getter must return a new array, which the script runtime takes from freshly mapped pages for an
+// array this large; so the run also times plain code getting an array's worth of fresh pages from the
+// system (mapped, zeroed, filled with a copy, unmapped), the part of the ratio no binding can avoid. On a
+// machine whose page faults are dear it, not the copying, sets the ratio's floor.
 
 #include "Benchmarks/ScriptMethodTiming.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -12,6 +17,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <sys/mman.h>
 #include <vector>
 
 namespace
@@ -53,6 +59,24 @@ double TimeMemcpyPairs(int pairs)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double TimeFreshPageArrays(int pairs)
+{
+    const size_t bytes = kMeshVertexCount * sizeof(Vector3f);
+    std::vector<Vector3f> vertices(kMeshVertexCount, Vector3f(1, 2, 3));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < pairs; ++i)
+    {
+        void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            return 0.0;
+        std::memset(pages, 0, bytes);
+        std::memcpy(pages, vertices.data(), bytes);
+        benchmark::ClobberMemory();
+        munmap(pages, bytes);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_MeshVerticesSetGetAgainstMemcpy(benchmark::State& state)
 {
     if (!StartScriptRuntime(SCRIPT_BENCHMARK_DATA_FOLDER))
@@ -74,18 +98,24 @@ void BM_MeshVerticesSetGetAgainstMemcpy(benchmark::State& state)
     double bindingSeconds = 0.0;
     double memcpySeconds = 0.0;
     double allocationSeconds = 0.0;
+    double freshPagesSeconds = 0.0;
     for (auto _ : state)
     {
         bindingSeconds += TimeScriptPairs(mesh, vertices, kVertexPairCount);
         memcpySeconds += TimeMemcpyPairs(kVertexPairCount);
         allocationSeconds += TimeScriptAllocations(kVertexPairCount);
+        freshPagesSeconds += TimeFreshPageArrays(kVertexPairCount);
     }
     const double pairs = double(state.iterations()) * kVertexPairCount;
     state.counters["binding_us_per_pair"] = bindingSeconds * 1e6 / pairs;
     state.counters["memcpy_us_per_pair"] = memcpySeconds * 1e6 / pairs;
     // The getter returns a new managed array each call; its allocation alone, for reading the ratio.
     state.counters["new_array_us_per_pair"] = allocationSeconds * 1e6 / pairs;
+    state.counters["fresh_pages_array_us_per_pair"] = freshPagesSeconds * 1e6 / pairs;
     state.counters["binding_over_memcpy"] = memcpySeconds > 0.0 ? bindingSeconds / memcpySeconds : 0.0;
+    // The binding against plain code doing the same work: one block copied in, a fresh array filled out.
+    state.counters["binding_over_fresh_pages"] =
+        freshPagesSeconds > 0.0 ? bindingSeconds / (freshPagesSeconds + memcpySeconds / 2.0) : 0.0;
     DestroyObjectHighLevel(GetCachedPtrFromScriptingWrapper(mesh));
 }
 BENCHMARK(BM_MeshVerticesSetGetAgainstMemcpy)->Iterations(1)->Unit(benchmark::kMillisecond);
