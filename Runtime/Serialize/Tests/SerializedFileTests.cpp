@@ -766,6 +766,8 @@ TEST_F(SerializedFileTest, ChangedLayoutIsReadFieldByFieldAgainstTheStoredTree)
         SerializedFileWriter writer(settings);
         writer.AddObjectData(2, ClassID(SerializeTestObject), ClassID(SerializeTestObject), data.data(),
                              UInt32(data.size()), &tree);
+        writer.AddObjectData(3, ClassID(SerializeTestObject), ClassID(SerializeTestObject), data.data(),
+                             UInt32(data.size()), &tree);
         const dynamic_array<UInt8> bytes = Finished(writer);
 
         SerializedFile file;
@@ -779,6 +781,18 @@ TEST_F(SerializedFileTest, ChangedLayoutIsReadFieldByFieldAgainstTheStoredTree)
         EXPECT_EQ(read->m_Int, 1234);
         EXPECT_EQ(read->m_Float, 2.5f);
         EXPECT_EQ(read->m_Text, ""); // reset before the read, absent from the file
+
+        // The next object, into the same live object: its type is known by now, and must still be read
+        // against the stored tree rather than with the plain reader.
+        read->m_Int = 0;
+        read->m_Float = 0;
+        Object* target = read;
+        changed = false;
+        file.ReadObject(3, 0, kCreateObjectDefault, true, nullptr, &changed, &target);
+        EXPECT_EQ(target, read);
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(read->m_Int, 1234);
+        EXPECT_EQ(read->m_Float, 2.5f);
     }
 }
 
