@@ -66,8 +66,7 @@ void FillAdditiveReferencePose(const AvatarConstant& avatar, const ClipMuscleCon
     if (leaf.m_ReferenceSkeletonPose != nullptr && !avatar.m_SkeletonPose.IsNull())
     {
         std::vector<UInt32> nodeFlags(leaf.m_ReferenceSkeletonPose->m_Count, 0);
-        SkeletonPose* noLoopPoses[2] = {nullptr, nullptr};
-        ClipValuesToSkeletonPose(avatar, *leaf.m_ReferenceSkeletonPose, noLoopPoses, nodeFlags.data(),
+        ClipValuesToSkeletonPose(avatar, *leaf.m_ReferenceSkeletonPose, nodeFlags.data(),
                                  *avatar.m_SkeletonPose, clip, output, *leaf.m_ClipMemory);
     }
     if (human && leaf.m_ReferencePose != nullptr)

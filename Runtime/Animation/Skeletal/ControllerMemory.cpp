@@ -73,7 +73,7 @@ bool BuildBlending(BlendingWorkspace*& blending, UInt32 capacity, const AvatarCo
     BlendingWorkspace& b = *blending;
     b.m_Capacity = capacity;
     bool ok = Build(b.m_Poses, capacity, allocator) && Build(b.m_SkeletonPoses, capacity, allocator) &&
-              Build(b.m_Masks, capacity, allocator) && Build(b.m_DX, capacity, allocator) &&
+              Build(b.m_SlotSkeletonPoses, capacity, allocator) && Build(b.m_Masks, capacity, allocator) && Build(b.m_DX, capacity, allocator) &&
               Build(b.m_TargetX, capacity, allocator) && Build(b.m_PrevLeftFootX, capacity, allocator) &&
               Build(b.m_PrevRightFootX, capacity, allocator) && Build(b.m_GravityWeights, capacity, allocator) &&
               Build(b.m_BlendWeights, capacity, allocator) && Build(b.m_ValueCounts, capacity, allocator) &&
@@ -97,7 +97,8 @@ void DestroyBlending(BlendingWorkspace* blending, RuntimeAllocator& allocator)
         if (b.m_Masks != nullptr)
             allocator.Deallocate(b.m_Masks[i]);
     }
-    for (void* array : {static_cast<void*>(b.m_Poses), static_cast<void*>(b.m_SkeletonPoses), static_cast<void*>(b.m_Masks),
+    for (void* array : {static_cast<void*>(b.m_Poses), static_cast<void*>(b.m_SkeletonPoses),
+                        static_cast<void*>(b.m_SlotSkeletonPoses), static_cast<void*>(b.m_Masks),
                         static_cast<void*>(b.m_DX), static_cast<void*>(b.m_TargetX), static_cast<void*>(b.m_PrevLeftFootX),
                         static_cast<void*>(b.m_PrevRightFootX), static_cast<void*>(b.m_GravityWeights),
                         static_cast<void*>(b.m_BlendWeights), static_cast<void*>(b.m_ValueCounts),

@@ -46,6 +46,8 @@ struct BlendingWorkspace
     UInt32 m_Capacity = 0;
     HumanPose** m_Poses = nullptr;
     SkeletonPose** m_SkeletonPoses = nullptr;
+    // The pose each slot blends: its own, or an earlier slot's when both are the default pose.
+    const SkeletonPose** m_SlotSkeletonPoses = nullptr;
     UInt32** m_Masks = nullptr;
     xform* m_DX = nullptr;
     xform* m_TargetX = nullptr;

@@ -33,6 +33,17 @@ float& Lane(xform& x, int lane)
 
 bool IsChannel(int lane) { return lane >= 0 && lane < kChannelLanes && lane != 3; }
 
+bool DrivesChannel(const ChannelBinding& channel, UInt32 nodes)
+{
+    return channel.m_Node >= 0 && UInt32(channel.m_Node) < nodes && IsChannel(channel.m_Channel);
+}
+
+// The clip's curves, streamed and dense together (the length of its channel map).
+UInt32 ClipCurveCount(const ClipMuscleConstant& constant)
+{
+    return constant.m_Clip.IsNull() ? 0 : constant.m_Clip->m_StreamedClip.curveCount + constant.m_Clip->m_DenseClip.m_CurveCount;
+}
+
 
 const ValueArray* ClipValues(const ClipOutput& output)
 {
@@ -68,7 +79,40 @@ struct LayerContext
     bool additive;
     ClipInput common;
     UInt32 count = 0;
+    // A slot's pose that is the renormalised default pose, which later clips driving no node share.
+    const SkeletonPose* defaultSlotPose = nullptr;
 };
+
+// The slot's skeleton pose: the clip's curves on the default pose, relative to the leaf's reference pose
+// on an additive layer.
+void FillSlotSkeletonPose(LayerContext& c, UInt32 slot, const ClipMuscleConstant& clip, const ClipOutput& output,
+                          const LeafClipMemory& leaf)
+{
+    SkeletonPose& pose = *c.slots.m_SkeletonPoses[slot];
+    c.slots.m_SlotSkeletonPoses[slot] = &pose;
+    const bool relative = c.additive && leaf.m_ReferenceSkeletonPose != nullptr;
+    if (c.avatar.m_SkeletonPose.IsNull())
+    {
+        if (relative)
+            SkeletonPoseRelativeTo(pose, pose, *leaf.m_ReferenceSkeletonPose);
+        return;
+    }
+    const SkeletonPose& defaults = *c.avatar.m_SkeletonPose;
+    // Every clip that drives no node gives the same pose (the default pose covering the whole skeleton):
+    // it is built once a layer.
+    const bool defaultsOnly = !relative && defaults.m_Count >= pose.m_Count &&
+                              !ClipDrivesSkeletonPose(clip, *leaf.m_ClipMemory, pose.m_Count);
+    if (defaultsOnly && c.defaultSlotPose != nullptr)
+    {
+        c.slots.m_SlotSkeletonPoses[slot] = c.defaultSlotPose;
+        return;
+    }
+    ClipValuesToSkeletonPose(c.avatar, pose, c.workspace.m_NodeFlags, defaults, clip, output, *leaf.m_ClipMemory);
+    if (relative)
+        SkeletonPoseRelativeTo(pose, pose, *leaf.m_ReferenceSkeletonPose);
+    if (defaultsOnly)
+        c.defaultSlotPose = &pose;
+}
 
 void AddClipSlots(LayerContext& c, const StateOutput& side, UInt32 motionSet, float sideWeight)
 {
@@ -101,13 +145,7 @@ void AddClipSlots(LayerContext& c, const StateOutput& side, UInt32 motionSet, fl
         const UInt32 n = c.count++;
         for (UInt32 node = 0; node < c.workspace.m_NodeCount; ++node)
             c.workspace.m_NodeFlags[node] &= ~kClipChannelBits;
-        SkeletonPose& pose = *c.slots.m_SkeletonPoses[n];
-        SkeletonPose* loopPoses[2] = {c.workspace.m_SkeletonPoses[1], c.workspace.m_SkeletonPoses[2]};
-        if (!c.avatar.m_SkeletonPose.IsNull())
-            ClipValuesToSkeletonPose(c.avatar, pose, loopPoses, c.workspace.m_NodeFlags, *c.avatar.m_SkeletonPose, *clip,
-                                     *output, *leaf->m_ClipMemory);
-        if (c.additive && leaf->m_ReferenceSkeletonPose != nullptr)
-            SkeletonPoseRelativeTo(pose, pose, *leaf->m_ReferenceSkeletonPose);
+        FillSlotSkeletonPose(c, n, *clip, *output, *leaf);
 
         c.slots.m_BlendWeights[n] = sideWeight * set.m_Weights[k];
         c.slots.m_Values[n] = ClipValues(*output);
@@ -134,6 +172,7 @@ void AddSnapshotSlot(LayerContext& c, BlendingState& snapshot, const ControllerC
     BlendingWorkspace& s = c.slots;
     s.m_BlendWeights[0] = weight;
     SkeletonPoseCopy(*snapshot.m_SkeletonPose, *s.m_SkeletonPoses[0]);
+    s.m_SlotSkeletonPoses[0] = s.m_SkeletonPoses[0];
     std::copy(snapshot.m_SkeletonPoseMask.Get(), snapshot.m_SkeletonPoseMask.Get() + std::min(snapshot.m_SkeletonPoseMaskCount, c.workspace.m_NodeCount),
               s.m_Masks[0]);
     s.m_ValueConstants[0] = controller.m_Values.IsNull() ? nullptr : controller.m_Values.Get();
@@ -173,7 +212,7 @@ void CombineSlots(LayerContext& c, BlendingState& out, const ControllerConstant&
     }
     if (n == 1)
     {
-        SkeletonPoseCopy(*s.m_SkeletonPoses[0], *out.m_SkeletonPose);
+        SkeletonPoseCopy(*s.m_SlotSkeletonPoses[0], *out.m_SkeletonPose);
         if (s.m_Values[0] != nullptr && s.m_ValueConstants[0] != nullptr)
             CopyClipValuesToParameters(*s.m_Values[0], *s.m_ValueConstants[0], s.m_ValueIndices[0], s.m_ValueCounts[0],
                                        parameters, *cw.m_LayerValues, cw.m_ParameterWeights);
@@ -187,7 +226,7 @@ void CombineSlots(LayerContext& c, BlendingState& out, const ControllerConstant&
         }
         return;
     }
-    SkeletonPoseBlend(*out.m_SkeletonPose, s.m_SkeletonPoses, s.m_BlendWeights, n);
+    SkeletonPoseBlend(*out.m_SkeletonPose, s.m_SlotSkeletonPoses, s.m_BlendWeights, n);
     BlendClipValuesToParameters(s.m_ValueConstants, s.m_Values, s.m_BlendWeights, n, parameters,
                                 controller.m_DefaultValues.IsNull() ? kNoValues : *controller.m_DefaultValues,
                                 *cw.m_LayerValues, cw.m_ParameterWeights);
@@ -271,29 +310,21 @@ xform XFormBlend(const float* weights, const xform* transforms, size_t count)
     return sum;
 }
 
-void ClipValuesToSkeletonPose(const AvatarConstant& avatar, SkeletonPose& pose, SkeletonPose* loopPoses[2],
-                              UInt32* nodeFlags, const SkeletonPose& defaultPose, const ClipMuscleConstant& constant,
+void ClipValuesToSkeletonPose(const AvatarConstant& avatar, SkeletonPose& pose, UInt32* nodeFlags,
+                              const SkeletonPose& defaultPose, const ClipMuscleConstant& constant,
                               const ClipOutput& output, const ClipMemory& binding)
 {
     const UInt32 nodes = std::min(pose.m_Count, defaultPose.m_Count);
     const ValueArray* values = ClipValues(output);
-    const bool loopBlend = constant.m_LoopBlend && loopPoses[0] != nullptr && loopPoses[1] != nullptr;
-    const UInt32 curves = constant.m_Clip.IsNull()
-                              ? 0
-                              : constant.m_Clip->m_StreamedClip.curveCount + constant.m_Clip->m_DenseClip.m_CurveCount;
+    const UInt32 curves = ClipCurveCount(constant);
     for (UInt32 i = 0; i < curves && binding.m_ChannelMap != nullptr; ++i)
     {
         const ChannelBinding& channel = binding.m_ChannelMap[i];
-        if (channel.m_Node < 0 || UInt32(channel.m_Node) >= nodes || !IsChannel(channel.m_Channel))
+        if (!DrivesChannel(channel, nodes))
             continue;
         const int lane = channel.m_Channel;
         nodeFlags[channel.m_Node] |= (1u << lane) | (1u << (lane + 12)) | kSkeletonNodeInLayer;
         Lane(pose.m_X[channel.m_Node], lane) = values != nullptr && i < values->m_FloatCount ? values->m_FloatValues[i] : 0;
-        if (loopBlend && i < constant.m_ValueArrayDeltaCount)
-        {
-            Lane(loopPoses[0]->m_X[channel.m_Node], lane) = constant.m_ValueArrayDelta[i].m_Start;
-            Lane(loopPoses[1]->m_X[channel.m_Node], lane) = constant.m_ValueArrayDelta[i].m_Stop;
-        }
     }
     for (UInt32 node = 0; node < nodes; ++node)
     {
@@ -306,27 +337,22 @@ void ClipValuesToSkeletonPose(const AvatarConstant& avatar, SkeletonPose& pose, 
         {
             // Most nodes take no curve: the whole default transform.
             x = defaults;
-            if (loopBlend)
-                loopPoses[0]->m_X[node] = loopPoses[1]->m_X[node] = defaults;
         }
         else
             for (int lane = 0; lane < kChannelLanes; ++lane)
                 if (IsChannel(lane) && (nodeFlags[node] & (1u << lane)) == 0)
-                {
                     Lane(x, lane) = Lane(defaults, lane);
-                    if (loopBlend)
-                    {
-                        Lane(loopPoses[0]->m_X[node], lane) = Lane(defaults, lane);
-                        Lane(loopPoses[1]->m_X[node], lane) = Lane(defaults, lane);
-                    }
-                }
         x.q = normalize(x.q);
-        if (loopBlend)
-        {
-            loopPoses[0]->m_X[node].q = normalize(loopPoses[0]->m_X[node].q);
-            loopPoses[1]->m_X[node].q = normalize(loopPoses[1]->m_X[node].q);
-        }
     }
+}
+
+bool ClipDrivesSkeletonPose(const ClipMuscleConstant& constant, const ClipMemory& binding, UInt32 nodes)
+{
+    const UInt32 curves = ClipCurveCount(constant);
+    for (UInt32 i = 0; i < curves && binding.m_ChannelMap != nullptr; ++i)
+        if (DrivesChannel(binding.m_ChannelMap[i], nodes))
+            return true;
+    return false;
 }
 
 void EvaluateLayer(UInt32 layerIndex, const AvatarConstant& avatar, const AvatarInput& input, BlendingState& layerOutput,
