@@ -308,7 +308,7 @@ void Animator::BindClipSlot(UInt32 layer, UInt32 slot, AnimationClip* clip, bool
         const int node = value.m_TypeID == 0 ? 0 : SkeletonFindNode(skeleton, value.m_TypeID);
         if (node < 0)
             continue;
-        leaf->m_ClipMemory->m_ChannelMap[curve] = ChannelBinding{node, channel};
+        BindClipChannel(*leaf->m_ClipMemory, curve, ChannelBinding{node, channel});
         if (human && clip->GetAnimationType() != kAnimationTypeHuman)
             for (UInt32 i = 0; i < m_AvatarConstant->m_HumanSkeletonIndexCount; ++i)
                 genericOnHuman = genericOnHuman || m_AvatarConstant->m_HumanSkeletonIndexArray[i] == node;

@@ -2,7 +2,6 @@
 
 #include "Runtime/Animation/Skeletal/HumanPoseOperations.h"
 #include "Runtime/Animation/Skeletal/MuscleClipEvaluation.h"
-#include "Runtime/Animation/Skeletal/NamedConstantIDs.h"
 #include "Runtime/Animation/Skeletal/SkeletonPoseOperations.h"
 #include "Runtime/Animation/Skeletal/ValueArrayOperations.h"
 #include "Runtime/Animation/Skeletal/XformBlend.h"
@@ -17,7 +16,6 @@ namespace
 // Bits 0-2 and 4-10: the channels (translation, rotation, scale lanes) the clip being converted drives.
 constexpr UInt32 kClipChannelBits = 0x7F7u;
 constexpr int kChannelLanes = 11;
-constexpr int kGravityWeightName = 43;
 
 float& Lane(xform& x, int lane)
 {
@@ -55,13 +53,13 @@ const ValueArrayConstant* ClipBinding(const ClipMuscleConstant& constant)
     return constant.m_Clip.IsNull() || constant.m_Clip->m_Binding.IsNull() ? nullptr : constant.m_Clip->m_Binding.Get();
 }
 
-float ClipGravityWeight(const ClipMuscleConstant& constant, const ClipOutput& output, bool rootMotion)
+float ClipGravityWeight(const ClipMuscleConstant& constant, const ClipOutput& output, const ClipMemory& memory,
+                        bool rootMotion)
 {
-    const ValueArrayConstant* binding = ClipBinding(constant);
     const ValueArray* values = ClipValues(output);
-    const int curve = FindValueIndex(binding, UInt32(GetNamedConstantID(kGravityWeightName)));
-    if (curve >= 0 && values != nullptr && binding->m_ValueArray[curve].m_Index < values->m_FloatCount)
-        return values->m_FloatValues[binding->m_ValueArray[curve].m_Index];
+    const SInt32 slot = memory.m_GravityWeightSlot;
+    if (slot >= 0 && values != nullptr && UInt32(slot) < values->m_FloatCount)
+        return values->m_FloatValues[slot];
     return rootMotion && constant.m_LoopBlendPositionY ? 1.0f : 0.0f;
 }
 
@@ -153,7 +151,7 @@ void AddClipSlots(LayerContext& c, const StateOutput& side, UInt32 motionSet, fl
         c.slots.m_ValueCounts[n] = clip->m_AdditionalCurveIndexCount;
         c.slots.m_ValueIndices[n] = clip->m_AdditionalCurveIndexArray.IsNull() ? nullptr : clip->m_AdditionalCurveIndexArray.Get();
         c.slots.m_DX[n] = output->m_MotionDeltaX;
-        c.slots.m_GravityWeights[n] = ClipGravityWeight(*clip, *output, c.rootMotion);
+        c.slots.m_GravityWeights[n] = ClipGravityWeight(*clip, *output, *leaf->m_ClipMemory, c.rootMotion);
         if (c.human)
         {
             if (c.additive && leaf->m_ReferencePose != nullptr)
@@ -316,7 +314,7 @@ void ClipValuesToSkeletonPose(const AvatarConstant& avatar, SkeletonPose& pose, 
 {
     const UInt32 nodes = std::min(pose.m_Count, defaultPose.m_Count);
     const ValueArray* values = ClipValues(output);
-    const UInt32 curves = ClipCurveCount(constant);
+    const UInt32 curves = binding.m_HasBoundChannels ? ClipCurveCount(constant) : 0;
     for (UInt32 i = 0; i < curves && binding.m_ChannelMap != nullptr; ++i)
     {
         const ChannelBinding& channel = binding.m_ChannelMap[i];
@@ -348,6 +346,8 @@ void ClipValuesToSkeletonPose(const AvatarConstant& avatar, SkeletonPose& pose, 
 
 bool ClipDrivesSkeletonPose(const ClipMuscleConstant& constant, const ClipMemory& binding, UInt32 nodes)
 {
+    if (!binding.m_HasBoundChannels)
+        return false;
     const UInt32 curves = ClipCurveCount(constant);
     for (UInt32 i = 0; i < curves && binding.m_ChannelMap != nullptr; ++i)
         if (DrivesChannel(binding.m_ChannelMap[i], nodes))

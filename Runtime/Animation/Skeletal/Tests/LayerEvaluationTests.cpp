@@ -251,7 +251,7 @@ TEST(LayerEvaluationTest, ClipsDrivingNoNodeBlendAsTheirOwnPoses)
         const bool drives[2] = {test.slotOneDrives, test.slotTwoDrives};
         for (UInt32 slot = 1; slot <= 2; ++slot)
             if (!drives[slot - 1])
-                rig.Leaf(0, slot).m_ClipMemory->m_ChannelMap[0] = ChannelBinding{};
+                BindClipChannel(*rig.Leaf(0, slot).m_ClipMemory, 0, ChannelBinding{});
         LayerOutput output(rig);
         EvaluateBaseLayer(rig, output);
 
