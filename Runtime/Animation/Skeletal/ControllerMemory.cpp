@@ -78,6 +78,7 @@ bool BuildBlending(BlendingWorkspace*& blending, UInt32 capacity, const AvatarCo
               Build(b.m_PrevRightFootX, capacity, allocator) && Build(b.m_GravityWeights, capacity, allocator) &&
               Build(b.m_BlendWeights, capacity, allocator) && Build(b.m_ValueCounts, capacity, allocator) &&
               Build(b.m_Values, capacity, allocator) && Build(b.m_ValueConstants, capacity, allocator) &&
+              Build(b.m_ValueMemos, capacity, allocator) &&
               Build(b.m_ValueIndices, capacity, allocator);
     for (UInt32 i = 0; ok && i < capacity; ++i)
         ok = BuildPose(b.m_SkeletonPoses[i], AvatarSkeleton(avatar), allocator) &&
@@ -102,7 +103,7 @@ void DestroyBlending(BlendingWorkspace* blending, RuntimeAllocator& allocator)
                         static_cast<void*>(b.m_DX), static_cast<void*>(b.m_TargetX), static_cast<void*>(b.m_PrevLeftFootX),
                         static_cast<void*>(b.m_PrevRightFootX), static_cast<void*>(b.m_GravityWeights),
                         static_cast<void*>(b.m_BlendWeights), static_cast<void*>(b.m_ValueCounts),
-                        static_cast<void*>(b.m_Values), static_cast<void*>(b.m_ValueConstants),
+                        static_cast<void*>(b.m_Values), static_cast<void*>(b.m_ValueConstants), static_cast<void*>(b.m_ValueMemos),
                         static_cast<void*>(b.m_ValueIndices)})
         allocator.Deallocate(array);
     allocator.Deallocate(blending);

@@ -58,6 +58,7 @@ struct BlendingWorkspace
     UInt32* m_ValueCounts = nullptr;
     const ValueArray** m_Values = nullptr;
     const ValueArrayConstant** m_ValueConstants = nullptr;
+    ValueIndexMemo** m_ValueMemos = nullptr; // of each slot's value constant, or null
     const SInt32** m_ValueIndices = nullptr;
 };
 

@@ -148,6 +148,7 @@ void AddClipSlots(LayerContext& c, const StateOutput& side, UInt32 motionSet, fl
         c.slots.m_BlendWeights[n] = sideWeight * set.m_Weights[k];
         c.slots.m_Values[n] = ClipValues(*output);
         c.slots.m_ValueConstants[n] = c.slots.m_Values[n] != nullptr ? ClipBinding(*clip) : nullptr;
+        c.slots.m_ValueMemos[n] = &leaf->m_ClipMemory->m_BindingLookups;
         c.slots.m_ValueCounts[n] = clip->m_AdditionalCurveIndexCount;
         c.slots.m_ValueIndices[n] = clip->m_AdditionalCurveIndexArray.IsNull() ? nullptr : clip->m_AdditionalCurveIndexArray.Get();
         c.slots.m_DX[n] = output->m_MotionDeltaX;
@@ -174,6 +175,7 @@ void AddSnapshotSlot(LayerContext& c, BlendingState& snapshot, const ControllerC
     std::copy(snapshot.m_SkeletonPoseMask.Get(), snapshot.m_SkeletonPoseMask.Get() + std::min(snapshot.m_SkeletonPoseMaskCount, c.workspace.m_NodeCount),
               s.m_Masks[0]);
     s.m_ValueConstants[0] = controller.m_Values.IsNull() ? nullptr : controller.m_Values.Get();
+    s.m_ValueMemos[0] = nullptr;
     s.m_Values[0] = snapshot.m_AdditionalValue.Get();
     s.m_ValueCounts[0] = snapshot.m_AdditionalValueCount;
     s.m_ValueIndices[0] = snapshot.m_AdditionalValueIndexArray.IsNull() ? nullptr : snapshot.m_AdditionalValueIndexArray.Get();
@@ -227,7 +229,7 @@ void CombineSlots(LayerContext& c, BlendingState& out, const ControllerConstant&
     SkeletonPoseBlend(*out.m_SkeletonPose, s.m_SlotSkeletonPoses, s.m_BlendWeights, n);
     BlendClipValuesToParameters(s.m_ValueConstants, s.m_Values, s.m_BlendWeights, n, parameters,
                                 controller.m_DefaultValues.IsNull() ? kNoValues : *controller.m_DefaultValues,
-                                *cw.m_LayerValues, cw.m_ParameterWeights);
+                                *cw.m_LayerValues, cw.m_ParameterWeights, s.m_ValueMemos);
     out.m_DX = XFormBlend(s.m_BlendWeights, s.m_DX, n);
     float weightSum = 0;
     for (UInt32 i = 0; i < n; ++i)

@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Skeletal/ControllerConstant.h"
 #include "Runtime/Animation/Skeletal/RuntimeAllocator.h"
 #include "Runtime/Animation/Skeletal/Skeleton.h"
+#include "Runtime/Animation/Skeletal/ValueArrayOperations.h"
 
 // Keeps a clip's or a blend tree's value array.
 struct ValueArrayHolder
@@ -36,6 +37,7 @@ struct ClipMemory
     // Where the clip's "GravityWeight" curve stands among its float values (-1: the clip has none),
     // found once from the clip's binding instead of by name every frame.
     SInt32 m_GravityWeightSlot = -1;
+    ValueIndexMemo m_BindingLookups; // of the clip's binding
 };
 
 // Binds one curve of the clip to a node channel (or unbinds it with a default ChannelBinding).
