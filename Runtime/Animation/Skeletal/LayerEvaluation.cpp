@@ -42,7 +42,6 @@ UInt32 ClipCurveCount(const ClipMuscleConstant& constant)
     return constant.m_Clip.IsNull() ? 0 : constant.m_Clip->m_StreamedClip.curveCount + constant.m_Clip->m_DenseClip.m_CurveCount;
 }
 
-
 const ValueArray* ClipValues(const ClipOutput& output)
 {
     return output.m_Values != nullptr ? output.m_Values->m_Values : nullptr;
