@@ -148,6 +148,12 @@ AvatarWorkspace* CreateAvatarWorkspace(const AvatarConstant& avatar, RuntimeAllo
     for (int i = 0; ok && i < 3; ++i)
         ok = BuildPose(workspace->m_SkeletonPoses[i], AvatarSkeleton(avatar), allocator) &&
              BuildPose(workspace->m_HumanSkeletonPoses[i], humanSkeleton, allocator);
+    if (ok && !avatar.m_SkeletonPose.IsNull())
+    {
+        ok = BuildPose(workspace->m_NormalizedDefaultPose, AvatarSkeleton(avatar), allocator);
+        if (workspace->m_NormalizedDefaultPose != nullptr)
+            SkeletonPoseNormalizedCopy(*avatar.m_SkeletonPose, *workspace->m_NormalizedDefaultPose);
+    }
     if (!ok)
     {
         DestroyAvatarWorkspace(workspace, allocator);
@@ -165,6 +171,7 @@ void DestroyAvatarWorkspace(AvatarWorkspace* workspace, RuntimeAllocator& alloca
         DestroySkeletonPose(workspace->m_SkeletonPoses[i], allocator);
         DestroySkeletonPose(workspace->m_HumanSkeletonPoses[i], allocator);
     }
+    DestroySkeletonPose(workspace->m_NormalizedDefaultPose, allocator);
     allocator.Deallocate(workspace->m_NodeFlags);
     allocator.Deallocate(workspace);
 }

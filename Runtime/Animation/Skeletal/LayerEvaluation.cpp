@@ -76,8 +76,6 @@ struct LayerContext
     bool additive;
     ClipInput common;
     UInt32 count = 0;
-    // A slot's pose that is the renormalised default pose, which later clips driving no node share.
-    const SkeletonPose* defaultSlotPose = nullptr;
 };
 
 // The slot's skeleton pose: the clip's curves on the default pose, relative to the leaf's reference pose
@@ -95,20 +93,17 @@ void FillSlotSkeletonPose(LayerContext& c, UInt32 slot, const ClipMuscleConstant
         return;
     }
     const SkeletonPose& defaults = *c.avatar.m_SkeletonPose;
-    // Every clip that drives no node gives the same pose (the default pose covering the whole skeleton):
-    // it is built once a layer.
-    const bool defaultsOnly = !relative && defaults.m_Count >= pose.m_Count &&
-                              !ClipDrivesSkeletonPose(clip, *leaf.m_ClipMemory, pose.m_Count);
-    if (defaultsOnly && c.defaultSlotPose != nullptr)
+    // A clip that drives no node gives the renormalised default pose (where it covers the whole skeleton).
+    const SkeletonPose* normalizedDefaults = c.workspace.m_NormalizedDefaultPose;
+    if (!relative && normalizedDefaults != nullptr && defaults.m_Count >= pose.m_Count &&
+        !ClipDrivesSkeletonPose(clip, *leaf.m_ClipMemory, pose.m_Count))
     {
-        c.slots.m_SlotSkeletonPoses[slot] = c.defaultSlotPose;
+        c.slots.m_SlotSkeletonPoses[slot] = normalizedDefaults;
         return;
     }
     ClipValuesToSkeletonPose(c.avatar, pose, c.workspace.m_NodeFlags, defaults, clip, output, *leaf.m_ClipMemory);
     if (relative)
         SkeletonPoseRelativeTo(pose, pose, *leaf.m_ReferenceSkeletonPose);
-    if (defaultsOnly)
-        c.defaultSlotPose = &pose;
 }
 
 void AddClipSlots(LayerContext& c, const StateOutput& side, UInt32 motionSet, float sideWeight)

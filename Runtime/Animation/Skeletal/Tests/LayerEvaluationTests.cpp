@@ -228,8 +228,8 @@ TEST(LayerEvaluationTest, XFormBlendWeighsTranslationsRotationsAndScales)
     }
 }
 
-// Clips that drive no node share one default pose in the blend; the layer's pose must stay, bit for bit,
-// the blend of each clip's own pose built on its own.
+// Clips that drive no node blend the workspace's renormalised default pose; the layer's pose must stay,
+// bit for bit, the blend of each clip's own pose built on its own.
 TEST(LayerEvaluationTest, ClipsDrivingNoNodeBlendAsTheirOwnPoses)
 {
     struct Case
@@ -240,14 +240,14 @@ TEST(LayerEvaluationTest, ClipsDrivingNoNodeBlendAsTheirOwnPoses)
     for (const Case& test : {Case{false, false}, Case{true, false}, Case{false, true}})
     {
         Rig rig;
-        LayerSetup blended;
-        blended.defaultState = 1;
-        rig.Build({blended});
-        rig.SetParameter("Blend", 0.3f);
         // Unnormalised default rotations, so that each slot's renormalisation shows.
         SkeletonPose& defaults = *rig.avatar->m_SkeletonPose;
         for (UInt32 node = 0; node < defaults.m_Count; ++node)
             defaults.m_X[node].q = float4{0.1f * float(node), -0.3f, 0.7f, 1.3f};
+        LayerSetup blended;
+        blended.defaultState = 1;
+        rig.Build({blended});
+        rig.SetParameter("Blend", 0.3f);
         const bool drives[2] = {test.slotOneDrives, test.slotTwoDrives};
         for (UInt32 slot = 1; slot <= 2; ++slot)
             if (!drives[slot - 1])
