@@ -66,8 +66,7 @@ void FillAdditiveReferencePose(const AvatarConstant& avatar, const ClipMuscleCon
     if (leaf.m_ReferenceSkeletonPose != nullptr && !avatar.m_SkeletonPose.IsNull())
     {
         std::vector<UInt32> nodeFlags(leaf.m_ReferenceSkeletonPose->m_Count, 0);
-        SkeletonPose* noLoopPoses[2] = {nullptr, nullptr};
-        ClipValuesToSkeletonPose(avatar, *leaf.m_ReferenceSkeletonPose, noLoopPoses, nodeFlags.data(),
+        ClipValuesToSkeletonPose(avatar, *leaf.m_ReferenceSkeletonPose, nodeFlags.data(),
                                  *avatar.m_SkeletonPose, clip, output, *leaf.m_ClipMemory);
     }
     if (human && leaf.m_ReferencePose != nullptr)
@@ -309,7 +308,7 @@ void Animator::BindClipSlot(UInt32 layer, UInt32 slot, AnimationClip* clip, bool
         const int node = value.m_TypeID == 0 ? 0 : SkeletonFindNode(skeleton, value.m_TypeID);
         if (node < 0)
             continue;
-        leaf->m_ClipMemory->m_ChannelMap[curve] = ChannelBinding{node, channel};
+        BindClipChannel(*leaf->m_ClipMemory, curve, ChannelBinding{node, channel});
         if (human && clip->GetAnimationType() != kAnimationTypeHuman)
             for (UInt32 i = 0; i < m_AvatarConstant->m_HumanSkeletonIndexCount; ++i)
                 genericOnHuman = genericOnHuman || m_AvatarConstant->m_HumanSkeletonIndexArray[i] == node;

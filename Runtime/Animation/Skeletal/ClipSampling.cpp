@@ -87,20 +87,34 @@ DenseFrames DenseFramesAt(const DenseClip& dense, float time)
 bool SamplesStream(const Clip& clip) { return clip.m_StreamedClip.dataSize != 0; }
 } // namespace
 
-float SampleClipCurve(const Clip& clip, float time, ClipMemory& memory, UInt32 curve)
+float ClipCurveSampler::Value(UInt32 curve)
 {
-    if (SamplesStream(clip))
+    if (SamplesStream(m_Clip))
     {
-        if (curve >= memory.m_CurveCount)
+        if (curve >= m_Memory.m_CurveCount)
             return 0;
-        AdvanceStreamCache(clip.m_StreamedClip, time, memory);
-        return EvaluateSegment(memory.m_Keys + size_t(curve) * 5, time);
+        if (!m_Located)
+            AdvanceStreamCache(m_Clip.m_StreamedClip, m_Time, m_Memory);
+        m_Located = true;
+        return EvaluateSegment(m_Memory.m_Keys + size_t(curve) * 5, m_Time);
     }
-    const DenseClip& dense = clip.m_DenseClip;
+    const DenseClip& dense = m_Clip.m_DenseClip;
     if (curve >= dense.m_CurveCount || dense.m_FrameCount <= 0)
         return 0;
-    const DenseFrames frames = DenseFramesAt(dense, time);
-    return frames.first[curve] + (frames.second[curve] - frames.first[curve]) * frames.fraction;
+    if (!m_Located)
+    {
+        const DenseFrames frames = DenseFramesAt(dense, m_Time);
+        m_First = frames.first;
+        m_Second = frames.second;
+        m_Fraction = frames.fraction;
+        m_Located = true;
+    }
+    return m_First[curve] + (m_Second[curve] - m_First[curve]) * m_Fraction;
+}
+
+float SampleClipCurve(const Clip& clip, float time, ClipMemory& memory, UInt32 curve)
+{
+    return ClipCurveSampler(clip, time, memory).Value(curve);
 }
 
 void SampleClip(const Clip& clip, float time, ClipMemory& memory, ValueArray& values)

@@ -21,6 +21,26 @@ struct ClipInput
 
 // The value of one curve at a clip time in seconds (0 for a curve the clip does not have).
 float SampleClipCurve(const Clip& clip, float time, ClipMemory& memory, UInt32 curve);
+
+// Several curves of one clip at one clip time: the dense frame lookup or the streamed cache's advance is
+// done once, at the first curve the clip has, instead of once a curve.
+class ClipCurveSampler
+{
+public:
+    ClipCurveSampler(const Clip& clip, float time, ClipMemory& memory) : m_Clip(clip), m_Time(time), m_Memory(memory) {}
+    // As SampleClipCurve.
+    float Value(UInt32 curve);
+
+private:
+    const Clip& m_Clip;
+    float m_Time;
+    ClipMemory& m_Memory;
+    bool m_Located = false;
+    // Dense: the two frames around the time and the fraction between them.
+    const float* m_First = nullptr;
+    const float* m_Second = nullptr;
+    float m_Fraction = 0;
+};
 // Every curve's value at the time into the float values of `values` (curve i into float value i).
 void SampleClip(const Clip& clip, float time, ClipMemory& memory, ValueArray& values);
 

@@ -73,11 +73,12 @@ bool BuildBlending(BlendingWorkspace*& blending, UInt32 capacity, const AvatarCo
     BlendingWorkspace& b = *blending;
     b.m_Capacity = capacity;
     bool ok = Build(b.m_Poses, capacity, allocator) && Build(b.m_SkeletonPoses, capacity, allocator) &&
-              Build(b.m_Masks, capacity, allocator) && Build(b.m_DX, capacity, allocator) &&
+              Build(b.m_SlotSkeletonPoses, capacity, allocator) && Build(b.m_Masks, capacity, allocator) && Build(b.m_DX, capacity, allocator) &&
               Build(b.m_TargetX, capacity, allocator) && Build(b.m_PrevLeftFootX, capacity, allocator) &&
               Build(b.m_PrevRightFootX, capacity, allocator) && Build(b.m_GravityWeights, capacity, allocator) &&
               Build(b.m_BlendWeights, capacity, allocator) && Build(b.m_ValueCounts, capacity, allocator) &&
               Build(b.m_Values, capacity, allocator) && Build(b.m_ValueConstants, capacity, allocator) &&
+              Build(b.m_ValueMemos, capacity, allocator) &&
               Build(b.m_ValueIndices, capacity, allocator);
     for (UInt32 i = 0; ok && i < capacity; ++i)
         ok = BuildPose(b.m_SkeletonPoses[i], AvatarSkeleton(avatar), allocator) &&
@@ -97,11 +98,12 @@ void DestroyBlending(BlendingWorkspace* blending, RuntimeAllocator& allocator)
         if (b.m_Masks != nullptr)
             allocator.Deallocate(b.m_Masks[i]);
     }
-    for (void* array : {static_cast<void*>(b.m_Poses), static_cast<void*>(b.m_SkeletonPoses), static_cast<void*>(b.m_Masks),
+    for (void* array : {static_cast<void*>(b.m_Poses), static_cast<void*>(b.m_SkeletonPoses),
+                        static_cast<void*>(b.m_SlotSkeletonPoses), static_cast<void*>(b.m_Masks),
                         static_cast<void*>(b.m_DX), static_cast<void*>(b.m_TargetX), static_cast<void*>(b.m_PrevLeftFootX),
                         static_cast<void*>(b.m_PrevRightFootX), static_cast<void*>(b.m_GravityWeights),
                         static_cast<void*>(b.m_BlendWeights), static_cast<void*>(b.m_ValueCounts),
-                        static_cast<void*>(b.m_Values), static_cast<void*>(b.m_ValueConstants),
+                        static_cast<void*>(b.m_Values), static_cast<void*>(b.m_ValueConstants), static_cast<void*>(b.m_ValueMemos),
                         static_cast<void*>(b.m_ValueIndices)})
         allocator.Deallocate(array);
     allocator.Deallocate(blending);
@@ -146,6 +148,12 @@ AvatarWorkspace* CreateAvatarWorkspace(const AvatarConstant& avatar, RuntimeAllo
     for (int i = 0; ok && i < 3; ++i)
         ok = BuildPose(workspace->m_SkeletonPoses[i], AvatarSkeleton(avatar), allocator) &&
              BuildPose(workspace->m_HumanSkeletonPoses[i], humanSkeleton, allocator);
+    if (ok && !avatar.m_SkeletonPose.IsNull())
+    {
+        ok = BuildPose(workspace->m_NormalizedDefaultPose, AvatarSkeleton(avatar), allocator);
+        if (workspace->m_NormalizedDefaultPose != nullptr)
+            SkeletonPoseNormalizedCopy(*avatar.m_SkeletonPose, *workspace->m_NormalizedDefaultPose);
+    }
     if (!ok)
     {
         DestroyAvatarWorkspace(workspace, allocator);
@@ -163,6 +171,7 @@ void DestroyAvatarWorkspace(AvatarWorkspace* workspace, RuntimeAllocator& alloca
         DestroySkeletonPose(workspace->m_SkeletonPoses[i], allocator);
         DestroySkeletonPose(workspace->m_HumanSkeletonPoses[i], allocator);
     }
+    DestroySkeletonPose(workspace->m_NormalizedDefaultPose, allocator);
     allocator.Deallocate(workspace->m_NodeFlags);
     allocator.Deallocate(workspace);
 }

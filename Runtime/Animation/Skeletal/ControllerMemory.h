@@ -46,6 +46,8 @@ struct BlendingWorkspace
     UInt32 m_Capacity = 0;
     HumanPose** m_Poses = nullptr;
     SkeletonPose** m_SkeletonPoses = nullptr;
+    // The pose each slot blends: its own, or an earlier slot's when both are the default pose.
+    const SkeletonPose** m_SlotSkeletonPoses = nullptr;
     UInt32** m_Masks = nullptr;
     xform* m_DX = nullptr;
     xform* m_TargetX = nullptr;
@@ -56,6 +58,7 @@ struct BlendingWorkspace
     UInt32* m_ValueCounts = nullptr;
     const ValueArray** m_Values = nullptr;
     const ValueArrayConstant** m_ValueConstants = nullptr;
+    ValueIndexMemo** m_ValueMemos = nullptr; // of each slot's value constant, or null
     const SInt32** m_ValueIndices = nullptr;
 };
 
@@ -89,6 +92,9 @@ struct alignas(16) AvatarMemory
 struct alignas(16) AvatarWorkspace
 {
     SkeletonPose* m_SkeletonPoses[3] = {};      // of the avatar skeleton
+    // The avatar's default pose with its rotations renormalised: the pose of every clip that drives no
+    // node, made once here instead of by each such clip every frame (null without a default pose).
+    SkeletonPose* m_NormalizedDefaultPose = nullptr;
     UInt32 m_NodeCount = 0;
     UInt32* m_NodeFlags = nullptr;              // per avatar node
     SkeletonPose* m_HumanSkeletonPoses[3] = {}; // of the human skeleton; null without one

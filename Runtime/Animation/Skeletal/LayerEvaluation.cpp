@@ -2,7 +2,6 @@
 
 #include "Runtime/Animation/Skeletal/HumanPoseOperations.h"
 #include "Runtime/Animation/Skeletal/MuscleClipEvaluation.h"
-#include "Runtime/Animation/Skeletal/NamedConstantIDs.h"
 #include "Runtime/Animation/Skeletal/SkeletonPoseOperations.h"
 #include "Runtime/Animation/Skeletal/ValueArrayOperations.h"
 #include "Runtime/Animation/Skeletal/XformBlend.h"
@@ -17,7 +16,6 @@ namespace
 // Bits 0-2 and 4-10: the channels (translation, rotation, scale lanes) the clip being converted drives.
 constexpr UInt32 kClipChannelBits = 0x7F7u;
 constexpr int kChannelLanes = 11;
-constexpr int kGravityWeightName = 43;
 
 float& Lane(xform& x, int lane)
 {
@@ -33,6 +31,16 @@ float& Lane(xform& x, int lane)
 
 bool IsChannel(int lane) { return lane >= 0 && lane < kChannelLanes && lane != 3; }
 
+bool DrivesChannel(const ChannelBinding& channel, UInt32 nodes)
+{
+    return channel.m_Node >= 0 && UInt32(channel.m_Node) < nodes && IsChannel(channel.m_Channel);
+}
+
+// The clip's curves, streamed and dense together (the length of its channel map).
+UInt32 ClipCurveCount(const ClipMuscleConstant& constant)
+{
+    return constant.m_Clip.IsNull() ? 0 : constant.m_Clip->m_StreamedClip.curveCount + constant.m_Clip->m_DenseClip.m_CurveCount;
+}
 
 const ValueArray* ClipValues(const ClipOutput& output)
 {
@@ -44,13 +52,13 @@ const ValueArrayConstant* ClipBinding(const ClipMuscleConstant& constant)
     return constant.m_Clip.IsNull() || constant.m_Clip->m_Binding.IsNull() ? nullptr : constant.m_Clip->m_Binding.Get();
 }
 
-float ClipGravityWeight(const ClipMuscleConstant& constant, const ClipOutput& output, bool rootMotion)
+float ClipGravityWeight(const ClipMuscleConstant& constant, const ClipOutput& output, const ClipMemory& memory,
+                        bool rootMotion)
 {
-    const ValueArrayConstant* binding = ClipBinding(constant);
     const ValueArray* values = ClipValues(output);
-    const int curve = FindValueIndex(binding, UInt32(GetNamedConstantID(kGravityWeightName)));
-    if (curve >= 0 && values != nullptr && binding->m_ValueArray[curve].m_Index < values->m_FloatCount)
-        return values->m_FloatValues[binding->m_ValueArray[curve].m_Index];
+    const SInt32 slot = memory.m_GravityWeightSlot;
+    if (slot >= 0 && values != nullptr && UInt32(slot) < values->m_FloatCount)
+        return values->m_FloatValues[slot];
     return rootMotion && constant.m_LoopBlendPositionY ? 1.0f : 0.0f;
 }
 
@@ -69,6 +77,34 @@ struct LayerContext
     ClipInput common;
     UInt32 count = 0;
 };
+
+// The slot's skeleton pose: the clip's curves on the default pose, relative to the leaf's reference pose
+// on an additive layer.
+void FillSlotSkeletonPose(LayerContext& c, UInt32 slot, const ClipMuscleConstant& clip, const ClipOutput& output,
+                          const LeafClipMemory& leaf)
+{
+    SkeletonPose& pose = *c.slots.m_SkeletonPoses[slot];
+    c.slots.m_SlotSkeletonPoses[slot] = &pose;
+    const bool relative = c.additive && leaf.m_ReferenceSkeletonPose != nullptr;
+    if (c.avatar.m_SkeletonPose.IsNull())
+    {
+        if (relative)
+            SkeletonPoseRelativeTo(pose, pose, *leaf.m_ReferenceSkeletonPose);
+        return;
+    }
+    const SkeletonPose& defaults = *c.avatar.m_SkeletonPose;
+    // A clip that drives no node gives the renormalised default pose (where it covers the whole skeleton).
+    const SkeletonPose* normalizedDefaults = c.workspace.m_NormalizedDefaultPose;
+    if (!relative && normalizedDefaults != nullptr && defaults.m_Count >= pose.m_Count &&
+        !ClipDrivesSkeletonPose(clip, *leaf.m_ClipMemory, pose.m_Count))
+    {
+        c.slots.m_SlotSkeletonPoses[slot] = normalizedDefaults;
+        return;
+    }
+    ClipValuesToSkeletonPose(c.avatar, pose, c.workspace.m_NodeFlags, defaults, clip, output, *leaf.m_ClipMemory);
+    if (relative)
+        SkeletonPoseRelativeTo(pose, pose, *leaf.m_ReferenceSkeletonPose);
+}
 
 void AddClipSlots(LayerContext& c, const StateOutput& side, UInt32 motionSet, float sideWeight)
 {
@@ -101,21 +137,16 @@ void AddClipSlots(LayerContext& c, const StateOutput& side, UInt32 motionSet, fl
         const UInt32 n = c.count++;
         for (UInt32 node = 0; node < c.workspace.m_NodeCount; ++node)
             c.workspace.m_NodeFlags[node] &= ~kClipChannelBits;
-        SkeletonPose& pose = *c.slots.m_SkeletonPoses[n];
-        SkeletonPose* loopPoses[2] = {c.workspace.m_SkeletonPoses[1], c.workspace.m_SkeletonPoses[2]};
-        if (!c.avatar.m_SkeletonPose.IsNull())
-            ClipValuesToSkeletonPose(c.avatar, pose, loopPoses, c.workspace.m_NodeFlags, *c.avatar.m_SkeletonPose, *clip,
-                                     *output, *leaf->m_ClipMemory);
-        if (c.additive && leaf->m_ReferenceSkeletonPose != nullptr)
-            SkeletonPoseRelativeTo(pose, pose, *leaf->m_ReferenceSkeletonPose);
+        FillSlotSkeletonPose(c, n, *clip, *output, *leaf);
 
         c.slots.m_BlendWeights[n] = sideWeight * set.m_Weights[k];
         c.slots.m_Values[n] = ClipValues(*output);
         c.slots.m_ValueConstants[n] = c.slots.m_Values[n] != nullptr ? ClipBinding(*clip) : nullptr;
+        c.slots.m_ValueMemos[n] = &leaf->m_ClipMemory->m_BindingLookups;
         c.slots.m_ValueCounts[n] = clip->m_AdditionalCurveIndexCount;
         c.slots.m_ValueIndices[n] = clip->m_AdditionalCurveIndexArray.IsNull() ? nullptr : clip->m_AdditionalCurveIndexArray.Get();
         c.slots.m_DX[n] = output->m_MotionDeltaX;
-        c.slots.m_GravityWeights[n] = ClipGravityWeight(*clip, *output, c.rootMotion);
+        c.slots.m_GravityWeights[n] = ClipGravityWeight(*clip, *output, *leaf->m_ClipMemory, c.rootMotion);
         if (c.human)
         {
             if (c.additive && leaf->m_ReferencePose != nullptr)
@@ -134,9 +165,11 @@ void AddSnapshotSlot(LayerContext& c, BlendingState& snapshot, const ControllerC
     BlendingWorkspace& s = c.slots;
     s.m_BlendWeights[0] = weight;
     SkeletonPoseCopy(*snapshot.m_SkeletonPose, *s.m_SkeletonPoses[0]);
+    s.m_SlotSkeletonPoses[0] = s.m_SkeletonPoses[0];
     std::copy(snapshot.m_SkeletonPoseMask.Get(), snapshot.m_SkeletonPoseMask.Get() + std::min(snapshot.m_SkeletonPoseMaskCount, c.workspace.m_NodeCount),
               s.m_Masks[0]);
     s.m_ValueConstants[0] = controller.m_Values.IsNull() ? nullptr : controller.m_Values.Get();
+    s.m_ValueMemos[0] = nullptr;
     s.m_Values[0] = snapshot.m_AdditionalValue.Get();
     s.m_ValueCounts[0] = snapshot.m_AdditionalValueCount;
     s.m_ValueIndices[0] = snapshot.m_AdditionalValueIndexArray.IsNull() ? nullptr : snapshot.m_AdditionalValueIndexArray.Get();
@@ -173,7 +206,7 @@ void CombineSlots(LayerContext& c, BlendingState& out, const ControllerConstant&
     }
     if (n == 1)
     {
-        SkeletonPoseCopy(*s.m_SkeletonPoses[0], *out.m_SkeletonPose);
+        SkeletonPoseCopy(*s.m_SlotSkeletonPoses[0], *out.m_SkeletonPose);
         if (s.m_Values[0] != nullptr && s.m_ValueConstants[0] != nullptr)
             CopyClipValuesToParameters(*s.m_Values[0], *s.m_ValueConstants[0], s.m_ValueIndices[0], s.m_ValueCounts[0],
                                        parameters, *cw.m_LayerValues, cw.m_ParameterWeights);
@@ -187,10 +220,10 @@ void CombineSlots(LayerContext& c, BlendingState& out, const ControllerConstant&
         }
         return;
     }
-    SkeletonPoseBlend(*out.m_SkeletonPose, s.m_SkeletonPoses, s.m_BlendWeights, n);
+    SkeletonPoseBlend(*out.m_SkeletonPose, s.m_SlotSkeletonPoses, s.m_BlendWeights, n);
     BlendClipValuesToParameters(s.m_ValueConstants, s.m_Values, s.m_BlendWeights, n, parameters,
                                 controller.m_DefaultValues.IsNull() ? kNoValues : *controller.m_DefaultValues,
-                                *cw.m_LayerValues, cw.m_ParameterWeights);
+                                *cw.m_LayerValues, cw.m_ParameterWeights, s.m_ValueMemos);
     out.m_DX = XFormBlend(s.m_BlendWeights, s.m_DX, n);
     float weightSum = 0;
     for (UInt32 i = 0; i < n; ++i)
@@ -271,29 +304,21 @@ xform XFormBlend(const float* weights, const xform* transforms, size_t count)
     return sum;
 }
 
-void ClipValuesToSkeletonPose(const AvatarConstant& avatar, SkeletonPose& pose, SkeletonPose* loopPoses[2],
-                              UInt32* nodeFlags, const SkeletonPose& defaultPose, const ClipMuscleConstant& constant,
+void ClipValuesToSkeletonPose(const AvatarConstant& avatar, SkeletonPose& pose, UInt32* nodeFlags,
+                              const SkeletonPose& defaultPose, const ClipMuscleConstant& constant,
                               const ClipOutput& output, const ClipMemory& binding)
 {
     const UInt32 nodes = std::min(pose.m_Count, defaultPose.m_Count);
     const ValueArray* values = ClipValues(output);
-    const bool loopBlend = constant.m_LoopBlend && loopPoses[0] != nullptr && loopPoses[1] != nullptr;
-    const UInt32 curves = constant.m_Clip.IsNull()
-                              ? 0
-                              : constant.m_Clip->m_StreamedClip.curveCount + constant.m_Clip->m_DenseClip.m_CurveCount;
+    const UInt32 curves = binding.m_HasBoundChannels ? ClipCurveCount(constant) : 0;
     for (UInt32 i = 0; i < curves && binding.m_ChannelMap != nullptr; ++i)
     {
         const ChannelBinding& channel = binding.m_ChannelMap[i];
-        if (channel.m_Node < 0 || UInt32(channel.m_Node) >= nodes || !IsChannel(channel.m_Channel))
+        if (!DrivesChannel(channel, nodes))
             continue;
         const int lane = channel.m_Channel;
         nodeFlags[channel.m_Node] |= (1u << lane) | (1u << (lane + 12)) | kSkeletonNodeInLayer;
         Lane(pose.m_X[channel.m_Node], lane) = values != nullptr && i < values->m_FloatCount ? values->m_FloatValues[i] : 0;
-        if (loopBlend && i < constant.m_ValueArrayDeltaCount)
-        {
-            Lane(loopPoses[0]->m_X[channel.m_Node], lane) = constant.m_ValueArrayDelta[i].m_Start;
-            Lane(loopPoses[1]->m_X[channel.m_Node], lane) = constant.m_ValueArrayDelta[i].m_Stop;
-        }
     }
     for (UInt32 node = 0; node < nodes; ++node)
     {
@@ -306,27 +331,24 @@ void ClipValuesToSkeletonPose(const AvatarConstant& avatar, SkeletonPose& pose, 
         {
             // Most nodes take no curve: the whole default transform.
             x = defaults;
-            if (loopBlend)
-                loopPoses[0]->m_X[node] = loopPoses[1]->m_X[node] = defaults;
         }
         else
             for (int lane = 0; lane < kChannelLanes; ++lane)
                 if (IsChannel(lane) && (nodeFlags[node] & (1u << lane)) == 0)
-                {
                     Lane(x, lane) = Lane(defaults, lane);
-                    if (loopBlend)
-                    {
-                        Lane(loopPoses[0]->m_X[node], lane) = Lane(defaults, lane);
-                        Lane(loopPoses[1]->m_X[node], lane) = Lane(defaults, lane);
-                    }
-                }
         x.q = normalize(x.q);
-        if (loopBlend)
-        {
-            loopPoses[0]->m_X[node].q = normalize(loopPoses[0]->m_X[node].q);
-            loopPoses[1]->m_X[node].q = normalize(loopPoses[1]->m_X[node].q);
-        }
     }
+}
+
+bool ClipDrivesSkeletonPose(const ClipMuscleConstant& constant, const ClipMemory& binding, UInt32 nodes)
+{
+    if (!binding.m_HasBoundChannels)
+        return false;
+    const UInt32 curves = ClipCurveCount(constant);
+    for (UInt32 i = 0; i < curves && binding.m_ChannelMap != nullptr; ++i)
+        if (DrivesChannel(binding.m_ChannelMap[i], nodes))
+            return true;
+    return false;
 }
 
 void EvaluateLayer(UInt32 layerIndex, const AvatarConstant& avatar, const AvatarInput& input, BlendingState& layerOutput,

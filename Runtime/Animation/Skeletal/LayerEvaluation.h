@@ -20,10 +20,13 @@ void EvaluateLayer(UInt32 layerIndex, const AvatarConstant& avatar, const Avatar
                    const ControllerClipTables& tables);
 
 // One evaluated generic clip into `pose`: the curves bound to node channels, the default pose for the
-// channels no curve drives; with the clip's loop blend, its start and stop values into the two other poses.
-void ClipValuesToSkeletonPose(const AvatarConstant& avatar, SkeletonPose& pose, SkeletonPose* loopPoses[2],
-                              UInt32* nodeFlags, const SkeletonPose& defaultPose, const ClipMuscleConstant& constant,
+// channels no curve drives, every rotation renormalised.
+void ClipValuesToSkeletonPose(const AvatarConstant& avatar, SkeletonPose& pose, UInt32* nodeFlags,
+                              const SkeletonPose& defaultPose, const ClipMuscleConstant& constant,
                               const ClipOutput& output, const ClipMemory& binding);
+// Whether any curve of the clip is bound to a channel of one of the first `nodes` nodes; a clip that
+// drives none turns into the renormalised default pose and touches no node flag.
+bool ClipDrivesSkeletonPose(const ClipMuscleConstant& constant, const ClipMemory& binding, UInt32 nodes);
 
 // A rotation's angles about the three axes (from its half-angle tangents; w = 0 taken as tiny).
 float4 QuatAngles(const float4& q);

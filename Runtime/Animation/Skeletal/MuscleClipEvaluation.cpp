@@ -16,12 +16,6 @@ xform GroundFrame(const xform& x) { return {x.t, quatYaw(x.q), x.s}; }
 
 xform MirrorX(const xform& x) { return {mirrorTranslation(x.t), mirrorRotation(x.q), x.s}; }
 
-float ClipCurveValue(const ClipMuscleConstant& constant, ClipMemory& memory, float time, int channel, float missing)
-{
-    const SInt32 curve = constant.m_IndexArray[channel];
-    return curve < 0 ? missing : SampleClipCurve(*constant.m_Clip, time, memory, UInt32(curve));
-}
-
 float StoredValue(const ClipMuscleConstant& constant, const float* values, int channel, float missing)
 {
     const SInt32 curve = constant.m_IndexArray[channel];
@@ -146,7 +140,11 @@ xform TurnHalf(const xform& x, const float4& axis) { return {x.t, normalize(quat
 
 xform SampleClipX(const ClipMuscleConstant& constant, ClipMemory& memory, float time, int base)
 {
-    return ChannelsToX(base, [&](int channel, float missing) { return ClipCurveValue(constant, memory, time, channel, missing); });
+    ClipCurveSampler sampler(*constant.m_Clip, time, memory);
+    return ChannelsToX(base, [&](int channel, float missing) {
+        const SInt32 curve = constant.m_IndexArray[channel];
+        return curve < 0 ? missing : sampler.Value(UInt32(curve));
+    });
 }
 
 void ClipValuesToHumanPose(const ClipMuscleConstant& constant, ClipOutput& output)

@@ -1,6 +1,8 @@
 #include "Runtime/Animation/Skeletal/RuntimeMemory.h"
 
+#include "Runtime/Animation/Skeletal/NamedConstantIDs.h"
 #include "Runtime/Animation/Skeletal/SkeletonPoseOperations.h"
+#include "Runtime/Animation/Skeletal/ValueArrayOperations.h"
 
 #include <cstring>
 #include <limits>
@@ -100,12 +102,22 @@ ClipMemory* CreateClipMemory(const Clip& clip, RuntimeAllocator& allocator)
         memory->m_Keys = static_cast<float*>(allocator.Allocate(size_t(memory->m_CurveCount) * 20u, 4));
     }
     memory->m_CacheTime = -std::numeric_limits<float>::infinity();
+    const ValueArrayConstant* binding = clip.m_Binding.IsNull() ? nullptr : clip.m_Binding.Get();
+    const int gravity = FindValueIndex(binding, UInt32(GetNamedConstantID(kNamedConstantGravityWeight)));
+    if (gravity >= 0)
+        memory->m_GravityWeightSlot = SInt32(binding->m_ValueArray[gravity].m_Index);
     if ((curves != 0 && memory->m_ChannelMap == nullptr) || (memory->m_CurveCount != 0 && memory->m_Keys == nullptr))
     {
         DestroyClipMemory(memory, allocator);
         return nullptr;
     }
     return memory;
+}
+
+void BindClipChannel(ClipMemory& memory, UInt32 curve, const ChannelBinding& binding)
+{
+    memory.m_ChannelMap[curve] = binding;
+    memory.m_HasBoundChannels = true;
 }
 
 void DestroyClipMemory(ClipMemory* memory, RuntimeAllocator& allocator)

@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Skeletal/ControllerConstant.h"
 #include "Runtime/Animation/Skeletal/RuntimeAllocator.h"
 #include "Runtime/Animation/Skeletal/Skeleton.h"
+#include "Runtime/Animation/Skeletal/ValueArrayOperations.h"
 
 // Keeps a clip's or a blend tree's value array.
 struct ValueArrayHolder
@@ -26,12 +27,21 @@ struct ChannelBinding
 
 struct ClipMemory
 {
-    ChannelBinding* m_ChannelMap = nullptr;
+    ChannelBinding* m_ChannelMap = nullptr; // written through BindClipChannel only
     float* m_Keys = nullptr; // five floats per streamed curve, left uninitialised
     UInt32 m_CurveCount = 0; // streamed curves
     float m_CacheTime = 0;
     UInt32 m_CachePosition = 0;
+    // False until a curve is bound: no curve drives a node, and the map need not be read.
+    bool m_HasBoundChannels = false;
+    // Where the clip's "GravityWeight" curve stands among its float values (-1: the clip has none),
+    // found once from the clip's binding instead of by name every frame.
+    SInt32 m_GravityWeightSlot = -1;
+    ValueIndexMemo m_BindingLookups; // of the clip's binding
 };
+
+// Binds one curve of the clip to a node channel (or unbinds it with a default ChannelBinding).
+void BindClipChannel(ClipMemory& memory, UInt32 curve, const ChannelBinding& binding);
 
 struct alignas(16) ClipOutput
 {

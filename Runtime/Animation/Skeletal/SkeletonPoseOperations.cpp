@@ -79,6 +79,16 @@ void SkeletonPoseCopy(const SkeletonPose& source, SkeletonPose& destination)
         std::copy(source.m_X.Get(), source.m_X.Get() + count, destination.m_X.Get());
 }
 
+void SkeletonPoseNormalizedCopy(const SkeletonPose& source, SkeletonPose& destination)
+{
+    const UInt32 count = CommonCount(source, destination);
+    for (UInt32 i = 0; i < count; ++i)
+    {
+        destination.m_X[i] = source.m_X[i];
+        destination.m_X[i].q = normalize(destination.m_X[i].q);
+    }
+}
+
 void SkeletonPoseCopyMasked(const SkeletonPose& source, SkeletonPose& destination, const UInt32* flags)
 {
     const UInt32 count = CommonCount(source, destination);

@@ -25,6 +25,8 @@ int SkeletonFindNode(const Skeleton& skeleton, UInt32 id);
 void SkeletonMaskAncestors(const Skeleton& skeleton, UInt32* flags, int node, int stop, UInt32 bits);
 
 void SkeletonPoseCopy(const SkeletonPose& source, SkeletonPose& destination);
+// The common nodes, each rotation renormalised.
+void SkeletonPoseNormalizedCopy(const SkeletonPose& source, SkeletonPose& destination);
 void SkeletonPoseCopyMasked(const SkeletonPose& source, SkeletonPose& destination, const UInt32* flags);
 // destination[indices[i]] = source[i].
 void SkeletonPoseCopyMapped(const SkeletonPose& source, SkeletonPose& destination, size_t count, const SInt32* indices);

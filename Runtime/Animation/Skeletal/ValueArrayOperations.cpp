@@ -63,6 +63,22 @@ int FindValueIndex(const ValueArrayConstant* constant, UInt32 id)
     return -1;
 }
 
+int FindValueIndex(const ValueArrayConstant* constant, UInt32 id, ValueIndexMemo* memo)
+{
+    if (memo == nullptr || constant == nullptr)
+        return FindValueIndex(constant, id);
+    for (UInt32 i = 0; i < memo->m_Count; ++i)
+        if (memo->m_IDs[i] == id)
+            return memo->m_Indices[i];
+    const int index = FindValueIndex(constant, id);
+    if (memo->m_Count < ValueIndexMemo::kCapacity)
+    {
+        memo->m_IDs[memo->m_Count] = id;
+        memo->m_Indices[memo->m_Count++] = index;
+    }
+    return index;
+}
+
 void ValueArrayCopy(const ValueArray& source, ValueArray& destination)
 {
     CopyPrefix(source.m_BoolCount, source.m_BoolValues, destination.m_BoolCount, destination.m_BoolValues);
@@ -121,14 +137,15 @@ void CopyClipValuesToParameters(const ValueArray& clipValues, const ValueArrayCo
 
 void BlendClipValuesToParameters(const ValueArrayConstant* const* clipConstants, const ValueArray* const* clipValues,
                                  const float* blendWeights, UInt32 clipCount, const ValueArrayConstant& controllerConstant,
-                                 const ValueArray& defaults, ValueArray& layerValues, float* parameterWeights)
+                                 const ValueArray& defaults, ValueArray& layerValues, float* parameterWeights,
+                                 ValueIndexMemo* const* memos)
 {
     ForEachCurveParameter(controllerConstant, nullptr, [&](UInt32 parameter, UInt32 slot) {
         const UInt32 id = controllerConstant.m_ValueArray[parameter].m_ID;
         float value = 0, weightSum = 0;
         for (UInt32 i = 0; i < clipCount; ++i)
         {
-            const int curve = FindValueIndex(clipConstants[i], id);
+            const int curve = FindValueIndex(clipConstants[i], id, memos != nullptr ? memos[i] : nullptr);
             const UInt32 clipSlot = curve < 0 ? 0 : clipConstants[i]->m_ValueArray[curve].m_Index;
             const bool hasCurve = curve >= 0 && clipSlot < clipValues[i]->m_FloatCount;
             value += blendWeights[i] * (hasCurve ? clipValues[i]->m_FloatValues[clipSlot] : defaults.m_FloatValues[slot]);

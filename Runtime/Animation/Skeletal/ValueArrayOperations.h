@@ -6,6 +6,18 @@
 
 // The first value with the identifier; -1 when none (or no constant).
 int FindValueIndex(const ValueArrayConstant* constant, UInt32 id);
+
+// Where a few identifiers stand in one value constant, kept after their first search: a clip's binding
+// is searched once for each parameter its layer blends instead of every frame.
+struct ValueIndexMemo
+{
+    static constexpr UInt32 kCapacity = 8;
+    UInt32 m_Count = 0;
+    UInt32 m_IDs[kCapacity] = {};
+    SInt32 m_Indices[kCapacity] = {};
+};
+// FindValueIndex, remembered in `memo` (null: searched every time); a memo serves one constant only.
+int FindValueIndex(const ValueArrayConstant* constant, UInt32 id, ValueIndexMemo* memo);
 // The common prefix of each of the four arrays.
 void ValueArrayCopy(const ValueArray& source, ValueArray& destination);
 // Each flagged parameter's float slot back to its default.
@@ -25,6 +37,8 @@ void CopyClipValuesToParameters(const ValueArray& clipValues, const ValueArrayCo
                                 float* parameterWeights);
 // Several clips' curve values blended into the float parameters: a clip without the curve gives the
 // parameter's default; the parameter's weight is the sum of the blend weights.
+// `memos` (or null) holds a memo of each clip's constant, or null.
 void BlendClipValuesToParameters(const ValueArrayConstant* const* clipConstants, const ValueArray* const* clipValues,
                                  const float* blendWeights, UInt32 clipCount, const ValueArrayConstant& controllerConstant,
-                                 const ValueArray& defaults, ValueArray& layerValues, float* parameterWeights);
+                                 const ValueArray& defaults, ValueArray& layerValues, float* parameterWeights,
+                                 ValueIndexMemo* const* memos = nullptr);

@@ -142,7 +142,7 @@ public:
                 const ClipMuscleConstant& clip = *m_Clips[l][s];
                 LeafClipMemory* leaf = CreateLeafClipMemory(clip, avatar->m_Human.IsNull() == false,
                                                             avatar->m_Skeleton.Get(), heap);
-                leaf->m_ClipMemory->m_ChannelMap[0] = ChannelBinding{SInt32(kAnimatedNode), 0};
+                BindClipChannel(*leaf->m_ClipMemory, 0, ChannelBinding{SInt32(kAnimatedNode), 0});
                 m_Leaves[l].push_back(leaf);
                 controllerWorkspace->m_ClipOutputs[l][s] = CreateClipOutput(clip, heap);
             }

@@ -4,6 +4,8 @@
 
 #include "Runtime/Animation/Skeletal/Tests/ControllerFixture.h"
 
+#include <cstring>
+
 using namespace controllerfixture;
 using skeletaltest::Near;
 
@@ -223,5 +225,53 @@ TEST(LayerEvaluationTest, XFormBlendWeighsTranslationsRotationsAndScales)
         EXPECT_TRUE(Near(blended.t, a.t * 0.25f + b.t * 0.5f));
         EXPECT_TRUE(skeletaltest::SameRotation(blended.q, skeletaltest::FromGlmQuat(q), 1e-4f));
         EXPECT_NEAR(blended.s.x, std::pow(a.s.x, 0.25f) * std::pow(b.s.x, 0.5f), 1e-4f);
+    }
+}
+
+// Clips that drive no node blend the workspace's renormalised default pose; the layer's pose must stay,
+// bit for bit, the blend of each clip's own pose built on its own.
+TEST(LayerEvaluationTest, ClipsDrivingNoNodeBlendAsTheirOwnPoses)
+{
+    struct Case
+    {
+        bool slotOneDrives;
+        bool slotTwoDrives;
+    };
+    for (const Case& test : {Case{false, false}, Case{true, false}, Case{false, true}})
+    {
+        Rig rig;
+        // Unnormalised default rotations, so that each slot's renormalisation shows.
+        SkeletonPose& defaults = *rig.avatar->m_SkeletonPose;
+        for (UInt32 node = 0; node < defaults.m_Count; ++node)
+            defaults.m_X[node].q = float4{0.1f * float(node), -0.3f, 0.7f, 1.3f};
+        LayerSetup blended;
+        blended.defaultState = 1;
+        rig.Build({blended});
+        rig.SetParameter("Blend", 0.3f);
+        const bool drives[2] = {test.slotOneDrives, test.slotTwoDrives};
+        for (UInt32 slot = 1; slot <= 2; ++slot)
+            if (!drives[slot - 1])
+                BindClipChannel(*rig.Leaf(0, slot).m_ClipMemory, 0, ChannelBinding{});
+        LayerOutput output(rig);
+        EvaluateBaseLayer(rig, output);
+
+        const BlendingWorkspace& slots = *rig.controllerWorkspace->m_Blending;
+        std::vector<SkeletonPose*> own;
+        std::vector<UInt32> flags(defaults.m_Count);
+        for (UInt32 slot = 1; slot <= 2; ++slot)
+        {
+            own.push_back(CreateSkeletonPose(*rig.avatar->m_Skeleton, rig.heap));
+            ClipValuesToSkeletonPose(*rig.avatar, *own.back(), flags.data(), defaults,
+                                     slot == 1 ? *rig.clipA : *rig.clipB, *rig.controllerWorkspace->m_ClipOutputs[0][slot],
+                                     *rig.Leaf(0, slot).m_ClipMemory);
+        }
+        SkeletonPose* expected = CreateSkeletonPose(*rig.avatar->m_Skeleton, rig.heap);
+        SkeletonPoseBlend(*expected, own.data(), slots.m_BlendWeights, 2);
+        for (UInt32 node = 0; node < defaults.m_Count; ++node)
+            EXPECT_EQ(std::memcmp(&output.Node(node), &expected->m_X[node], sizeof(xform)), 0)
+                << "node " << node << ", slots driving " << test.slotOneDrives << test.slotTwoDrives;
+        for (SkeletonPose* pose : own)
+            DestroySkeletonPose(pose, rig.heap);
+        DestroySkeletonPose(expected, rig.heap);
     }
 }

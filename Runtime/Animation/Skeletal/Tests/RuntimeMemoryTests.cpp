@@ -121,6 +121,12 @@ TEST(ValueArrayOperationsTest, LookupsCopiesAndCurveParameters)
     EXPECT_EQ(FindValueIndex(&constants.values, 101), 1);
     EXPECT_EQ(FindValueIndex(&constants.values, 7), -1);
     EXPECT_EQ(FindValueIndex(nullptr, 101), -1);
+    // Remembered searches answer as searches do, past the memo's capacity and a second time alike.
+    ValueIndexMemo memo;
+    for (int pass = 0; pass < 2; ++pass)
+        for (UInt32 id = 95; id < 95 + ValueIndexMemo::kCapacity + 4; ++id)
+            EXPECT_EQ(FindValueIndex(&constants.values, id, &memo), FindValueIndex(&constants.values, id)) << id;
+    EXPECT_EQ(FindValueIndex(nullptr, 101, &memo), -1) << "a slot without values has no constant";
 
     ValueArray* big = CreateValueArray(constants.values, arena);
     ValueArrayConstant one;
