@@ -154,7 +154,13 @@ void ForwardAddLightSetups::Setup(Light& light, float scale)
         const FastPropertyName name = Light::GetLightTextureName();
         if (m_LightTexture == nullptr)
             m_LightTexture = &globals.GetOrCreateTexEnv(name);
-        globals.SetTexture(name, *m_LightTexture, found->texture);
+        // Pass after pass binds the same texture (every point light's attenuation texture): assigning it
+        // again would change nothing unless something else assigned another in between.
+        if (m_AssignedTexture != found->texture || m_LightTexture->texEnv->GetTexture() != found->texture)
+        {
+            globals.SetTexture(name, *m_LightTexture, found->texture);
+            m_AssignedTexture = found->texture;
+        }
     }
 }
 

@@ -25,6 +25,7 @@ public:
         m_Count = 0;
         m_Next = 0;
         m_LightTexture = nullptr;
+        m_AssignedTexture = nullptr;
     }
 
 private:
@@ -39,8 +40,10 @@ private:
     };
     LightSetupParams m_Params = {};
     bool m_HasParams = false;
-    // The global "_LightTexture0", looked up at the first light with a texture.
+    // The global "_LightTexture0", looked up at the first light with a texture, and the texture this run
+    // assigned it last.
     ShaderPropertySheet::TexEnvEntry* m_LightTexture = nullptr;
+    TexEnvTexture* m_AssignedTexture = nullptr;
     Entry m_Entries[kEntryCount];
     int m_Count = 0;
     int m_Next = 0;

@@ -301,13 +301,13 @@ std::vector<float> AddLightValues()
     return values;
 }
 
-// Something else wrote the parameters and the light texture before a set-up.
-void OverwriteAddLightValues()
+// Something else wrote the parameters and bound another light texture before a set-up.
+void OverwriteAddLightValues(Texture2D& otherTexture)
 {
     g_ShaderKeywords = 0;
     GetLightingVector(kLightingWorldSpaceLightPos0)[0] = 99.0f;
     GetLightingVector(kLightingLightColor0)[0] = 99.0f;
-    GetGlobalProperties().SetTexture(Light::GetLightTextureName(), nullptr);
+    GetGlobalProperties().SetTexture(Light::GetLightTextureName(), &otherTexture);
 }
 
 // The kept light values are those SetupForwardAddLight sets, light after light, with the faded scale, a
@@ -318,8 +318,9 @@ TEST_F(ForwardLightsTest, KeptAdditiveLightValuesMatchTheSetUpOnes)
     Light& point = PointNearObject(1);
     Light& spot = MakeLight(kLightSpot, Vector3f(0, 3, -10));
     Light& sun = MakeLight(kLightDirectional);
-    ScopedTexture<Texture2D> cookie;
+    ScopedTexture<Texture2D> cookie, other;
     ASSERT_TRUE(cookie->InitTexture(16, 16, kTexFormatRGBA32, 0));
+    ASSERT_TRUE(other->InitTexture(8, 8, kTexFormatRGBA32, 0));
     spot.SetCookie(&*cookie);
     // The point light twice at the start: after a clear its second pass must find the entry the first
     // made, not one left from before the clear (the light moved since).
@@ -330,13 +331,17 @@ TEST_F(ForwardLightsTest, KeptAdditiveLightValuesMatchTheSetUpOnes)
     {
         for (const auto& pass : sequence)
         {
-            OverwriteAddLightValues();
+            OverwriteAddLightValues(*other);
             SetupForwardAddLight(*pass.first, pass.second);
             const std::vector<float> expected = AddLightValues();
             // The kept values are written all the same.
-            OverwriteAddLightValues();
+            OverwriteAddLightValues(*other);
             kept.Setup(*pass.first, pass.second);
             EXPECT_EQ(expected, AddLightValues()) << "round " << round;
+            // The same pass again, nothing written in between.
+            g_ShaderKeywords = 0;
+            kept.Setup(*pass.first, pass.second);
+            EXPECT_EQ(expected, AddLightValues()) << "round " << round << ", again";
         }
         point.GetGameObject().GetComponent<Transform>().SetPosition(Vector3f(3, 0, -10));
         point.SetRange(20.0f);
