@@ -214,7 +214,11 @@ void ShaderPropertySheet::AssignTexture(FastPropertyName name, TexEnvEntry& entr
 
 void ShaderPropertySheet::SetTexture(FastPropertyName name, TexEnvTexture* texture)
 {
-    TexEnvEntry& entry = GetOrCreateTexEnv(name);
+    SetTexture(name, GetOrCreateTexEnv(name), texture);
+}
+
+void ShaderPropertySheet::SetTexture(FastPropertyName name, TexEnvEntry& entry, TexEnvTexture* texture)
+{
     AssignTexture(name, entry, texture);
     if (entry.st)
         entry.texEnv->WriteST(entry.st);

@@ -91,6 +91,9 @@ public:
     TexEnv& SetTexEnv(FastPropertyName name, const TexEnv& texEnv);
 
     void SetTexture(FastPropertyName name, TexEnvTexture* texture);
+    // The same on the entry of name, looked up by the caller (GetOrCreateTexEnv): entries stay where
+    // they are for the sheet's life, so a caller setting one name again and again looks it up once.
+    void SetTexture(FastPropertyName name, TexEnvEntry& entry, TexEnvTexture* texture);
     void SetTextureWithPlacement(FastPropertyName name, TexEnvTexture* texture, float scaleX, float scaleY,
                                  float offsetX, float offsetY, float pivotX, float pivotY, float rotation);
     // A device texture without a texture object; always two-dimensional.

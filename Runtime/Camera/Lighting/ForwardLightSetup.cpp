@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PropertyLookup.h"
 #include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Utilities/ColorSpace.h"
@@ -138,13 +139,29 @@ void ForwardAddLightSetups::Setup(Light& light, float scale)
         entry.hasMatrix = matrix != nullptr;
         if (matrix != nullptr)
             std::memcpy(entry.matrix, matrix->GetPtr(), sizeof(entry.matrix));
+        entry.texture = light.ResolveLightTexture();
         found = &entry;
     }
     std::memcpy(m_Params.position, found->position, sizeof(found->position));
     if (found->hasMatrix)
         std::memcpy(m_Params.matrix, found->matrix, sizeof(found->matrix));
     light.SetLightKeyword();
-    light.SetLightColorAndTexture(scale, m_Params.color);
+    // As Light::SetLightColorAndTexture, without resolving the texture and finding its property each time.
+    light.SetLightColor(scale, m_Params.color);
+    if (found->texture != nullptr)
+    {
+        ShaderPropertySheet& globals = GetGlobalProperties();
+        const FastPropertyName name = Light::GetLightTextureName();
+        if (m_LightTexture == nullptr)
+            m_LightTexture = &globals.GetOrCreateTexEnv(name);
+        // Pass after pass binds the same texture (every point light's attenuation texture): assigning it
+        // again would change nothing unless something else assigned another in between.
+        if (m_AssignedTexture != found->texture || m_LightTexture->texEnv->GetTexture() != found->texture)
+        {
+            globals.SetTexture(name, *m_LightTexture, found->texture);
+            m_AssignedTexture = found->texture;
+        }
+    }
 }
 
 void SetupVertexLights(int count, Light* const* lights)

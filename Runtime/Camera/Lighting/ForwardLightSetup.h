@@ -4,6 +4,7 @@
 // fixed-function vertex lights, and the scissor rectangle of a light.
 
 #include "Runtime/Camera/Lighting/LightingShaderParams.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 
 struct ForwardLightsBlock;
 class Light;
@@ -11,9 +12,9 @@ class Light;
 void SetupForwardBaseLights(const ForwardLightsBlock& block);
 void SetupForwardAddLight(Light& light, float scale);
 
-// SetupForwardAddLight for the passes of one render loop run: a light's position and matrix are taken at
-// its first pass and written again for its later ones; its keyword, colour and texture are set each time.
-// The loop clears it when anything but its own passes ran, which might have changed a light.
+// SetupForwardAddLight for the passes of one render loop run: a light's position, matrix and texture are
+// taken at its first pass and written again for its later ones; its keyword, colour and texture are set
+// each time. The loop clears it when anything but its own passes ran, which might have changed a light.
 class ForwardAddLightSetups
 {
 public:
@@ -23,6 +24,8 @@ public:
     {
         m_Count = 0;
         m_Next = 0;
+        m_LightTexture = nullptr;
+        m_AssignedTexture = nullptr;
     }
 
 private:
@@ -33,9 +36,14 @@ private:
         float position[4];
         bool hasMatrix;
         float matrix[16];
+        TexEnvTexture* texture; // the light's cookie or attenuation texture; null when none
     };
     LightSetupParams m_Params = {};
     bool m_HasParams = false;
+    // The global "_LightTexture0", looked up at the first light with a texture, and the texture this run
+    // assigned it last.
+    ShaderPropertySheet::TexEnvEntry* m_LightTexture = nullptr;
+    TexEnvTexture* m_AssignedTexture = nullptr;
     Entry m_Entries[kEntryCount];
     int m_Count = 0;
     int m_Next = 0;

@@ -511,19 +511,31 @@ void Light::SetLightColorAndTexture(float scale) const
 
 void Light::SetLightColorAndTexture(float scale, float* value) const
 {
+    SetLightColor(scale, value);
+    if (TexEnvTexture* texture = ResolveLightTexture())
+        GetGlobalProperties().SetTexture(GetLightTextureName(), texture);
+}
+
+FastPropertyName Light::GetLightTextureName()
+{
+    static FastPropertyName name;
+    if (!name.IsValid())
+        name.SetName("_LightTexture0");
+    return name;
+}
+
+void Light::SetLightColor(float scale, float* value) const
+{
     const ColorRGBAf color = m_FinalColor * scale;
     value[0] = color.r;
     value[1] = color.g;
     value[2] = color.b;
     value[3] = color.a;
-    TexEnvTexture* texture = ResolveTextureInstanceID(m_LightTextureInstanceID);
-    if (texture != nullptr)
-    {
-        static FastPropertyName lightTextureName;
-        if (!lightTextureName.IsValid())
-            lightTextureName.SetName("_LightTexture0");
-        GetGlobalProperties().SetTexture(lightTextureName, texture);
-    }
+}
+
+TexEnvTexture* Light::ResolveLightTexture() const
+{
+    return ResolveTextureInstanceID(m_LightTextureInstanceID);
 }
 
 void Light::SetupVertexLight(GfxVertexLight& out) const

@@ -14,7 +14,9 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTraits.h"
 
 class Flare;
+class TexEnvTexture;
 class Texture;
+struct FastPropertyName;
 
 // Light types; directional is the device's kLightDirectional (1).
 enum LightType
@@ -158,6 +160,12 @@ public:
     void SetLightColorAndTexture(float scale) const;
     // The same with "_LightColor0"'s storage looked up by the caller.
     void SetLightColorAndTexture(float scale, float* lightColorParam) const;
+    // Only the colour part: final colour x scale into lightColorParam.
+    void SetLightColor(float scale, float* lightColorParam) const;
+    // The light texture (cookie or attenuation) the instance ID names; null when none is loaded.
+    TexEnvTexture* ResolveLightTexture() const;
+    // "_LightTexture0", the global property a light's texture is bound as.
+    static FastPropertyName GetLightTextureName();
     void SetupVertexLight(GfxVertexLight& out) const;
     // The cached vertex-light record (filled when stale) handed to the device as light index.
     void SetAsVertexLight(int index);

@@ -6,7 +6,10 @@
 #include "Runtime/Camera/Lighting/SphericalHarmonicsLighting.h"
 #include "Runtime/Camera/Lighting/Tests/LightProbesTestSupport.h"
 #include "Runtime/Camera/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/GfxDevice/PropertyLookup.h"
 #include "Runtime/GfxDevice/ShaderKeywords.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -284,7 +287,8 @@ TEST_F(ForwardLightsTest, AdditivePassSetsTheLightsPositionMatrixKeywordAndSciss
                                                            "SetScissorRect(160, 240, 320, 120)"}));
 }
 
-// What an additive pass's set-up leaves for the shader: position, colour, matrix and keywords.
+// What an additive pass's set-up leaves for the shader: position, colour, matrix, keywords and the light
+// texture.
 std::vector<float> AddLightValues()
 {
     std::vector<float> values;
@@ -292,16 +296,32 @@ std::vector<float> AddLightValues()
         values.insert(values.end(), GetLightingVector(which), GetLightingVector(which) + 4);
     values.insert(values.end(), GetLightMatrixParam(), GetLightMatrixParam() + 16);
     values.push_back(float(g_ShaderKeywords & 0xFFFFFFu));
+    const TexEnv* texture = GetGlobalProperties().GetTexEnv(Light::GetLightTextureName());
+    values.push_back(texture != nullptr ? float(texture->assignedTextureID) : -1.0f);
     return values;
 }
 
+// Something else wrote the parameters and bound another light texture before a set-up.
+void OverwriteAddLightValues(Texture2D& otherTexture)
+{
+    g_ShaderKeywords = 0;
+    GetLightingVector(kLightingWorldSpaceLightPos0)[0] = 99.0f;
+    GetLightingVector(kLightingLightColor0)[0] = 99.0f;
+    GetGlobalProperties().SetTexture(Light::GetLightTextureName(), &otherTexture);
+}
+
 // The kept light values are those SetupForwardAddLight sets, light after light, with the faded scale, a
-// spot with its matrix, a directional light without one; a light that moved is taken anew once cleared.
+// spot with its matrix and cookie, a directional light without either; a light that moved is taken anew
+// once cleared.
 TEST_F(ForwardLightsTest, KeptAdditiveLightValuesMatchTheSetUpOnes)
 {
     Light& point = PointNearObject(1);
     Light& spot = MakeLight(kLightSpot, Vector3f(0, 3, -10));
     Light& sun = MakeLight(kLightDirectional);
+    ScopedTexture<Texture2D> cookie, other;
+    ASSERT_TRUE(cookie->InitTexture(16, 16, kTexFormatRGBA32, 0));
+    ASSERT_TRUE(other->InitTexture(8, 8, kTexFormatRGBA32, 0));
+    spot.SetCookie(&*cookie);
     // The point light twice at the start: after a clear its second pass must find the entry the first
     // made, not one left from before the clear (the light moved since).
     const std::pair<Light*, float> sequence[] = {{&point, 1.0f}, {&point, 0.5f}, {&spot, 0.5f}, {&point, 1.0f},
@@ -311,15 +331,17 @@ TEST_F(ForwardLightsTest, KeptAdditiveLightValuesMatchTheSetUpOnes)
     {
         for (const auto& pass : sequence)
         {
-            g_ShaderKeywords = 0;
+            OverwriteAddLightValues(*other);
             SetupForwardAddLight(*pass.first, pass.second);
             const std::vector<float> expected = AddLightValues();
-            g_ShaderKeywords = 0;
-            // Something else wrote the parameters in between: the kept values are written all the same.
-            GetLightingVector(kLightingWorldSpaceLightPos0)[0] = 99.0f;
-            GetLightingVector(kLightingLightColor0)[0] = 99.0f;
+            // The kept values are written all the same.
+            OverwriteAddLightValues(*other);
             kept.Setup(*pass.first, pass.second);
             EXPECT_EQ(expected, AddLightValues()) << "round " << round;
+            // The same pass again, nothing written in between.
+            g_ShaderKeywords = 0;
+            kept.Setup(*pass.first, pass.second);
+            EXPECT_EQ(expected, AddLightValues()) << "round " << round << ", again";
         }
         point.GetGameObject().GetComponent<Transform>().SetPosition(Vector3f(3, 0, -10));
         point.SetRange(20.0f);
