@@ -11,13 +11,26 @@
 #include <cstdlib>
 #include <string>
 
-inline void StartFuzzerProcess(void (*writeSeeds)(const std::string& folder))
+// The process set up as the player's start-up sets it up: main thread, memory, start-up pairs.
+inline void StartFuzzerProcess()
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     InitializeMemory();
     CallInitializeCallbacks();
+}
+
+// With ENGINE_FUZZ_WRITE_SEEDS=<folder> in the environment, the target's seed writer fills that folder.
+inline void WriteFuzzerSeedsWhenAsked(void (*writeSeeds)(const std::string& folder))
+{
     if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
         writeSeeds(seeds);
+}
+
+// Both, for a target that needs nothing else set up before its seeds.
+inline void StartFuzzerProcess(void (*writeSeeds)(const std::string& folder))
+{
+    StartFuzzerProcess();
+    WriteFuzzerSeedsWhenAsked(writeSeeds);
 }
 
 // Writes one seed input, folder/name: a mode byte, then the bytes. A file that cannot be made is skipped.

@@ -125,8 +125,7 @@ int InitializeTarget(int*, char***)
     AssetBundle* bundle = Object::Produce<AssetBundle>();
     GenerateTypeTree(*bundle, BundleTree());
     DeleteObjectInternal(bundle);
-    if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
-        WriteSeeds(seeds);
+    WriteFuzzerSeedsWhenAsked(WriteSeeds);
     return 0;
 }
 

@@ -397,8 +397,7 @@ int InitializeTarget(int*, char***)
     s_MasterServer->SetPort(kNowhere.port);
     SetManagerPtrInContext(ManagerContext::kMasterServerInterface, s_MasterServer);
     s_Tester = std::make_unique<ConnectionTester>(*s_Server.manager, kNowhere);
-    if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
-        WriteSeeds(seeds);
+    WriteFuzzerSeedsWhenAsked(WriteSeeds);
     return 0;
 }
 

@@ -141,8 +141,7 @@ int InitializeTarget(int*, char***)
         GenerateTypeTree(TheComponent(gameObject, kind), world.trees[kind]);
         DestroyObjectHighLevel(&gameObject);
     }
-    if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
-        WriteSeeds(seeds);
+    WriteFuzzerSeedsWhenAsked(WriteSeeds);
     return 0;
 }
 

@@ -15,9 +15,7 @@
 // The process, the class registry with every class's callbacks, and the messages between components.
 inline void StartObjectModelForFuzzing()
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    InitializeMemory();
-    CallInitializeCallbacks();
+    StartFuzzerProcess();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     GameObject::InitializeMessageIdentifiers();

@@ -14,6 +14,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Testing/FuzzTargetRegistry.h"
+#include "Runtime/Testing/FuzzerStartup.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 
@@ -70,13 +71,10 @@ const TypeTree& GetShapeTree()
 
 int InitializeTarget(int*, char***)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    InitializeMemory();
-    CallInitializeCallbacks();
+    StartFuzzerProcess();
     RegisterStandardConversions();
     RegisterShapeRenames();
-    if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
-        WriteSeeds(seeds);
+    WriteFuzzerSeedsWhenAsked(WriteSeeds);
     return 0;
 }
 

@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/Asset/ComputeShader.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Testing/FuzzTargetRegistry.h"
+#include "Runtime/Testing/FuzzerStartup.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 
@@ -152,15 +153,12 @@ void WriteSeeds(const std::string& folder)
 
 int InitializeTarget(int*, char***)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    InitializeMemory();
-    CallInitializeCallbacks();
+    StartFuzzerProcess();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Object::CallInitializeClass();
     Object::CallPostInitializeClass();
-    if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
-        WriteSeeds(seeds);
+    WriteFuzzerSeedsWhenAsked(WriteSeeds);
     return 0;
 }
 

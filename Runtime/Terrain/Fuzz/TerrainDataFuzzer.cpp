@@ -166,8 +166,7 @@ int InitializeTarget(int*, char***)
     TerrainData* terrain = Object::Produce<TerrainData>();
     GenerateTypeTree(*terrain, Tree());
     DeleteObjectInternal(terrain);
-    if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
-        WriteSeeds(seeds);
+    WriteFuzzerSeedsWhenAsked(WriteSeeds);
     return 0;
 }
 

@@ -78,9 +78,7 @@ void Interpolate(const LightProbes& probes, const Vector3f& position, int hint)
 
 int InitializeTarget(int*, char***)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    InitializeMemory();
-    CallInitializeCallbacks();
+    StartFuzzerProcess();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     GameObject::InitializeMessageIdentifiers();
@@ -91,8 +89,7 @@ int InitializeTarget(int*, char***)
     FuzzAsset& asset = Asset();
     asset.probes = static_cast<LightProbes*>(Object::Produce(ClassID(LightProbes)));
     GenerateTypeTree(*asset.probes, asset.tree);
-    if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
-        WriteSeeds(seeds);
+    WriteFuzzerSeedsWhenAsked(WriteSeeds);
     return 0;
 }
 

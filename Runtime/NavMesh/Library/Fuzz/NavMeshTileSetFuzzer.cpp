@@ -365,15 +365,12 @@ void ReadNavMeshAssets(const UInt8* data, size_t size, UInt8 mode)
 
 int InitializeTarget(int*, char***)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    InitializeMemory();
-    CallInitializeCallbacks();
+    StartFuzzerProcess();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Object::CallInitializeClass();
     Object::CallPostInitializeClass();
-    if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
-        WriteNavSeeds(seeds);
+    WriteFuzzerSeedsWhenAsked(WriteNavSeeds);
     return 0;
 }
 

@@ -75,8 +75,7 @@ int InitializeTarget(int*, char***)
     scene.renderer = gameObject.QueryComponent<ParticleSystemRenderer>();
     GenerateTypeTree(*scene.system, scene.systemTree);
     GenerateTypeTree(*scene.renderer, scene.rendererTree);
-    if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
-        WriteSeeds(seeds);
+    WriteFuzzerSeedsWhenAsked(WriteSeeds);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/Asset/ShaderParser.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Testing/FuzzTargetRegistry.h"
+#include "Runtime/Testing/FuzzerStartup.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 
@@ -85,13 +86,10 @@ void WriteSeeds(const std::string& folder)
 
 int InitializeTarget(int*, char***)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    InitializeMemory();
-    CallInitializeCallbacks();
+    StartFuzzerProcess();
     // States and programs are made on the null device, as the asset tool does.
     SetGfxDevice(CreateNullGfxDevice());
-    if (const char* seeds = std::getenv("ENGINE_FUZZ_WRITE_SEEDS"))
-        WriteSeeds(seeds);
+    WriteFuzzerSeedsWhenAsked(WriteSeeds);
     return 0;
 }
 
