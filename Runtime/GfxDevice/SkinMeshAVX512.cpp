@@ -174,6 +174,37 @@ SKIN_AVX512_INLINE void StoreSixteenWindows(UInt8* v, int stride, __m512 (&w)[4]
         StoreFourWindows(v + 4 * i * stride, stride, w[i]);
 }
 
+SKIN_AVX512_INLINE __m256d LoadDoubleWindow(const UInt8* p)
+{
+    return _mm256_loadu_pd(reinterpret_cast<const double*>(p));
+}
+
+// With tangents, a vertex's first 32 bytes go in one read and one write where two windows took two (the
+// stream ran about 5 % faster): register `first` holds the four vertices' windows at 0, `second` those at
+// 16.
+SKIN_AVX512_INLINE void LoadFourDoubleWindows(const UInt8* v, int stride, __m512& first, __m512& second)
+{
+    const __m512 v01 = _mm512_castpd_ps(
+        _mm512_insertf64x4(_mm512_castpd256_pd512(LoadDoubleWindow(v)), LoadDoubleWindow(v + stride), 1));
+    const __m512 v23 = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(LoadDoubleWindow(v + 2 * stride)),
+                                                           LoadDoubleWindow(v + 3 * stride), 1));
+    first = _mm512_shuffle_f32x4(v01, v23, _MM_SHUFFLE(2, 0, 2, 0));
+    second = _mm512_shuffle_f32x4(v01, v23, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+SKIN_AVX512_INLINE void StoreFourDoubleWindows(UInt8* v, int stride, __m512 first, __m512 second)
+{
+    // In 64-bit elements: chunk 0 of each, then chunk 1 of each (vertices 0 and 1); then chunks 2 and 3.
+    const __m512i low = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
+    const __m512i high = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
+    const __m512d v01 = _mm512_permutex2var_pd(_mm512_castps_pd(first), low, _mm512_castps_pd(second));
+    const __m512d v23 = _mm512_permutex2var_pd(_mm512_castps_pd(first), high, _mm512_castps_pd(second));
+    _mm256_storeu_pd(reinterpret_cast<double*>(v), _mm512_castpd512_pd256(v01));
+    _mm256_storeu_pd(reinterpret_cast<double*>(v + stride), _mm512_extractf64x4_pd(v01, 1));
+    _mm256_storeu_pd(reinterpret_cast<double*>(v + 2 * stride), _mm512_castpd512_pd256(v23));
+    _mm256_storeu_pd(reinterpret_cast<double*>(v + 3 * stride), _mm512_extractf64x4_pd(v23, 1));
+}
+
 // Positions only: the SSE2 kernels' reads of 12 bytes a vertex, chunk j taking vertices j, j + 4, j + 8
 // and j + 12 (so lane 4j + i holds vertex 4i + j here too).
 SKIN_AVX512_INLINE __m512 JoinChunks(__m128 c0, __m128 c1, __m128 c2, __m128 c3)
@@ -206,7 +237,8 @@ template <int Chunk> SKIN_AVX512_INLINE void StorePositionChunk(UInt8* v, int st
 }
 
 // The attributes sit in the vertex's first 12, 24 or 40 bytes and are read no further: with normals,
-// windows at 0 and 8 (24 bytes) or at 0, 16 and 24 (40 bytes), later windows giving their last elements.
+// 16-byte windows at 0 and 8 (24 bytes), or 32 bytes at 0 and a window at 24 (40 bytes), an overlapping
+// window giving only its last elements.
 template <bool Normals, bool Tangents>
 SKIN_AVX512_INLINE SixteenAttributes LoadSixteenGroup(const UInt8* v, int stride)
 {
@@ -217,22 +249,25 @@ SKIN_AVX512_INLINE SixteenAttributes LoadSixteenGroup(const UInt8* v, int stride
         return a;
     }
     __m512 w[4];
-    LoadSixteenWindows(v, stride, w);
-    TurnWithinChunks(w[0], w[1], w[2], w[3]);
-    a.position = {w[0], w[1], w[2]};
-    a.normal.x = w[3];
     if (!Tangents)
     {
+        LoadSixteenWindows(v, stride, w);
+        TurnWithinChunks(w[0], w[1], w[2], w[3]);
+        a.position = {w[0], w[1], w[2]};
+        a.normal.x = w[3];
         LoadSixteenWindows(v + 8, stride, w);
         TurnUpperElements(w[0], w[1], w[2], w[3], a.normal.y, a.normal.z);
         return a;
     }
-    LoadSixteenWindows(v + 16, stride, w);
+    __m512 u[4];
+    for (int i = 0; i < 4; ++i)
+        LoadFourDoubleWindows(v + 4 * i * stride, stride, w[i], u[i]);
     TurnWithinChunks(w[0], w[1], w[2], w[3]);
-    a.normal.y = w[0];
-    a.normal.z = w[1];
-    a.tangent.x = w[2];
-    a.tangent.y = w[3];
+    TurnWithinChunks(u[0], u[1], u[2], u[3]);
+    a.position = {w[0], w[1], w[2]};
+    a.normal = {w[3], u[0], u[1]};
+    a.tangent.x = u[2];
+    a.tangent.y = u[3];
     LoadSixteenWindows(v + 24, stride, w);
     TurnUpperElements(w[0], w[1], w[2], w[3], a.tangent.z, a.w);
     return a;
@@ -251,15 +286,18 @@ SKIN_AVX512_INLINE void StoreSixteenGroup(UInt8* v, int stride, const SixteenAtt
         return;
     }
     __m512 w[4] = {a.position.x, a.position.y, a.position.z, a.normal.x};
-    StoreSixteenWindows(v, stride, w);
     if (!Tangents)
     {
+        StoreSixteenWindows(v, stride, w);
         __m512 u[4] = {a.position.z, a.normal.x, a.normal.y, a.normal.z};
         StoreSixteenWindows(v + 8, stride, u);
         return;
     }
     __m512 u[4] = {a.normal.y, a.normal.z, a.tangent.x, a.tangent.y};
-    StoreSixteenWindows(v + 16, stride, u);
+    TurnWithinChunks(w[0], w[1], w[2], w[3]);
+    TurnWithinChunks(u[0], u[1], u[2], u[3]);
+    for (int i = 0; i < 4; ++i)
+        StoreFourDoubleWindows(v + 4 * i * stride, stride, w[i], u[i]);
     __m512 t[4] = {a.tangent.x, a.tangent.y, a.tangent.z, a.w};
     StoreSixteenWindows(v + 24, stride, t);
 }
