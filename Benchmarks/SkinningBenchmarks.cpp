@@ -1,5 +1,5 @@
 // CPU skinning. One stream (2,000 vertices of position, normal and tangent, four bones each, 64 bones)
-// through the SSE2 kernel (and the AVX2 one) against memcpy of the same bytes, in the caches and as one
+// through the SSE2 kernel (and the AVX2 and AVX-512 ones) against memcpy of the same bytes, in the caches and as one
 // 512 MB stream from memory; and a frame of 100 such characters (the controller frame of a 64-node
 // humanoid each, then their pose palettes and the device's skinning batch) against a plain
 // matrix-palette loop skinning the same vertices. All on one thread.
@@ -133,6 +133,19 @@ void BM_SkinMeshAVX2Stream(benchmark::State& state)
     SkinCharacterStream(state, character, &SkinMeshOptimizedAVX2);
 }
 BENCHMARK(BM_SkinMeshAVX2Stream)->Unit(benchmark::kMicrosecond);
+
+// The same stream through the AVX-512 kernel, which the device's skinning takes before the AVX2 one.
+void BM_SkinMeshAVX512Stream(benchmark::State& state)
+{
+    if (!CanSkinWithAVX512())
+    {
+        state.SkipWithError("this processor has no AVX-512");
+        return;
+    }
+    Character character(7);
+    SkinCharacterStream(state, character, &SkinMeshOptimizedAVX512);
+}
+BENCHMARK(BM_SkinMeshAVX512Stream)->Unit(benchmark::kMicrosecond);
 
 // The same stream with four-bone records that weigh only their first bone or first two (a mesh's rigid
 // and two-bone parts at the four-bone quality level).

@@ -1,9 +1,9 @@
 #pragma once
 // One CPU skinning job: the record the skinned mesh renderer fills and the device runs, and the kernels
 // that deform its skin stream (positions, optionally normals and tangents) by the pose matrices of its
-// bones. Three kernel families: hand-written AVX2 and SSE2 kernels for the packed skin layout (position
-// at 0, normal at 12, tangent at 24, strides of at most 48 bytes), which write the same bits, and portable
-// scalar kernels that honour any offsets, strides and an extra-copy range.
+// bones. Four kernel families: hand-written AVX-512, AVX2 and SSE2 kernels for the packed skin layout
+// (position at 0, normal at 12, tangent at 24, strides of at most 48 bytes), which write the same bits, and
+// portable scalar kernels that honour any offsets, strides and an extra-copy range.
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/BaseTypes.h"
@@ -29,8 +29,8 @@ struct SkinMeshInfo
     void FreePoses();
 };
 
-// Skins on the calling thread: a copy for bone count 0, else the AVX2 kernels where the processor has
-// AVX2, else the SSE2 kernels, else the scalar ones.
+// Skins on the calling thread: a copy for bone count 0, else the AVX-512 kernels where the processor has
+// AVX-512 F, else the AVX2 kernels where it has AVX2, else the SSE2 kernels, else the scalar ones.
 void DeformSkinnedMesh(SkinMeshInfo& info);
 // The job entry: its record is a SkinMeshInfo (followed by the device's own data). Returns null.
 void* DeformSkinnedMeshJob(void* record);
@@ -41,6 +41,11 @@ bool SkinMeshOptimizedSSE2(SkinMeshInfo& info);
 bool SkinMeshOptimizedAVX2(SkinMeshInfo& info);
 // Whether this processor runs the AVX2 kernels (asked once).
 bool CanSkinWithAVX2();
+// False (nothing written) where the processor lacks AVX-512 F, and for the jobs SkinMeshOptimizedSSE2
+// declines.
+bool SkinMeshOptimizedAVX512(SkinMeshInfo& info);
+// Whether this processor runs the AVX-512 kernels (asked once).
+bool CanSkinWithAVX512();
 void SkinMeshScalar(SkinMeshInfo& info);
 // 1/sqrt(x) by the bit-level approximation and one Newton step (about 0.2 % off at worst).
 float FastInverseSqrt(float x);

@@ -13,7 +13,7 @@ namespace
 const int kStackPoseBones = 256;
 
 // Rows 0 to 2 of each bone's pose, what skinning uses of it (so blending takes twelve products rather
-// than sixteen), each in its slot.
+// than sixteen), each in its slot, and row 3 after them.
 void PoseRows(const Matrix4x4f* poses, int boneCount, float* rows)
 {
     for (int b = 0; b < boneCount; ++b)
@@ -25,6 +25,7 @@ void PoseRows(const Matrix4x4f* poses, int boneCount, float* rows)
         _mm_store_ps(rows + kRowSlotFloats * b, c0);
         _mm_store_ps(rows + kRowSlotFloats * b + 4, c1);
         _mm_store_ps(rows + kRowSlotFloats * b + 8, c2);
+        _mm_store_ps(rows + kRowSlotFloats * b + 12, c3);
     }
 }
 

@@ -16,10 +16,11 @@ namespace packedskin
 const int kNormalOffset = 12;
 const int kTangentOffset = 24;
 const int kMaxStride = 48;
-const int kMaxGroupSize = 8;
+const int kMaxGroupSize = 16;
 const int kMaxInfluenceSize = 32;
 // A bone's rows 0 to 2 in a 64-byte slot: they share one cache line and the slot's offset is the bone's
-// index shifted, one instruction where a 48-byte slot took four.
+// index shifted, one instruction where a 48-byte slot took four. Row 3 fills the slot's last 16 bytes, so
+// that a kernel reading the whole slot at once computes on defined floats (and throws the result away).
 const int kRowSlotFloats = 16;
 // Source and influences are asked for this many vertices ahead: from memory, the stream otherwise waited
 // on them (a prefetch past the end does not fault).
@@ -80,19 +81,27 @@ inline UInt64 LoadBits64(const UInt8* p)
     return bits;
 }
 
+// A weight pair's bits with the sign bits masked off.
+const UInt64 kWeightPairMagnitude = 0x7FFFFFFF7FFFFFFFull;
+
+// 1 or 2, from the group's first two weights or-ed, once its last two are known to be zero.
+inline int FewerBonesWeighed(UInt64 firstTwo)
+{
+    return (firstTwo & (kWeightPairMagnitude & ~0xFFFFFFFFull)) == 0 ? 1 : 2;
+}
+
 template <int Records> inline int GroupBones(const UInt8* influence)
 {
-    const UInt64 magnitude = 0x7FFFFFFF7FFFFFFFull;
     const int size = InfluenceSize(4);
     UInt64 lastTwo = 0;
     for (int r = 0; r < Records; ++r)
         lastTwo |= LoadBits64(influence + r * size + 8);
-    if ((lastTwo & magnitude) != 0)
+    if ((lastTwo & kWeightPairMagnitude) != 0)
         return 4;
     UInt64 firstTwo = 0;
     for (int r = 0; r < Records; ++r)
         firstTwo |= LoadBits64(influence + r * size);
-    return (firstTwo & (magnitude & ~0xFFFFFFFFull)) == 0 ? 1 : 2;
+    return FewerBonesWeighed(firstTwo);
 }
 
 // One three-component quantity of four vertices, a register per component.

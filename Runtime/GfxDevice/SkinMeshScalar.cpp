@@ -141,7 +141,7 @@ void DeformSkinnedMesh(SkinMeshInfo& info)
         std::memcpy(info.outVertices, info.inVertices, size_t(info.vertexCount) * size_t(info.inStride));
         return;
     }
-    if (!SkinMeshOptimizedAVX2(info) && !SkinMeshOptimizedSSE2(info))
+    if (!SkinMeshOptimizedAVX512(info) && !SkinMeshOptimizedAVX2(info) && !SkinMeshOptimizedSSE2(info))
         SkinMeshScalar(info);
 }
 

@@ -34,10 +34,48 @@ struct FourBoneInfluence
 
 enum class Family
 {
+    kAVX512,
     kAVX2,
     kSSE2,
     kScalar
 };
+
+bool SkinWithScalarKernels(SkinMeshInfo& info)
+{
+    SkinMeshScalar(info);
+    return true;
+}
+
+bool AlwaysAvailable()
+{
+    return true;
+}
+
+// A kernel family: its name, how many vertices it skins at a time, whether this processor runs it and
+// its entry.
+struct FamilyEntry
+{
+    Family family;
+    const char* name;
+    int groupSize;
+    bool (*available)();
+    bool (*skin)(SkinMeshInfo&);
+};
+
+const FamilyEntry kFamilies[] = {
+    {Family::kAVX512, "AVX512", 16, &CanSkinWithAVX512, &SkinMeshOptimizedAVX512},
+    {Family::kAVX2, "AVX2", 8, &CanSkinWithAVX2, &SkinMeshOptimizedAVX2},
+    {Family::kSSE2, "SSE2", 4, &AlwaysAvailable, &SkinMeshOptimizedSSE2},
+    {Family::kScalar, "Scalar", 1, &AlwaysAvailable, &SkinWithScalarKernels},
+};
+
+const FamilyEntry& EntryOf(Family family)
+{
+    return kFamilies[int(family)];
+}
+
+// The SIMD families wider than SSE2's, which must write its bits.
+const Family kWideFamilies[] = {Family::kAVX512, Family::kAVX2};
 
 // Random vertices, unit normals and tangents (w = -1 throughout), influences over boneCount bones and
 // poses that rotate, scale uniformly and move.
@@ -199,19 +237,15 @@ void ExpectReferenceVertices(const SkinFixture& f, const std::vector<PackedVerte
 TEST_P(SkinKernelTest, MatchesTheDoublePrecisionReference)
 {
     const KernelCase c = GetParam();
-    if (c.family == Family::kAVX2 && !CanSkinWithAVX2())
-        GTEST_SKIP() << "This processor has no AVX2: the AVX2 kernels do not run here.";
+    const FamilyEntry& family = EntryOf(c.family);
+    if (!family.available())
+        GTEST_SKIP() << "This processor lacks " << family.name << ": those kernels do not run here.";
     SkinFixture f(37);
     std::vector<PackedVertex> out(f.source.size());
     std::memset(out.data(), 0x7F, out.size() * sizeof(PackedVertex));
     SkinMeshInfo info = MakeInfo(f, c.bonesPerVertex, f.source.data(), out.data(), sizeof(PackedVertex),
                                  c.normals, c.tangents);
-    if (c.family == Family::kAVX2)
-        ASSERT_TRUE(SkinMeshOptimizedAVX2(info));
-    else if (c.family == Family::kSSE2)
-        ASSERT_TRUE(SkinMeshOptimizedSSE2(info));
-    else
-        SkinMeshScalar(info);
+    ASSERT_TRUE(family.skin(info));
     ExpectReferenceVertices(f, out, c.bonesPerVertex, c.normals, c.tangents,
                             c.family == Family::kScalar ? 1.8e-3f : 1e-3f);
 }
@@ -219,20 +253,17 @@ TEST_P(SkinKernelTest, MatchesTheDoublePrecisionReference)
 std::vector<KernelCase> AllKernels()
 {
     std::vector<KernelCase> cases;
-    for (Family family : {Family::kAVX2, Family::kSSE2, Family::kScalar})
+    for (const FamilyEntry& family : kFamilies)
         for (int bones : {1, 2, 4})
             for (int channels = 0; channels < 3; ++channels)
-                cases.push_back({family, bones, channels >= 1, channels == 2});
+                cases.push_back({family.family, bones, channels >= 1, channels == 2});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKernel, SkinKernelTest, ::testing::ValuesIn(AllKernels()),
                          [](const ::testing::TestParamInfo<KernelCase>& info) {
                              const KernelCase& c = info.param;
-                             const char* family = c.family == Family::kAVX2   ? "AVX2"
-                                                  : c.family == Family::kSSE2 ? "SSE2"
-                                                                              : "Scalar";
-                             return std::string(family) + "Bones" +
+                             return std::string(EntryOf(c.family).name) + "Bones" +
                                     std::to_string(c.bonesPerVertex) +
                                     (c.tangents ? "PositionNormalTangent" : c.normals ? "PositionNormal" : "Position");
                          });
@@ -269,52 +300,65 @@ TEST(SkinMeshTest, FourBoneSSE2GroupsWeighingFewerBonesMatchTheReference)
     }
 }
 
-// The AVX2 kernels against the SSE2 ones on the same jobs: every bone count and channel set; vertex
-// counts that leave no last group, a short one (through scratch) and nothing but one; four-bone records
-// whose groups of eight weigh one bone (weight kept at 0.8), two, or four with zero and -0 weights among
+// The wider families' kernels against the SSE2 ones on the same jobs: every bone count and channel set;
+// vertex counts that leave no last group, a short one (through scratch) and nothing but one; four-bone
+// records whose groups weigh one bone (weight kept at 0.8), two, or four with zero and -0 weights among
 // them. Every float is the SSE2 kernels' to the bit (the same operations in the same order), and the
 // reference's.
-TEST(SkinMeshTest, AVX2KernelsMatchTheSSE2Kernels)
+TEST(SkinMeshTest, WideKernelsMatchTheSSE2Kernels)
 {
-    if (!CanSkinWithAVX2())
-        GTEST_SKIP() << "This processor has no AVX2: the AVX2 kernels do not run here.";
     const float weights[][4] = {{0.8f, 0, 0, 0}, {0.7f, 0.2f, 0, 0}, {0.5f, 0.5f, -0.0f, -0.0f}, {0, 0.5f, 0, 0.5f}};
-    for (int vertexCount : {32, 37, 5})
+    for (Family wide : kWideFamilies)
     {
-        SkinFixture f(vertexCount);
-        for (int v = 0; v < vertexCount; ++v)
+        const FamilyEntry& family = EntryOf(wide);
+        SCOPED_TRACE(family.name);
+        if (!family.available())
+            continue;
+        const int g = family.groupSize;
+        for (int vertexCount : {4 * g, 4 * g + 5, 5})
         {
-            // Eight one-bone records, eight two-bone ones, then fewer bones by ones and twos among four.
-            const int pattern = v < 8 ? 0 : v < 15 ? 1 : v == 15 ? 2 : v % 5 == 1 ? 3 : v % 5 == 2 ? 0 : -1;
-            if (pattern >= 0)
-                std::memcpy(f.four[size_t(v)].weight, weights[pattern], sizeof(weights[pattern]));
-        }
-        for (const KernelCase& c : AllKernels())
-        {
-            if (c.family != Family::kAVX2)
-                continue;
-            SCOPED_TRACE(::testing::Message() << vertexCount << " vertices, " << c.bonesPerVertex << " bones, "
-                                              << (c.tangents ? "tangents" : c.normals ? "normals" : "positions"));
-            std::vector<PackedVertex> sse2(f.source.size()), avx2(f.source.size());
-            std::memset(sse2.data(), 0x7F, sse2.size() * sizeof(PackedVertex));
-            std::memset(avx2.data(), 0x7F, avx2.size() * sizeof(PackedVertex));
-            SkinMeshInfo info = MakeInfo(f, c.bonesPerVertex, f.source.data(), sse2.data(), sizeof(PackedVertex),
-                                         c.normals, c.tangents);
-            ASSERT_TRUE(SkinMeshOptimizedSSE2(info));
-            info.outVertices = avx2.data();
-            ASSERT_TRUE(SkinMeshOptimizedAVX2(info));
-            const float* expected = &sse2[0].position[0];
-            const float* actual = &avx2[0].position[0];
-            for (size_t i = 0; i < avx2.size() * sizeof(PackedVertex) / sizeof(float); ++i)
-                ASSERT_EQ(actual[i], expected[i]) << "float " << i;
-            ExpectReferenceVertices(f, avx2, c.bonesPerVertex, c.normals, c.tangents, 1e-3f);
+            SkinFixture f(vertexCount);
+            for (int v = 0; v < vertexCount; ++v)
+            {
+                // A group of one-bone records, one of two-bone ones, then fewer bones by ones and twos among
+                // four.
+                const int pattern = v < g                      ? 0
+                                    : v < 2 * g - 1            ? 1
+                                    : v == 2 * g - 1           ? 2
+                                    : v % 5 == 1               ? 3
+                                    : v % 5 == 2               ? 0
+                                                               : -1;
+                if (pattern >= 0)
+                    std::memcpy(f.four[size_t(v)].weight, weights[pattern], sizeof(weights[pattern]));
+            }
+            for (const KernelCase& c : AllKernels())
+            {
+                if (c.family != wide)
+                    continue;
+                SCOPED_TRACE(::testing::Message() << vertexCount << " vertices, " << c.bonesPerVertex << " bones, "
+                                                  << (c.tangents ? "tangents" : c.normals ? "normals" : "positions"));
+                std::vector<PackedVertex> sse2(f.source.size()), wider(f.source.size());
+                std::memset(sse2.data(), 0x7F, sse2.size() * sizeof(PackedVertex));
+                std::memset(wider.data(), 0x7F, wider.size() * sizeof(PackedVertex));
+                SkinMeshInfo info = MakeInfo(f, c.bonesPerVertex, f.source.data(), sse2.data(),
+                                             sizeof(PackedVertex), c.normals, c.tangents);
+                ASSERT_TRUE(SkinMeshOptimizedSSE2(info));
+                info.outVertices = wider.data();
+                ASSERT_TRUE(family.skin(info));
+                const UInt32* expected = reinterpret_cast<const UInt32*>(sse2.data());
+                const UInt32* actual = reinterpret_cast<const UInt32*>(wider.data());
+                for (size_t i = 0; i < wider.size() * sizeof(PackedVertex) / sizeof(UInt32); ++i)
+                    ASSERT_EQ(actual[i], expected[i]) << "float " << i;
+                ExpectReferenceVertices(f, wider, c.bonesPerVertex, c.normals, c.tangents, 1e-3f);
+            }
         }
     }
 }
 
-// A one-vertex job whose source, destination and influences each end where a guard page begins: the
-// SSE2 windows must stay inside the vertex.
-TEST(SkinMeshTest, AOneVertexSSE2JobStaysInsideItsVertex)
+// Jobs whose source, destination and influences each end where a guard page begins: one vertex through
+// SSE2, and a whole group through each wider family, whose windows must stay inside the vertices' 12, 24
+// or 40 bytes.
+TEST(SkinMeshTest, JobsStayInsideTheirVertices)
 {
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     UInt8* block = static_cast<UInt8*>(
@@ -322,25 +366,41 @@ TEST(SkinMeshTest, AOneVertexSSE2JobStaysInsideItsVertex)
     ASSERT_NE(block, MAP_FAILED);
     for (int guard = 1; guard < 6; guard += 2)
         ASSERT_EQ(mprotect(block + page * guard, page, PROT_NONE), 0);
-    SkinFixture f(1);
-    for (int stride : {12, 24, 40})
+    const struct
     {
-        SCOPED_TRACE(stride);
-        const bool normals = stride >= 24, tangents = stride == 40;
-        UInt8* in = block + page - stride;
-        UInt8* out = block + page * 3 - stride;
-        UInt8* influence = block + page * 5 - sizeof(FourBoneInfluence);
-        std::memcpy(in, &f.source[0], size_t(stride));
-        std::memcpy(influence, f.Influences(4), sizeof(FourBoneInfluence));
-        SkinMeshInfo info = MakeInfo(f, 4, in, out, stride, normals, tangents);
-        info.compactSkin = influence;
-        ASSERT_TRUE(SkinMeshOptimizedSSE2(info));
-        const glm::dvec4 p = f.ReferencePose(0, 4) * glm::dvec4(f.source[0].position[0], f.source[0].position[1],
-                                                                 f.source[0].position[2], 1.0);
-        EXPECT_TRUE(mathtest::Near(reinterpret_cast<float*>(out)[0], float(p.x)));
-        if (tangents)
+        Family family;
+        int vertexCount;
+    } jobs[] = {{Family::kSSE2, 1}, {Family::kAVX2, 8}, {Family::kAVX512, 16}};
+    for (const auto& job : jobs)
+    {
+        const FamilyEntry& family = EntryOf(job.family);
+        if (!family.available())
+            continue;
+        const int last = job.vertexCount - 1;
+        SkinFixture f(job.vertexCount);
+        for (int stride : {12, 24, 40})
         {
-            EXPECT_EQ(reinterpret_cast<float*>(out)[9], -1.0f);
+            SCOPED_TRACE(::testing::Message() << family.name << ", stride " << stride);
+            const bool normals = stride >= 24, tangents = stride == 40;
+            const int bytes = job.vertexCount * stride;
+            UInt8* in = block + page - bytes;
+            UInt8* out = block + page * 3 - bytes;
+            UInt8* influence = block + page * 5 - job.vertexCount * sizeof(FourBoneInfluence);
+            for (int v = 0; v < job.vertexCount; ++v)
+                std::memcpy(in + v * stride, &f.source[size_t(v)], size_t(stride));
+            std::memcpy(influence, f.Influences(4), job.vertexCount * sizeof(FourBoneInfluence));
+            SkinMeshInfo info = MakeInfo(f, 4, in, out, stride, normals, tangents);
+            info.compactSkin = influence;
+            ASSERT_TRUE(family.skin(info));
+            const PackedVertex& s = f.source[size_t(last)];
+            const glm::dvec4 p =
+                f.ReferencePose(last, 4) * glm::dvec4(s.position[0], s.position[1], s.position[2], 1.0);
+            const float* written = reinterpret_cast<const float*>(out + last * stride);
+            EXPECT_TRUE(mathtest::Near(written[2], float(p.z)));
+            if (tangents)
+            {
+                EXPECT_EQ(written[9], -1.0f);
+            }
         }
     }
     munmap(block, page * 6);
@@ -445,30 +505,37 @@ TEST(SkinMeshTest, ADeviceBatchOnWorkersMatchesInline)
                   0);
 }
 
-// A zero normal or tangent (a degenerate triangle's) comes out of the SSE2 kernels as zero, never NaN.
-TEST(SkinMeshTest, SSE2KernelsKeepAZeroDirectionZero)
+// A zero normal or tangent (a degenerate triangle's) comes out of the SIMD kernels as zero, never NaN.
+TEST(SkinMeshTest, SIMDKernelsKeepAZeroDirectionZero)
 {
     SkinFixture f(3);
     std::memset(f.source[1].normal, 0, sizeof(f.source[1].normal));
     std::memset(f.source[1].tangent, 0, 3 * sizeof(float));
-    for (bool tangents : {false, true})
+    for (Family simd : {Family::kAVX512, Family::kAVX2, Family::kSSE2})
     {
-        SCOPED_TRACE(tangents);
-        std::vector<PackedVertex> out(f.source.size());
-        SkinMeshInfo info = MakeInfo(f, 4, f.source.data(), out.data(), sizeof(PackedVertex), true, tangents);
-        ASSERT_TRUE(SkinMeshOptimizedSSE2(info));
-        for (int i = 0; i < 3; ++i)
+        const FamilyEntry& family = EntryOf(simd);
+        if (!family.available())
+            continue;
+        for (bool tangents : {false, true})
         {
-            EXPECT_EQ(out[1].normal[i], 0.0f) << i;
-            if (tangents)
+            SCOPED_TRACE(::testing::Message() << family.name << (tangents ? ", tangents" : ""));
+            std::vector<PackedVertex> out(f.source.size());
+            SkinMeshInfo info = MakeInfo(f, 4, f.source.data(), out.data(), sizeof(PackedVertex), true, tangents);
+            ASSERT_TRUE(family.skin(info));
+            for (int i = 0; i < 3; ++i)
             {
-                EXPECT_EQ(out[1].tangent[i], 0.0f) << i;
+                EXPECT_EQ(out[1].normal[i], 0.0f) << i;
+                if (tangents)
+                {
+                    EXPECT_EQ(out[1].tangent[i], 0.0f) << i;
+                }
             }
+            EXPECT_TRUE(NearDirection(out[2].normal,
+                                      glm::dmat3(f.ReferencePose(2, 4)) * glm::dvec3(f.source[2].normal[0],
+                                                                                     f.source[2].normal[1],
+                                                                                     f.source[2].normal[2]),
+                                      1e-3f));
         }
-        EXPECT_TRUE(NearDirection(out[2].normal,
-                                  glm::dmat3(f.ReferencePose(2, 4)) *
-                                      glm::dvec3(f.source[2].normal[0], f.source[2].normal[1], f.source[2].normal[2]),
-                                  1e-3f));
     }
 }
 
