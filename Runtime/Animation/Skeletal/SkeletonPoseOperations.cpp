@@ -172,19 +172,22 @@ void SkeletonPoseRelativeTo(SkeletonPose& out, const SkeletonPose& pose, const S
 
 void SkeletonPoseBlend(SkeletonPose& out, const SkeletonPose* const* poses, const float* weights, size_t count)
 {
-    xform* sums = out.m_Count != 0 ? out.m_X.Get() : nullptr;
-    for (UInt32 n = 0; n < out.m_Count; ++n)
-        xformBlendClear(sums[n]);
     float weightSum = 0;
     for (size_t i = 0; i < count; ++i)
-    {
-        const UInt32 nodes = CommonCount(out, *poses[i]);
-        for (UInt32 n = 0; n < nodes; ++n)
-            xformBlendAdd(sums[n], poses[i]->m_X[n], weights[i]);
         weightSum += weights[i];
-    }
+    // Node by node, the poses added in their order: each sum stays in registers and is written once,
+    // instead of the whole output pose being read and written again for every pose.
+    xform* sums = out.m_Count != 0 ? out.m_X.Get() : nullptr;
     for (UInt32 n = 0; n < out.m_Count; ++n)
-        xformBlendFinish(sums[n], weightSum);
+    {
+        xform sum;
+        xformBlendClear(sum);
+        for (size_t i = 0; i < count; ++i)
+            if (n < poses[i]->m_Count)
+                xformBlendAdd(sum, poses[i]->m_X[n], weights[i]);
+        xformBlendFinish(sum, weightSum);
+        sums[n] = sum;
+    }
 }
 
 void SkeletonPoseOverrideLayer(SkeletonPose& destination, const SkeletonPose& source, float weight, const UInt32* flags)
