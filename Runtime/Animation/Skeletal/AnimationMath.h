@@ -156,20 +156,22 @@ inline float4 mirrorTranslation(const float4& t) { return {-t.x, t.y, t.z, t.w};
 inline float4 mirrorRotation(const float4& q) { return {q.x, -q.y, -q.z, q.w}; }
 
 // ---- transforms (x ∘ y: y expressed in the space of x, y applied first) ------------------------------
-inline xform xformMul(const xform& x, const xform& y)
+// The five below stay out of line: each is dozens of instructions and an evaluation calls them from
+// dozens of places, so inlined they made a controller frame's code overflow the instruction cache.
+[[gnu::noinline]] inline xform xformMul(const xform& x, const xform& y)
 {
     return {x.t + quatMulVec(x.q, x.s * y.t), normalize(quatMul(x.q, y.q)), x.s * y.s};
 }
 
 // x⁻¹ ∘ y, with exact division by x's scale.
-inline xform xformInvMul(const xform& x, const xform& y)
+[[gnu::noinline]] inline xform xformInvMul(const xform& x, const xform& y)
 {
     const float4 conj = quatConj(x.q);
     return {quatMulVec(conj, y.t - x.t) / x.s, normalize(quatMul(conj, y.q)), y.s / x.s};
 }
 
 // x ∘ y⁻¹, with y's scale inverted by the refined reciprocal estimate.
-inline xform xformMulInv(const xform& x, const xform& y)
+[[gnu::noinline]] inline xform xformMulInv(const xform& x, const xform& y)
 {
     const float4 r = rcpRefined(y.s);
     const float4 conj = quatConj(y.q);
@@ -177,9 +179,9 @@ inline xform xformMulInv(const xform& x, const xform& y)
 }
 
 // Weight 0 gives the identity, weight 1 gives x.
-inline xform xformWeight(const xform& x, float w) { return {x.t * w, quatWeight(x.q, w), scaleWeight(x.s, w)}; }
+[[gnu::noinline]] inline xform xformWeight(const xform& x, float w) { return {x.t * w, quatWeight(x.q, w), scaleWeight(x.s, w)}; }
 
-inline xform xformLerp(const xform& a, const xform& b, float w)
+[[gnu::noinline]] inline xform xformLerp(const xform& a, const xform& b, float w)
 {
     return {a.t + (b.t - a.t) * w, quatLerp(a.q, b.q, w), scaleWeight(a.s, 1.0f - w) * scaleWeight(b.s, w)};
 }

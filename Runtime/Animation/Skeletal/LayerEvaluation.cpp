@@ -83,24 +83,25 @@ struct LayerContext
 void FillSlotSkeletonPose(LayerContext& c, UInt32 slot, const ClipMuscleConstant& clip, const ClipOutput& output,
                           const LeafClipMemory& leaf)
 {
-    SkeletonPose& pose = *c.slots.m_SkeletonPoses[slot];
-    c.slots.m_SlotSkeletonPoses[slot] = &pose;
+    SkeletonPose* own = c.slots.m_SkeletonPoses[slot];
+    c.slots.m_SlotSkeletonPoses[slot] = own;
     const bool relative = c.additive && leaf.m_ReferenceSkeletonPose != nullptr;
     if (c.avatar.m_SkeletonPose.IsNull())
     {
         if (relative)
-            SkeletonPoseRelativeTo(pose, pose, *leaf.m_ReferenceSkeletonPose);
+            SkeletonPoseRelativeTo(*own, *own, *leaf.m_ReferenceSkeletonPose);
         return;
     }
-    const SkeletonPose& defaults = *c.avatar.m_SkeletonPose;
-    // A clip that drives no node gives the renormalised default pose (where it covers the whole skeleton).
+    // A clip that drives no node gives the renormalised default pose (the workspace has one where the
+    // default pose covers the whole skeleton), and the slot's own pose is not even read.
     const SkeletonPose* normalizedDefaults = c.workspace.m_NormalizedDefaultPose;
-    if (!relative && normalizedDefaults != nullptr && defaults.m_Count >= pose.m_Count &&
-        !ClipDrivesSkeletonPose(clip, *leaf.m_ClipMemory, pose.m_Count))
+    if (!relative && normalizedDefaults != nullptr && !ClipDrivesSkeletonPose(clip, *leaf.m_ClipMemory, c.workspace.m_NodeCount))
     {
         c.slots.m_SlotSkeletonPoses[slot] = normalizedDefaults;
         return;
     }
+    SkeletonPose& pose = *own;
+    const SkeletonPose& defaults = *c.avatar.m_SkeletonPose;
     ClipValuesToSkeletonPose(c.avatar, pose, c.workspace.m_NodeFlags, defaults, clip, output, *leaf.m_ClipMemory);
     if (relative)
         SkeletonPoseRelativeTo(pose, pose, *leaf.m_ReferenceSkeletonPose);
