@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <xmmintrin.h>
 
 using namespace math;
 
@@ -107,12 +108,33 @@ void FillSlotSkeletonPose(LayerContext& c, UInt32 slot, const ClipMuscleConstant
         SkeletonPoseRelativeTo(pose, pose, *leaf.m_ReferenceSkeletonPose);
 }
 
+// Starts fetching the constant, memory and output of the set's leaf k, so that while a clip is evaluated
+// the next one's records (pushed out of the caches by whatever ran since the last frame) arrive together
+// instead of one miss at a time.
+void PrefetchClipSlot(const LayerContext& c, const MotionSetOutput& set, UInt32 k, UInt32 slotCount)
+{
+    if (k >= set.m_LeafCount || set.m_ClipSlots[k] >= slotCount)
+        return;
+    const UInt32 slot = set.m_ClipSlots[k];
+    const ClipMuscleConstant* clip = c.tables.m_Clips[c.layer][slot];
+    const LeafClipMemory* leaf = c.tables.m_LeafMemories[c.layer][slot];
+    const ClipOutput* output = c.controllerWorkspace.m_ClipOutputs[c.layer][slot];
+    if (clip != nullptr)
+        PrefetchBlock(clip, sizeof(ClipMuscleConstant));
+    if (leaf != nullptr)
+        PrefetchBlock(leaf->m_ClipMemory, sizeof(ClipMemory));
+    if (output != nullptr)
+        PrefetchBlock(output, sizeof(ClipOutput));
+}
+
 void AddClipSlots(LayerContext& c, const StateOutput& side, UInt32 motionSet, float sideWeight)
 {
     const MotionSetOutput& set = side.m_MotionSets[motionSet];
     const UInt32 slotCount = c.controllerWorkspace.m_ClipSlotCounts[c.layer];
+    PrefetchClipSlot(c, set, 0, slotCount);
     for (UInt32 k = 0; k < set.m_LeafCount && c.count < c.slots.m_Capacity; ++k)
     {
+        PrefetchClipSlot(c, set, k + 1, slotCount);
         const UInt32 slot = set.m_ClipSlots[k];
         if (slot >= slotCount)
             continue;
@@ -284,6 +306,13 @@ void TakeSnapshot(LayerContext& c, const BlendingState& out, BlendingState& snap
     }
 }
 } // namespace
+
+void PrefetchBlock(const void* block, size_t bytes)
+{
+    const char* first = static_cast<const char*>(block);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        _mm_prefetch(first + offset, _MM_HINT_T0);
+}
 
 float4 QuatAngles(const float4& q)
 {
