@@ -121,8 +121,9 @@ TEST(SkeletonPoseTest, BlendAndLayers)
 // Node by node, the sums must be those of adding the poses one after the other over the whole output.
 TEST(SkeletonPoseTest, BlendGivesTheSumsOfAddingPoseAfterPose)
 {
-    SkeletonFixture f({-1, 0, 0, 1});
-    SkeletonFixture shorter({-1, 0});
+    // Nine nodes, one pose of six: four nodes at a time where all poses have them, then one by one.
+    SkeletonFixture f({-1, 0, 0, 1, 3, 4, 5, 6, 7});
+    SkeletonFixture shorter({-1, 0, 1, 2, 3, 4});
     RandomValues random;
     std::vector<SkeletonPose*> sources = {CreateSkeletonPose(*f.skeleton, f.arena), CreateSkeletonPose(*shorter.skeleton, f.arena),
                                           CreateSkeletonPose(*f.skeleton, f.arena)};
@@ -133,7 +134,7 @@ TEST(SkeletonPoseTest, BlendGivesTheSumsOfAddingPoseAfterPose)
             if (n % 2 == 1)
                 source->m_X[n].q = -source->m_X[n].q; // the opposite side of the running sum
         }
-    sources[1]->m_X[0].s = float4{1, 1, 1, 1};
+    sources[1]->m_X[0].s = sources[0]->m_X[5].s = sources[2]->m_X[2].s = float4{1, 1, 1, 1};
     const SkeletonPose* poses[] = {sources[0], sources[1], sources[2]};
     for (const std::vector<float>& weights : {std::vector<float>{0.2f, 0.3f, 0.1f}, std::vector<float>{0.7f, 0.6f, 0.4f},
                                               std::vector<float>{1.0f, 0.0f, -0.25f}})
