@@ -309,6 +309,8 @@ void TakeSnapshot(LayerContext& c, const BlendingState& out, BlendingState& snap
 
 void PrefetchBlock(const void* block, size_t bytes)
 {
+    if (block == nullptr)
+        return;
     const char* first = static_cast<const char*>(block);
     for (size_t offset = 0; offset < bytes; offset += 64)
         _mm_prefetch(first + offset, _MM_HINT_T0);
