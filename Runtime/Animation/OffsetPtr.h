@@ -25,9 +25,15 @@ public:
     {
         // Through an integer: the pointee lies outside this object, which char-pointer arithmetic from
         // `this` does not allow (and which made gcc warn of writes past the OffsetPtr's own bytes).
-        T* pointee = reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(this) + m_Offset);
-        m_Cached = pointee;
-        return pointee;
+        // Resolving writes nothing: constant blobs are read every frame, often by several threads, and a
+        // store here would dirty their cache lines and make every later read of the blob reload.
+        return reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(this) + m_Offset);
+    }
+    // Get, keeping the address beside the offset (where a debugger shows it), for a blob just loaded.
+    T* Refresh() const
+    {
+        m_Cached = Get();
+        return m_Cached;
     }
     void Reset(T* pointee)
     {
@@ -43,5 +49,5 @@ public:
 
 private:
     ptrdiff_t m_Offset = 0;        // bytes from this OffsetPtr to the pointee; 0 is null
-    mutable T* m_Cached = nullptr; // the address last resolved, for debuggers; never read to resolve
+    mutable T* m_Cached = nullptr; // the address kept by Reset and Refresh, for debuggers; never read to resolve
 };

@@ -51,11 +51,11 @@ void RuntimeAnimatorController::AwakeFromLoad(AwakeFromLoadMode mode)
 
 namespace
 {
-// Resolving an OffsetPtr stores the address it leads to beside it (what a debugger shows); nothing
+// Resolves an OffsetPtr and stores the address it leads to beside it (what a debugger shows); nothing
 // reads that address back.
 template <class T> const T* Resolve(const OffsetPtr<T>& pointer)
 {
-    return pointer.IsNull() ? nullptr : pointer.Get();
+    return pointer.IsNull() ? nullptr : pointer.Refresh();
 }
 
 template <class T> const OffsetPtr<T>* ResolveArray(UInt32 count, const OffsetPtr<OffsetPtr<T>>& array)

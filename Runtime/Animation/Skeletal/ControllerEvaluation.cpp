@@ -145,6 +145,18 @@ void FeetPivot(const AvatarInput& input, AvatarOutput& output, AvatarMemory& mem
                           memory.m_PivotWeight);
 }
 
+// Starts fetching the poses the layers blend into and read from, which the clips' evaluation reaches
+// only later: after other work has pushed them out of the caches their lines then arrive together.
+void PrefetchFramePoses(const AvatarOutput& output, const AvatarWorkspace& workspace, const ControllerWorkspace& controllerWorkspace)
+{
+    for (const SkeletonPose* pose : {output.m_SkeletonPose, workspace.m_SkeletonPoses[0], workspace.m_NormalizedDefaultPose})
+        if (pose != nullptr && pose->m_Count != 0)
+            PrefetchBlock(pose->m_X.Get(), pose->m_Count * sizeof(xform));
+    for (const HumanPose* pose : {output.m_HumanPose, output.m_HumanPoseIK, controllerWorkspace.m_LayerPose})
+        if (pose != nullptr)
+            PrefetchBlock(pose, sizeof(HumanPose));
+}
+
 xform ScaledMotion(const AvatarConstant& avatar, const AvatarOutput& output, bool human)
 {
     xform motion = output.m_MotionX;
@@ -172,6 +184,7 @@ void EvaluateController(const AvatarConstant& avatar, const AvatarInput& input, 
 
     ControllerMemory& controllerMemory = *memory.m_ControllerMemory;
     ControllerWorkspace& controllerWorkspace = *workspace.m_ControllerWorkspace;
+    PrefetchFramePoses(output, workspace, controllerWorkspace);
     const bool* curveDriven = controllerMemory.m_IsAdditionalArray.IsNull() ? nullptr : controllerMemory.m_IsAdditionalArray.Get();
     static const ValueArrayConstant kNoParameters;
     static const ValueArray kNoValues;

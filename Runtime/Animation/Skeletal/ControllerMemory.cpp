@@ -148,7 +148,7 @@ AvatarWorkspace* CreateAvatarWorkspace(const AvatarConstant& avatar, RuntimeAllo
     for (int i = 0; ok && i < 3; ++i)
         ok = BuildPose(workspace->m_SkeletonPoses[i], AvatarSkeleton(avatar), allocator) &&
              BuildPose(workspace->m_HumanSkeletonPoses[i], humanSkeleton, allocator);
-    if (ok && !avatar.m_SkeletonPose.IsNull())
+    if (ok && !avatar.m_SkeletonPose.IsNull() && avatar.m_SkeletonPose->m_Count >= workspace->m_NodeCount)
     {
         ok = BuildPose(workspace->m_NormalizedDefaultPose, AvatarSkeleton(avatar), allocator);
         if (workspace->m_NormalizedDefaultPose != nullptr)

@@ -93,7 +93,8 @@ struct alignas(16) AvatarWorkspace
 {
     SkeletonPose* m_SkeletonPoses[3] = {};      // of the avatar skeleton
     // The avatar's default pose with its rotations renormalised: the pose of every clip that drives no
-    // node, made once here instead of by each such clip every frame (null without a default pose).
+    // node, made once here instead of by each such clip every frame (null without a default pose, or
+    // with one of fewer nodes than the skeleton).
     SkeletonPose* m_NormalizedDefaultPose = nullptr;
     UInt32 m_NodeCount = 0;
     UInt32* m_NodeFlags = nullptr;              // per avatar node

@@ -113,6 +113,12 @@ void HumanPoseWeight(HumanPose& out, const HumanPose& a, float weight)
     ForEachMuscle(out, a, a, [weight](float x, float) { return x * weight; });
 }
 
+void HumanPoseAddWeighted(HumanPose& pose, const HumanPose& delta, float weight)
+{
+    ForEachTransform(pose, pose, delta, [weight](const xform& x, const xform& d) { return xformMul(x, xformWeight(d, weight)); });
+    ForEachMuscle(pose, pose, delta, [weight](float x, float d) { return x + d * weight; });
+}
+
 void HumanPoseMirror(HumanPose& pose)
 {
     // Muscles of the middle bones: the ones turning about y and x (sideways) change sign.

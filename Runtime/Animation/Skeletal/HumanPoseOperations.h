@@ -15,6 +15,9 @@ void HumanPoseAdd(HumanPose& out, const HumanPose& a, const HumanPose& b);
 // Transforms b⁻¹ ∘ a, values a − b.
 void HumanPoseSub(HumanPose& out, const HumanPose& a, const HumanPose& b);
 void HumanPoseWeight(HumanPose& out, const HumanPose& a, float weight);
+// pose + weight · delta in one pass, the same values as HumanPoseAdd(pose, pose, weighted) of
+// HumanPoseWeight(weighted, delta, weight), without the weighted pose in between. No weight is skipped.
+void HumanPoseAddWeighted(HumanPose& pose, const HumanPose& delta, float weight);
 // Across the plane x = 0: left and right swap.
 void HumanPoseMirror(HumanPose& pose);
 // The weighted sum of `count` poses; weight missing to 1 blends rotations towards the identity.

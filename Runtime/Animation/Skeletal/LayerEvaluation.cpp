@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <xmmintrin.h>
 
 using namespace math;
 
@@ -83,35 +84,57 @@ struct LayerContext
 void FillSlotSkeletonPose(LayerContext& c, UInt32 slot, const ClipMuscleConstant& clip, const ClipOutput& output,
                           const LeafClipMemory& leaf)
 {
-    SkeletonPose& pose = *c.slots.m_SkeletonPoses[slot];
-    c.slots.m_SlotSkeletonPoses[slot] = &pose;
+    SkeletonPose* own = c.slots.m_SkeletonPoses[slot];
+    c.slots.m_SlotSkeletonPoses[slot] = own;
     const bool relative = c.additive && leaf.m_ReferenceSkeletonPose != nullptr;
     if (c.avatar.m_SkeletonPose.IsNull())
     {
         if (relative)
-            SkeletonPoseRelativeTo(pose, pose, *leaf.m_ReferenceSkeletonPose);
+            SkeletonPoseRelativeTo(*own, *own, *leaf.m_ReferenceSkeletonPose);
         return;
     }
-    const SkeletonPose& defaults = *c.avatar.m_SkeletonPose;
-    // A clip that drives no node gives the renormalised default pose (where it covers the whole skeleton).
+    // A clip that drives no node gives the renormalised default pose (the workspace has one where the
+    // default pose covers the whole skeleton), and the slot's own pose is not even read.
     const SkeletonPose* normalizedDefaults = c.workspace.m_NormalizedDefaultPose;
-    if (!relative && normalizedDefaults != nullptr && defaults.m_Count >= pose.m_Count &&
-        !ClipDrivesSkeletonPose(clip, *leaf.m_ClipMemory, pose.m_Count))
+    if (!relative && normalizedDefaults != nullptr && !ClipDrivesSkeletonPose(clip, *leaf.m_ClipMemory, c.workspace.m_NodeCount))
     {
         c.slots.m_SlotSkeletonPoses[slot] = normalizedDefaults;
         return;
     }
+    SkeletonPose& pose = *own;
+    const SkeletonPose& defaults = *c.avatar.m_SkeletonPose;
     ClipValuesToSkeletonPose(c.avatar, pose, c.workspace.m_NodeFlags, defaults, clip, output, *leaf.m_ClipMemory);
     if (relative)
         SkeletonPoseRelativeTo(pose, pose, *leaf.m_ReferenceSkeletonPose);
+}
+
+// Starts fetching the constant, memory and output of the set's leaf k, so that while a clip is evaluated
+// the next one's records (pushed out of the caches by whatever ran since the last frame) arrive together
+// instead of one miss at a time.
+void PrefetchClipSlot(const LayerContext& c, const MotionSetOutput& set, UInt32 k, UInt32 slotCount)
+{
+    if (k >= set.m_LeafCount || set.m_ClipSlots[k] >= slotCount)
+        return;
+    const UInt32 slot = set.m_ClipSlots[k];
+    const ClipMuscleConstant* clip = c.tables.m_Clips[c.layer][slot];
+    const LeafClipMemory* leaf = c.tables.m_LeafMemories[c.layer][slot];
+    const ClipOutput* output = c.controllerWorkspace.m_ClipOutputs[c.layer][slot];
+    if (clip != nullptr)
+        PrefetchBlock(clip, sizeof(ClipMuscleConstant));
+    if (leaf != nullptr)
+        PrefetchBlock(leaf->m_ClipMemory, sizeof(ClipMemory));
+    if (output != nullptr)
+        PrefetchBlock(output, sizeof(ClipOutput));
 }
 
 void AddClipSlots(LayerContext& c, const StateOutput& side, UInt32 motionSet, float sideWeight)
 {
     const MotionSetOutput& set = side.m_MotionSets[motionSet];
     const UInt32 slotCount = c.controllerWorkspace.m_ClipSlotCounts[c.layer];
+    PrefetchClipSlot(c, set, 0, slotCount);
     for (UInt32 k = 0; k < set.m_LeafCount && c.count < c.slots.m_Capacity; ++k)
     {
+        PrefetchClipSlot(c, set, k + 1, slotCount);
         const UInt32 slot = set.m_ClipSlots[k];
         if (slot >= slotCount)
             continue;
@@ -283,6 +306,15 @@ void TakeSnapshot(LayerContext& c, const BlendingState& out, BlendingState& snap
     }
 }
 } // namespace
+
+void PrefetchBlock(const void* block, size_t bytes)
+{
+    if (block == nullptr)
+        return;
+    const char* first = static_cast<const char*>(block);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        _mm_prefetch(first + offset, _MM_HINT_T0);
+}
 
 float4 QuatAngles(const float4& q)
 {

@@ -275,9 +275,7 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipInput& inpu
     if (constant.m_LoopBlend)
     {
         // The mismatch between the clip's end and its start is spread over the cycle.
-        HumanPose weighted;
-        HumanPoseWeight(weighted, constant.m_DeltaPose, currentN);
-        HumanPoseAdd(pose, pose, weighted);
+        HumanPoseAddWeighted(pose, constant.m_DeltaPose, currentN);
         previousGoal0 = xformMul(previousGoal0, xformWeight(constant.m_DeltaPose.m_GoalArray[0].m_X, previousN));
         previousGoal1 = xformMul(previousGoal1, xformWeight(constant.m_DeltaPose.m_GoalArray[1].m_X, previousN));
         const xform mismatch =

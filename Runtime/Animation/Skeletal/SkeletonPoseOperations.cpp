@@ -24,6 +24,55 @@ int ParentOf(const Skeleton& skeleton, int node)
 {
     return skeleton.m_Node[node].m_ParentId;
 }
+
+// Scales other than the unit one (rare), multiplied into the four nodes' scale sums as xformBlendAdd does.
+[[gnu::noinline]] void BlendScales(float4* scales, const xform* x, float weight)
+{
+    for (int k = 0; k < 4; ++k)
+        scales[k] = scales[k] * scaleWeight(x[k].s, weight);
+}
+
+// xformBlendAdd, then xformBlendFinish, on four nodes from `first` at once, with the same operations in
+// the same order for each node: only the four sign tests' dot products are taken together, as one
+// transposed sum. A unit scale multiplies a scale sum by ones, so four unit scales leave them as they are.
+void BlendFourNodes(xform* sums, UInt32 first, const SkeletonPose* const* poses, const float* weights, size_t count,
+                    float weightSum)
+{
+    const __m128 ones = _mm_set1_ps(1.0f);
+    __m128 t[4], q[4];
+    float4 scales[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    for (int k = 0; k < 4; ++k)
+        t[k] = q[k] = _mm_setzero_ps();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const xform* x = poses[i]->m_X.Get() + first;
+        const __m128 w = _mm_set1_ps(weights[i]);
+        __m128 p[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            t[k] = _mm_add_ps(t[k], _mm_mul_ps(load4(x[k].t), w));
+            p[k] = _mm_mul_ps(q[k], load4(x[k].q));
+        }
+        _MM_TRANSPOSE4_PS(p[0], p[1], p[2], p[3]);
+        const __m128 dots = _mm_add_ps(_mm_add_ps(_mm_add_ps(p[0], p[1]), p[2]), p[3]);
+        // The weight, negated where the rotation lies on the other side of the running sum.
+        const __m128 sides = _mm_xor_ps(w, _mm_and_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), _mm_set1_ps(-0.0f)));
+        q[0] = _mm_add_ps(q[0], _mm_mul_ps(load4(x[0].q), _mm_shuffle_ps(sides, sides, 0x00)));
+        q[1] = _mm_add_ps(q[1], _mm_mul_ps(load4(x[1].q), _mm_shuffle_ps(sides, sides, 0x55)));
+        q[2] = _mm_add_ps(q[2], _mm_mul_ps(load4(x[2].q), _mm_shuffle_ps(sides, sides, 0xAA)));
+        q[3] = _mm_add_ps(q[3], _mm_mul_ps(load4(x[3].q), _mm_shuffle_ps(sides, sides, 0xFF)));
+        const __m128 unit = _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(load4(x[0].s), ones), _mm_cmpeq_ps(load4(x[1].s), ones)),
+                                       _mm_and_ps(_mm_cmpeq_ps(load4(x[2].s), ones), _mm_cmpeq_ps(load4(x[3].s), ones)));
+        if (_mm_movemask_ps(unit) != 0xF)
+            BlendScales(scales, x, weights[i]);
+    }
+    for (int k = 0; k < 4; ++k)
+    {
+        xform sum{store4(t[k]), store4(q[k]), scales[k]};
+        xformBlendFinish(sum, weightSum);
+        sums[k] = sum;
+    }
+}
 } // namespace
 
 SkeletonPose* CreateSkeletonPose(const Skeleton& skeleton, RuntimeAllocator& allocator)
@@ -172,19 +221,29 @@ void SkeletonPoseRelativeTo(SkeletonPose& out, const SkeletonPose& pose, const S
 
 void SkeletonPoseBlend(SkeletonPose& out, const SkeletonPose* const* poses, const float* weights, size_t count)
 {
-    xform* sums = out.m_Count != 0 ? out.m_X.Get() : nullptr;
-    for (UInt32 n = 0; n < out.m_Count; ++n)
-        xformBlendClear(sums[n]);
     float weightSum = 0;
     for (size_t i = 0; i < count; ++i)
-    {
-        const UInt32 nodes = CommonCount(out, *poses[i]);
-        for (UInt32 n = 0; n < nodes; ++n)
-            xformBlendAdd(sums[n], poses[i]->m_X[n], weights[i]);
         weightSum += weights[i];
+    UInt32 covered = out.m_Count; // the nodes every pose has
+    for (size_t i = 0; i < count; ++i)
+        covered = std::min(covered, poses[i]->m_Count);
+    // Node by node, the poses added in their order: each sum stays in registers and is written once,
+    // instead of the whole output pose being read and written again for every pose. Four nodes at a
+    // time where every pose has them.
+    xform* sums = out.m_Count != 0 ? out.m_X.Get() : nullptr;
+    UInt32 n = 0;
+    for (; n + 4 <= covered; n += 4)
+        BlendFourNodes(sums + n, n, poses, weights, count, weightSum);
+    for (; n < out.m_Count; ++n)
+    {
+        xform sum;
+        xformBlendClear(sum);
+        for (size_t i = 0; i < count; ++i)
+            if (n < poses[i]->m_Count)
+                xformBlendAdd(sum, poses[i]->m_X[n], weights[i]);
+        xformBlendFinish(sum, weightSum);
+        sums[n] = sum;
     }
-    for (UInt32 n = 0; n < out.m_Count; ++n)
-        xformBlendFinish(sums[n], weightSum);
 }
 
 void SkeletonPoseOverrideLayer(SkeletonPose& destination, const SkeletonPose& source, float weight, const UInt32* flags)

@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Skeletal/Tests/SkeletalTestSupport.h"
 
+#include <cstring>
+
 using namespace math;
 using namespace skeletaltest;
 
@@ -30,7 +32,51 @@ xform GlmComposeInverse(const xform& x, const xform& y)
     const glm::vec3 t = ToGlm3(x.t) + xq * (ToGlm3(x.s) * reciprocal * (inverse * -ToGlm3(y.t)));
     return {FromGlm3(t), FromGlmQuat(glm::normalize(xq * inverse)), FromGlm3(reciprocal * ToGlm3(x.s), x.s.w / y.s.w)};
 }
+::testing::AssertionResult SameBits(const float4& a, const float4& b)
+{
+    if (std::memcmp(&a, &b, sizeof a) == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") against ("
+                                         << b.x << ", " << b.y << ", " << b.z << ", " << b.w << ")";
+}
 } // namespace
+
+// The vector-unit forms must give the bits of the lane formulas the evaluation's results were made with.
+TEST(AnimationMathTest, VectorFormsGiveTheBitsOfTheLaneFormulas)
+{
+    const auto product = [](const float4& a, const float4& b) {
+        return float4{a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                      a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    };
+    RandomValues random;
+    for (int i = 0; i < kRandomCases; ++i)
+    {
+        const float4 a = random.Vector(), b = random.Vector(-1e3f, 1e3f);
+        const float w = random.Uniform(-1.5f, 1.5f);
+        EXPECT_TRUE(SameBits(quatMul(a, b), product(a, b)));
+        const float qv = a.x * b.x + a.y * b.y + a.z * b.z, ww = 2.0f * a.w * a.w, w2 = 2.0f * a.w;
+        const float4 c{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0};
+        EXPECT_TRUE(SameBits(quatMulVec(a, b), float4{w2 * c.x + ww * b.x + 2.0f * qv * a.x - b.x,
+                                                      w2 * c.y + ww * b.y + 2.0f * qv * a.y - b.y,
+                                                      w2 * c.z + ww * b.z + 2.0f * qv * a.z - b.z, b.w}));
+        EXPECT_TRUE(SameBits(a + b, float4{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}));
+        EXPECT_TRUE(SameBits(a - b, float4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}));
+        EXPECT_TRUE(SameBits(a * b, float4{a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w}));
+        EXPECT_TRUE(SameBits(a / b, float4{a.x / b.x, a.y / b.y, a.z / b.z, a.w / b.w}));
+        EXPECT_TRUE(SameBits(a * w, float4{a.x * w, a.y * w, a.z * w, a.w * w}));
+        EXPECT_TRUE(SameBits(-a, float4{-a.x, -a.y, -a.z, -a.w}));
+        // Unit lanes, all or some, and none.
+        const float4 scale{i % 2 == 0 ? 1.0f : std::fabs(a.x), 1.0f, i % 3 == 0 ? 1.0f : std::fabs(a.z), 1.0f};
+        for (const float4& s : {scale, float4{1, 1, 1, 1}, float4{0, 1, 1, 1}})
+            EXPECT_TRUE(SameBits(scaleWeight(s, w), float4{powLane(s.x, w), powLane(s.y, w), powLane(s.z, w), powLane(s.w, w)}));
+    }
+    // Signed zeros keep their signs through negation and products.
+    EXPECT_TRUE(SameBits(-float4{0, -0.0f, 1, -1}, float4{-0.0f, 0, -1, 1}));
+    const float4 zeros[] = {{0, 0, 0, 1}, {-0.0f, 0, -0.0f, 1}, {0, -0.0f, -0.0f, -0.0f}, {-0.0f, -0.0f, -0.0f, -1}};
+    for (const float4& a : zeros)
+        for (const float4& b : zeros)
+            EXPECT_TRUE(SameBits(quatMul(a, b), product(a, b)));
+}
 
 TEST(AnimationMathTest, VectorAndQuaternionOperationsMatchGlm)
 {

@@ -164,6 +164,16 @@ TEST(HumanPoseTest, CopiesSumsAndWeights)
     EXPECT_TRUE(Near(none.m_GoalArray[0].m_X, xform{}));
     EXPECT_EQ(none.m_DoFArray[3], 0.0f);
 
+    // Adding a weighted pose in one pass gives the bits of weighting, then adding.
+    for (float w : {0.0f, 0.37f, 1.0f})
+    {
+        HumanPose weighted, expected, fused = a;
+        HumanPoseWeight(weighted, b, w);
+        HumanPoseAdd(expected, a, weighted);
+        HumanPoseAddWeighted(fused, b, w);
+        EXPECT_TRUE(SamePose(fused, expected, 0)) << w;
+    }
+
     EXPECT_TRUE(HumanPoseMaskHasLegs(HumanPoseMask::Full()));
     EXPECT_FALSE(HumanPoseMaskHasLegs(mask));
 }

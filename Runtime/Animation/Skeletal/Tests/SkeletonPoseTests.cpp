@@ -1,6 +1,10 @@
 #include "Runtime/Animation/ArenaAllocator.h"
 #include "Runtime/Animation/Skeletal/HeapAllocator.h"
 #include "Runtime/Animation/Skeletal/Tests/SkeletalTestSupport.h"
+#include "Runtime/Animation/Skeletal/XformBlend.h"
+
+#include <algorithm>
+#include <cstring>
 
 using namespace skeletaltest;
 
@@ -112,6 +116,46 @@ TEST(SkeletonPoseTest, BlendAndLayers)
     SkeletonPoseCopyMasked(*source, *f.global, flags);
     SkeletonPoseRelativeTo(*f.local, *f.global, *source);
     EXPECT_TRUE(Near(f.local->m_X[1], xform{}, 1e-5f));
+}
+
+// Node by node, the sums must be those of adding the poses one after the other over the whole output.
+TEST(SkeletonPoseTest, BlendGivesTheSumsOfAddingPoseAfterPose)
+{
+    // Nine nodes, one pose of six: four nodes at a time where all poses have them, then one by one.
+    SkeletonFixture f({-1, 0, 0, 1, 3, 4, 5, 6, 7});
+    SkeletonFixture shorter({-1, 0, 1, 2, 3, 4});
+    RandomValues random;
+    std::vector<SkeletonPose*> sources = {CreateSkeletonPose(*f.skeleton, f.arena), CreateSkeletonPose(*shorter.skeleton, f.arena),
+                                          CreateSkeletonPose(*f.skeleton, f.arena)};
+    for (SkeletonPose* source : sources)
+        for (UInt32 n = 0; n < source->m_Count; ++n)
+        {
+            source->m_X[n] = random.Transform();
+            if (n % 2 == 1)
+                source->m_X[n].q = -source->m_X[n].q; // the opposite side of the running sum
+        }
+    sources[1]->m_X[0].s = sources[0]->m_X[5].s = sources[2]->m_X[2].s = float4{1, 1, 1, 1};
+    const SkeletonPose* poses[] = {sources[0], sources[1], sources[2]};
+    for (const std::vector<float>& weights : {std::vector<float>{0.2f, 0.3f, 0.1f}, std::vector<float>{0.7f, 0.6f, 0.4f},
+                                              std::vector<float>{1.0f, 0.0f, -0.25f}})
+    {
+        std::vector<xform> expected(f.global->m_Count);
+        for (xform& sum : expected)
+            math::xformBlendClear(sum);
+        float weightSum = 0;
+        for (size_t i = 0; i < 3; ++i)
+        {
+            for (UInt32 n = 0; n < std::min(poses[i]->m_Count, f.global->m_Count); ++n)
+                math::xformBlendAdd(expected[n], poses[i]->m_X[n], weights[i]);
+            weightSum += weights[i];
+        }
+        for (xform& sum : expected)
+            math::xformBlendFinish(sum, weightSum);
+
+        SkeletonPoseBlend(*f.global, poses, weights.data(), 3);
+        for (UInt32 n = 0; n < f.global->m_Count; ++n)
+            EXPECT_EQ(std::memcmp(&f.global->m_X[n], &expected[n], sizeof(xform)), 0) << "node " << n;
+    }
 }
 
 TEST(SkeletonPoseTest, LookupsMeanPositionAndHeapPoses)
