@@ -44,6 +44,11 @@ const BulletKitShape* KitShapeOf(const btCollisionObjectWrapper* wrap)
     return nullptr;
 }
 
+bool IsTriangle(const btCollisionObjectWrapper& wrap)
+{
+    return wrap.getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+}
+
 bool ChildShapesMayCollide(const btCollisionShape* shape0, const btCollisionShape* shape1)
 {
     const BulletKitShape* a = KitShapeOf(shape0);
@@ -95,7 +100,7 @@ void PutBallContactUnderItsCentre(btManifoldPoint& point, const btCollisionObjec
 void AdjustInnerEdgeContact(btManifoldPoint& point, const btCollisionObjectWrapper& triangle,
                             const btCollisionObjectWrapper& other, int partId, int index)
 {
-    if (triangle.getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE)
+    if (!IsTriangle(triangle))
         return;
     const BulletKitShape* mesh = KitShapeOf(&triangle);
     if (mesh == nullptr || mesh->GetType() != kKitShapeTriangleMesh ||
@@ -114,9 +119,14 @@ void AdjustInnerEdgeContact(btManifoldPoint& point, const btCollisionObjectWrapp
 bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
                              const btCollisionObjectWrapper* wrap1, int partId1, int index1)
 {
-    AlignHeightFieldContact(point, *wrap0, true);
-    AlignHeightFieldContact(point, *wrap1, false);
-    AdjustInnerEdgeContact(point, *wrap1, *wrap0, partId1, index1);
+    // Only a contact with a mesh's or a height field's triangle is turned; most contacts are between
+    // primitives, and this runs for every contact point of every step.
+    if (IsTriangle(*wrap0) || IsTriangle(*wrap1))
+    {
+        AlignHeightFieldContact(point, *wrap0, true);
+        AlignHeightFieldContact(point, *wrap1, false);
+        AdjustInnerEdgeContact(point, *wrap1, *wrap0, partId1, index1);
+    }
     const BulletKitShape* a = KitShapeOf(wrap0);
     const BulletKitShape* b = KitShapeOf(wrap1);
     if (a == nullptr || b == nullptr)
