@@ -121,29 +121,30 @@ void BM_SkinMeshSSE2Stream(benchmark::State& state)
 }
 BENCHMARK(BM_SkinMeshSSE2Stream)->Unit(benchmark::kMicrosecond);
 
-// The same stream through the AVX2 kernel, which the device's skinning takes where the processor has it.
-void BM_SkinMeshAVX2Stream(benchmark::State& state)
+// The same stream through a wider kernel, skipped where the processor lacks it.
+void SkinStreamWhereAvailable(benchmark::State& state, bool available, const char* missing,
+                              bool (*kernel)(SkinMeshInfo&))
 {
-    if (!CanSkinWithAVX2())
+    if (!available)
     {
-        state.SkipWithError("this processor has no AVX2");
+        state.SkipWithError(missing);
         return;
     }
     Character character(7);
-    SkinCharacterStream(state, character, &SkinMeshOptimizedAVX2);
+    SkinCharacterStream(state, character, kernel);
+}
+
+// The AVX2 kernel, which the device's skinning takes where the processor has it and lacks AVX-512.
+void BM_SkinMeshAVX2Stream(benchmark::State& state)
+{
+    SkinStreamWhereAvailable(state, CanSkinWithAVX2(), "this processor has no AVX2", &SkinMeshOptimizedAVX2);
 }
 BENCHMARK(BM_SkinMeshAVX2Stream)->Unit(benchmark::kMicrosecond);
 
-// The same stream through the AVX-512 kernel, which the device's skinning takes before the AVX2 one.
+// The AVX-512 kernel, which the device's skinning takes before the AVX2 one.
 void BM_SkinMeshAVX512Stream(benchmark::State& state)
 {
-    if (!CanSkinWithAVX512())
-    {
-        state.SkipWithError("this processor has no AVX-512");
-        return;
-    }
-    Character character(7);
-    SkinCharacterStream(state, character, &SkinMeshOptimizedAVX512);
+    SkinStreamWhereAvailable(state, CanSkinWithAVX512(), "this processor has no AVX-512", &SkinMeshOptimizedAVX512);
 }
 BENCHMARK(BM_SkinMeshAVX512Stream)->Unit(benchmark::kMicrosecond);
 
