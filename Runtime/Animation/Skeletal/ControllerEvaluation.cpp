@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Skeletal/MuscleSpace.h"
 #include "Runtime/Animation/Skeletal/SkeletonPoseOperations.h"
 #include "Runtime/Animation/Skeletal/ValueArrayOperations.h"
+#include "Runtime/Utilities/PrefetchBlock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,10 +5,10 @@
 #include "Runtime/Animation/Skeletal/SkeletonPoseOperations.h"
 #include "Runtime/Animation/Skeletal/ValueArrayOperations.h"
 #include "Runtime/Animation/Skeletal/XformBlend.h"
+#include "Runtime/Utilities/PrefetchBlock.h"
 
 #include <algorithm>
 #include <cmath>
-#include <xmmintrin.h>
 
 using namespace math;
 
@@ -306,15 +306,6 @@ void TakeSnapshot(LayerContext& c, const BlendingState& out, BlendingState& snap
     }
 }
 } // namespace
-
-void PrefetchBlock(const void* block, size_t bytes)
-{
-    if (block == nullptr)
-        return;
-    const char* first = static_cast<const char*>(block);
-    for (size_t offset = 0; offset < bytes; offset += 64)
-        _mm_prefetch(first + offset, _MM_HINT_T0);
-}
 
 float4 QuatAngles(const float4& q)
 {

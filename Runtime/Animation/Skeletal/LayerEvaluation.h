@@ -33,6 +33,3 @@ float4 QuatAngles(const float4& q);
 
 // The weighted sum of transforms (whatever weight is missing to 1 blends rotations towards identity).
 xform XFormBlend(const float* weights, const xform* transforms, size_t count);
-
-// Asks for the cache lines of a block without waiting for them.
-void PrefetchBlock(const void* block, size_t bytes);
