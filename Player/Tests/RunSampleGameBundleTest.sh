@@ -2,8 +2,9 @@
 # End to end: the sample game's bundle section, windowed on Xvfb. The first run downloads the data
 # folder's asset bundle (written by the asset tool) from a web server on 127.0.0.1 into the game's own
 # download cache, loads it from there and instantiates its prefab; a second run, with the server stopped,
-# is served from the cache without a download. Both log the prefab they instantiated, and an F12
-# screenshot of each shows it in its green (SampleGameBundle.py).
+# is served from the cache without a download; a third, the game moved under "My Games/Zelta Spiél",
+# reads the data folder's own bundle by its "file://" URL. Each logs the prefab it instantiated, and an
+# F12 screenshot of the first two shows it in its green (SampleGameBundle.py).
 #
 # usage: RunSampleGameBundleTest.sh SAMPLE_GAME_FOLDER WORKDIR WEB_FIXTURE_SERVER [PYTHON]
 set -u
@@ -34,11 +35,13 @@ url="http://127.0.0.1:$(head -1 "$WORK/port.txt")/file/Crate.zelta3d"
 export SAMPLE_GAME_BUNDLE_URL="$url"
 
 start_own_xvfb "$WORK"
-# run_until_bundle NAME: the game in a 640 x 480 window, its camera held on its first view, until it has
-# logged its bundle line (at most 120 s), then an F12 screenshot as WORK/NAME.png; its log is WORK/NAME.log.
+game_folder="$WORK/game"
+# run_until_bundle NAME: the game (in $game_folder) in a 640 x 480 window, its camera held on its first
+# view, until it has logged its bundle line (at most 120 s), then an F12 screenshot as WORK/NAME.png; its
+# log is WORK/NAME.log.
 run_until_bundle() {
     log="$WORK/$1.log"
-    "$WORK/game/SampleGame" -screen-width 640 -screen-height 480 -hold-camera -logfile "$log" > "$WORK/out.txt" 2>&1 &
+    "$game_folder/SampleGame" -screen-width 640 -screen-height 480 -hold-camera -logfile "$log" > "$WORK/out.txt" 2>&1 &
     game=$!
     window=$(timeout 120 xdotool search --sync --onlyvisible --pid $game | head -1)
     if [ -z "$window" ]; then
@@ -68,6 +71,19 @@ grep -qF "Bundle: instantiated Bundle Crate(Clone) from $url" "$WORK/second.log"
     fail "second run: no prefab: $(grep -F Bundle "$WORK/second.log")"
 grep -qE "starting www download|cached to|loading from cache" "$WORK/second.log" &&
     fail "second run: not served from the cache alone"
+
+# Installed under a folder with a space and non-ASCII letters, the game reads its own bundle by the
+# "file://" URL it builds from its data folder's path.
+installed="$WORK/My Games/Zelta Spiél"
+mkdir -p "$WORK/My Games"
+mv "$WORK/game" "$installed"
+mv "$WORK/served/Crate.zelta3d" "$installed/SampleGame_Data/Bundles/"
+unset SAMPLE_GAME_BUNDLE_URL
+game_folder=$installed
+ln -s "$installed" "$WORK/game" # where the screenshot helper looks for the game's shot
+run_until_bundle installed
+grep -qF "Bundle: instantiated Bundle Crate(Clone) from file://$installed/SampleGame_Data/Bundles/Crate.zelta3d" \
+    "$WORK/installed.log" || fail "installed run: no prefab: $(grep -F Bundle "$WORK/installed.log")"
 
 kill $server 2>/dev/null
 wait $server 2>/dev/null

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <limits>
 
 namespace
@@ -26,6 +27,31 @@ EngineString s_WWWCertificateAuthorityFile;
 const CurlFunctions& Curl()
 {
     return *GetCurl();
+}
+
+// A "file://" URL is usually a local path with "file://" in front (the data folder's path, which may
+// hold spaces or non-ASCII letters). libcurl refuses those bytes in a URL, so they are escaped before it
+// sees them; escapes already written ("%20") stay as they are. Web URLs are passed as the script wrote them.
+EngineString URLForCurl(const EngineString& url)
+{
+    if (strncasecmp(url.c_str(), "file://", 7) != 0)
+        return url;
+    static const char kHexDigits[] = "0123456789ABCDEF";
+    EngineString escaped;
+    escaped.reserve(url.size());
+    for (const char c : url)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F || strchr("\"#<>?\\^`{|}", c) != nullptr)
+        {
+            escaped += '%';
+            escaped += kHexDigits[byte >> 4];
+            escaped += kHexDigits[byte & 15];
+        }
+        else
+            escaped += c;
+    }
+    return escaped;
 }
 
 // "scheme://user:password@host" is logged as "scheme://****@host".
@@ -178,7 +204,8 @@ void WWWTransfer::Download()
 
 void WWWTransfer::SetTransferOptions(CURL* curl)
 {
-    Curl().easy_setopt(curl, CURLOPT_URL, m_URL.c_str());
+    const EngineString curlURL = URLForCurl(m_URL);
+    Curl().easy_setopt(curl, CURLOPT_URL, curlURL.c_str());
     // Only these schemes, and redirects only to the web ones (a redirect must not read local files).
     Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
     Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

@@ -297,6 +297,25 @@ TEST_F(WWWTest, FileUrlsBlockUntilReadAndOnlyWebSchemesAndTwentyRedirectsAreFoll
     EXPECT_EQ(otherScheme->GetSize(), 0u);
 }
 
+// A game installed under "My Games" builds its URL as "file://" + Application.dataPath: the path's
+// spaces, non-ASCII letters and URL punctuation are the file's name, not URL syntax.
+TEST_F(WWWTest, FileUrlsOfPathsWithSpacesAndNonAsciiLettersAreRead)
+{
+    std::filesystem::create_directories(s_Folder + "/My Games/Spi\xC3\xA9l #1");
+    const std::string path = WriteFile("My Games/Spi\xC3\xA9l #1/data 1.bin", Pattern(3000));
+    for (const std::string& url : {"file://" + path, "FILE://" + path})
+    {
+        WWWHandle local(Get(url));
+        ASSERT_TRUE(WaitUntilDone(*local)) << url;
+        EXPECT_EQ(local->GetError(), "") << url;
+        EXPECT_EQ(BytesOf(*local), Pattern(3000)) << url;
+    }
+    // A URL already escaped keeps its escapes.
+    WWWHandle escaped(Get("file://" + s_Folder + "/My%20Games/Spi%C3%A9l%20%231/data%201.bin"));
+    ASSERT_TRUE(WaitUntilDone(*escaped));
+    EXPECT_EQ(BytesOf(*escaped), Pattern(3000));
+}
+
 TEST_F(WWWTest, FalseLengthsEndInAnErrorAndAHugeOneIsNotAllocated)
 {
     WWWHandle shortBody(Get(m_Server.Url("/falselength/100/200")));
