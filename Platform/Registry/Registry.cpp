@@ -31,6 +31,9 @@ const UInt32 kFileVersion = 1;
 const size_t kHeaderSize = 16;
 const char* const kFileName = "registry.dat";
 const char* const kTemporarySuffix = ".tmp";
+// A file that could not be parsed is kept under this name before the first save replaces it, so the
+// player's other preferences can still be recovered from it by hand.
+const char* const kCorruptSuffix = ".corrupt";
 
 std::atomic<RegistryBeforeReplaceHook> s_BeforeReplaceHook{nullptr};
 
@@ -273,10 +276,13 @@ bool ReadWholeFile(int fd, ByteArray& bytes)
 }
 
 // Fills keys from the file. A missing file is an empty store; an unreadable or corrupt one is
-// reported and read as empty. False only when the file exists but cannot be read.
-bool LoadStore(const EngineString& path, StoredKeyArray& keys)
+// reported and read as empty (corrupt, when given, says which). False only when the file exists but
+// cannot be read.
+bool LoadStore(const EngineString& path, StoredKeyArray& keys, bool* corrupt = nullptr)
 {
     keys.clear();
+    if (corrupt != nullptr)
+        *corrupt = false;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
     {
@@ -294,8 +300,32 @@ bool LoadStore(const EngineString& path, StoredKeyArray& keys)
         return false;
     }
     if (!ParseStore(bytes, keys))
+    {
         ErrorString(Format("Registry: '%s' is corrupt; its contents are ignored", path.c_str()));
+        if (corrupt != nullptr)
+            *corrupt = true;
+    }
     return true;
+}
+
+// Moves a damaged file aside before a save replaces it. Called with the folder locked.
+void KeepCorruptStore(const EngineString& path)
+{
+    const EngineString kept = path + kCorruptSuffix;
+    if (rename(path.c_str(), kept.c_str()) == 0)
+        ErrorString(Format("Registry: the damaged '%s' is kept as '%s'", path.c_str(), kept.c_str()));
+    else
+        ErrorString(Format("Registry: cannot keep the damaged '%s' as '%s': %s", path.c_str(), kept.c_str(),
+                           strerror(errno)));
+}
+
+// A temporary file that a save killed half-way left behind. Only a save writes it, and a save holds the
+// folder lock, so one seen while holding the lock is stale.
+void RemoveStaleTemporary(const EngineString& path)
+{
+    const EngineString temporary = path + kTemporarySuffix;
+    if (unlink(temporary.c_str()) != 0 && errno != ENOENT)
+        ErrorString(Format("Registry: cannot remove '%s': %s", temporary.c_str(), strerror(errno)));
 }
 
 bool WriteAll(int fd, const UInt8* data, size_t size)
@@ -430,11 +460,15 @@ template <typename Change> bool ChangeStore(const StoreLocation& location, bool 
     FolderLock lock(location.folder, create);
     if (!lock.IsLocked())
         return false;
+    RemoveStaleTemporary(location.file);
     StoredKeyArray keys;
-    if (!LoadStore(location.file, keys))
+    bool corrupt = false;
+    if (!LoadStore(location.file, keys, &corrupt))
         return false;
     bool changed = false;
     bool result = change(keys, changed);
+    if (changed && corrupt)
+        KeepCorruptStore(location.file);
     if (changed && !SaveStore(lock.GetFd(), location, keys))
         return false;
     return result;
@@ -450,7 +484,14 @@ bool RegistryReadValue(RegistryRoot root, const char* keyPath, const char* value
     StoreLocation location;
     if (!LocateStore(root, keyPath, location))
         return false;
-    // No lock: the file is only ever replaced whole, so a reader sees the old or the new one.
+    // No lock: the file is only ever replaced whole, so a reader sees the old or the new one. Only a
+    // temporary file a killed save left behind takes the lock, to be removed.
+    if (access((location.file + kTemporarySuffix).c_str(), F_OK) == 0)
+    {
+        FolderLock lock(location.folder, false);
+        if (lock.IsLocked())
+            RemoveStaleTemporary(location.file);
+    }
     StoredKeyArray keys;
     if (!LoadStore(location.file, keys))
         return false;

@@ -191,14 +191,17 @@ TEST_F(RegistryTest, CrashBetweenTemporaryFileAndRenameLeavesTheOldFile)
     UInt32 out = 0;
     ASSERT_TRUE(ReadDWORD(kProductKey, "v", out));
     EXPECT_EQ(out, 1u);
-    // The leftover temporary file does not stand in the way of the next change.
+    // The next open of the store removes what the killed save left behind.
+    EXPECT_FALSE(std::filesystem::exists(ProductFile() + ".tmp"));
+    // Left behind again, it does not stand in the way of the next change either.
+    std::filesystem::copy_file(ProductFile(), ProductFile() + ".tmp");
     ASSERT_TRUE(WriteDWORD(kProductKey, "v", 3));
     ASSERT_TRUE(ReadDWORD(kProductKey, "v", out));
     EXPECT_EQ(out, 3u);
     EXPECT_FALSE(std::filesystem::exists(ProductFile() + ".tmp"));
 }
 
-TEST_F(RegistryTest, CorruptFileIsReportedReadAsEmptyAndReplacedByTheNextChange)
+TEST_F(RegistryTest, CorruptFileIsReportedReadAsEmptyAndKeptAsideByTheNextChange)
 {
     ASSERT_TRUE(WriteDWORD(kProductKey, "keep", 7));
     const std::string good = ReadWholeFile(ProductFile());
@@ -229,10 +232,15 @@ TEST_F(RegistryTest, CorruptFileIsReportedReadAsEmptyAndReplacedByTheNextChange)
         EXPECT_TRUE(log.Contains("is corrupt; its contents are ignored")) << bytes.size();
     }
 
+    // The damaged file is kept aside, whole, before the first save replaces it; later saves keep it.
+    LogListenerCapture log;
     ASSERT_TRUE(WriteDWORD(kProductKey, "fresh", 9));
+    EXPECT_TRUE(log.Contains("is kept as"));
+    ASSERT_TRUE(WriteDWORD(kProductKey, "fresh", 10));
+    EXPECT_EQ(ReadWholeFile(ProductFile() + ".corrupt"), damaged[std::size(damaged) - 1]);
     UInt32 out = 0;
     EXPECT_TRUE(ReadDWORD(kProductKey, "fresh", out));
-    EXPECT_EQ(out, 9u);
+    EXPECT_EQ(out, 10u);
     EXPECT_FALSE(ReadDWORD(kProductKey, "keep", out));
 }
 
