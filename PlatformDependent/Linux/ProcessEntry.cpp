@@ -103,6 +103,8 @@ EngineString GetErrorMessages()
 
 void ExitWithErrorDialog(const char* message)
 {
+    // A start-up that fails before the log file opened still leaves its reasons in the named log file.
+    CopyStartupMessagesToLogFile();
     if (!s_NoDialogs)
     {
         EngineString text = message;

@@ -157,6 +157,14 @@ ZELTA_LOG_FILE="$WORK/unread.fifo" run_and_signal "$WORK/named/Game.x86_64" -bat
 grep -qF "Could not open the log file '$WORK/unread.fifo'" "$WORK/out.txt" ||
     fail "ZELTA_LOG_FILE naming a pipe nobody reads: not reported: $(cat "$WORK/out.txt")"
 
+# A log file that takes no bytes (a full disk): said once, and the log goes on on standard error.
+if [ -c /dev/full ]; then
+    run_and_signal "$WORK/named/Game.x86_64" -batchmode -logfile /dev/full
+    [ "$STATUS" -eq 0 ] || fail "-logfile on a full disk: exit code $STATUS"
+    [ "$(grep -cF "Could not write to the log file '/dev/full' (No space left on device); logging to standard error." \
+        "$WORK/out.txt")" -eq 1 ] || fail "-logfile on a full disk: not said once: $(head -c 2000 "$WORK/out.txt")"
+fi
+
 # ---- the batch-mode window falls back to the headless drivers whatever SDL_VIDEODRIVER names ---------
 for driver in x11 no-such-driver; do
     SDL_VIDEODRIVER=$driver run_and_signal "$WORK/named/Game.x86_64" -batchmode -nolog
@@ -243,6 +251,12 @@ grep -qF "Failed to initialize player" "$WORK/nomanagers.txt" &&
 [ $? -eq 1 ] || fail "no global managers, with a log file: not exit code 1"
 grep -qF "Failed to initialize player" "$WORK/nomanagers-stderr.txt" ||
     fail "no global managers: nothing on standard error"
+# A start-up that fails before the log file opened leaves its reasons in the log file named too.
+"$WORK/plain/Game" -batchmode -logfile "$WORK/failed.log" > /dev/null 2>&1
+[ $? -eq 1 ] || fail "no global managers, with -logfile: not exit code 1"
+grep -qF "Could not preload global game manager #0" "$WORK/failed.log" &&
+    grep -qF "Failed to initialize player" "$WORK/failed.log" ||
+    fail "no global managers, with -logfile: the log file lacks the reasons: $(cat "$WORK/failed.log" 2>&1)"
 
 # ---- a stored time scale out of range is refused: the player runs its frames and quits on SIGINT ----------
 cat > "$WORK/timescale.txt" << 'EOF'

@@ -4,6 +4,7 @@
 
 #include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/StartupOrder.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +23,35 @@ int s_SavedStdout = -1;      // duplicates of descriptors 1 and 2 taken before t
 int s_SavedStderr = -1;
 bool s_Redirected = false;
 PlayerLogSettingQuery s_PlayerLogSettingQuery = nullptr;
+
+// What was printed while the choice of stream waited for the player settings: the log file gets these
+// start-up messages too, once it opens or when the start-up fails. Capped, so that a start-up that
+// logs without end cannot grow it without end.
+EngineString s_StartupMessages __attribute__((init_priority(kStartupLogChannel)));
+const size_t kStartupMessagesLimit = 256 * 1024;
+// The log file a failed start-up copies its messages into (standard output stays where it is).
+int s_StartupCopy = -1;
+
+void KeepStartupMessage(const EngineString& text)
+{
+    if (s_StartupMessages.size() + text.size() <= kStartupMessagesLimit)
+        s_StartupMessages += text;
+}
+
+bool WriteWhole(int descriptor, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t written = write(descriptor, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= size_t(written);
+    }
+    return true;
+}
 
 int SaveDescriptor(int descriptor)
 {
@@ -72,10 +102,43 @@ FILE* ChooseLogStream()
     if (s_PlayerLogSettingQuery == nullptr || !s_PlayerLogSettingQuery(usePlayerLog))
         return stdout;
     if (usePlayerLog)
+    {
         OpenLogFile();
+        if (s_Redirected)
+            fwrite(s_StartupMessages.data(), 1, s_StartupMessages.size(), s_LogStream);
+    }
     else
         s_LogStream = stdout;
+    s_StartupMessages.clear();
+    s_StartupMessages.shrink_to_fit();
     return s_LogStream;
+}
+
+// A write into the log file that fails (a full disk) is said once, on standard error, which then takes
+// the log: a log that silently stays empty hides every message after it.
+void FallBackToStandardError(int error)
+{
+    RestoreDescriptor(s_SavedStdout, STDOUT_FILENO);
+    RestoreDescriptor(s_SavedStderr, STDERR_FILENO);
+    s_Redirected = false;
+    clearerr(stdout);
+    s_LogStream = stderr;
+    fprintf(stderr, "Could not write to the log file '%s' (%s); logging to standard error.\n",
+            s_LogFilePath.c_str(), strerror(error));
+}
+
+// Formats the whole message, however long (the stream itself takes any length).
+EngineString FormatWhole(const char* format, va_list arguments)
+{
+    va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    if (length <= 0)
+        return EngineString();
+    EngineString text(size_t(length), '\0');
+    vsnprintf(text.data(), size_t(length) + 1, format, arguments);
+    return text;
 }
 } // namespace
 
@@ -148,13 +211,46 @@ void CloseLogFile()
     RestoreDescriptor(s_SavedStderr, STDERR_FILENO);
     s_Redirected = false;
     s_LogFilePath.clear();
+    if (s_StartupCopy >= 0)
+        close(s_StartupCopy);
+    s_StartupCopy = -1;
+    s_StartupMessages.clear();
 }
 
 void PrintToLog(const char* format, va_list arguments)
 {
     FILE* stream = ChooseLogStream();
-    vfprintf(stream, format, arguments);
-    fflush(stream);
+    va_list again;
+    va_copy(again, arguments);
+    errno = 0;
+    if (s_LogStream == nullptr || s_StartupCopy >= 0)
+    {
+        // Start-up: the text is kept (or copied) for the log file as well.
+        const EngineString text = FormatWhole(format, arguments);
+        if (s_LogStream == nullptr)
+            KeepStartupMessage(text);
+        if (s_StartupCopy >= 0)
+            WriteWhole(s_StartupCopy, text.data(), text.size());
+        fwrite(text.data(), 1, text.size(), stream);
+    }
+    else
+        vfprintf(stream, format, arguments);
+    if ((fflush(stream) != 0 || ferror(stream)) && s_Redirected && stream == stdout)
+    {
+        FallBackToStandardError(errno != 0 ? errno : EIO);
+        vfprintf(stderr, format, again);
+        fflush(stderr);
+    }
+    va_end(again);
+}
+
+void CopyStartupMessagesToLogFile()
+{
+    if (s_LogStream != nullptr || s_LogFilePath.empty() || s_StartupCopy >= 0)
+        return;
+    s_StartupCopy = OpenLogDescriptor(s_LogFilePath.c_str(), O_APPEND);
+    if (s_StartupCopy >= 0)
+        WriteWhole(s_StartupCopy, s_StartupMessages.data(), s_StartupMessages.size());
 }
 
 void SetPlayerLogSettingQuery(PlayerLogSettingQuery query)

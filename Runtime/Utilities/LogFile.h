@@ -26,8 +26,13 @@ bool IsLogFileOpen();
 void CloseLogFile();
 
 // The common printer of the log channel: formats into the log stream and flushes. The first message
-// chooses the stream from the player settings (see SetPlayerLogSettingQuery).
+// after the player settings exist chooses the stream from them (see SetPlayerLogSettingQuery). A write
+// into the log file that fails is reported once and the log goes on on standard error.
 void PrintToLog(const char* format, va_list arguments);
+
+// For a start-up that fails before the player settings chose the log stream: the log file, when one
+// is named, gets the messages printed so far and every later one, while they still go to standard output.
+void CopyStartupMessagesToLogFile();
 
 // Answers whether the player settings exist yet and, when they do, their "usePlayerLog" setting.
 // Installed by the player settings once they exist; without it the settings count as not there yet.

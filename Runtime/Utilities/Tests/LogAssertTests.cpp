@@ -452,7 +452,8 @@ TEST(LogAssertTests, FirstMessageAfterPlayerSettingsExistChoosesLogStream)
     s_UsePlayerLog = false; // the choice is made once
     ConsolePrintf("still the log\n");
     CloseLogFile();
-    EXPECT_EQ(ReadWholeFile(path), "into the log\nstill the log\n");
+    // The file also gets what was printed before it opened.
+    EXPECT_EQ(ReadWholeFile(path), "before settings\ninto the log\nstill the log\n");
 
     // With "usePlayerLog" off the log stream is standard output, and no file is written.
     unlink(path.c_str());
