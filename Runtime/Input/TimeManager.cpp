@@ -118,7 +118,8 @@ void TimeManager::ResetTime()
     m_FirstFixedFrameAfterReset = true;
     m_FrameCount = 0;
     m_RenderFrameCount = 0;
-    m_CaptureFramerate = 0;
+    // The capture frame rate stays: a script that sets it in Awake of the first level would otherwise
+    // lose it to the first load's reset, which comes after Awake (the constructor sets its default 0).
     m_LevelLoadOffset = 0.0;
 
     m_ZeroTime = PlatformTime();

@@ -133,6 +133,12 @@ TEST_F(TimeManagerTest, CaptureFramerateAdvancesByExactSteps)
     EXPECT_NEAR(Time().GetCurTime(), 1.0 / 30, 1e-9);
     Frame(0.0);
     EXPECT_NEAR(Time().GetDeltaTime(), 0.5 / 30, 1e-7);
+
+    // A rate set before the first level's clock reset (in a script's Awake) holds through it.
+    Time().ResetTime();
+    EXPECT_EQ(Time().GetCaptureFramerate(), 30);
+    Time().Update();
+    EXPECT_NEAR(Time().GetCurTime(), 0.5 / 30, 1e-9);
 }
 
 TEST_F(TimeManagerTest, PauseMakesTheNextFrameOneNominalStep)
