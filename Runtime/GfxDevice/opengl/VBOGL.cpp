@@ -25,6 +25,13 @@ void VBOGL::UpdateVertexData(const VertexBufferData& buffer)
 {
     std::memcpy(m_Streams, buffer.streams, sizeof(m_Streams));
     std::memcpy(m_Channels, buffer.channels, sizeof(m_Channels));
+    // A re-description without bytes (a mesh that keeps no copy of its vertices, bound to a shader that
+    // asks for a channel it lacks) changes the layout only: the uploaded vertices stay.
+    if (buffer.buffer == nullptr && m_VertexBuffer != 0)
+    {
+        m_VertexCount = buffer.vertexCount;
+        return;
+    }
     const VertexStreamMode mode = GetVertexStreamMode(0);
     const GLenum usage = mode == kStreamModeDynamic || (mode == kStreamModeNoAccess && m_VertexBuffer != 0)
                              ? GL_DYNAMIC_DRAW

@@ -358,6 +358,27 @@ TEST_F(GLDrawingTest, BufferAndChunkDrawsCoverWhatTheirTrianglesCover)
     Device().DeleteVBO(vbo);
 }
 
+// A mesh that keeps no copy of its vertices (not readable) is described again without bytes when a
+// shader binds a channel it lacks: the buffer keeps the vertices it holds.
+TEST_F(GLDrawingTest, ALayoutWithoutBytesKeepsTheUploadedVertices)
+{
+    const float clearColor[4] = {0, 0, 0, 1};
+    Device().Clear(kGfxClearAll, clearColor, 1.0f, 0);
+    SetOrthographicView();
+    Device().SetFFLighting(false, false, 0);
+    VBO* vbo = MakeRedTriangleBuffer();
+    VertexBufferData layoutOnly = {};
+    layoutOnly.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    layoutOnly.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 1};
+    layoutOnly.streams[0] = StreamInfo{(1u << kShaderChannelVertex) | (1u << kShaderChannelColor), 0, 0, 16, 0};
+    layoutOnly.bufferSize = 48;
+    layoutOnly.vertexCount = 3;
+    vbo->UpdateVertexData(layoutOnly);
+    vbo->DrawVBO(PositionAndColorChannels(), 0, 3, kPrimitiveTriangles, 0, 3);
+    EXPECT_EQ(0, CountPixelsOffTheTriangleAndQuarter(false));
+    Device().DeleteVBO(vbo);
+}
+
 // Without buffer objects a mesh's buffer keeps its geometry in memory and draws it from client arrays,
 // with its own indices or the caller's; before any vertex data it draws nothing.
 TEST_F(GLDrawingTest, WithoutBufferObjectsBuffersDrawFromClientMemory)
