@@ -162,6 +162,7 @@ DXGI_FORMAT GetTextureFormatD3D11(int format, int colorSpace, D3D_FEATURE_LEVEL 
     case kTexFormatRGB565:
     case kTexFormatRGB24Alt:
     case kTexFormatRGBA4444:
+    case kTexFormatBGRA32:
         return sRGB ? DXGI_FORMAT_R8G8B8A8_UNORM_SRGB : DXGI_FORMAT_R8G8B8A8_UNORM;
     case kTexFormatLum16:
         return DXGI_FORMAT_R16_UNORM;

@@ -149,6 +149,7 @@ TEST_F(TexturesD3D11, PlainFormatsReadBackAsSentOrAsTheirRGBAConversion)
         {kTexFormatARGB32, DXGI_FORMAT_R8G8B8A8_UNORM, true},
         {kTexFormatRGB24, DXGI_FORMAT_R8G8B8A8_UNORM, true},
         {kTexFormatRGB565, DXGI_FORMAT_R8G8B8A8_UNORM, true},
+        {kTexFormatBGRA32, DXGI_FORMAT_R8G8B8A8_UNORM, true},
         {kTexFormatAlpha8, DXGI_FORMAT_A8_UNORM, false},
         {kTexFormatLum16, DXGI_FORMAT_R16_UNORM, false},
     };

@@ -120,7 +120,7 @@ std::vector<UInt8> DecodeDXT(const std::vector<UInt8>& data, int format)
 
 TEST_F(GLTextureUploadTest, UncompressedFormatsComeBackByteForByte)
 {
-    const int kFormats[] = {1, 2, 3, 4, 5, 7, 8, 9, 13};
+    const int kFormats[] = {1, 2, 3, 4, 5, 7, 8, 9, 13, 37};
     const int width = 5, height = 3; // odd rows: no row padding may creep in
     TextureID texture = 100;
     for (int format : kFormats)
@@ -357,7 +357,8 @@ TEST_F(GLTextureUploadTest, RGBMColourIsDecodedWhereTheDeviceDoesNotSampleIt)
 // reads from the same data in the format's own upload.
 TEST_F(GLTextureUploadTest, WithoutBGRAFormatsGoUpConvertedToTheirFallback)
 {
-    const int kFormats[] = {kTexFormatARGB4444, kTexFormatARGB32, kTexFormatRGB565, kTexFormatRGBA4444};
+    const int kFormats[] = {kTexFormatARGB4444, kTexFormatARGB32, kTexFormatRGB565, kTexFormatRGBA4444,
+                            kTexFormatBGRA32};
     const int width = 5, height = 3;
     InstallGLRecorder();
     for (int format : kFormats)
