@@ -138,6 +138,9 @@ TextLayout* GUIStyle::GetTextLayout(const Rectf& rect, const GUIContent& content
                 std::min(contentRect.width / imageWidth, contentRect.height / imageHeight), 0.0f, 1.0f);
             wrapWidth -= RoundToPixel(fit * imageWidth);
         }
+        // No room at all (measuring in a zero rect, as CalcSize does, or a rect narrower than the
+        // padding): one line, not one character a line.
+        wrapWidth = std::max(wrapWidth, 0.0f);
     }
     return LayoutText(content.text, wrapWidth, m_FontSize, m_FontStyle);
 }

@@ -76,6 +76,33 @@ TEST_F(GUIStyleMeasuringTest, AWrappedTextMayShrinkTo32PixelsAndIsTallerWhenNarr
     EXPECT_EQ(m_Style.CalcHeight(content, 1000), FontAsset().GetLineSpacing() + 6);
 }
 
+// A word-wrapped style measures its content on one line, as it draws it when there is room.
+TEST_F(GUIStyleMeasuringTest, AWrappedStyleMeasuresTheSingleLineLayout)
+{
+    struct
+    {
+        const char* text;
+        RectOffset padding;
+        float fixedWidth;
+    } const cases[] = {
+        {"W", {3, 5, 2, 4}, 0},    {"WW", {3, 5, 2, 4}, 0},      {"WWWW", {3, 5, 2, 4}, 0},
+        {"WWWW", {0, 0, 0, 0}, 0}, {"two words", {3, 5, 2, 4}, 0}, {"WWWW", {3, 5, 2, 4}, 50},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        GUIContent content;
+        content.text = UTF16String(c.text);
+        m_Style.m_Padding = c.padding;
+        m_Style.m_FixedWidth = c.fixedWidth;
+        m_Style.m_WordWrap = false;
+        const Vector2f singleLine = m_Style.CalcSize(content);
+        m_Style.m_WordWrap = true;
+        EXPECT_EQ(m_Style.CalcSize(content), singleLine);
+        EXPECT_EQ(singleLine.y, FontAsset().GetLineSpacing() + float(c.padding.GetVertical()));
+    }
+}
+
 TEST_F(GUIStyleMeasuringTest, CharactersThatFitAreCountedAtTheStylesSize)
 {
     // At a size other than the font's own: the glyphs are requested at the size they are measured at.
