@@ -1,19 +1,39 @@
 #include "Runtime/Shaders/ComputeBuffer.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <climits>
 
-ComputeBuffer::ComputeBuffer(int count, int stride, UInt32 type)
-    : m_Count(count), m_Stride(stride), m_Type(type), m_Handle(CreateComputeBufferID())
+namespace
 {
+// A size the devices' byte counts (an int) cannot hold would reach them wrapped round.
+bool FitsAComputeBuffer(int count, int stride)
+{
+    return count <= 0 || stride <= 0 || (long long)count * stride <= INT_MAX;
+}
+} // namespace
+
+ComputeBuffer::ComputeBuffer(int count, int stride, UInt32 type)
+    : m_Count(count), m_Stride(stride), m_Type(type), m_Handle(0)
+{
+    if (!FitsAComputeBuffer(count, stride))
+    {
+        ErrorString(Format("ComputeBuffer: %d elements of %d bytes (%lld bytes) are more than a buffer can hold; "
+                           "no buffer was made",
+                           count, stride, (long long)count * stride));
+        return;
+    }
+    m_Handle = CreateComputeBufferID();
     GetGfxDevice().CreateComputeBuffer(m_Handle, count, stride, type);
 }
 
 ComputeBuffer::~ComputeBuffer()
 {
-    GetGfxDevice().DestroyComputeBuffer(m_Handle);
+    if (m_Handle != 0)
+        GetGfxDevice().DestroyComputeBuffer(m_Handle);
 }
 
 long long ComputeBuffer::WholeElementBytes(long long size) const

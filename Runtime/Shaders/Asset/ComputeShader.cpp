@@ -17,6 +17,8 @@ namespace
 // The largest constant buffer a device binds (4,096 vectors of 16 bytes); a larger one can only come
 // from damaged data and would otherwise be allocated as it stands.
 const int kMaxConstantBufferBytes = 4096 * 16;
+// The most thread groups a dispatch may ask for in each dimension on every compute device.
+const int kMaxComputeThreadGroups = 65535;
 
 // Direct3D 11 hands a kernel's code to the system as it stands, and only that device runs kernels: there a
 // blob that is no sound container is refused here, where the shader and kernel can be named.
@@ -252,6 +254,17 @@ void ComputeShader::DispatchComputeShader(int kernel, int threadsX, int threadsY
     if (kernel < 0 || size_t(kernel) >= m_KernelStates.size() || !IsGfxDevice())
         return;
     const ComputeShaderKernel& source = m_Kernels[size_t(kernel)];
+    // A count of none or below would reach the device as billions of groups (it takes them unsigned).
+    const int counts[3] = {threadsX, threadsY, threadsZ};
+    for (const int count : counts)
+        if (count <= 0 || count > kMaxComputeThreadGroups)
+        {
+            ErrorString(Format("Compute shader '%s': kernel '%s' dispatched with %d x %d x %d thread groups; each "
+                               "count must be 1 to %d",
+                               GetName(), source.name.GetName(), threadsX, threadsY, threadsZ,
+                               kMaxComputeThreadGroups));
+            return;
+        }
     const KernelState& state = m_KernelStates[size_t(kernel)];
     GfxDevice& device = GetGfxDevice();
     device.UpdateComputeConstantBuffers(m_CBCount, m_CBHandles, m_CBDirtyMask, int(m_CBData.size()),

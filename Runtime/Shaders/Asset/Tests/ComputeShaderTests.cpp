@@ -563,6 +563,39 @@ TEST_F(ComputeShaderTest, ComputeBufferDataIsCutToWholeElementsOfTheBuffer)
     EXPECT_EQ(m_Device.GetLog(), expected);
 }
 
+// Group counts the device would take unsigned, or beyond its limit, and buffers whose byte size an int
+// cannot hold are refused with a message naming them; nothing reaches the device.
+TEST_F(ComputeShaderTest, HostileGroupCountsAndOverflowingBuffersAreRefused)
+{
+    ComputeShader* shader = Load();
+    ASSERT_NE(shader, nullptr);
+    const int counts[][3] = {{-5, 1, 1}, {0, 1, 1}, {1, -1, 1}, {1, 1, 0}, {65536, 1, 1}, {1, 1, INT_MAX}, {INT_MIN, 1, 1}};
+    for (const auto& count : counts)
+    {
+        m_Device.ClearLog();
+        LogCatcher log;
+        shader->DispatchComputeShader(0, count[0], count[1], count[2]);
+        EXPECT_TRUE(log.Contains("kernel 'KMain' dispatched with")) << count[0] << " " << count[1] << " " << count[2];
+        EXPECT_TRUE(m_Device.GetLog().empty());
+    }
+    m_Device.ClearLog();
+    shader->DispatchComputeShader(0, 65535, 1, 1); // the limit itself goes through
+    EXPECT_EQ(LinesBeginning(m_Device, "DispatchComputeProgram").size(), 1u);
+
+    const int sizes[][2] = {{INT_MAX, 4}, {1 << 20, 1 << 12}, {4, INT_MAX}};
+    for (const auto& size : sizes)
+    {
+        m_Device.ClearLog();
+        LogCatcher log;
+        ComputeBuffer huge(size[0], size[1], 0);
+        const std::vector<UInt8> bytes(64, 1);
+        huge.SetData(bytes.data(), 64);
+        EXPECT_TRUE(log.Contains("are more than a buffer can hold")) << size[0] << " x " << size[1];
+        EXPECT_EQ(huge.GetHandle(), 0u);
+        EXPECT_TRUE(m_Device.GetLog().empty());
+    }
+}
+
 // Devices without compute leave the caps' flag false (the OpenGL device's caps are checked with its own
 // tests), and a dispatch then only logs the error.
 TEST_F(ComputeShaderTest, NullDeviceDoesNotSupportComputeShaders)
