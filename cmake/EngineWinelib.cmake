@@ -1,9 +1,9 @@
 # engine_winelib_device(LIBRARY PROGRAM DEPENDS lib...): a Direct3D device compiled with Wine's wineg++
 # against Wine's Direct3D headers, and its Winelib test program PROGRAM.exe.so, which tests it on Wine's
 # Direct3D (wined3d over Mesa). Called from the device's folder: LIBRARY is made of that folder's *.cpp,
-# PROGRAM of its Tests/*.cpp. Built by the release build only (ENGINE_WINELIB); the player keeps
-# OpenGL and links none of it. The program runs all its cases in one wine64 process, on an X server of
-# its own, in the Wine prefix the build folder shares between every such program.
+# PROGRAM of its Tests/*.cpp. Built by the release build only (ENGINE_WINELIB); the Winelib player links
+# the devices, the Linux player none of them. The program runs all its cases in one wine64 process, on an
+# X server of its own, in the Wine prefix the build folder shares between every such program.
 
 # What wineg++ compiles every Winelib file with beside the engine's options: the prelude first, and gcc's
 # jumbo-build warning off. engine_options turns that warning off by the engine's compiler, and wineg++
