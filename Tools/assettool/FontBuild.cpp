@@ -8,7 +8,7 @@
 #include "Tools/assettool/Description.h"
 
 #include <ft2build.h>
-#include FT_FREETYPE_H
+#include <freetype/freetype.h>
 
 #include <algorithm>
 #include <cstdio>

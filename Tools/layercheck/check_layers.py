@@ -1,18 +1,24 @@
 #!/usr/bin/env python3
 """Checks that the engine's includes point down through its layers.
 
-Reads the `#include "..."` and `#include <...>` lines of every C++ source outside tests, fuzzers and
-benchmarks, maps each
-file to its area (Runtime/<X>, Platform/<X> and External/<X>, else the top folder: Player,
-PlatformDependent, Tools) and each area to its layer in the layers file (bottom first, one layer a
-line: "name: area area ..."). Fails, naming the file and the include, when an include reaches from a
-lower layer into a higher one, and names every area that is in no layer. Circles between the areas of
-one layer are allowed; they are listed. The README's table of layers (top first: "| layer | `area`,
-... | why |") must place the same areas in the same layers as the layers file.
+Reads the includes of every C++ source outside tests, fuzzers and benchmarks, and of every file such a
+source includes, whatever its ending; maps each file to its area (Runtime/<X>, Platform/<X> and
+External/<X>, else the top folder: Player, PlatformDependent, Tools) and each area to its layer in the
+layers file (bottom first, one layer a line: "name: area area ..."). Fails, naming the file and the
+include, when an include reaches from a lower layer into a higher one, when an include that starts
+with a project folder names no file of the project, when engine code includes through a macro, and
+names every area that is in no layer. Include paths are normalised before they are looked up
+("Runtime/Math/../Serialize/X.h" is "Runtime/Serialize/X.h"), and comments are no part of an include.
+Circles between the areas of one layer are allowed; they are listed. The README's table of layers,
+under its heading "How the engine fits together" (top first: "| layer | `area`, ... | why |"), must
+place the same areas in the same layers, in the same order, as the layers file.
+
+Test code is skipped only where tests live: the folders named Tests or Fuzz inside the areas, and the
+top-level folders that hold no engine code (benchmarks, the sample game, build folders and scripts).
 
 Usage: check_layers.py [--root ROOT] [--layers FILE] [--readme README]
   ROOT defaults to the project (two folders above this script), FILE to layers.txt beside it, README
-  to ROOT/README.md; a README without a table of layers is not compared.
+  to ROOT/README.md; a tree without a README has no table to compare.
 Exit status: 0 when the includes keep the layers, 1 when they do not, 2 on a bad layers file.
 """
 import argparse
@@ -22,12 +28,22 @@ import sys
 from collections import defaultdict
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
-# Test, fuzz and benchmark code may reach anywhere; the rest is data or build scripts.
-SKIPPED_FOLDERS = {"build", "Tests", "Fuzz", "Benchmarks", "SampleGame", "Resources", "cmake"}
+# Top-level folders that hold no engine code: benchmarks, the sample game's data and scripts, build
+# folders, CMake scripts and the built-in resources' sources.
+TOP_LEVEL_SKIPPED = {"build", "Benchmarks", "SampleGame", "Resources", "cmake"}
+# Where tests and fuzzers live inside an area; they may reach anywhere.
+TEST_FOLDERS = {"Tests", "Fuzz"}
 GROUPING_FOLDERS = ("Runtime", "Platform", "External")
-# Both spellings: an angle-bracket include of a project header reaches up just as a quoted one does.
-INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.M)
-README_ROW = re.compile(r"^\|\s*([\w-]+)\s*\|([^|]*)\|")
+# Both spellings: an angle-bracket include of a project header reaches up just as a quoted one does. A
+# bare name is a macro: the check cannot follow it. Matched on the text with its comments blanked.
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(?:"([^"\n]+)"|<([^>\n]+)>|([A-Za-z_]\w*))', re.M)
+# What can hold a comment's opening without being a comment, and the two comments.
+LEXEMES = re.compile(r'(?P<angled>^[ \t]*#[ \t]*include[ \t]*<[^>\n]*>)'
+                     r'|(?P<raw>R"(?P<delimiter>[^(\s"]*)\(.*?\)(?P=delimiter)")'
+                     r'|(?P<string>"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\')'
+                     r"|(?P<block>/\*.*?(?:\*/|\Z))|(?P<line>//[^\n]*)", re.M | re.S)
+README_HEADING = "How the engine fits together"
+README_ROW = re.compile(r"^\|([^|]*)\|([^|]*)\|")
 
 
 def bad_layers_file(message):
@@ -61,59 +77,115 @@ def area_of(relative_path):
     return parts[0]
 
 
-def find_sources(root):
-    sources = {}
-    for folder, subfolders, files in os.walk(root):
-        subfolders[:] = sorted(d for d in subfolders if d not in SKIPPED_FOLDERS and not d.startswith("."))
-        for name in files:
-            if name.endswith(SOURCE_SUFFIXES):
-                full = os.path.join(folder, name)
-                sources[os.path.relpath(full, root).replace(os.sep, "/")] = full
-    return sources
+def is_skipped(relative_path):
+    """True for a file of test code or of a top-level folder without engine code."""
+    parts = relative_path.split("/")
+    return parts[0] in TOP_LEVEL_SKIPPED or any(part in TEST_FOLDERS for part in parts[1:-1])
 
 
-def resolve(include, including_file, sources, by_suffix):
-    """The project file an include names: beside the including file, from the root, else the one file
-    whose path ends so. None for a file outside the project (a system or package header)."""
+def find_files(root):
+    """Every file of the project by its path from the root (build folders and hidden ones left out)."""
+    files = {}
+    for folder, subfolders, names in os.walk(root):
+        at_top = os.path.samefile(folder, root)
+        subfolders[:] = sorted(d for d in subfolders
+                               if not d.startswith(".") and not (at_top and d == "build"))
+        for name in names:
+            full = os.path.join(folder, name)
+            files[os.path.relpath(full, root).replace(os.sep, "/")] = full
+    return files
+
+
+def blank_comments(text):
+    """The text with its comments replaced by spaces (line breaks kept); string literals, raw ones
+    included, and the path of an angle-bracket include are left as they are, so that a "/*" or "//"
+    inside one starts no comment."""
+
+    def blank(match):
+        if match.lastgroup in ("block", "line"):
+            return re.sub(r"[^\n]", " ", match.group(0))
+        return match.group(0)
+
+    return LEXEMES.sub(blank, text)
+
+
+def resolve(include, including_file, files, by_suffix):
+    """The project file an include names, its path normalised: beside the including file, from the
+    root, else the one file whose path ends so. None for a file outside the project (a system or
+    package header)."""
     beside = os.path.normpath(os.path.join(os.path.dirname(including_file), include)).replace(os.sep, "/")
-    if beside in sources:
+    if beside in files:
         return beside
-    if include in sources:
-        return include
-    candidates = by_suffix.get(include, [])
+    normal = os.path.normpath(include).replace(os.sep, "/")
+    if normal in files:
+        return normal
+    candidates = by_suffix.get(normal, [])
     return candidates[0] if len(candidates) == 1 else None
 
 
-def read_includes(sources):
-    """Yields (file, include as written with its quotes or brackets, included file) for every include
-    between two project files."""
+def read_includes(files, project_folders):
+    """Yields (file, include as written, included file or None, fault or None) for every include of
+    the engine's sources and of every file they include, whatever its ending."""
     by_suffix = defaultdict(list)
-    for path in sources:
+    for path in files:
         parts = path.split("/")
         for i in range(1, len(parts)):
             by_suffix["/".join(parts[i:])].append(path)
-    for path in sorted(sources):
-        with open(sources[path], encoding="utf-8", errors="replace") as source:
-            text = source.read()
-        for quoted, angled in INCLUDE.findall(text):
-            target = resolve(quoted or angled, path, sources, by_suffix)
-            if target is not None:
-                yield path, f'"{quoted}"' if quoted else f"<{angled}>", target
+    pending = sorted(p for p in files if p.endswith(SOURCE_SUFFIXES) and not is_skipped(p))
+    read = set(pending)
+    while pending:
+        path = pending.pop()
+        with open(files[path], encoding="utf-8", errors="replace") as source:
+            text = blank_comments(source.read())
+        for quoted, angled, macro in INCLUDE.findall(text):
+            if macro:
+                yield path, macro, None, "is computed from a macro, which the layer check cannot follow: write the path"
+                continue
+            include = quoted or angled
+            written = f'"{quoted}"' if quoted else f"<{angled}>"
+            target = resolve(include, path, files, by_suffix)
+            if target is None:
+                first = os.path.normpath(include).replace(os.sep, "/").split("/")[0]
+                if first in project_folders:
+                    yield path, written, None, "names no file of the project"
+                continue
+            yield path, written, target, None
+            if target not in read and not is_skipped(target):
+                read.add(target)
+                pending.append(target)
+
+
+def readme_table(readme):
+    """The README's table of layers under its heading: [(layer name, {area, ...}), ...] top first."""
+    rows, under_heading = [], False
+    with open(readme, encoding="utf-8") as text:
+        for line in text:
+            if line.startswith("#"):
+                if rows:
+                    break
+                under_heading = line.lstrip("#").strip() == README_HEADING
+                continue
+            row = README_ROW.match(line) if under_heading else None
+            if row is None:
+                continue
+            # The layer's name as the table may format it: `core`, **core**, _core_.
+            name = row.group(1).strip().strip("`*_ ")
+            if name.lower() == "layer" or not name or set(name) <= set("-: "):
+                continue
+            rows.append((name, set(re.findall(r"`([^`]+)`", row.group(2)))))
+    return rows
 
 
 def readme_layer_faults(readme, names, layer_of):
     """The differences between the README's table of layers and the layers file, as fault lines."""
     if not os.path.exists(readme):
         return []
-    table = {}
-    with open(readme, encoding="utf-8") as text:
-        for line in text:
-            row = README_ROW.match(line)
-            if row and row.group(1) in names:
-                table[row.group(1)] = set(re.findall(r"`([^`]+)`", row.group(2)))
-    if not table:
-        return []
-    faults = []
+    rows = readme_table(readme)
+    if not rows:
+        return [f'{readme}: no table of layers under the heading "{README_HEADING}"']
+    faults = [f"{readme}: the table of layers has a row for {name}, which is no layer of the layers file"
+              for name, _ in rows if name not in names]
+    table = {name: areas for name, areas in rows if name in names}
     for index, name in enumerate(names):
         listed = table.get(name)
         placed = {area for area, layer in layer_of.items() if layer == index}
@@ -124,6 +196,11 @@ def readme_layer_faults(readme, names, layer_of):
             faults.append(f"{readme}: layer {name} leaves out {area}, which the layers file places there")
         for area in sorted(listed - placed):
             faults.append(f"{readme}: layer {name} lists {area}, which the layers file does not place there")
+    order = [name for name, _ in rows if name in names]
+    expected = [name for name in reversed(names) if name in table]
+    if order != expected:
+        faults.append(f"{readme}: the table of layers, top first, is in the order {', '.join(order)}; "
+                      f"the layers file's is {', '.join(expected)}")
     return faults
 
 
@@ -169,15 +246,21 @@ def main():
     readme = arguments.readme or os.path.join(arguments.root, "README.md")
 
     names, layer_of = read_layers(arguments.layers)
-    sources = find_sources(os.path.abspath(arguments.root))
+    root = os.path.abspath(arguments.root)
+    files = find_files(root)
+    project_folders = {path.split("/")[0] for path in files if "/" in path}
     faults = []
     unplaced = {}
-    for path in sources:
-        if area_of(path) not in layer_of:
-            unplaced.setdefault(area_of(path), path)
+    checked = set()
 
     edges = defaultdict(set)
-    for path, include, target in read_includes(sources):
+    for path, include, target, fault in read_includes(files, project_folders):
+        checked.add(path)
+        if area_of(path) not in layer_of:
+            unplaced.setdefault(area_of(path), path)
+        if fault is not None:
+            faults.append(f"{path}: #include {include} {fault}")
+            continue
         source_area, target_area = area_of(path), area_of(target)
         if source_area == target_area:
             continue
@@ -185,6 +268,11 @@ def main():
         if source_area in layer_of and target_area in layer_of and layer_of[target_area] > layer_of[source_area]:
             faults.append(f"{path}: #include {include} reaches up from {source_area} "
                           f"({names[layer_of[source_area]]}) into {target_area} ({names[layer_of[target_area]]})")
+    for path in files:
+        if path.endswith(SOURCE_SUFFIXES) and not is_skipped(path):
+            checked.add(path)
+            if area_of(path) not in layer_of:
+                unplaced.setdefault(area_of(path), path)
     for area in sorted(unplaced):
         faults.append(f"{unplaced[area]}: area {area} is in no layer of {arguments.layers}")
     faults += readme_layer_faults(readme, names, layer_of)
@@ -198,7 +286,7 @@ def main():
     if faults:
         print(f"layer check failed: {len(faults)} fault(s)")
         return 1
-    print(f"layer check passed: {len(sources)} files in {len(set(map(area_of, sources)))} areas")
+    print(f"layer check passed: {len(checked)} files in {len(set(map(area_of, checked)))} areas")
     return 0
 
 

@@ -5,7 +5,7 @@
 #include "Runtime/Filters/Misc/FreeTypeLibrary.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-#include FT_BITMAP_H
+#include <freetype/ftbitmap.h>
 
 #include <algorithm>
 #include <cmath>

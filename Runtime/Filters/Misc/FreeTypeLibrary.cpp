@@ -3,7 +3,7 @@
 #include "Runtime/Filters/Misc/SystemFonts.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-#include FT_BITMAP_H
+#include <freetype/ftbitmap.h>
 
 namespace
 {

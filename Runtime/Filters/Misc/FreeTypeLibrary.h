@@ -4,7 +4,7 @@
 // fails and every glyph comes out empty. Main thread only.
 
 #include <ft2build.h>
-#include FT_FREETYPE_H
+#include <freetype/freetype.h>
 
 // Font's class callbacks: the library, the system font table and the fallback names.
 void InitializeDynamicFonts();

@@ -71,6 +71,48 @@ class LayerCheckTests(unittest.TestCase):
                 self.assertIn(f"{path}: #include {expected}", output)
                 os.remove(os.path.join(self.root, path))
 
+    def test_no_spelling_or_place_hides_an_upward_include(self):
+        # Each of these reached up unseen once: paths looked up as written, includes after a comment or
+        # through a macro, a file of another ending, folders named like test or data folders below the
+        # top of the tree.
+        reach = "reaches up from Runtime/Math (core) into Runtime/Serialize (objects)"
+        cases = [
+            ("Runtime/Math/Dots.h", '#include "Runtime/Math/../Serialize/Transfer.h"\n', reach),
+            ("Runtime/Math/Doubled.h", "#include <Runtime//Serialize/Transfer.h>\n", reach),
+            ("Runtime/Math/Here.h", '#include "Runtime/./Serialize/Transfer.h"\n', reach),
+            ("Runtime/Math/Commented.h", '#include /* x */ "Runtime/Serialize/Transfer.h"\n', reach),
+            ("Runtime/Math/Resources/Packed.h", '#include "Runtime/Serialize/Transfer.h"\n', reach),
+            ("Runtime/Math/build/Packed.h", '#include "Runtime/Serialize/Transfer.h"\n', reach),
+            ("Runtime/Math/Benchmarks/Packed.h", '#include "Runtime/Serialize/Transfer.h"\n', reach),
+            ("Runtime/Math/cmake/Packed.h", '#include "Runtime/Serialize/Transfer.h"\n', reach),
+            ("Runtime/Math/SampleGame/Packed.h", '#include "Runtime/Serialize/Transfer.h"\n', reach),
+            ("Runtime/Math/Macro.h", '#define H "Runtime/Serialize/Transfer.h"\n#include H\n',
+             "#include H is computed from a macro"),
+            ("Runtime/Math/Missing.h", '#include "Runtime/Serialize/NoSuchFile.h"\n',
+             '"Runtime/Serialize/NoSuchFile.h" names no file of the project'),
+        ]
+        for path, text, expected in cases:
+            with self.subTest(path=path):
+                self.write(path, text)
+                status, output = self.check()
+                self.assertEqual(status, 1, output)
+                self.assertIn(f"{path}: #include", output)
+                self.assertIn(expected, output)
+                os.remove(os.path.join(self.root, path))
+        # A file of another ending is read because a header includes it.
+        self.write("Runtime/Math/Extra.inc", '#include "Runtime/Serialize/Transfer.h"\n')
+        self.write("Runtime/Math/Vector3.h", '#include "Extra.inc"\n')
+        status, output = self.check()
+        self.assertEqual(status, 1, output)
+        self.assertIn(f'Runtime/Math/Extra.inc: #include "Runtime/Serialize/Transfer.h" {reach}', output)
+
+    def test_comments_and_strings_that_look_like_includes_are_none(self):
+        self.write("Runtime/Math/Quiet.h", '// #include "Runtime/Serialize/Transfer.h"\n'
+                                           '/* #include "Runtime/Serialize/Transfer.h" */\n'
+                                           'const char* text = "/*";\n#include "Runtime/Utilities/Log.h"\n')
+        status, output = self.check()
+        self.assertEqual(status, 0, output)
+
     def test_an_area_in_no_layer_fails(self):
         self.write("Runtime/Particles/Emitter.h", '#include "Runtime/Math/Vector3.h"\n')
         status, output = self.check()
@@ -140,9 +182,9 @@ class LayerCheckTests(unittest.TestCase):
         rows = {"top": "`Player`", "objects": "`Runtime/BaseClasses`, `Runtime/Serialize`",
                 "core": "`Runtime/Utilities`, `Runtime/Math`"}
 
-        def table(rows):
-            return "| Layer | Areas | Why there |\n|---|---|---|\n" + "".join(
-                f"| {name} | {areas} | because |\n" for name, areas in rows.items())
+        def table(rows, heading="## How the engine fits together\n\n"):
+            return heading + "| Layer | Areas | Why there |\n|---|---|---|\n" + "".join(
+                f"| {name} | {areas} | because |\n" for name, areas in rows.items()) + "\n## Layout\n"
 
         self.write("README.md", table(rows))
         status, output = self.check()
@@ -150,13 +192,27 @@ class LayerCheckTests(unittest.TestCase):
         cases = [({**rows, "core": "`Runtime/Utilities`"}, "layer core leaves out Runtime/Math"),
                  ({**rows, "top": "`Player`, `Tools`"}, "layer top lists Tools, which the layers file does not"),
                  ({name: areas for name, areas in rows.items() if name != "objects"},
-                  "the table of layers has no row for layer objects")]
+                  "the table of layers has no row for layer objects"),
+                 ({"objects": rows["objects"], "top": rows["top"], "core": rows["core"]},
+                  "the table of layers, top first, is in the order objects, top, core; the layers file's is "
+                  "top, objects, core"),
+                 ({"`top`": rows["top"], "objects": rows["objects"], "**core**": "`Runtime/Utilities`"},
+                  "layer core leaves out Runtime/Math"),
+                 ({"top": rows["top"], "objcts": rows["objects"], "core": rows["core"]},
+                  "a row for objcts, which is no layer of the layers file")]
         for changed, expected in cases:
             with self.subTest(expected):
                 self.write("README.md", table(changed))
                 status, output = self.check()
                 self.assertEqual(status, 1, output)
                 self.assertIn(expected, output)
+        # A README whose table is gone, or stands under another heading, is no README that passes.
+        for text in ("# A game engine\n\nNo table.\n", table(rows, heading="## Other things\n\n")):
+            with self.subTest(text[:20]):
+                self.write("README.md", text)
+                status, output = self.check()
+                self.assertEqual(status, 1, output)
+                self.assertIn('no table of layers under the heading "How the engine fits together"', output)
 
     def test_a_broken_layers_file_is_refused(self):
         cases = {"no colon": "core Runtime/Math\n",
