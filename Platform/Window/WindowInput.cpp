@@ -148,6 +148,32 @@ UInt32 MouseKeysWithModifiers()
 // =====================================================================================================
 // events turned into messages
 // =====================================================================================================
+
+// The characters the system's message translation posts after a key-down of these keys (and of their
+// repeats). SDL2's text events carry no control characters, so without these Return, Tab and Backspace
+// would never arrive as characters: not in the input string, not to a text area, not as the GUI's Tab.
+struct ControlCharacter
+{
+    int virtualKey;
+    UInt32 character;   // the key alone or with Shift
+    UInt32 withControl; // with Ctrl held; 0: none
+};
+// Return covers keypad Enter too (the same virtual key, extended).
+const ControlCharacter kControlCharacters[] = {
+    {kVirtualKeyBack, 8, 0x7F}, {kVirtualKeyTab, 9, 0}, {kVirtualKeyReturn, 13, 10}};
+
+void PostControlCharacter(WindowHandle window, int virtualKey, bool withControl)
+{
+    for (const ControlCharacter& entry : kControlCharacters)
+        if (entry.virtualKey == virtualKey)
+        {
+            const UInt32 character = withControl ? entry.withControl : entry.character;
+            if (character != 0)
+                PostWindowMessage(window, kWindowMessageChar, uintptr_t(character), 0);
+            return;
+        }
+}
+
 void TranslateKey(const SDL_KeyboardEvent& event)
 {
     WindowHandle window = FindPlatformWindowBySDLID(event.windowID);
@@ -172,6 +198,8 @@ void TranslateKey(const SDL_KeyboardEvent& event)
     if (withAlt)
         message = down ? kWindowMessageSysKeyDown : kWindowMessageSysKeyUp;
     PostWindowMessage(window, message, uintptr_t(virtualKey), lParam);
+    if (message == kWindowMessageKeyDown)
+        PostControlCharacter(window, virtualKey, (event.keysym.mod & KMOD_CTRL) != 0);
 }
 
 // Decodes one code point; advances `text`. Ill-formed bytes give U+FFFD and advance by one.

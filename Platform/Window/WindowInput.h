@@ -6,7 +6,9 @@
 //     wParam the virtual key (VirtualKeys.h), lParam the extended, Alt-context, repeat and up bits;
 //     both Shift keys come as kVirtualKeyShift, both Ctrl keys as kVirtualKeyControl and both Alt keys
 //     as kVirtualKeyMenu, the right-hand ones with the extended bit;
-//   - typed text as one kWindowMessageChar per code point;
+//   - typed text as one kWindowMessageChar per code point, and Return, Tab and Backspace as theirs (13,
+//     9, 8; with Ctrl 10, none, 0x7F) right after their key-down messages (repeats included), as the
+//     system's message translation posts them: SDL2's text events carry no control characters;
 //   - mouse motion as kWindowMessageMouseMove (client position) and kWindowMessageInput (the relative
 //     motion); buttons as the button messages; the wheel as kWindowMessageMouseWheel and
 //     kWindowMessageInput;

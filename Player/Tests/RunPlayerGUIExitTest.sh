@@ -3,6 +3,10 @@
 # (xdotool clicks its button). That leaves nothing in the log but the game's own line, and the next
 # click on the button counts. A third press, where OnGUI throws an error of its own, logs that error
 # once, and the click after it counts again.
+# Then keys as characters, pressed by xdotool: a, Return, Tab, Backspace and Escape bring the input string
+# 97, 13 and 8 (Tab and Escape are no characters there), and that Tab focuses the first of two text
+# fields; Tab and Shift+Tab then cycle the focus through both fields and a text area, forwards and
+# backwards, wrapping; in the text area "ab", Return, "cd" and Backspace leave "ab\nc".
 #
 # usage: RunPlayerGUIExitTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER
 set -u
@@ -25,6 +29,17 @@ click_and_wait() {
     xdotool mousemove --window "$window" 200 140 click 1
     wait_for_text "$log" "$1" $game 30 || { echo "FAIL: no \"$1\" after a click: $(tail -20 "$log")"; failed=1; }
 }
+# press_and_wait TEXT KEY...: the keys one after another to the focused window, then one more line
+# with TEXT in the log than before them.
+press_and_wait() {
+    [ $failed -eq 0 ] || return 1 # after a step that failed, the next ones would only wait
+    text=$1
+    shift
+    seen=$(grep -cF -- "$text" "$log")
+    xdotool key --delay 80 "$@"
+    wait_for_text "$log" "$text" $game 30 $((seen + 1)) ||
+        { echo "FAIL: no \"$text\" after $*: $(grep "GUIKeys:" "$log" | tail -8)"; failed=1; }
+}
 window=$(timeout 120 xdotool search --sync --onlyvisible --pid $game | head -1)
 if [ -z "$window" ]; then
     echo "FAIL: no game window: $(cat "$WORK/out.txt")"
@@ -37,6 +52,17 @@ else
     click_and_wait "GUIExit: button clicked after press 2"
     click_and_wait "GUIExit: OnGUI gave up"
     click_and_wait "GUIExit: button clicked after press 4"
+    xdotool windowfocus --sync "$window"
+    press_and_wait "GUIKeys: typed [97 13 8]" a Return Tab BackSpace Escape
+    [ $failed -eq 0 ] && ! wait_for_text "$log" "GUIKeys: focus [first]" $game 30 &&
+        { echo "FAIL: Tab focused no field: $(grep "GUIKeys:" "$log")"; failed=1; }
+    press_and_wait "GUIKeys: focus [second]" Tab
+    press_and_wait "GUIKeys: focus [area]" Tab
+    press_and_wait "GUIKeys: focus [first]" Tab
+    press_and_wait "GUIKeys: focus [area]" shift+Tab
+    press_and_wait "GUIKeys: focus [second]" shift+Tab
+    press_and_wait "GUIKeys: focus [area]" Tab
+    press_and_wait "GUIKeys: area [ab\\nc]" a b Return c d BackSpace
 fi
 kill -INT $game 2>/dev/null
 end_within $QUIT_TENTHS $game
@@ -57,4 +83,16 @@ if [ "$clicks" -ne 2 ]; then
     echo "FAIL: $clicks clicks reached the button, not the 2 after the presses OnGUI left: $(grep "GUIExit:" "$log")"
     exit 1
 fi
-echo "player GUI exit: all checks passed"
+# Each key step in its order and nothing in between: the focus went nowhere else, the area held nothing
+# else on the way.
+focus=$(grep -o "GUIKeys: focus \[.*\]" "$log" | sed 's/GUIKeys: focus //' | tr '\n' ' ')
+if [ "$focus" != "[first] [second] [area] [first] [area] [second] [area] " ]; then
+    echo "FAIL: the focus went $focus"
+    exit 1
+fi
+areas=$(grep -o "GUIKeys: area \[.*\]" "$log" | sed 's/GUIKeys: area //' | tr '\n' ' ')
+if [ "$areas" != '[a] [ab] [ab\n] [ab\nc] [ab\ncd] [ab\nc] ' ]; then
+    echo "FAIL: the text area went $areas"
+    exit 1
+fi
+echo "player GUI exit and keys: all checks passed"

@@ -85,7 +85,9 @@ const std::string& LayerToString(UInt32 layer)
 
 int StringToLayer(const std::string& name)
 {
-    if (s_TagMaps == nullptr)
+    // Unnamed user layers register their empty names too (the first of them would answer): an empty
+    // name names no layer.
+    if (s_TagMaps == nullptr || name.empty())
         return -1;
     auto found = s_TagMaps->layerByName.find(name);
     return found != s_TagMaps->layerByName.end() ? int(found->second) : -1;

@@ -38,7 +38,7 @@ const std::string& TagToString(UInt32 tag);
 int StringToTag(const std::string& name);
 // The name of layers 0-31; any other index logs "Layer index out of bounds" and gives an empty name.
 const std::string& LayerToString(UInt32 layer);
-// -1 when no layer has that name.
+// -1 when no layer has that name; the empty name names none (unnamed layers are not found by it).
 int StringToLayer(const std::string& name);
 
 // Duplicates are logged as plain messages and the first registration wins.

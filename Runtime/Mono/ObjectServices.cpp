@@ -317,10 +317,47 @@ void DestroyObjectFromScripting(int instanceID, float delay)
     DestroyObjectDelayed(object, delay);
 }
 
+namespace
+{
+// A game object, and a component on one, belongs to its scene (or prefab): the game object's component
+// list, the transform hierarchy, physics and the renderers point to it, and deleting it at once leaves
+// them pointing at freed memory. Such objects go through Destroy. A script's data object (a behaviour
+// without game object) is an asset.
+bool IsPartOfAGameObject(Object& object)
+{
+    if (object.IsDerivedFrom(ClassID(GameObject)))
+        return true;
+    return object.IsDerivedFrom(ClassID(Component)) &&
+           static_cast<Component&>(object).GetGameObjectInstanceID() != 0;
+}
+
+// The class a script knows the object by: a script behaviour's script class, else the native class.
+std::string ClassNameForScripts(Object& object)
+{
+    if (object.IsDerivedFrom(ClassID(MonoBehaviour)))
+    {
+        const std::string script = static_cast<MonoBehaviour&>(object).GetScriptClassName();
+        if (!script.empty())
+            return script;
+    }
+    return object.GetClassName();
+}
+} // namespace
+
 void UnloadObjectFromScripting(Object* object)
 {
-    if (object != nullptr)
-        DestroySingleObjectLocked(object);
+    if (object == nullptr)
+        return;
+    if (IsPartOfAGameObject(*object))
+    {
+        ErrorStringObject(
+            "UnloadAsset may only be used on assets, not on game objects or their components: " +
+                ClassNameForScripts(*object) + " \"" + object->GetName() +
+                "\" is left as it is (Destroy removes it)",
+            object->GetInstanceID());
+        return;
+    }
+    DestroySingleObjectLocked(object);
 }
 
 Behaviour* DynamicPPtrCastToBehaviour(int instanceID)

@@ -53,7 +53,8 @@ bool SendScriptMessageUpwards(Zelta::GameObject& gameObject, const char* name, M
 // its direct children, are disabled), then it goes at the next destruction point or after the delay.
 void DestroyObjectFromScripting(int instanceID, float delay);
 
-// Deletes the object at once (an asset unloaded by a script); null does nothing.
+// Deletes the object at once (an asset unloaded by a script); null does nothing. A game object, or a
+// component on one, is no asset: it is refused with an error naming it and left as it is.
 void UnloadObjectFromScripting(Object* object);
 // The object when it is a behaviour (or game object), else null.
 Behaviour* DynamicPPtrCastToBehaviour(int instanceID);

@@ -7,7 +7,8 @@ using ZeltaEngine;
 // and a texture in a serialized field - while another managed thread makes garbage and collects it,
 // keeping the only path to one more mesh in young objects that each collection moves. It reloads
 // level 0 ten times and then unloads unused assets once more, checking after each that every held
-// object is still loaded and that a mesh whose field was nulled is not. It logs what it lost and quits.
+// object is still loaded and that a mesh whose field was nulled is not. It logs what it lost, gives
+// Resources.UnloadAsset objects of the scene, which must be refused, and quits 100 frames later.
 public class AssetKeeper : MonoBehaviour
 {
     private const int kLoads = 10;
@@ -123,7 +124,50 @@ public class AssetKeeper : MonoBehaviour
         s_StopCollecting = true;
         m_Collector.Join();
         Debug.Log("AssetKeeper: " + m_Loads + " level loads and one unload, " + m_Losses + " lost");
+        yield return StartCoroutine(UnloadSceneObjects());
         Application.Quit();
+    }
+
+    // Resources.UnloadAsset of objects of the scene: each is refused (the engine says so, naming it) and
+    // stays where the scene points to it. The game goes on for 100 frames, physics stepping the rigid
+    // bodies, and destroys the game objects halfway (a transform unloaded at once crashed that destroy,
+    // a game object with a rigid body the second physics step after).
+    IEnumerator UnloadSceneObjects()
+    {
+        GameObject withBody = SceneObject("game object");
+        withBody.AddComponent<Rigidbody>();
+        Object[] table = {
+            SceneObject("transform").transform,
+            SceneObject("rigidbody").AddComponent<Rigidbody>(),
+            SceneObject("collider").AddComponent<BoxCollider>(),
+            SceneObject("behaviour").AddComponent<SceneBehaviour>(),
+            withBody,
+            SceneObject("camera").AddComponent<Camera>(),
+        };
+        foreach (Object sceneObject in table)
+            Resources.UnloadAsset(sceneObject);
+        int kept = 0;
+        foreach (Object sceneObject in table)
+            if (sceneObject != null)
+                kept++;
+        const int kFrames = 100;
+        for (int frame = 1; frame <= kFrames; frame++)
+        {
+            yield return null;
+            if (frame == kFrames / 2)
+                foreach (Object sceneObject in table)
+                    Destroy(sceneObject is Component ? ((Component)sceneObject).gameObject : sceneObject);
+        }
+        Debug.Log("AssetKeeper: UnloadAsset kept " + kept + " of " + table.Length + " scene objects; " + kFrames +
+                  " frames went on, the behaviour " + (SceneBehaviour.s_Updates > 0 ? "ran" : "never ran") + ", " +
+                  FindObjectsOfType(typeof(SceneBehaviour)).Length + " left after Destroy");
+    }
+
+    static GameObject SceneObject(string kind)
+    {
+        GameObject gameObject = new GameObject("unloaded " + kind);
+        gameObject.transform.position = new Vector3(0, 10, 0);
+        return gameObject;
     }
 
     void CheckHeldObjects(string after)
@@ -164,4 +208,15 @@ public class AssetKeeper : MonoBehaviour
 // Made at run time and kept only in a static.
 public class HeldData : ScriptableObject
 {
+}
+
+// A script behaviour of the scene, given to Resources.UnloadAsset: counts the frames it runs.
+public class SceneBehaviour : MonoBehaviour
+{
+    public static int s_Updates;
+
+    void Update()
+    {
+        s_Updates++;
+    }
 }

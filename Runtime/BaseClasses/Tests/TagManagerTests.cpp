@@ -88,6 +88,16 @@ TEST_F(TagManagerTest, DuplicateUserLayersKeepBothNamesAndTheFirstLookup)
     EXPECT_EQ(8, StringToLayer("Ground"));
 }
 
+// The unnamed user layers register their empty names, but the empty name finds no layer (it found the
+// first unnamed one, 8).
+TEST_F(TagManagerTest, TheEmptyNameFindsNoLayer)
+{
+    Read({}, {"", "", "Ground"});
+    EXPECT_EQ(-1, StringToLayer(""));
+    EXPECT_EQ(10, StringToLayer("Ground"));
+    EXPECT_EQ("", LayerToString(8));
+}
+
 TEST_F(TagManagerTest, DuplicateTagsAreLoggedAndTheFirstWins)
 {
     ScopedLogCatcher log;

@@ -186,6 +186,51 @@ TEST_F(RawInputTest, TextFieldEatsKeysButNotCharacters)
     EXPECT_EQ("c", Input().GetInputString());
 }
 
+// SDL2's text events carry no control characters: Return, Tab and Backspace going down post theirs, as
+// the system's message translation does , repeats included; Escape and keys with Alt none.
+TEST_F(RawInputTest, ReturnTabAndBackspaceArriveAsCharacters)
+{
+    ASSERT_TRUE(InjectPlatformText(m_Window, "a"));
+    for (SDL_Keycode key : {SDLK_RETURN, SDLK_TAB, SDLK_BACKSPACE, SDLK_ESCAPE, SDLK_KP_ENTER})
+    {
+        Key(key, true);
+        Key(key, false);
+    }
+    ASSERT_TRUE(InjectPlatformKey(m_Window, SDLK_BACKSPACE, true, 0, true)); // held: a repeat
+    Key(SDLK_LCTRL, true);
+    for (SDL_Keycode key : {SDLK_RETURN, SDLK_TAB, SDLK_BACKSPACE})
+        Key(key, true, KMOD_LCTRL);
+    Key(SDLK_LCTRL, false);
+    Key(SDLK_LALT, true);
+    Key(SDLK_RETURN, true, KMOD_LALT);
+    Frame();
+    // The input string keeps backspace, newline and return and drops the tab (and Escape's nothing).
+    EXPECT_EQ(std::string("a\r\b\r\b\n\x7F"), Input().GetInputString());
+    // The GUI: return as newline, the tab as a character; backspace's character is no GUI event (its key
+    // event edits; keypad Enter is Return there). Each character follows its key's event.
+    std::vector<std::pair<int, UInt16>> keys; // key code, character
+    for (const InputEvent& event : s_GuiEvents)
+        if (event.type == kGuiKeyDown && event.keyCode != 306 && event.keyCode != 308)
+            keys.push_back({event.keyCode, event.character});
+    const std::vector<std::pair<int, UInt16>> expected = {{0, 'a'}, {13, 0}, {0, 10}, {9, 0},  {0, 9},
+                                                          {8, 0},   {27, 0}, {13, 0}, {0, 10}, {8, 0},
+                                                          {13, 0},  {0, 10}, {9, 0},  {8, 0},  {13, 0}};
+    EXPECT_EQ(expected, keys);
+}
+
+// Shift+Tab is the character 9 with Shift among its modifiers, which the GUI takes as focus backwards.
+TEST_F(RawInputTest, ShiftTabIsATabWithShift)
+{
+    Key(SDLK_LSHIFT, true);
+    Key(SDLK_TAB, true, KMOD_LSHIFT);
+    Frame();
+    ASSERT_FALSE(s_GuiEvents.empty());
+    const InputEvent& tab = s_GuiEvents.back();
+    EXPECT_EQ(kGuiKeyDown, tab.type);
+    EXPECT_EQ(9, tab.character);
+    EXPECT_NE(0, tab.modifiers & kGuiModifierShift);
+}
+
 TEST_F(RawInputTest, GuiKeyEventsCarryKeyCodesAndModifiers)
 {
     Key(SDLK_LSHIFT, true);

@@ -656,6 +656,49 @@ TEST_F(MonoBehaviourTest, CastsByInstanceIDUnloadingOneObjectAndAMissingBuiltinR
     DestroyObjectHighLevel(&gameObject);
 }
 
+// A game object and a component on one are no assets: deleting one at once left the scene pointing at
+// freed memory (a destroy of the game object afterwards crashed). Each is refused with an error naming
+// it and stays; a script's data object, a behaviour without game object, is an asset and goes.
+TEST_F(MonoBehaviourTest, UnloadingRefusesGameObjectsAndTheirComponents)
+{
+    GameObject& gameObject = NewGameObject();
+    Component* transform = gameObject.QueryComponent<Transform>();
+    Component* camera = AddComponent(gameObject, ClassID(Camera));
+    MonoBehaviour* behaviour = AddScript(gameObject, Script("Early"));
+    ASSERT_NE(behaviour, nullptr);
+    const struct
+    {
+        Object* object;
+        const char* named;
+    } refused[] = {{transform, "Transform \"Scripted\""},
+                   {camera, "Camera \"Scripted\""},
+                   {behaviour, "Early \"Scripted\""},
+                   {&gameObject, "GameObject \"Scripted\""}};
+    for (const auto& entry : refused)
+    {
+        const size_t mark = ScriptTestLog::Mark();
+        const int instanceID = entry.object->GetInstanceID();
+        UnloadObjectFromScripting(entry.object);
+        EXPECT_EQ(Object::IDToPointer(instanceID), entry.object) << entry.named;
+        EXPECT_EQ(
+            ScriptTestLog::CountOfType(std::string("UnloadAsset may only be used on assets, not on game "
+                                                   "objects or their components: ") +
+                                           entry.named + " is left as it is (Destroy removes it)",
+                                       LogType_Error, mark),
+            1)
+            << entry.named;
+    }
+    EXPECT_EQ(gameObject.GetComponentCount(), 3);
+
+    Object* data = Object::Produce(ClassID(MonoBehaviour));
+    const int dataID = data->GetInstanceID();
+    const size_t mark = ScriptTestLog::Mark();
+    UnloadObjectFromScripting(data);
+    EXPECT_EQ(Object::IDToPointer(dataID), nullptr);
+    EXPECT_EQ(ScriptTestLog::CountOfType("UnloadAsset", LogType_Error, mark), 0);
+    DestroyObjectHighLevel(&gameObject);
+}
+
 TEST_F(MonoBehaviourTest, AnObjectIsAnInstanceOfItsManagedClassAndItsBases)
 {
     GameObject& gameObject = NewGameObject();

@@ -218,12 +218,35 @@ TEST_F(CoreServicesBindings, ACursorTextureAndItsHotspotReachTheCursor)
     EXPECT_EQ(GetCursorTexture(), 0);
 }
 
+// Unloading is for assets: the objects of a scene game object are refused, each with an error naming it,
+// and left where the scene points to them; the game object then goes whole (a transform unloaded before
+// crashed the destroy, a rigid body unloaded the physics step after).
+TEST_F(CoreServicesBindings, UnloadingRefusesTheObjectsOfTheScene)
+{
+    Script("HostileSceneBehaviour");
+    const size_t mark = ScriptTestLog::Mark();
+    EXPECT_EQ(Call("CoreServicesFixture", "UnloadSceneObjects"),
+              "Transform Rigidbody BoxCollider HostileSceneBehaviour GameObject Camera destroyed");
+    for (const char* named :
+         {"Transform", "Rigidbody", "BoxCollider", "HostileSceneBehaviour", "GameObject", "Camera"})
+        EXPECT_EQ(
+            ScriptTestLog::CountOfType(std::string("UnloadAsset may only be used on assets, not on game "
+                                                   "objects or their components: ") +
+                                           named + " \"Crate\" is left as it is (Destroy removes it)",
+                                       LogType_Error, mark),
+            1)
+            << named;
+}
+
 // Every binding of these classes called as a careless or hostile script would: null, destroyed and
-// wrong-class objects, NaN and huge values. Each may raise or log; none may bring the process down.
+// wrong-class objects, objects of the scene where any object is taken, NaN and huge values. Each may raise or
+// log; none may bring the process down.
 TEST_F(CoreServicesBindings, EveryCoreServiceBindingLivesThroughHostileArguments)
 {
     EnsureManager(ManagerContext::kQualitySettings, ClassID(QualitySettings));
     ASSERT_NO_FATAL_FAILURE(OpenAssets());
+    // The script behaviour among the scene objects the calls are given (unloading must refuse them).
+    Script("HostileSceneBehaviour");
     const char* trace = getenv("ZELTA_HOSTILE_TRACE");
     bool traced = trace != nullptr && trace[0] == '1';
     const std::string answer =

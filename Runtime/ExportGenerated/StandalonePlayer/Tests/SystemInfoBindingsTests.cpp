@@ -87,7 +87,11 @@ TEST_F(SystemInfoBindings, TheDevicesFactsAreItsCapsAndAnUnknownCardHasNoFillrat
 TEST_F(SystemInfoBindings, LayersAreNamedByIndexAndFoundByTheirExactName)
 {
     RegisterDefaultTagsAndLayerMasks();
+    // As a read tag manager registers them: the unnamed user layers with empty names (the empty name and
+    // null found the first of them, 8).
+    RegisterLayer(8, "");
     RegisterLayer(9, "Pickups");
+    RegisterLayer(10, "");
     const size_t mark = ScriptTestLog::Mark();
     int layer = 9;
     EXPECT_EQ(Call("LayerMaskFixture", "LayerToName", {&layer}), "Pickups");

@@ -117,5 +117,24 @@ namespace TestGame
         {
             Cursor.SetCursor(texture, new Vector2(x, y), (CursorMode)mode);
         }
+
+        // Resources.UnloadAsset of the objects of a scene game object (its transform, rigid body, collider,
+        // script behaviour, the game object and its camera), each refused and still there after; then the
+        // game object destroyed whole. The class of each object in turn (or "gone"), and "destroyed".
+        public static string UnloadSceneObjects()
+        {
+            GameObject crate = new GameObject("Crate");
+            Object[] sceneObjects = {
+                crate.transform, crate.AddComponent(typeof(Rigidbody)), crate.AddComponent(typeof(BoxCollider)),
+                crate.AddComponent(typeof(HostileSceneBehaviour)), crate, crate.AddComponent(typeof(Camera)),
+            };
+            foreach (Object sceneObject in sceneObjects)
+                Resources.UnloadAsset(sceneObject);
+            string kept = "";
+            foreach (Object sceneObject in sceneObjects)
+                kept += (sceneObject != null ? sceneObject.GetType().Name : "gone") + " ";
+            Object.DestroyImmediate(crate);
+            return kept + (crate == null ? "destroyed" : "kept");
+        }
     }
 }

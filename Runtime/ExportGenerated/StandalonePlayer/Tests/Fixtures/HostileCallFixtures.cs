@@ -61,6 +61,8 @@ namespace TestGame
         private static readonly Dictionary<Type, object> Live = new Dictionary<Type, object>();
         private static readonly Dictionary<Type, Object> Destroyed = new Dictionary<Type, Object>();
         private static readonly List<Object> Made = new List<Object>();
+        // Live objects of the scene, made when a parameter first takes one (SceneObjectsFitting).
+        private static Dictionary<Type, Object> Scene;
         private static GameObject Holder;
         private static Mesh WrongClassSource;
         private static Texture2D WrongClassTextureSource;
@@ -165,6 +167,7 @@ namespace TestGame
                     if (made != null)
                         Object.DestroyImmediate(made);
                 Made.Clear();
+                Scene = null;
                 Destroyed.Clear();
                 Object.DestroyImmediate(Holder);
                 Object.DestroyImmediate(WrongClassSource);
@@ -426,6 +429,8 @@ namespace TestGame
                 object wrongClass = WrongClassOf(type);
                 if (wrongClass != null)
                     objects.Add(wrongClass);
+                foreach (Object sceneObject in SceneObjectsFitting(type))
+                    objects.Add(sceneObject);
             }
             if (!type.IsAbstract && type != typeof(object))
                 objects.Add(FormatterServices.GetUninitializedObject(type));
@@ -449,6 +454,42 @@ namespace TestGame
                     field.SetValue(value, Filled(fieldType, f, n));
             }
             return value;
+        }
+
+        // Objects of the scene where the parameter takes one: a transform, a rigid body, a collider, a script
+        // behaviour, a game object and a camera, each on a game object of its own, made when first asked for
+        // (only what fits the parameter: a graphics run makes no rigid body). An asset service (unloading)
+        // must tell them from assets: the scene points to them. A call that destroys one leaves its wrapper
+        // as a destroyed object for the calls after it.
+        private static readonly Type[] SceneKinds = {
+            typeof(Transform), typeof(Rigidbody), typeof(BoxCollider), typeof(HostileSceneBehaviour),
+            typeof(GameObject), typeof(Camera),
+        };
+
+        private static IEnumerable<Object> SceneObjectsFitting(Type type)
+        {
+            if (Scene == null)
+                Scene = new Dictionary<Type, Object>();
+            foreach (Type kind in SceneKinds)
+            {
+                if (!type.IsAssignableFrom(kind))
+                    continue;
+                Object made;
+                if (!Scene.TryGetValue(kind, out made))
+                {
+                    GameObject holder = new GameObject("HostileScene " + kind.Name);
+                    Made.Add(holder);
+                    if (kind == typeof(GameObject))
+                        made = holder;
+                    else if (kind == typeof(Transform))
+                        made = holder.transform;
+                    else
+                        made = holder.AddComponent(kind); // null for a script the test did not register
+                    Scene[kind] = made;
+                }
+                if ((object)made != null)
+                    yield return made;
+            }
         }
 
         private static Mesh NewMesh()
@@ -608,5 +649,10 @@ namespace TestGame
                 parts[i] = Describe(arguments[i]);
             return string.Join(", ", parts);
         }
+    }
+
+    // The script behaviour among the scene objects the calls are given.
+    public class HostileSceneBehaviour : MonoBehaviour
+    {
     }
 }
