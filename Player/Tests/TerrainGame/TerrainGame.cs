@@ -76,7 +76,8 @@ public class TerrainView : MonoBehaviour
         // Any vector, not only a colour's range.
         material.SetVector("_Offset", new Vector4(2.5f, -3, 0.25f, 7));
         Vector4 offset = material.GetVector("_Offset");
-        CheckNear("GetVector beyond a colour's range", new Vector3(offset.x, offset.y, offset.z), new Vector3(2.5f, -3, 0.25f));
+        CheckNear("GetVector beyond a colour's range", new Vector3(offset.x, offset.y, offset.z),
+                  new Vector3(2.5f, -3, 0.25f));
         CheckNear("GetVector's w", offset.w, 7);
         return material;
     }

@@ -92,7 +92,8 @@ namespace ZeltaEngine
                 return 0;
             Vector3 local = worldPosition - transform.position;
             Vector3 size = m_TerrainData.size;
-            return m_TerrainData.GetInterpolatedHeight(Mathf.Clamp01(local.x / size.x), Mathf.Clamp01(local.z / size.z));
+            return m_TerrainData.GetInterpolatedHeight(Mathf.Clamp01(local.x / size.x),
+                                                       Mathf.Clamp01(local.z / size.z));
         }
 
         // The terrains beside this one (null for none), whose border patches this one's must meet.

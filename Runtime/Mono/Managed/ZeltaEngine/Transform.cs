@@ -183,14 +183,16 @@ namespace ZeltaEngine
             set { rotation = Quaternion.Euler(value); }
         }
 
-        // The transform's own x axis in world space; setting it turns the transform the shortest way onto it.
+        // The transform's own x axis in world space; setting it turns the transform the shortest way
+        // onto it.
         public Vector3 right
         {
             get { return rotation * Vector3.right; }
             set { rotation = Quaternion.FromToRotation(Vector3.right, value); }
         }
 
-        // The transform's own y axis in world space; setting it turns the transform the shortest way onto it.
+        // The transform's own y axis in world space; setting it turns the transform the shortest way
+        // onto it.
         public Vector3 up
         {
             get { return rotation * Vector3.up; }

@@ -70,7 +70,8 @@ namespace ZeltaEngine
         private int m_BoneIndex2;
         private int m_BoneIndex3;
 
-        // Vertex i's bones (indices into the renderer's bones and the mesh's bind poses) and their shares.
+        // A vertex's four bones (indices into the renderer's bones and the mesh's bind poses) and their
+        // weights.
         public float weight0 { get { return m_Weight0; } set { m_Weight0 = value; } }
         public float weight1 { get { return m_Weight1; } set { m_Weight1 = value; } }
         public float weight2 { get { return m_Weight2; } set { m_Weight2 = value; } }
