@@ -127,6 +127,8 @@ if [ -n "$WINE64" ]; then
         < /dev/null > /dev/null 2>&1
     (cd "$WORK/source" && sh -eu "$WORK/direct3d-setup.sh") > "$WORK/direct3d-setup.txt" 2>&1 ||
         fail "the guide's Direct3D steps failed: $(tail -n 5 "$WORK/direct3d-setup.txt")"
+    # Without the last start's log, the lines read below are this start's.
+    rm -f "$log"
     # Not exec'd: the command begins with a variable's assignment.
     sh -c "$(cat "$WORK/direct3d-play.sh")" > "$WORK/direct3d.txt" 2>&1 &
     game=$!
