@@ -46,7 +46,7 @@ run_game() {
     game=$!
     wait_for_text "$data/output_log.txt" "TerrainView: shot" $game 120 &&
         wait_for_screenshot "$data/shot.png" $game 30 ||
-        fail "$1: no screenshot: $(tail -5 "$data/output_log.txt" "$WORK/$1-out.txt")"
+        fail "$1: no screenshot: $(tail -n 5 "$data/output_log.txt" "$WORK/$1-out.txt")"
     mv "$data/shot.png" "$WORK/$1.png" 2>/dev/null
     wait_for_text "$data/output_log.txt" "TerrainView: bent shot" $game 60 &&
         wait_for_screenshot "$data/bent.png" $game 30 ||
