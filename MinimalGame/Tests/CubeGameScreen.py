@@ -1,6 +1,7 @@
 """Checks the cube game's window on the X server, grabbed from the screen: the white label "Score: N"
 at (10, 10, 200, 24) and the button at (10, 40, 140, 30) of the window (y down), the orange cube in the
-middle, and after a turn a cube that looks different.
+middle, the terrain's white ground across the bottom and its trees' green leaves behind the cube to the
+right, and after a turn a cube that looks different.
 
 usage: CubeGameScreen.py shown DISPLAY X Y WIDTH HEIGHT OUT          waits (at most 60 s) until the
                                                                     window shows all three; saves it
@@ -15,6 +16,9 @@ LABEL = (10, 10, 200, 24)
 BUTTON = (10, 40, 140, 30)
 # Where the cube stands, whatever its turn: the middle of the 640 x 480 window.
 CUBE_AREA = (200, 120, 440, 400)
+# Below the cube, the ground; behind it to the right, the trees, clear of the cube.
+GROUND_AREA = (0, 440, 640, 480)
+TREES_AREA = (340, 40, 600, 200)
 
 
 def bounds(image, area, kind):
@@ -32,6 +36,11 @@ def white(pixel):
     return min(pixel) >= 160
 
 
+def green(pixel):
+    r, g, b = pixel
+    return g >= 80 and g > r + 40 and g > b + 40
+
+
 def orange(pixel):
     r, g, b = pixel
     return r >= 120 and r > g + 40 and g > b + 20
@@ -45,7 +54,8 @@ def problems(image):
     text = bounds(image, (x, y, x + width, y + height), white)
     if text is None or text[2] < 40:
         result.append(f"no label text at {LABEL} ({text})")
-    background = image.getpixel((630, 470))
+    # The sky at the top right, above the ground and clear of the trees.
+    background = image.getpixel((630, 10))
 
     def not_background(pixel):
         return max(abs(a - b) for a, b in zip(pixel, background)) > 8
@@ -57,6 +67,12 @@ def problems(image):
     cube = bounds(image, CUBE_AREA, orange)
     if cube is None or cube[2] < 60 or cube[3] < 60:
         result.append(f"no orange cube in the middle ({cube})")
+    ground = bounds(image, GROUND_AREA, white)
+    if ground is None or ground[2] < 600:
+        result.append(f"no white ground across the bottom ({ground})")
+    trees = bounds(image, TREES_AREA, green)
+    if trees is None or trees[2] < 40 or trees[3] < 40:
+        result.append(f"no green trees behind the cube ({trees})")
     return result
 
 

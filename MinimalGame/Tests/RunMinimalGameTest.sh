@@ -1,18 +1,24 @@
 #!/bin/sh
-# End to end: the "Making a game" guide's own steps make its minimal game, which then plays under Xvfb.
-# The shell blocks under "Build it" run as they are written, in a scratch folder holding the game's two
-# files, with ZELTA naming the build folder and GAME the game's folder; the guide's copies of the two
-# files must match them, and its tables of class IDs, built-in resources and input axes must match what
-# the tool and the built game hold. The block under "Play it" then starts the game in its window: the
-# label, the button and the orange cube show; the right arrow held turns the cube (its log line, and a
-# different picture); a click on the button scores a point; the game quits on SIGINT with exit code 0,
-# its score stored where the guide says; a second start shows the stored score.
+# End to end: the "Making a game" guide's own steps make its game, which then plays under Xvfb. The
+# shell blocks under "Build it" run as they are written, in a scratch folder holding the game's two files,
+# with ZELTA naming the build folder, ZELTA_SOURCE the source folder and GAME the game's folder; the
+# guide's copies of the two files must match them, and its tables of class IDs, built-in resources and
+# input axes must match what the tool and the built game hold. The block under "Play it" then starts the
+# game in its window: the label, the button and the orange cube show; the right arrow held turns the
+# cube (its log line, and a different picture); a click on the button scores a point; the game quits on
+# SIGINT with exit code 0, its score stored where the guide says; a second start shows the stored score.
+# With WINE64 and PREFIX, the blocks under "Play it on Direct3D 9 and 11" copy the Winelib player beside
+# the game and start it, on Direct3D 11, in the Wine prefix PREFIX (made when missing): its log names
+# Direct3D 11 and the game shows, then quits on SIGINT with exit code 0. No start's log holds a message
+# of the engine's log channel (a warning, an error, a shader it lacks) besides the script's own lines.
 #
-# usage: RunMinimalGameTest.sh BUILD_FOLDER WORKDIR [PYTHON]
+# usage: RunMinimalGameTest.sh BUILD_FOLDER WORKDIR [PYTHON [WINE64 PREFIX]]
 set -u
 BUILD=$(cd "$1" && pwd) || exit 1
 WORK=$2
 PYTHON=${3:-python3}
+WINE64=${4:-}
+PREFIX=${5:-}
 HERE=$(dirname "$0")
 GUIDE="$HERE/../README.md"
 . "$HERE/../../Player/Tests/PlayerTestFunctions.sh"
@@ -24,12 +30,16 @@ mkdir -p "$WORK/source" || exit 1
 WORK=$(cd "$WORK" && pwd)
 unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 export XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" XDG_CACHE_HOME="$WORK/cache"
-export ZELTA="$BUILD" GAME="$WORK/CubeGame"
+export ZELTA="$BUILD" GAME="$WORK/CubeGame" ZELTA_SOURCE="$(cd "$HERE/../.." && pwd)"
 
 "$PYTHON" "$HERE/GuideBlocks.py" files "$GUIDE" "$HERE/.." || exit 1
 "$PYTHON" "$HERE/GuideBlocks.py" steps "$GUIDE" "Build it" > "$WORK/build.sh" || exit 1
 "$PYTHON" "$HERE/GuideBlocks.py" steps "$GUIDE" "Play it" > "$WORK/play.sh" || exit 1
 [ "$(wc -l < "$WORK/play.sh")" -eq 1 ] || { echo "FAIL: the guide's game is not started by one command"; exit 1; }
+# On Direct3D: the blocks that lay the Winelib player out, then (the last line) the one that starts it.
+"$PYTHON" "$HERE/GuideBlocks.py" steps "$GUIDE" "Play it on Direct3D 9 and 11" > "$WORK/direct3d.sh" || exit 1
+head -n -1 "$WORK/direct3d.sh" > "$WORK/direct3d-setup.sh"
+tail -n 1 "$WORK/direct3d.sh" > "$WORK/direct3d-play.sh"
 cp "$HERE/../CubeGame.cs" "$HERE/../CubeGame.folder" "$WORK/source/"
 (cd "$WORK/source" && sh -eu "$WORK/build.sh") > "$WORK/build.txt" 2>&1 ||
     { echo "FAIL: the guide's steps failed: $(tail -5 "$WORK/build.txt")"; exit 1; }
@@ -47,6 +57,19 @@ play() {
     [ -n "$window" ] || { fail "no game window: $(cat "$WORK/$1.txt")"; return 1; }
     eval "$(xdotool getwindowgeometry --shell "$window")"
     geometry="$X $Y $WIDTH $HEIGHT"
+}
+
+# quiet NAME: the log of the start NAME holds no warning: no message of the engine's log channel (each
+# names the engine's source file it came from) besides the script's own lines (Debug.Log), and no line
+# that says something is missing, wrong or failed (the device's extension lists aside).
+quiet() {
+    messages=$({
+        grep -B2 --no-group-separator -aF "(Filename: " "$log" |
+            grep -avF -e "(Filename: " -e "Cube game: " | grep -av "^ *$"
+        grep -avE "^    (WGL e|E)xtensions:" "$log" |
+            grep -aiE "warning|error|not found|unable|could ?n[o']t|fail|invalid|undefined|unsupported|exception|missing|script mapper"
+    })
+    [ -z "$messages" ] || fail "$1: the log holds warnings: $(echo "$messages" | head -5)"
 }
 
 # quit: SIGINT, as closing the window; the game must end by itself with exit code 0.
@@ -80,6 +103,7 @@ if play first; then
     wait_for_text "$log" "Cube game: score 1" $game 30 || fail "the button did not score: $(grep "Cube game" "$log")"
     quit
     grep -qxF "Cube game: score 0" "$log" || fail "the first start did not begin at score 0"
+    quiet first
 fi
 [ -s "$XDG_CONFIG_HOME/Zelta Guide/Cube Game/registry.dat" ] || fail "no preferences where the guide says"
 
@@ -90,6 +114,42 @@ if play second; then
     quit
     [ "$(grep -m1 "^Cube game: score" "$log")" = "Cube game: score 1" ] ||
         fail "the second start did not read the stored score: $(grep "Cube game" "$log")"
+    quiet second
+fi
+
+if [ -n "$WINE64" ]; then
+    export WINEPREFIX="$PREFIX" WINEDEBUG=-all
+    # The guide's command finds wine64 on the path or in Debian's place; the build's may be elsewhere.
+    PATH="$(dirname "$WINE64"):$PATH"
+    # Wine makes the prefix on the first start; two tests must not both make it.
+    mkdir -p "$PREFIX"
+    timeout 90 flock "$PREFIX.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || "$0" wineboot --init' "$WINE64" \
+        < /dev/null > /dev/null 2>&1
+    (cd "$WORK/source" && sh -eu "$WORK/direct3d-setup.sh") > "$WORK/direct3d-setup.txt" 2>&1 ||
+        fail "the guide's Direct3D steps failed: $(tail -n 5 "$WORK/direct3d-setup.txt")"
+    # Without the last start's log, the lines read below are this start's.
+    rm -f "$log"
+    # Not exec'd: the command begins with a variable's assignment.
+    sh -c "$(cat "$WORK/direct3d-play.sh")" > "$WORK/direct3d.txt" 2>&1 &
+    game=$!
+    # Wine's window belongs to a process of its own making: found by the game's title.
+    window=$(timeout 120 xdotool search --sync --onlyvisible --name "^Cube Game$" | head -1)
+    if [ -n "$window" ]; then
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        wait_for_text "$log" "Cube game: score" $game 120 || fail "Direct3D 11: the script did not start"
+        "$PYTHON" "$HERE/CubeGameScreen.py" shown "$DISPLAY" $X $Y $WIDTH $HEIGHT "$WORK/direct3d.png" ||
+            fail "Direct3D 11: the game does not show"
+        kill -INT "$(xdotool getwindowpid "$window")" 2>/dev/null
+        end_within $QUIT_TENTHS $game || fail "Direct3D 11: the game did not quit on SIGINT"
+        wait $game
+        status=$?
+        [ $status -eq 0 ] || fail "Direct3D 11: the game ended with exit code $status"
+    else
+        fail "Direct3D 11: no game window: $(tail -n 5 "$WORK/direct3d.txt")"
+        kill $game 2>/dev/null
+    fi
+    grep -qF "    Version:  Direct3D 11.0" "$log" || fail "Direct3D 11: the log names no Direct3D 11 device"
+    quiet direct3d
 fi
 
 kill $server 2>/dev/null

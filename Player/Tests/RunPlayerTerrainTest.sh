@@ -2,7 +2,10 @@
 # End to end: a terrain whose data has a heightmap and no splats, windowed under Xvfb. With the terrain's
 # built-in shaders in the script mapper it draws in one first pass with the shader's defaults: the
 # screenshot shows the terrain and no magenta. With them left out it draws with the error shader, and each
-# missing shader is named once in the log; the same screenshot check then finds magenta.
+# missing shader is named once in the log; the same screenshot check then finds magenta. The game's script
+# (TerrainGame/TerrainGame.cs) uses the assembly's members a game on a terrain reaches for, each checked in
+# the script: it stands a strip skinned from C# on the active terrain's sampled ground, and a post drawn by
+# a mesh renderer it adds; its upper bone's bend shows in the second screenshot.
 #
 # usage: RunPlayerTerrainTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER SHADERS [PYTHON]
 # (MANAGED_DATA_FOLDER holds the game's managed runtime and assemblies, laid out by the build; SHADERS is
@@ -29,8 +32,9 @@ export XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache"
 sed '/second = "Diffuse"/d; /second = "Hidden\/TerrainEngine\/Splatmap\//d' "$HERE/TerrainGame/TerrainGame.folder" \
     > "$WORK/Unmapped.folder"
 
-# run_game NAME DESCRIPTION: lays out the game in WORK/NAME, runs it windowed until its screenshot is
-# written and ends it; the shot is WORK/NAME.png and the log WORK/NAME/Game_Data/output_log.txt.
+# run_game NAME DESCRIPTION: lays out the game in WORK/NAME, runs it windowed until its two screenshots
+# are written and ends it; the shots are WORK/NAME.png and WORK/NAME-bent.png, the log
+# WORK/NAME/Game_Data/output_log.txt.
 run_game() {
     data="$WORK/$1/Game_Data"
     mkdir -p "$data"
@@ -42,11 +46,16 @@ run_game() {
     game=$!
     wait_for_text "$data/output_log.txt" "TerrainView: shot" $game 120 &&
         wait_for_screenshot "$data/shot.png" $game 30 ||
-        fail "$1: no screenshot: $(tail -5 "$data/output_log.txt" "$WORK/$1-out.txt")"
+        fail "$1: no screenshot: $(tail -n 5 "$data/output_log.txt" "$WORK/$1-out.txt")"
+    mv "$data/shot.png" "$WORK/$1.png" 2>/dev/null
+    wait_for_text "$data/output_log.txt" "TerrainView: bent shot" $game 60 &&
+        wait_for_screenshot "$data/bent.png" $game 30 ||
+        fail "$1: no screenshot of the bent strip: $(tail -n 5 "$data/output_log.txt" "$WORK/$1-out.txt")"
+    mv "$data/bent.png" "$WORK/$1-bent.png" 2>/dev/null
     kill -INT $game 2>/dev/null
     end_within $QUIT_TENTHS $game || fail "$1: the game did not end on SIGINT"
     wait $game
-    mv "$data/shot.png" "$WORK/$1.png" 2>/dev/null
+    grep "TerrainView: FAIL" "$data/output_log.txt" && fail "$1: the script's checks failed"
 }
 
 start_own_xvfb "$WORK"
@@ -59,6 +68,8 @@ grep -qE "Sanitizer|runtime error:" "$WORK/mapped-out.txt" "$WORK/unmapped-out.t
 
 "$PYTHON" "$HERE/TerrainGame/TerrainShot.py" "$WORK/mapped.png" || fail "the terrain did not draw as it should"
 mapped_log="$WORK/mapped/Game_Data/output_log.txt"
+"$PYTHON" "$HERE/TerrainGame/StripShots.py" "$mapped_log" "$WORK/mapped.png" "$WORK/mapped-bent.png" ||
+    fail "the skinned strip did not draw its bones' motion"
 # The terrain has no details: the detail shaders it does not name may be said missing, not the splat ones.
 splat_missing="Unable to find|shader .* not found|'(Hidden/TerrainEngine/Splatmap/.*|Diffuse)' is not in the data folder"
 grep -qE "$splat_missing" "$mapped_log" && fail "a shader was missing: $(grep -E "$splat_missing" "$mapped_log")"

@@ -202,10 +202,8 @@ public class CrateReporter : MonoBehaviour
         }
         if (Time.time < m_LandedAt + kSettleSeconds || !AtRest())
             return;
-        Vector3 corner = m_Terrain.transform.position;
-        TerrainData data = m_Terrain.terrainData;
-        float surface = corner.y + data.GetInterpolatedHeight((at.x - corner.x) / data.size.x,
-                                                              (at.z - corner.z) / data.size.z);
+        Terrain ground = m_Terrain.GetComponent<Terrain>();
+        float surface = ground.transform.position.y + ground.SampleHeight(at);
         Debug.Log("Crate: settled on the terrain at height " + at.y.ToString("F3") + ", its surface at " +
                   surface.ToString("F3"));
         m_Terrain = null;

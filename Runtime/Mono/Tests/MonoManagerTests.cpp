@@ -101,9 +101,10 @@ TEST_F(MonoManagerTest, NativeClassesMapToTheirOwnOrTheirNearestBasesManagedClas
     ASSERT_TRUE(component && behaviour);
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(MonoBehaviour)), EngineClass("MonoBehaviour"));
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Camera)), EngineClass("Camera"));
-    // No managed MeshRenderer yet: its nearest base's class stands in, only one way.
+    // No managed FlareLayer: its nearest base's class stands in, only one way.
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Transform)), EngineClass("Transform"));
-    EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(MeshRenderer)), EngineClass("Renderer"));
+    EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(MeshRenderer)), EngineClass("MeshRenderer"));
+    EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(FlareLayer)), behaviour);
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Tree)), EngineClass("Tree"));
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Light)), EngineClass("Light"));
     EXPECT_EQ(manager.ScriptingClassToClassID(component), ClassID(Component));

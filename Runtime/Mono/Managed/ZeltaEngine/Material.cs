@@ -66,6 +66,13 @@ namespace ZeltaEngine
             SetColor(propertyName, new Color(vector.x, vector.y, vector.z, vector.w));
         }
 
+        // Vectors are kept as colours, component for component.
+        public Vector4 GetVector(string propertyName)
+        {
+            Color color = GetColor(propertyName);
+            return new Vector4(color.r, color.g, color.b, color.a);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetTexture(string propertyName, Texture texture);
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -77,6 +77,25 @@ namespace ZeltaEngine
         // The most trees drawn as meshes; the farthest of the rest become billboards.
         public int treeMaximumFullLODCount { get { return m_TreeMaximumFullLODCount; } set { m_TreeMaximumFullLODCount = value; } }
 
+        // The terrain enabled last of those still enabled; null when none is.
+        public static Terrain activeTerrain
+        {
+            get { return s_ActiveTerrains.Count > 0 ? s_ActiveTerrains[s_ActiveTerrains.Count - 1] : null; }
+        }
+
+        // The ground's height under a world position, above the terrain's own position (add
+        // transform.position.y for a world height). Positions beyond the edges take the nearest edge's
+        // height; a terrain without data is flat at 0.
+        public float SampleHeight(Vector3 worldPosition)
+        {
+            if (m_TerrainData == null)
+                return 0;
+            Vector3 local = worldPosition - transform.position;
+            Vector3 size = m_TerrainData.size;
+            return m_TerrainData.GetInterpolatedHeight(Mathf.Clamp01(local.x / size.x),
+                                                       Mathf.Clamp01(local.z / size.z));
+        }
+
         // The terrains beside this one (null for none), whose border patches this one's must meet.
         public void SetNeighbors(Terrain left, Terrain top, Terrain right, Terrain bottom)
         {

@@ -183,6 +183,22 @@ namespace ZeltaEngine
             set { rotation = Quaternion.Euler(value); }
         }
 
+        // The transform's own x axis in world space; setting it turns the transform the shortest way
+        // onto it.
+        public Vector3 right
+        {
+            get { return rotation * Vector3.right; }
+            set { rotation = Quaternion.FromToRotation(Vector3.right, value); }
+        }
+
+        // The transform's own y axis in world space; setting it turns the transform the shortest way
+        // onto it.
+        public Vector3 up
+        {
+            get { return rotation * Vector3.up; }
+            set { rotation = Quaternion.FromToRotation(Vector3.up, value); }
+        }
+
         // The transform's own z axis in world space; setting it turns the transform to look along it.
         public Vector3 forward
         {
