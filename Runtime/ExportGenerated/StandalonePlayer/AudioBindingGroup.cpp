@@ -7,6 +7,20 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/AudioBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <cmath>
+
+bool AcceptAudioValue(const Object& component, const char* property, float value)
+{
+    if (std::isfinite(value))
+        return true;
+    DebugStringToFile(Format("Attempt to set %s to %s value from script ignored!", property,
+                             std::isnan(value) ? "NaN" : "infinite"),
+                      0, __FILE__, __LINE__, kScriptingWarning, component.GetInstanceID());
+    return false;
+}
 
 void Export_ZeltaEngineAudio()
 {
