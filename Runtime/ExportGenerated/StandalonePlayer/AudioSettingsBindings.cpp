@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/ScriptsInAudioMixer.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <cmath>
 #include <iterator>
@@ -76,10 +77,12 @@ float AudioListener_Get_volume()
 void AudioListener_Set_volume(float volume)
 {
     RefuseInAudioMixer("AudioListener.volume");
-    // The kit refuses a NaN volume: the last one stays, and the script is told, as for a source's pitch.
-    if (std::isnan(volume))
+    // The kit refuses a volume that is not a number: the last one stays, and the script is told, as for a
+    // source's pitch.
+    if (!std::isfinite(volume))
     {
-        WarningString("Attempt to set the listener volume to NaN value from script ignored!");
+        WarningString(Format("Attempt to set the listener volume to %s value from script ignored!",
+                             std::isnan(volume) ? "NaN" : "infinite"));
         return;
     }
     GetAudioManager().SetListenerVolume(volume);

@@ -159,10 +159,16 @@ TEST_F(AudioComponentBindings, TheListenerSetsTheVolumeAndPauseAndReadsTheMix)
     float volume = 0.5f;
     EXPECT_EQ(Call("AudioSourceFixture", "Listener", {&volume}), "0.5 True False 256 -1");
     LogModeRecorder log;
-    volume = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(Call("AudioSourceFixture", "Listener", {&volume}), "0.5 True False 256 -1");
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf})
+    {
+        volume = bad;
+        EXPECT_EQ(Call("AudioSourceFixture", "Listener", {&volume}), "0.5 True False 256 -1") << bad;
+    }
     EXPECT_EQ(LogModeRecorder::Count("Attempt to set the listener volume to NaN value from script ignored!"),
               1);
+    EXPECT_EQ(
+        LogModeRecorder::Count("Attempt to set the listener volume to infinite value from script ignored!"), 2);
     GetAudioManager().SetListenerVolume(1.0f);
 }
 
