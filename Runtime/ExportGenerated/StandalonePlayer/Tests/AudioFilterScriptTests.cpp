@@ -1,5 +1,5 @@
 // Script audio filters: a behaviour's OnAudioFilterRead run on the kit's mixer thread for the source on
-// its game object, heard on the loopback output.
+// its game object, heard on the loopback output, and the engine calls it may not make from there.
 
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioEchoFilter.h"

@@ -48,8 +48,10 @@ protected:
     {
         PPtr<AudioClip> clip;
         clip.SetInstanceID(m_Persistent.GetInstanceIDFromPathAndFileID(m_Path, pathID));
-        m_Clips.push_back(clip);
-        return m_Clips.back();
+        AudioClip* read = clip;
+        if (read != nullptr)
+            m_Clips.push_back(read);
+        return read;
     }
 
     ScratchFolder m_Folder;
