@@ -12,13 +12,17 @@
 
 #include <cmath>
 
+void WarnOfRefusedAudioValue(const Object& component, const char* property, const char* what)
+{
+    DebugStringToFile(Format("Attempt to set %s to %s from script ignored!", property, what), 0, __FILE__,
+                      __LINE__, kScriptingWarning, component.GetInstanceID());
+}
+
 bool AcceptAudioValue(const Object& component, const char* property, float value)
 {
     if (std::isfinite(value))
         return true;
-    DebugStringToFile(Format("Attempt to set %s to %s value from script ignored!", property,
-                             std::isnan(value) ? "NaN" : "infinite"),
-                      0, __FILE__, __LINE__, kScriptingWarning, component.GetInstanceID());
+    WarnOfRefusedAudioValue(component, property, std::isnan(value) ? "NaN value" : "infinite value");
     return false;
 }
 

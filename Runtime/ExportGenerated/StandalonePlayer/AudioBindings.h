@@ -31,8 +31,11 @@ Value GetAudioProperty(MonoObject* self)
     return (ResolveSelf<Component>(self).*Get)();
 }
 
-// A float a script gives an audio component: NaN and infinities are refused with a warning naming the
-// property (context: the component), and the old value is kept. True when the value may be stored.
+// Tells the script that `property` of the component kept its old value instead of `what` ("a negative
+// value"): one warning, with the component as context.
+void WarnOfRefusedAudioValue(const Object& component, const char* property, const char* what);
+// A float a script gives an audio component: NaN and infinities are refused so, and the old value is kept.
+// True when the value may be stored.
 bool AcceptAudioValue(const Object& component, const char* property, float value);
 
 // A property's script name, as a template argument.

@@ -1,5 +1,5 @@
-// Bindings of ZeltaEngine.AudioSource: playback, its properties (setters keep the source's ranges), and
-// the retired properties, which only say that they are gone.
+// Bindings of ZeltaEngine.AudioSource: playback, its properties (setters keep the source's ranges and refuse
+// values none can hold), and the retired properties, which only say that they are gone.
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -7,11 +7,8 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/AudioBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 #include <limits>
 
@@ -98,13 +95,6 @@ void AudioSource_CUSTOM_PlayOneShot(MonoObject* self, MonoObject* clip, float vo
     Source(self).PlayOneShot(*audioClip, volumeScale);
 }
 
-// A warning about a value a script gave the source, which keeps its old one.
-void WarnOfRefusedValue(const AudioSource& source, const char* property, const char* what)
-{
-    DebugStringToFile(Format("Attempt to set %s to %s from script ignored!", property, what), 0, __FILE__,
-                      __LINE__, kScriptingWarning, source.GetInstanceID());
-}
-
 float AudioSource_Get_time(MonoObject* self)
 {
     return Source(self).GetTime();
@@ -119,9 +109,9 @@ void AudioSource_Set_time(MonoObject* self, float seconds)
     const AudioClip* clip = source.GetClip();
     const double unitsPerSecond = std::max(1000.0, clip != nullptr ? double(clip->GetFrequency()) : 0.0);
     if (seconds < 0.0f)
-        WarnOfRefusedValue(source, "time", "a negative value");
+        WarnOfRefusedAudioValue(source, "time", "a negative value");
     else if (seconds * unitsPerSecond > double(std::numeric_limits<UInt32>::max()))
-        WarnOfRefusedValue(source, "time", "a value past any play position");
+        WarnOfRefusedAudioValue(source, "time", "a value past any play position");
     else
         source.SetTime(seconds);
 }
@@ -135,7 +125,7 @@ void AudioSource_Set_timeSamples(MonoObject* self, int samples)
 {
     AudioSource& source = Source(self);
     if (samples < 0)
-        WarnOfRefusedValue(source, "timeSamples", "a negative value");
+        WarnOfRefusedAudioValue(source, "timeSamples", "a negative value");
     else
         source.SetTimeSamples(unsigned(samples));
 }
