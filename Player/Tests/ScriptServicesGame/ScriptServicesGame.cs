@@ -101,16 +101,19 @@ public class FilterCalls : MonoBehaviour
     static volatile int tried;
     AudioSource source;
     GameObject self;
+    // The mixer may call the filter before Awake has run on the main thread.
+    volatile bool awake;
 
     void Awake()
     {
         source = GetComponent<AudioSource>();
         self = gameObject;
+        awake = true;
     }
 
     void OnAudioFilterRead(float[] data, int channels)
     {
-        if (tried >= calls.Length)
+        if (!awake || tried >= calls.Length)
             return;
         try
         {
