@@ -1,6 +1,7 @@
 #!/bin/sh
 # End to end: a C# game's scripts keep preferences between runs, read the machine's facts and the layer
-# names, make data objects and load from the resource folders; wrong values and a broken assembly, as a
+# names, make data objects and load from the resource folders, and an audio filter's engine calls are
+# refused without hanging the mixer; wrong values and a broken assembly, as a
 # game hands them to the player, are each answered by their line in the game's log, and the game still
 # quits through its normal path.
 #
@@ -79,6 +80,15 @@ grep -qF "CoreServicesReport: resources Crate(Clone) Rigidbody True grass 2" "$l
 [ "$(count "Profiler is not supported in this build")" -eq 1 ] || fail "turning the profiler on was not refused"
 grep -qF "CoreServicesReport: reproduction This method only works with internal development builds." "$log" ||
     fail "the reproduction hook did not raise its text"
+
+# Engine calls from a script audio filter, on the mixer's thread, are each refused with their reason; the
+# source plays on, unchanged, and the game quits (above).
+for call in Object.Destroy AudioSource.Stop AudioSource.Play AudioSource.volume GameObject.AddComponent; do
+    [ "$(count "FilterCalls: $call cannot be called from OnAudioFilterRead: the filter runs inside the audio mixer")" -eq 1 ] ||
+        fail "$call from the audio filter was not refused once: $(grep -F "FilterCalls" "$log")"
+done
+grep -qF "FilterCalls: playing True volume 1 echo False" "$log" ||
+    fail "the filter's calls changed the source: $(grep -F "FilterCalls: playing" "$log")"
 
 # The second run reads what the first stored.
 run_game "ScriptMends: quitting"

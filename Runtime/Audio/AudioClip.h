@@ -40,8 +40,14 @@ public:
     // Releases every sound and creates the clip's sound afresh; false when the kit refused it.
     bool LoadSound();
     void ReleaseSounds();
-    // Loads again from the clip's data; without data (dropped after decoding) nothing can be rebuilt.
+    // Makes the clip's sound again after the audio system restarted: from its data, its download, movie
+    // or script, or (its bytes having gone to a decoded sample) read again from its file. A clip that has
+    // none of these (the microphone's) says that it was lost.
     void ReloadSound();
+    // Before the audio system closes for a restart: the clip notes that it had a sound, and a script's
+    // sample keeps a copy of its samples, which SetData may have set and which live only in the sound
+    // (ReloadSound writes them back).
+    void PrepareForRestart();
     // Makes the clip play a sound made elsewhere (the microphone's): every sound of the clip is released,
     // the clip takes this one, reads its format from it and becomes its user data. False, the clip left
     // without a sound, for none.
@@ -123,6 +129,8 @@ private:
     AudioKit::Sound* CreateDownloadSound(AudioManager& manager);
     AudioKit::Sound* CreateScriptSound(AudioManager& manager);
     AudioKit::Sound* CreateMovieSound(AudioManager& manager);
+    void KeepScriptSamples();
+    void ReloadScriptSound();
     void DetachFromMovie();
     float GetMovieLength() const;
     unsigned GetMovieSampleCount() const;
@@ -161,6 +169,8 @@ private:
     bool m_ScriptFed = false;            // the samples come from a script's reader
     unsigned m_ScriptLengthSamples = 0;  // script-fed: samples per channel
     bool m_ScriptStream = true;          // script-fed: read as it plays rather than whole at creation
+    dynamic_array<UInt8> m_ScriptSamplesKept{kMemAudioData}; // script-fed sample: its samples across a restart
+    bool m_HadSoundBeforeRestart = false;
     WWW* m_Download = nullptr;          // one reference held while bound
     AudioClipMovie* m_Movie = nullptr;  // the movie whose sound the clip plays
     bool m_FromDownloadOrMovie = false; // fed at run time: the sound is made from the feed, not m_AudioData

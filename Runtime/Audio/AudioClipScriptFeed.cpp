@@ -5,9 +5,13 @@
 #include "Runtime/Audio/AudioClipFormat.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Utilities/HookTables.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -67,6 +71,47 @@ bool AudioClip::CreateUserSound(const std::string& name, unsigned lengthSamples,
     SetName(name.c_str());
     m_Sound = CreateSound();
     return true;
+}
+
+void AudioClip::KeepScriptSamples()
+{
+    if (!m_ScriptFed || m_ScriptStream)
+        return;
+    const unsigned bytes = GetSampleCount() * unsigned(m_Channels) * sizeof(float);
+    void* piece1 = nullptr;
+    void* piece2 = nullptr;
+    unsigned bytes1 = 0;
+    unsigned bytes2 = 0;
+    if (bytes == 0 || m_Sound->lock(0, bytes, &piece1, &piece2, &bytes1, &bytes2) != AudioKit::kResultOK)
+        return;
+    const UInt8* samples = static_cast<const UInt8*>(piece1);
+    m_ScriptSamplesKept.assign(samples, samples + bytes1);
+    m_Sound->unlock(piece1, piece2, bytes1, bytes2);
+}
+
+void AudioClip::ReloadScriptSound()
+{
+    // A stream's reader reads again as it plays; a sample's reader has read it whole by now, and what
+    // SetData changed since comes back from the copy kept before the restart.
+    m_Sound = CreateSound();
+    dynamic_array<UInt8> kept(kMemAudioData);
+    kept.swap(m_ScriptSamplesKept);
+    if (kept.empty())
+        return;
+    void* piece1 = nullptr;
+    void* piece2 = nullptr;
+    unsigned bytes1 = 0;
+    unsigned bytes2 = 0;
+    if (m_Sound == nullptr || m_Sound->lock(0, unsigned(kept.size()), &piece1, &piece2, &bytes1, &bytes2) !=
+                                  AudioKit::kResultOK)
+    {
+        DebugStringToFile(Format("The samples of the AudioClip '%s' were lost when the audio system restarted.",
+                                 GetName()),
+                          0, __FILE__, __LINE__, kWarning, GetInstanceID());
+        return;
+    }
+    std::memcpy(piece1, kept.data(), std::min<size_t>(bytes1, kept.size()));
+    m_Sound->unlock(piece1, piece2, bytes1, bytes2);
 }
 
 AudioKit::Sound* AudioClip::CreateScriptSound(AudioManager& manager)

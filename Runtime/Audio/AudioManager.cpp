@@ -242,15 +242,27 @@ void AudioManager::CloseAudioSystem()
     m_SystemRunning = false;
 }
 
+void AudioManager::CloseAudioSystemForRestart()
+{
+    for (Object* clip : FindAllAudioObjects(ClassID(AudioClip)))
+        static_cast<AudioClip*>(clip)->PrepareForRestart();
+    CloseAudioSystem();
+}
+
 void AudioManager::ReloadAudioSystem()
 {
-    CloseAudioSystem();
+    CloseAudioSystemForRestart();
     InitAudioSystem();
     for (Object* clip : FindAllAudioObjects(ClassID(AudioClip)))
         static_cast<AudioClip*>(clip)->ReloadSound();
+    // The close released every script filter's unit: each gets a new one, bypassed while its behaviour
+    // is disabled, before the listeners and sources put them in their chains again.
     for (Object* behaviour : FindAllAudioObjects(ClassID(MonoBehaviour)))
         if (AudioCustomFilter* scriptFilter = GetAudioCustomFilter(*static_cast<Zelta::Component*>(behaviour), false))
+        {
+            scriptFilter->GetDSP();
             scriptFilter->ApplyEnabled();
+        }
     for (Object* source : FindAllAudioObjects(ClassID(AudioSource)))
         source->AwakeFromLoad(kDefaultAwakeFromLoad);
     for (ListNode<AudioListener>* node = m_Listeners.begin(); node != m_Listeners.end(); node = node->GetNext())
@@ -316,7 +328,7 @@ void AudioManager::SetOutputSampleRate(int rate)
 {
     if (m_System == nullptr || rate == GetOutputSampleRate())
         return;
-    CloseAudioSystem();
+    CloseAudioSystemForRestart();
     if (m_System->setSoftwareFormat(rate, AudioKit::kFormatPCM16, 0, kAudioMaxInputChannels,
                                     kAudioLinearResampling) != AudioKit::kResultOK)
         ErrorString(Format("%dHz is an invalid output samplerate for this platform", rate));
@@ -328,7 +340,7 @@ void AudioManager::SetDSPBufferSize(int length, int bufferCount)
     if (m_System == nullptr)
         return;
     length = std::clamp(length, kAudioMinDSPBufferLength, kAudioMaxDSPBufferLength);
-    CloseAudioSystem();
+    CloseAudioSystemForRestart();
     if (m_System->setDSPBufferSize(unsigned(length), bufferCount) != AudioKit::kResultOK)
         ErrorString(
             Format("DSP ringbuffer of %d samples (x %d) is invalid for this platform", length, bufferCount));

@@ -147,6 +147,8 @@ private:
     bool ApplySpeakerMode();
     bool CreateChannelGroups();
     void ReleaseChannelGroups();
+    // CloseAudioSystem for a restart: clips note what they had (PrepareForRestart).
+    void CloseAudioSystemForRestart();
     void Apply3DSettings();
     void StartScheduledSources();
     void PauseSources();

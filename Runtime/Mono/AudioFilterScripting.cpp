@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptFloatArrayCache.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/ScriptsInAudioMixer.h"
 
 #include <cstring>
 
@@ -45,7 +46,10 @@ void ReadScriptFilter(AudioCustomFilter& filter, const float* in, float* out, un
     call.arguments.AddObject(reinterpret_cast<MonoObject*>(array));
     call.arguments.AddInt(channels);
     MonoObject* exception = nullptr;
-    call.InvokeWithException(&exception);
+    {
+        ScopedScriptInAudioMixer inMixer;
+        call.InvokeWithException(&exception);
+    }
     if (exception == nullptr)
         std::memcpy(out, data, size_t(count) * sizeof(float));
 }

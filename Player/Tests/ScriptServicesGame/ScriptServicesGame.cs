@@ -6,6 +6,7 @@ using ZeltaEngine;
 public class ScriptMends : MonoBehaviour
 {
     int frame;
+    bool quitting;
 
     void Start()
     {
@@ -20,8 +21,10 @@ public class ScriptMends : MonoBehaviour
 
     void Update()
     {
-        if (++frame == 10)
+        // The game ends once the audio filter has tried its calls (the mixer's blocks come in real time).
+        if (++frame >= 10 && FilterCalls.reported && !quitting)
         {
+            quitting = true;
             Debug.Log("ScriptMends: quitting");
             Application.Quit();
         }
@@ -85,5 +88,60 @@ public class CoreServicesReport : MonoBehaviour
         {
             Debug.Log("CoreServicesReport: reproduction " + e.Message);
         }
+    }
+}
+
+// A script audio filter, played as its source's sound (the source has no clip), that tries engine calls
+// from the audio mixer, one a block: each is refused with its reason, and the game goes on.
+public class FilterCalls : MonoBehaviour
+{
+    public static bool reported;
+    static readonly string[] calls = { "Destroy", "Stop", "Play", "volume", "AddComponent" };
+    static readonly string[] answers = new string[calls.Length];
+    static volatile int tried;
+    AudioSource source;
+    GameObject self;
+    // The mixer may call the filter before Awake has run on the main thread.
+    volatile bool awake;
+
+    void Awake()
+    {
+        source = GetComponent<AudioSource>();
+        self = gameObject;
+        awake = true;
+    }
+
+    void OnAudioFilterRead(float[] data, int channels)
+    {
+        if (!awake || tried >= calls.Length)
+            return;
+        try
+        {
+            switch (calls[tried])
+            {
+                case "Destroy": Destroy(self); break;
+                case "Stop": source.Stop(); break;
+                case "Play": source.Play(); break;
+                case "volume": source.volume = 0.5f; break;
+                case "AddComponent": self.AddComponent("AudioEchoFilter"); break;
+            }
+            answers[tried] = "not refused";
+        }
+        catch (ZeltaException e)
+        {
+            answers[tried] = e.Message;
+        }
+        ++tried;
+    }
+
+    void Update()
+    {
+        if (reported || tried < calls.Length)
+            return;
+        foreach (string answer in answers)
+            Debug.Log("FilterCalls: " + answer);
+        Debug.Log("FilterCalls: playing " + source.isPlaying + " volume " + source.volume + " echo " +
+                  (GetComponent<AudioEchoFilter>() != null));
+        reported = true;
     }
 }

@@ -6,6 +6,8 @@
 #include "Runtime/Audio/AudioClipFormat.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
+#include "Runtime/Misc/Tests/LoadingFixtures.h"
+#include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
@@ -259,25 +261,50 @@ TEST_F(AudioTest, ClipStoredFormRoundTrips)
     EXPECT_EQ(std::memcmp(read.GetAudioData().data(), wav.data(), wav.size()), 0);
 }
 
-TEST_F(AudioTest, ARestartRebuildsTheSoundsOfClipsThatKeptTheirData)
+TEST_F(AudioTest, ARestartRebuildsTheSoundOfEveryClipThatCanBeMadeAgain)
 {
+    ScratchFolder folder;
+    const std::string path = folder.File("clips.assets");
+    const std::vector<uint8_t> wav = ToneWav();
+    {
+        // Stored before the kit starts, the clip still holds its bytes.
+        ScopedObject stored(Object::Produce(ClassID(AudioClip)));
+        static_cast<AudioClip&>(*stored).InitWithData(wav.data(), wav.size(), true, false,
+                                                      AudioClip::kDecompressOnLoad, 0, 0);
+        FixtureFile file;
+        file.Add(1, *stored);
+        ASSERT_TRUE(file.Write(path));
+    }
+    TestPersistentManager persistent;
     StartManager();
+    PPtr<AudioClip> fromFile;
+    fromFile.SetInstanceID(persistent.GetInstanceIDFromPathAndFileID(path, 1));
+    ASSERT_NE(static_cast<AudioClip*>(fromFile), nullptr);
+    EXPECT_TRUE(fromFile->GetAudioData().empty());
     ScopedObject kept(Object::Produce(ClassID(AudioClip)));
     ScopedObject decoded(Object::Produce(ClassID(AudioClip)));
     AudioClip& streamed = static_cast<AudioClip&>(*kept);
     AudioClip& sample = static_cast<AudioClip&>(*decoded);
-    const std::vector<uint8_t> wav = ToneWav();
     ASSERT_TRUE(streamed.InitWithData(wav.data(), wav.size(), true, false, AudioClip::kCompressedInMemory,
                                       AudioKit::kSoundTypeOggVorbis, 0));
     ASSERT_TRUE(sample.InitWithData(wav.data(), wav.size(), true, false, AudioClip::kDecompressOnLoad, 0, 0));
+    sample.SetName("Made");
 
+    ScopedLogCatcher log;
     Manager().SetOutputSampleRate(44100);
     ASSERT_NE(streamed.GetSound(), nullptr);
     EXPECT_EQ(streamed.GetSampleCount(), 4800u);
     bool paused = false;
     EXPECT_EQ(streamed.CreateChannel().getPaused(&paused), AudioKit::kResultOK);
-    // A clip that gave its bytes to a sample has nothing to rebuild from.
+    // The clip of a data file that gave its bytes to its sound reads them again from its file.
+    ASSERT_NE(fromFile->GetSound(), nullptr);
+    EXPECT_EQ(fromFile->GetSampleCount(), 4800u);
+    EXPECT_EQ(fromFile->CreateChannel().getPaused(&paused), AudioKit::kResultOK);
+    // One made at run time has nothing to make it from again, and says so.
     EXPECT_EQ(sample.GetSound(), nullptr);
+    EXPECT_TRUE(log.Contains("The AudioClip 'Made' was lost when the audio system restarted: its samples lived "
+                             "only in the sound system."));
+    DeleteObjectInternal(fromFile);
 }
 
 // ==== An old clip's stored layout (version 2), for reading old files through their type tree ============

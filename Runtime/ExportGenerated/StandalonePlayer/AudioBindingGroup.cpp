@@ -7,6 +7,24 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/AudioBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingGroups.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <cmath>
+
+void WarnOfRefusedAudioValue(const Object& component, const char* property, const char* what)
+{
+    DebugStringToFile(Format("Attempt to set %s to %s from script ignored!", property, what), 0, __FILE__,
+                      __LINE__, kScriptingWarning, component.GetInstanceID());
+}
+
+bool AcceptAudioValue(const Object& component, const char* property, float value)
+{
+    if (std::isfinite(value))
+        return true;
+    WarnOfRefusedAudioValue(component, property, std::isnan(value) ? "NaN value" : "infinite value");
+    return false;
+}
 
 void Export_ZeltaEngineAudio()
 {

@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptFloatArrayCache.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/ScriptsInAudioMixer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -92,6 +93,7 @@ const AudioClipScriptFeed kAudioClipScriptFeed = {ReadClipSamples, SetClipPositi
 
 MonoObject* AudioClip_CUSTOM_Construct_Internal()
 {
+    RefuseInAudioMixer("AudioClip.Create");
     return ObjectToScriptingObject(Object::Produce(ClassID(AudioClip)));
 }
 

@@ -18,7 +18,9 @@ float AudioReverbZone_Get_reflectionsDelay(MonoObject* self)
 
 void AudioReverbZone_Set_reflectionsDelay(MonoObject* self, float value)
 {
-    ResolveSelf<AudioReverbZone>(self).SetReflectionsDelay(std::trunc(value));
+    AudioReverbZone& zone = ResolveSelf<AudioReverbZone>(self);
+    if (AcceptAudioValue(zone, "reflectionsDelay", value))
+        zone.SetReflectionsDelay(std::trunc(value));
 }
 
 // Read back as a whole number; stored and handed to the kit as given.
@@ -29,7 +31,9 @@ float AudioReverbZone_Get_reverbDelay(MonoObject* self)
 
 void AudioReverbZone_Set_reverbDelay(MonoObject* self, float value)
 {
-    ResolveSelf<AudioReverbZone>(self).SetReverbDelay(value);
+    AudioReverbZone& zone = ResolveSelf<AudioReverbZone>(self);
+    if (AcceptAudioValue(zone, "reverbDelay", value))
+        zone.SetReverbDelay(value);
 }
 
 #define ZONE_PROPERTIES_BEFORE_DELAYS(X)                                                                     \
@@ -74,7 +78,7 @@ const void* const kAudioReverbZoneBindingFunctions[] = {
     BINDING_FUNCTION(AudioReverbZone_Get_reflectionsDelay),
     BINDING_FUNCTION(AudioReverbZone_Set_reflectionsDelay),
     BINDING_FUNCTION((GetAudioProperty<AudioReverbZone, int, &AudioReverbZone::GetReverb>)),
-    BINDING_FUNCTION((SetAudioProperty<AudioReverbZone, int, &AudioReverbZone::SetReverb>)),
+    BINDING_FUNCTION((SetAudioProperty<AudioReverbZone, int, &AudioReverbZone::SetReverb, "reverb">)),
     BINDING_FUNCTION(AudioReverbZone_Get_reverbDelay),
     BINDING_FUNCTION(AudioReverbZone_Set_reverbDelay),
     ZONE_PROPERTIES_AFTER_DELAYS(AUDIO_PROPERTY_FUNCTIONS)

@@ -7,7 +7,9 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/AudioBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/ScriptsInAudioMixer.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <cmath>
 #include <iterator>
@@ -28,6 +30,7 @@ int AudioSettings_Get_speakerMode()
 
 void AudioSettings_Set_speakerMode(int mode)
 {
+    RefuseInAudioMixer("AudioSettings.speakerMode");
     GetAudioManager().SetSpeakerMode(mode);
 }
 
@@ -43,11 +46,13 @@ int AudioSettings_Get_outputSampleRate()
 
 void AudioSettings_Set_outputSampleRate(int rate)
 {
+    RefuseInAudioMixer("AudioSettings.outputSampleRate");
     GetAudioManager().SetOutputSampleRate(rate);
 }
 
 void AudioSettings_CUSTOM_SetDSPBufferSize(int bufferLength, int numBuffers)
 {
+    RefuseInAudioMixer("AudioSettings.SetDSPBufferSize");
     GetAudioManager().SetDSPBufferSize(bufferLength, numBuffers);
 }
 
@@ -71,10 +76,13 @@ float AudioListener_Get_volume()
 
 void AudioListener_Set_volume(float volume)
 {
-    // The kit refuses a NaN volume: the last one stays, and the script is told, as for a source's pitch.
-    if (std::isnan(volume))
+    RefuseInAudioMixer("AudioListener.volume");
+    // The kit refuses a volume that is not a number: the last one stays, and the script is told, as for a
+    // source's pitch.
+    if (!std::isfinite(volume))
     {
-        WarningString("Attempt to set the listener volume to NaN value from script ignored!");
+        WarningString(Format("Attempt to set the listener volume to %s value from script ignored!",
+                             std::isnan(volume) ? "NaN" : "infinite"));
         return;
     }
     GetAudioManager().SetListenerVolume(volume);
@@ -87,6 +95,7 @@ ScriptingBool AudioListener_Get_pause()
 
 void AudioListener_Set_pause(ScriptingBool pause)
 {
+    RefuseInAudioMixer("AudioListener.pause");
     GetAudioManager().SetPause(ScriptingBoolIsTrue(pause));
 }
 
@@ -118,6 +127,7 @@ void LogKitError(AudioKit::Result result)
 
 void AudioListener_CUSTOM_GetOutputDataHelper(MonoArray* samples, int channel)
 {
+    RefuseInAudioMixer("AudioListener.GetOutputData");
     AudioKit::ChannelGroup* master = MasterGroup();
     const int count = GetScriptingArraySizeOrZero(samples);
     if (master != nullptr && count > 0)
@@ -127,6 +137,7 @@ void AudioListener_CUSTOM_GetOutputDataHelper(MonoArray* samples, int channel)
 
 void AudioListener_CUSTOM_GetSpectrumDataHelper(MonoArray* samples, int channel, int window)
 {
+    RefuseInAudioMixer("AudioListener.GetSpectrumData");
     AudioKit::ChannelGroup* master = MasterGroup();
     const int count = GetScriptingArraySizeOrZero(samples);
     if (master != nullptr && count > 0)

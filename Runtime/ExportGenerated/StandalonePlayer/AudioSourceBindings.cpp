@@ -1,5 +1,5 @@
-// Bindings of ZeltaEngine.AudioSource: playback, its properties (setters keep the source's ranges), and
-// the retired properties, which only say that they are gone.
+// Bindings of ZeltaEngine.AudioSource: playback, its properties (setters keep the source's ranges and refuse
+// values none can hold), and the retired properties, which only say that they are gone.
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -7,24 +7,16 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/AudioBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Utilities/LogAssert.h"
 
-#include <cmath>
+#include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace
 {
 AudioSource& Source(MonoObject* self)
 {
     return ResolveSelf<AudioSource>(self);
-}
-
-// A warning about a script's call, naming the source when it resolves (0 when it does not).
-void WarnAboutSource(MonoObject* self, const char* message)
-{
-    AudioSource* source = ResolveScriptingWrapper<AudioSource>(self);
-    DebugStringToFile(message, 0, __FILE__, __LINE__, kScriptingWarning,
-                      source != nullptr ? source->GetInstanceID() : 0);
 }
 
 // The first key's value of a curve that keeps one value at every distance (0 for an empty curve).
@@ -103,6 +95,27 @@ void AudioSource_CUSTOM_PlayOneShot(MonoObject* self, MonoObject* clip, float vo
     Source(self).PlayOneShot(*audioClip, volumeScale);
 }
 
+float AudioSource_Get_time(MonoObject* self)
+{
+    return Source(self).GetTime();
+}
+
+// A play position counts milliseconds (or samples, before play) in 32 bits, from the clip's start.
+void AudioSource_Set_time(MonoObject* self, float seconds)
+{
+    AudioSource& source = Source(self);
+    if (!AcceptAudioValue(source, "time", seconds))
+        return;
+    const AudioClip* clip = source.GetClip();
+    const double unitsPerSecond = std::max(1000.0, clip != nullptr ? double(clip->GetFrequency()) : 0.0);
+    if (seconds < 0.0f)
+        WarnOfRefusedAudioValue(source, "time", "a negative value");
+    else if (seconds * unitsPerSecond > double(std::numeric_limits<UInt32>::max()))
+        WarnOfRefusedAudioValue(source, "time", "a value past any play position");
+    else
+        source.SetTime(seconds);
+}
+
 int AudioSource_Get_timeSamples(MonoObject* self)
 {
     return int(Source(self).GetTimeSamples());
@@ -110,7 +123,11 @@ int AudioSource_Get_timeSamples(MonoObject* self)
 
 void AudioSource_Set_timeSamples(MonoObject* self, int samples)
 {
-    Source(self).SetTimeSamples(unsigned(samples));
+    AudioSource& source = Source(self);
+    if (samples < 0)
+        WarnOfRefusedAudioValue(source, "timeSamples", "a negative value");
+    else
+        source.SetTimeSamples(unsigned(samples));
 }
 
 void AudioSource_CUSTOM_GetOutputDataHelper(MonoObject* self, MonoArray* samples, int channel)
@@ -134,15 +151,11 @@ float AudioSource_Get_volume(MonoObject* self)
     return Source(self).GetVolume();
 }
 
-// A NaN volume is refused like a NaN pitch: no range can be kept with it.
 void AudioSource_Set_volume(MonoObject* self, float volume)
 {
-    if (std::isnan(volume))
-    {
-        WarnAboutSource(self, "Attempt to set volume to NaN value from script ignored!");
-        return;
-    }
-    Source(self).SetVolume(volume);
+    AudioSource& source = Source(self);
+    if (AcceptAudioValue(source, "volume", volume))
+        source.SetVolume(volume);
 }
 
 float AudioSource_Get_pitch(MonoObject* self)
@@ -152,17 +165,9 @@ float AudioSource_Get_pitch(MonoObject* self)
 
 void AudioSource_Set_pitch(MonoObject* self, float pitch)
 {
-    if (std::isnan(pitch))
-    {
-        WarnAboutSource(self, "Attempt to set pitch to NaN value from script ignored!");
-        return;
-    }
-    if (std::isinf(pitch))
-    {
-        WarnAboutSource(self, "Attempt to set pitch to infinite value from script ignored!");
-        return;
-    }
-    Source(self).SetPitch(pitch);
+    AudioSource& source = Source(self);
+    if (AcceptAudioValue(source, "pitch", pitch))
+        source.SetPitch(pitch);
 }
 
 float AudioSource_Get_panLevel(MonoObject* self)
@@ -172,7 +177,9 @@ float AudioSource_Get_panLevel(MonoObject* self)
 
 void AudioSource_Set_panLevel(MonoObject* self, float level)
 {
-    Source(self).SetPanLevel(level);
+    AudioSource& source = Source(self);
+    if (AcceptAudioValue(source, "panLevel", level))
+        source.SetPanLevel(level);
 }
 
 float AudioSource_Get_spread(MonoObject* self)
@@ -182,7 +189,9 @@ float AudioSource_Get_spread(MonoObject* self)
 
 void AudioSource_Set_spread(MonoObject* self, float degrees)
 {
-    Source(self).SetSpread(degrees);
+    AudioSource& source = Source(self);
+    if (AcceptAudioValue(source, "spread", degrees))
+        source.SetSpread(degrees);
 }
 
 // ---- retired properties ----------------------------------------------------------------------------------
@@ -274,7 +283,7 @@ const char* const kAudioSourceBindingNames[] = {
 const void* const kAudioSourceBindingFunctions[] = {
     AUDIO_SOURCE_PROPERTY_FUNCTIONS(volume)
     AUDIO_SOURCE_PROPERTY_FUNCTIONS(pitch)
-    AUDIO_PROPERTY_FUNCTIONS(AudioSource, float, time, Time)
+    AUDIO_SOURCE_PROPERTY_FUNCTIONS(time)
     AUDIO_SOURCE_PROPERTY_FUNCTIONS(timeSamples)
     AUDIO_SOURCE_PROPERTY_FUNCTIONS(clip)
     BINDING_FUNCTION(AudioSource_CUSTOM_Play),

@@ -3,6 +3,7 @@
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/ScriptsInAudioMixer.h"
 
 void RegisterInternalCallTable(const char* const* names, const void* const* functions)
 {
@@ -14,6 +15,7 @@ Object* ResolveScriptingWrapper(MonoObject* wrapper, int classID)
 {
     if (wrapper == nullptr)
         return nullptr;
+    RefuseObjectInAudioMixer(wrapper);
     if (Object* cached = GetCachedPtrFromScriptingWrapper(wrapper))
         return cached;
     Object* object = PPtr<Object>::FromInstanceID(GetInstanceIDFromScriptingWrapper(wrapper));

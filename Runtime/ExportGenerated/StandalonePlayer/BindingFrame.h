@@ -30,6 +30,7 @@ void RegisterInternalCallTable(const char* const* names, const void* const* func
 
 // The engine object behind a wrapper: its cached pointer when set (no class test), else its instance
 // ID, loaded on demand and kept only when its class derives from classID. Null when neither gives one.
+// Inside OnAudioFilterRead it raises the refusal of the call instead (ScriptsInAudioMixer.h).
 Object* ResolveScriptingWrapper(MonoObject* wrapper, int classID);
 
 template <class T> T* ResolveScriptingWrapper(MonoObject* wrapper)

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ObjectServices.h"
 #include "Runtime/Mono/ScriptingMethodRegistry.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/ScriptsInAudioMixer.h"
 
 #include <iterator>
 
@@ -34,6 +35,8 @@ MonoObject* Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle(MonoObject* s
 // The wrapper is not resolved: its instance ID (0 for null) is enough.
 void Object_CUSTOM_Destroy(MonoObject* object, float delay)
 {
+    if (object != nullptr)
+        RefuseObjectInAudioMixer(object);
     DestroyObjectFromScripting(GetInstanceIDOfWrapper(object), delay);
 }
 

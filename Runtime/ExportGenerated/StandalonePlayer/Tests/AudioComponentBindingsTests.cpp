@@ -159,10 +159,16 @@ TEST_F(AudioComponentBindings, TheListenerSetsTheVolumeAndPauseAndReadsTheMix)
     float volume = 0.5f;
     EXPECT_EQ(Call("AudioSourceFixture", "Listener", {&volume}), "0.5 True False 256 -1");
     LogModeRecorder log;
-    volume = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(Call("AudioSourceFixture", "Listener", {&volume}), "0.5 True False 256 -1");
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf})
+    {
+        volume = bad;
+        EXPECT_EQ(Call("AudioSourceFixture", "Listener", {&volume}), "0.5 True False 256 -1") << bad;
+    }
     EXPECT_EQ(LogModeRecorder::Count("Attempt to set the listener volume to NaN value from script ignored!"),
               1);
+    EXPECT_EQ(
+        LogModeRecorder::Count("Attempt to set the listener volume to infinite value from script ignored!"), 2);
     GetAudioManager().SetListenerVolume(1.0f);
 }
 
@@ -260,4 +266,70 @@ TEST_F(AudioComponentBindings, EverySetterOfADestroyedComponentRaises)
     m_Made.pop_back();
     EXPECT_EQ(Call("AudioFilterSettingsFixture", "Destroyed", {lowPass, echo, zone}),
               "NullReferenceException NullReferenceException NullReferenceException");
+}
+
+// NaN and infinities are refused by every float setter of a source and a zone; a play position before
+// the start or past what a position counts is refused too. Each refusal is one warning naming the
+// property, and the value set before is read back unchanged.
+TEST_F(AudioComponentBindings, ValuesNoPropertyCanHoldAreRefusedAndTheOldValueKept)
+{
+    AudioSource& source = MakeSource();
+    source.SetClip(m_Clip);
+    AudioReverbZone& zone = Add<AudioReverbZone>(source);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        Object* component;
+        const char* property;
+        float good;
+        float bad;
+        const char* refused;
+    };
+    std::vector<Case> cases = {{&source, "time", 0.25f, -3.0f, "a negative value"},
+                               {&source, "time", 0.25f, 1e30f, "a value past any play position"}};
+    const std::pair<Object*, std::vector<std::pair<const char*, float>>> properties[] = {
+        {&source,
+         {{"time", 0.25f},
+          {"volume", 0.5f},
+          {"pitch", 1.5f},
+          {"panLevel", 0.5f},
+          {"spread", 90.0f},
+          {"dopplerLevel", 2.0f},
+          {"minDistance", 2.0f},
+          {"maxDistance", 50.0f},
+          {"pan", 0.5f}}},
+        {&zone,
+         {{"minDistance", 5.0f},
+          {"maxDistance", 20.0f},
+          {"decayTime", 2.0f},
+          {"HFReference", 4000.0f},
+          {"roomRolloffFactor", 1.0f},
+          {"diffusion", 50.0f},
+          {"density", 50.0f}}}};
+    for (const auto& [component, list] : properties)
+        for (const auto& [property, good] : list)
+            for (const auto& [bad, refused] : {std::pair{nan, "NaN value"}, {inf, "infinite value"}, {-inf, "infinite value"}})
+                cases.push_back({component, property, good, bad, refused});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.component->GetClassName() << "." << c.property << " = " << c.bad);
+        float value = c.good;
+        const std::string kept = Call("AudioSourceFixture", "SetFloat", {Wrap(c.component), ScriptingStringNew(c.property), &value});
+        LogModeRecorder log;
+        value = c.bad;
+        EXPECT_EQ(Call("AudioSourceFixture", "SetFloat", {Wrap(c.component), ScriptingStringNew(c.property), &value}), kept);
+        EXPECT_EQ(CountWith(std::string("Attempt to set ") + c.property + " to " + c.refused + " from script ignored!",
+                            kScriptingWarning, c.component->GetInstanceID()),
+                  1);
+    }
+
+    int samples = 1000;
+    EXPECT_EQ(Call("AudioSourceFixture", "SetInt", {Wrap(&source), ScriptingStringNew("timeSamples"), &samples}), "1000");
+    LogModeRecorder log;
+    samples = -1;
+    EXPECT_EQ(Call("AudioSourceFixture", "SetInt", {Wrap(&source), ScriptingStringNew("timeSamples"), &samples}), "1000");
+    EXPECT_EQ(CountWith("Attempt to set timeSamples to a negative value from script ignored!", kScriptingWarning,
+                        source.GetInstanceID()),
+              1);
 }

@@ -1,7 +1,8 @@
 // Script audio filters: a behaviour's OnAudioFilterRead run on the kit's mixer thread for the source on
-// its game object, heard on the loopback output.
+// its game object, heard on the loopback output, and the engine calls it may not make from there.
 
 #include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioEchoFilter.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/AudioLoopbackTestSupport.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
@@ -75,4 +76,39 @@ TEST_F(AudioFilterScripts, OnlyACustomFilterPlaysWithoutAClip)
                                         "audioclip to the audiosource (Speaker).",
                                         mark));
     EXPECT_FALSE(source.IsPlaying());
+}
+
+// The mixer runs the filter holding the lock that every audio operation takes: an engine call from there
+// is refused and names itself, the mix goes on, and what the call would have changed stays as it was.
+TEST_F(AudioFilterScripts, EngineCallsFromTheFilterAreRefusedAndTheMixGoesOn)
+{
+    AudioSource& source = MakeSource("EngineCallFilter", true);
+    Start(source);
+    const char* const kWhy = " cannot be called from OnAudioFilterRead: the filter runs inside the audio mixer, "
+                             "where engine objects and audio settings are out of reach (change them from Update).";
+    const struct
+    {
+        const char* call;
+        const char* refused;
+    } cases[] = {{"Destroy", "Object.Destroy"},
+                 {"Stop", "AudioSource.Stop"},
+                 {"Play", "AudioSource.Play"},
+                 {"volume", "AudioSource.volume"},
+                 {"AddComponent", "GameObject.AddComponent"},
+                 {"outputSampleRate", "AudioSettings.outputSampleRate"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        Invoke("EngineCallFilter", "Aim",
+               {ObjectToScriptingObject(&source), ObjectToScriptingObject(&source.GetGameObject()),
+                ScriptingStringNew(c.call)});
+        const std::vector<float> mix = Render(2048);
+        EXPECT_EQ(Call("EngineCallFilter", "Refusal"), std::string("ZeltaException: ") + c.refused + kWhy);
+        EXPECT_NEAR(AudioKitTest::Rms(mix, 1, 1024, 2048), 0.5 / std::sqrt(2.0), 0.02);
+    }
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_TRUE(source.GetEnabled() && source.GetGameObject().IsActive());
+    EXPECT_EQ(source.GetVolume(), 1.0f);
+    EXPECT_EQ(source.GetGameObject().QueryComponent<AudioEchoFilter>(), nullptr);
+    EXPECT_EQ(GetAudioManager().GetOutputSampleRate(), 48000);
 }

@@ -4,7 +4,7 @@ using ZeltaEngine;
 namespace TestGame
 {
     // Script audio filters: one silences the left channel, one replaces the block by a 1 kHz sine at half
-    // level (a source without a clip plays it), one throws on every block.
+    // level (a source without a clip plays it), one throws on every block, one makes engine calls.
     public class ZeroLeftFilter : MonoBehaviour
     {
         void OnAudioFilterRead(float[] data, int channels)
@@ -31,6 +31,49 @@ namespace TestGame
         void OnAudioFilterRead(float[] data, int channels)
         {
             throw new InvalidOperationException("the filter failed");
+        }
+    }
+
+    // Tries one engine call on each block, on the source and game object it was aimed at, and keeps the
+    // message of what refused it ("" while none came).
+    public class EngineCallFilter : MonoBehaviour
+    {
+        private static AudioSource s_Source;
+        private static GameObject s_GameObject;
+        private static string s_Call = "";
+        private static string s_Refusal = "";
+
+        public static void Aim(AudioSource source, GameObject gameObject, string call)
+        {
+            s_Source = source;
+            s_GameObject = gameObject;
+            s_Call = call;
+            s_Refusal = "";
+        }
+
+        public static string Refusal()
+        {
+            return s_Refusal;
+        }
+
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            try
+            {
+                switch (s_Call)
+                {
+                    case "Destroy": Destroy(s_GameObject); break;
+                    case "Stop": s_Source.Stop(); break;
+                    case "Play": s_Source.Play(); break;
+                    case "volume": s_Source.volume = 0.25f; break;
+                    case "AddComponent": s_GameObject.AddComponent("AudioEchoFilter"); break;
+                    case "outputSampleRate": AudioSettings.outputSampleRate = 22050; break;
+                }
+            }
+            catch (Exception exception)
+            {
+                s_Refusal = exception.GetType().Name + ": " + exception.Message;
+            }
         }
     }
 }

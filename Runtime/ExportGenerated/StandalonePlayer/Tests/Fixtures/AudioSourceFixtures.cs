@@ -68,6 +68,17 @@ namespace TestGame
                    empty[0];
         }
 
+        // One second of 1 kHz at half level, 48 kHz mono, set by SetData: its samples live only in its sound.
+        public static AudioClip SineClip()
+        {
+            AudioClip clip = AudioClip.Create("Script Tone", 48000, 1, 48000, false, false);
+            float[] data = new float[48000];
+            for (int i = 0; i < data.Length; ++i)
+                data[i] = 0.5f * (float)Math.Sin(2.0 * Math.PI * 1000.0 * i / 48000.0);
+            clip.SetData(data, 0);
+            return clip;
+        }
+
         // A clip whose sound would not fit in 32 bits of bytes: the kit refuses it, and nothing breaks.
         public static string HugeClip()
         {
@@ -147,6 +158,21 @@ namespace TestGame
         {
             source.clip = clip;
             return source.clip == null ? "null" : source.clip.name;
+        }
+
+        // Sets a property of an audio component as a script would and reads it back.
+        public static string SetFloat(Component component, string property, float value)
+        {
+            System.Reflection.PropertyInfo info = component.GetType().GetProperty(property);
+            info.SetValue(component, value, null);
+            return info.GetValue(component, null).ToString();
+        }
+
+        public static string SetInt(Component component, string property, int value)
+        {
+            System.Reflection.PropertyInfo info = component.GetType().GetProperty(property);
+            info.SetValue(component, value, null);
+            return info.GetValue(component, null).ToString();
         }
 
         public static string Catch(Action action)
