@@ -670,7 +670,8 @@ bool NavMeshAgent::FiniteOrLog(const char* operation, const Vector3f& value, int
 {
     if (IsFinite(value))
         return true;
-    const std::string message = std::string("\"") + operation + "\" needs finite coordinates; the agent is left as it was.";
+    const std::string message =
+        std::string("\"") + operation + "\" needs finite coordinates; the agent is left as it was.";
     DebugStringToFile(message.c_str(), 0, __FILE__, line, kError, GetInstanceID());
     return false;
 }
@@ -710,7 +711,8 @@ void NavMeshAgent::SetLayerCost(int layer, float cost)
     }
     CrowdSim& crowd = *AgentCrowd();
     LayerFilter& filter = *crowd.GetAgentFilter(m_CrowdIndex);
-    if (filter.GetLayerCost(layer) == cost)
+    if (filter.GetLayerCost(layer) == cost ||
+        !CheckLayerCost("NavMeshAgent.SetLayerCost", layer, cost, filter.GetLayerCost(layer)))
         return;
     filter.SetLayerCost(layer, cost);
     crowd.InvalidateAgentPath(m_CrowdIndex);
