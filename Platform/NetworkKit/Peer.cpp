@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -30,6 +32,8 @@ const UInt8 kHandshakeReject = 3; // the kit identifier of the reason
 // ENet's disconnect data: a peer that leaves on purpose says so; a silent end means a time-out.
 const enet_uint32 kDisconnectNotified = 1;
 const UInt32 kDefaultTimeoutMs = 10000;
+// ENet numbers a host's peers in 12 bits; the half-open pool comes on top of the caller's connections.
+const int kMaximumConnections = ENET_PROTOCOL_MAXIMUM_PEER_ID - int(kHalfOpenSlots);
 
 const UInt8 kIdAccepted = 14, kIdAttemptFailed = 15, kIdAlreadyConnected = 16, kIdNewIncoming = 17,
             kIdNoFreeIncoming = 18, kIdDisconnected = 19, kIdLost = 20, kIdInvalidPassword = 23;
@@ -74,6 +78,7 @@ struct Peer::State
     std::deque<std::unique_ptr<Packet>> received;
     std::map<std::string, std::pair<RPCHandler, void*>> rpcHandlers;
     std::string incomingPassword;
+    std::string startupError;   // only the caller's thread touches it
     int maximumConnections = 0; // ours and established ones (KitConnection::HoldsSlot)
     int maximumIncoming = 0;
     UInt32 timeoutMs = kDefaultTimeoutMs;
@@ -287,7 +292,14 @@ Peer::~Peer()
 
 bool Peer::Startup(int maxConnections, UInt16 port, const char* bindAddress)
 {
-    if (IsActive() || maxConnections < 1)
+    std::string& error = m_State->startupError;
+    error.clear();
+    if (IsActive())
+        error = "the peer is active already";
+    else if (maxConnections < 1 || maxConnections > kMaximumConnections)
+        error = "it takes 1 to " + std::to_string(kMaximumConnections) + " connections, not " +
+                std::to_string(maxConnections);
+    if (!error.empty())
         return false;
     ENetAddress address;
     address.host = ENET_HOST_ANY;
@@ -296,13 +308,21 @@ bool Peer::Startup(int maxConnections, UInt16 port, const char* bindAddress)
     {
         in_addr parsed;
         if (inet_pton(AF_INET, bindAddress, &parsed) != 1)
+        {
+            error = std::string(bindAddress) + " is no IPv4 address";
             return false;
+        }
         address.host = parsed.s_addr;
     }
-    ENetHost* host = enet_host_create(&address, size_t(maxConnections) + kHalfOpenSlots,
-                                      kOrderingChannelCount + 1, 0, 0);
+    errno = 0;
+    ENetHost* host =
+        enet_host_create(&address, size_t(maxConnections) + kHalfOpenSlots, kOrderingChannelCount + 1, 0, 0);
     if (host == nullptr)
+    {
+        // ENet fails on the socket's own calls, which say why in errno.
+        error = errno != 0 ? std::strerror(errno) : "no socket could be opened";
         return false;
+    }
     host->intercept = InterceptDatagram;
     State& state = *m_State;
     {
@@ -362,6 +382,11 @@ void Peer::Shutdown(UInt32 timeoutMs)
     state.host = nullptr;
     state.connections.clear();
     state.received.clear();
+}
+
+std::string Peer::GetStartupError() const
+{
+    return m_State->startupError;
 }
 
 bool Peer::IsActive() const

@@ -115,8 +115,13 @@ TEST(PeerTest, TakenPortCannotBeStarted)
     Peer first, second;
     ASSERT_TRUE(first.Startup(1, 0));
     EXPECT_FALSE(second.Startup(1, first.GetInternalPort()));
+    EXPECT_EQ(second.GetStartupError(), "Address already in use");
     EXPECT_FALSE(second.IsActive());
     EXPECT_EQ(second.GetInternalPort(), 0);
+    EXPECT_FALSE(second.Startup(4080, 0));
+    EXPECT_EQ(second.GetStartupError(), "it takes 1 to 4079 connections, not 4080");
+    EXPECT_TRUE(second.Startup(4079, 0));
+    EXPECT_EQ(second.GetStartupError(), "");
 }
 
 // A peer bound to one address leaves the port free on the others, and is reached there.
@@ -133,10 +138,15 @@ TEST(PeerTest, ABoundPeerListensOnItsAddressAlone)
     EXPECT_EQ(NextEvent(client), 14);
 
     // No IPv4 address, or none of this machine's.
-    for (const char* address : {"localhost", "127.0.0.256", "", "192.0.2.1"})
+    const std::pair<const char*, const char*> refusals[] = {{"localhost", "localhost is no IPv4 address"},
+                                                            {"127.0.0.256", "127.0.0.256 is no IPv4 address"},
+                                                            {"", " is no IPv4 address"},
+                                                            {"192.0.2.1", "Cannot assign requested address"}};
+    for (const auto& [address, why] : refusals)
     {
         Peer refused;
         EXPECT_FALSE(refused.Startup(1, 0, address)) << address;
+        EXPECT_EQ(refused.GetStartupError(), why);
         EXPECT_FALSE(refused.IsActive()) << address;
     }
 }
