@@ -88,7 +88,12 @@ TEST_F(TerrainBindings, DetailLayersRoundTripThroughTheTerrainData)
     data->GetHeightmap().SetResolution(33);
     data->GetDetailDatabase().GetDetailPrototypes().resize(1);
     data->AwakeFromLoad(kDefaultAwakeFromLoad);
-    EXPECT_EQ(Call("TerrainFixture", "Details", {ObjectToScriptingObject(data)}), "0.5 2 0.5 32 32 4 255 0 1 0 0 OutOfMemory");
+    EXPECT_EQ(
+        Call("TerrainFixture", "Details", {ObjectToScriptingObject(data)}),
+        "0.5 2 0.5 32 32 4 255 0 1 0 0 1024"
+        " | Width or height out of bounds: a 2147483647 x 2 rectangle is larger than the detail grid (0 x 0)"
+        " | Width or height out of bounds: a 100000 x 100000 rectangle is larger than the detail grid (32 x 32)"
+        " | 33 rows refused");
     DestroyObjectHighLevel(data);
 }
 
