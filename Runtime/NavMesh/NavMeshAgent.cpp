@@ -670,8 +670,7 @@ bool NavMeshAgent::FiniteOrLog(const char* operation, const Vector3f& value, int
 {
     if (IsFinite(value))
         return true;
-    const std::string message =
-        std::string("\"") + operation + "\" needs finite coordinates; the agent is left as it was.";
+    const std::string message = std::string("\"") + operation + "\" needs finite coordinates; the agent is left as it was.";
     DebugStringToFile(message.c_str(), 0, __FILE__, line, kError, GetInstanceID());
     return false;
 }
