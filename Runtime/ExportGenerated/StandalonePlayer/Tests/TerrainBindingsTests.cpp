@@ -72,9 +72,12 @@ TEST_F(TerrainBindings, TreesRoundTripThroughTheTerrainData)
     ScopedLogCatcher log; // neither prototype can be drawn
     EXPECT_EQ(
         Call("TerrainFixture", "Trees", {ObjectToScriptingObject(data), ObjectToScriptingObject(&prefab)}),
-        "2 True 0.5 True | 0 1 1 | 1 1 0.25 2 1 | 2 False (null)");
+        "2 True 0.5 True | 0 1 1 1 | 1 1 0.25 2 1 | 2 False (null)");
     EXPECT_TRUE(
         log.Contains("Tree prototype index 7 is out of range: the terrain data has 2 tree prototypes."));
+    EXPECT_TRUE(
+        log.Contains("nan, 0, 0.5), width scale 1, height scale 2; the trees are kept as they were."));
+    EXPECT_TRUE(log.Contains("not position (0.5, 0, 0.5), width scale 1, height scale inf"));
     EXPECT_TRUE(
         log.Contains("Tree prototype index -1 is out of range: the terrain data has 2 tree prototypes."));
     DestroyObjectHighLevel(data);

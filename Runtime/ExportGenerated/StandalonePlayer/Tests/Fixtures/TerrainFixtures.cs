@@ -99,8 +99,8 @@ namespace TestGame
         }
 
         // Trees through the terrain data: prototypes round-trip, a tree of a prototype the data does not
-        // have is refused (added or in a list), an added tree lands clamped on the ground, removal counts,
-        // and a null instance list raises and changes nothing.
+        // have is refused (added or in a list), as are a NaN position and an infinite scale, an added tree
+        // lands clamped on the ground, removal counts, and a null instance list raises and changes nothing.
         public static string Trees(TerrainData data, GameObject prefab)
         {
             TreePrototype oak = new TreePrototype();
@@ -125,6 +125,13 @@ namespace TestGame
             stray.prototypeIndex = -1;
             data.treeInstances = new TreeInstance[] { trees[0], stray };
             refused += " " + data.treeInstances.Length + " " + data.treeInstances[0].position.x;
+            TreeInstance drifting = trees[0];
+            drifting.position = new Vector3(float.NaN, 0f, 0.5f);
+            data.treeInstances = new TreeInstance[] { trees[0], drifting };
+            TreeInstance towering = trees[0];
+            towering.heightScale = float.PositiveInfinity;
+            CallInternal(data, "AddTree", towering);
+            refused += " " + data.treeInstances.Length;
             data.treeInstances = new TreeInstance[] { trees[0], trees[0] };
             int removed = (int)CallInternal(data, "RemoveTrees", new Vector2(0.5f, 0.5f), 0f, -1);
             string raised = "none";
