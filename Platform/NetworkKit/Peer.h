@@ -2,7 +2,8 @@
 // Peer: the networking kit's peer on ENet. One UDP socket; connections to and from other peers, each
 // confirmed by a handshake of ours (the connecting peer's GUID and password) once ENet has connected.
 // A network thread services the socket every millisecond; what arrives waits in a queue until the
-// caller's Receive.
+// caller's Receive. Incoming connections still in their handshake are few per address, short-lived and
+// kept apart from the connections the peer is started for (HalfOpenConnections.h).
 //
 // Connection events reach the caller as one-byte packets with the kit's identifiers:
 //   14 our connection was accepted             17 a peer connected to us
