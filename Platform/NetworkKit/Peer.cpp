@@ -1,5 +1,7 @@
 #include "Platform/NetworkKit/Peer.h"
 
+#include "Platform/NetworkKit/HalfOpenConnections.h"
+#include "Platform/NetworkKit/KitConnection.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <enet/enet.h>
@@ -8,7 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -28,6 +32,8 @@ const UInt8 kHandshakeReject = 3; // the kit identifier of the reason
 // ENet's disconnect data: a peer that leaves on purpose says so; a silent end means a time-out.
 const enet_uint32 kDisconnectNotified = 1;
 const UInt32 kDefaultTimeoutMs = 10000;
+// ENet numbers a host's peers in 12 bits; the half-open pool comes on top of the caller's connections.
+const int kMaximumConnections = ENET_PROTOCOL_MAXIMUM_PEER_ID - int(kHalfOpenSlots);
 
 const UInt8 kIdAccepted = 14, kIdAttemptFailed = 15, kIdAlreadyConnected = 16, kIdNewIncoming = 17,
             kIdNoFreeIncoming = 18, kIdDisconnected = 19, kIdLost = 20, kIdInvalidPassword = 23;
@@ -64,17 +70,6 @@ UInt64 MakeGuid()
 }
 } // namespace
 
-struct KitConnection
-{
-    ENetPeer* peer = nullptr;
-    SystemAddress address;
-    UInt64 guid = 0;
-    bool outgoing = false;
-    bool established = false;
-    bool refused = false;        // the remote turned our handshake down; its reason is reported already
-    std::string pendingPassword; // outgoing: sent with the hello
-};
-
 struct Peer::State
 {
     mutable std::mutex lock; // guards everything below but the thread handle
@@ -83,10 +78,13 @@ struct Peer::State
     std::deque<std::unique_ptr<Packet>> received;
     std::map<std::string, std::pair<RPCHandler, void*>> rpcHandlers;
     std::string incomingPassword;
+    std::string startupError;   // only the caller's thread touches it
+    int maximumConnections = 0; // ours and established ones (KitConnection::HoldsSlot)
     int maximumIncoming = 0;
     UInt32 timeoutMs = kDefaultTimeoutMs;
     int dropOneIn = 0;
     int datagramsSeen = 0;
+    HalfOpenClock halfOpenClock;
     std::atomic<bool> running{false};
     std::thread thread;
 
@@ -100,6 +98,14 @@ struct Peer::State
     void Remove(KitConnection* gone)
     {
         std::erase_if(connections, [gone](const auto& connection) { return connection.get() == gone; });
+    }
+    // Ends a connection at once, without a word to the remote or an event to the caller.
+    void Drop(ENetPeer& peer)
+    {
+        if (peer.data != nullptr)
+            Remove(static_cast<KitConnection*>(peer.data));
+        peer.data = nullptr;
+        enet_peer_reset(&peer);
     }
     void Queue(const SystemAddress& from, UInt64 guid, const UInt8* data, size_t byteCount)
     {
@@ -119,6 +125,11 @@ struct Peer::State
         for (const auto& connection : connections)
             count += connection->established && !connection->outgoing;
         return count;
+    }
+    int SlotsHeld() const
+    {
+        return int(std::count_if(connections.begin(), connections.end(),
+                                 [](const auto& connection) { return connection->HoldsSlot(); }));
     }
     void SendHandshake(ENetPeer* peer, const std::vector<UInt8>& bytes)
     {
@@ -147,7 +158,7 @@ void Peer::State::HandleHandshake(KitConnection& connection, const UInt8* data, 
         UInt8 refusal = 0;
         if (password != incomingPassword)
             refusal = kIdInvalidPassword;
-        else if (EstablishedIncomingCount() >= maximumIncoming)
+        else if (EstablishedIncomingCount() >= maximumIncoming || SlotsHeld() >= maximumConnections)
             refusal = kIdNoFreeIncoming;
         if (refusal != 0)
         {
@@ -245,7 +256,7 @@ void SendRawDatagram(ENetHost* host, const ENetAddress& to, UInt8 kind, UInt64 t
 }
 
 // Answers our pings (also when every slot is taken), hands pongs to the caller as 28 with the ping's
-// time, and drops datagrams for tests.
+// time, keeps connection requests out while too many are half-open, and drops datagrams for tests.
 int InterceptDatagram(ENetHost* host, ENetEvent*)
 {
     Peer::State& state = *tServicedPeer;
@@ -263,6 +274,8 @@ int InterceptDatagram(ENetHost* host, ENetEvent*)
         }
         return 1;
     }
+    if (!AdmitsDatagram(*host))
+        return 1;
     return state.dropOneIn > 0 && ++state.datagramsSeen % state.dropOneIn == 0 ? 1 : 0;
 }
 } // namespace
@@ -279,7 +292,14 @@ Peer::~Peer()
 
 bool Peer::Startup(int maxConnections, UInt16 port, const char* bindAddress)
 {
-    if (IsActive() || maxConnections < 1)
+    std::string& error = m_State->startupError;
+    error.clear();
+    if (IsActive())
+        error = "the peer is active already";
+    else if (maxConnections < 1 || maxConnections > kMaximumConnections)
+        error = "it takes 1 to " + std::to_string(kMaximumConnections) + " connections, not " +
+                std::to_string(maxConnections);
+    if (!error.empty())
         return false;
     ENetAddress address;
     address.host = ENET_HOST_ANY;
@@ -288,18 +308,29 @@ bool Peer::Startup(int maxConnections, UInt16 port, const char* bindAddress)
     {
         in_addr parsed;
         if (inet_pton(AF_INET, bindAddress, &parsed) != 1)
+        {
+            error = std::string(bindAddress) + " is no IPv4 address";
             return false;
+        }
         address.host = parsed.s_addr;
     }
-    ENetHost* host = enet_host_create(&address, size_t(maxConnections), kOrderingChannelCount + 1, 0, 0);
+    errno = 0;
+    ENetHost* host =
+        enet_host_create(&address, size_t(maxConnections) + kHalfOpenSlots, kOrderingChannelCount + 1, 0, 0);
     if (host == nullptr)
+    {
+        // ENet fails on the socket's own calls, which say why in errno.
+        error = errno != 0 ? std::strerror(errno) : "no socket could be opened";
         return false;
+    }
     host->intercept = InterceptDatagram;
     State& state = *m_State;
     {
         std::lock_guard guard(state.lock);
         state.host = host;
+        state.maximumConnections = maxConnections;
         state.datagramsSeen = 0;
+        state.halfOpenClock.Start(host->peerCount);
     }
     state.running = true;
     state.thread = std::thread(
@@ -313,6 +344,8 @@ bool Peer::Startup(int maxConnections, UInt16 port, const char* bindAddress)
                     ENetEvent event;
                     while (enet_host_service(state.host, &event, 0) > 0)
                         state.HandleEvent(event, guid);
+                    for (ENetPeer* stale : state.halfOpenClock.Expired(*state.host, GetTimeMs()))
+                        state.Drop(*stale);
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
@@ -351,6 +384,11 @@ void Peer::Shutdown(UInt32 timeoutMs)
     state.received.clear();
 }
 
+std::string Peer::GetStartupError() const
+{
+    return m_State->startupError;
+}
+
 bool Peer::IsActive() const
 {
     return m_State->running;
@@ -372,7 +410,9 @@ bool Peer::Connect(const char* host, UInt16 port, const std::string& password, i
     ENetAddress address;
     address.host = parsed.s_addr;
     address.port = port;
-    ENetPeer* peer = enet_host_connect(state.host, &address, kOrderingChannelCount + 1, 0);
+    ENetPeer* peer = state.SlotsHeld() < state.maximumConnections
+                         ? enet_host_connect(state.host, &address, kOrderingChannelCount + 1, 0)
+                         : nullptr;
     if (peer == nullptr)
         return false;
     const UInt32 giveUpAfter = UInt32(std::max(1, attempts) * std::max(1, intervalMs));
@@ -414,10 +454,7 @@ void Peer::CloseConnection(const SystemAddress& address, bool sendNotification)
         connection->refused = true;
         return;
     }
-    ENetPeer* peer = connection->peer;
-    peer->data = nullptr;
-    state.Remove(connection);
-    enet_peer_reset(peer);
+    state.Drop(*connection->peer);
 }
 
 void Peer::SetMaximumIncomingConnections(int count)

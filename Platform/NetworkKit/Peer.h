@@ -2,7 +2,8 @@
 // Peer: the networking kit's peer on ENet. One UDP socket; connections to and from other peers, each
 // confirmed by a handshake of ours (the connecting peer's GUID and password) once ENet has connected.
 // A network thread services the socket every millisecond; what arrives waits in a queue until the
-// caller's Receive.
+// caller's Receive. Incoming connections still in their handshake are few per address, short-lived and
+// kept apart from the connections the peer is started for (HalfOpenConnections.h).
 //
 // Connection events reach the caller as one-byte packets with the kit's identifiers:
 //   14 our connection was accepted             17 a peer connected to us
@@ -52,8 +53,10 @@ public:
     // Opens the socket on the port (0: any) for up to maxConnections connections and starts the network
     // thread; with a bind address (IPv4 text) the socket listens on that address alone, else on every
     // interface. False when the socket cannot be had (the port is taken, the address is no IPv4 address
-    // or none of this machine's) or the peer is active already.
+    // or none of this machine's), maxConnections is not 1 to 4079 or the peer is active already.
     bool Startup(int maxConnections, UInt16 port, const char* bindAddress = nullptr);
+    // Why the last Startup failed ("Address already in use", ...); empty after one that succeeded.
+    std::string GetStartupError() const;
     // Tells every connected peer that we leave, waits up to timeoutMs for that to go out, and closes
     // the socket. Queued packets are dropped.
     void Shutdown(UInt32 timeoutMs);

@@ -710,7 +710,8 @@ void NavMeshAgent::SetLayerCost(int layer, float cost)
     }
     CrowdSim& crowd = *AgentCrowd();
     LayerFilter& filter = *crowd.GetAgentFilter(m_CrowdIndex);
-    if (filter.GetLayerCost(layer) == cost)
+    if (filter.GetLayerCost(layer) == cost ||
+        !CheckLayerCost("NavMeshAgent.SetLayerCost", layer, cost, filter.GetLayerCost(layer)))
         return;
     filter.SetLayerCost(layer, cost);
     crowd.InvalidateAgentPath(m_CrowdIndex);

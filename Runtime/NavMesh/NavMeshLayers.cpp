@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 
@@ -66,9 +67,21 @@ void NavMeshLayers::SetLayerCost(int index, float cost)
         ErrorString("Index out of bounds");
         return;
     }
+    if (!CheckLayerCost("NavMesh.SetLayerCost", index, cost, m_Layers[index].cost))
+        return;
     m_Layers[index].cost = cost;
     if (NavMeshManager* manager = GetNavMeshManagerPtr())
         manager->SetLayerCost(index, cost);
+}
+
+bool CheckLayerCost(const char* caller, int layer, float cost, float kept)
+{
+    // Also false for NaN.
+    if (cost >= 0.0f && cost <= kMaximumLayerCost)
+        return true;
+    ErrorString(Format("%s: a layer cost is a number from 0 to 1e30, not %g; layer %d keeps its cost %g.",
+                       caller, double(cost), layer, double(kept)));
+    return false;
 }
 
 int NavMeshLayers::GetNavMeshLayerFromName(const std::string& name) const

@@ -48,7 +48,8 @@ public:
     void Reset() override;
 
     // Any index outside 0-31 (−1 too) logs "Index out of bounds": the getter then gives 0, the setter
-    // changes nothing. A cost set is pushed into every agent of the crowd.
+    // changes nothing. A cost set is pushed into every agent of the crowd; a cost
+    // CheckLayerCost refuses changes nothing.
     float GetLayerCost(int index) const;
     void SetLayerCost(int index, float cost);
     // The first layer whose name matches exactly, or −1.
@@ -66,3 +67,10 @@ private:
 };
 
 NavMeshLayers& GetNavMeshLayers();
+
+// The costs path searches can multiply distances by: a negative or NaN cost sends paths the wrong way
+// while they still come out complete, and a search's sums of cost × distance overflow to infinity
+// beyond kMaximumLayerCost on paths of a few hundred million metres, after which it picks its way
+// blindly. Another cost is refused with an error naming the caller and the layer, which keeps its cost.
+const float kMaximumLayerCost = 1e30f;
+bool CheckLayerCost(const char* caller, int layer, float cost, float kept);

@@ -170,11 +170,35 @@ bool TreeDatabase::HasPrototypeOf(const TreeInstance& tree) const
     return false;
 }
 
+namespace
+{
+// A position beyond the terrain is clamped onto it (ValidateTrees) and a negative scale mirrors the
+// tree, but NaN cannot be clamped, and NaN or an infinite scale would reach the tree renderer's bounds
+// and the terrain collider's capsules. kMaximumTreeScale is far past any tree and keeps every size
+// made from a scale, and its square, finite.
+const float kMaximumTreeScale = 1e6f;
+
+bool HasUsableTreeValues(const TreeInstance& tree)
+{
+    const Vector3f& p = tree.position;
+    if (!std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z) &&
+        std::fabs(tree.widthScale) <= kMaximumTreeScale && std::fabs(tree.heightScale) <= kMaximumTreeScale)
+        return true;
+    ErrorString(
+        Format("A tree needs a position of numbers and scales from -1e6 to 1e6, not position (%g, %g, %g), "
+               "width scale %g, height scale %g; the trees are kept as they were.",
+               double(p.x), double(p.y), double(p.z), double(tree.widthScale), double(tree.heightScale)));
+    return false;
+}
+} // namespace
+
 // Trees a script hands over are refused rather than clamped: a tree drawn as another prototype than
 // the one asked for would pass unnoticed. Stored trees are still clamped (ValidateTrees).
 void TreeDatabase::SetTreeInstances(const TreeInstance* first, size_t count)
 {
-    if (!std::all_of(first, first + count, [this](const TreeInstance& tree) { return HasPrototypeOf(tree); }))
+    if (!std::all_of(first, first + count,
+                     [this](const TreeInstance& tree)
+                     { return HasPrototypeOf(tree) && HasUsableTreeValues(tree); }))
         return;
     m_Instances.assign(first, first + count);
     UpdateTreeInstances();
@@ -182,7 +206,7 @@ void TreeDatabase::SetTreeInstances(const TreeInstance* first, size_t count)
 
 void TreeDatabase::AddTree(const TreeInstance& tree)
 {
-    if (!HasPrototypeOf(tree))
+    if (!HasPrototypeOf(tree) || !HasUsableTreeValues(tree))
         return;
     m_Instances.push_back(tree);
     m_Instances.back().position.y = GroundHeight(tree);

@@ -107,7 +107,8 @@ public:
     // After the instance list was replaced: clamps it and tells the users.
     void UpdateTreeInstances();
     // Replaces the instance list with the count trees from first, as UpdateTreeInstances; refused with an
-    // error, the list kept, when a tree names a prototype the data does not have.
+    // error, the list kept, when a tree names a prototype the data does not have, has a NaN in its
+    // position or a scale that is NaN or beyond ±1e6.
     void SetTreeInstances(const TreeInstance* first, size_t count);
     // Puts every tree's foot back on the ground after the heights changed.
     void RecalculateTreePositions();

@@ -15,6 +15,8 @@ public:
     // False when the port cannot be had (0: any); with a bind address it listens on that address alone.
     bool Start(UInt16 port, const char* bindAddress = nullptr);
     UInt16 GetPort() const { return m_Peer.GetInternalPort(); }
+    // Why Start failed ("Address already in use", ...).
+    std::string GetStartupError() const { return m_Peer.GetStartupError(); }
     // Handles what has arrived; answers the number of packets handled.
     int Service();
     void SetNatType(UInt8 natType) { m_NatType = natType; }

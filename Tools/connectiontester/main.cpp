@@ -3,18 +3,19 @@
 // Prints "connectiontester port N" once it listens (on every interface unless --bind names one address), then
 // serves until it is terminated.
 #include "Tools/connectiontester/ConnectionTesterService.h"
+#include "Tools/serviceoptions/ServiceOptions.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
 namespace
 {
 volatile std::sig_atomic_t s_Stop = 0;
-}
+const char kTool[] = "connectiontester";
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,11 +26,19 @@ int main(int argc, char** argv)
     {
         const std::string option = argv[i];
         if (option == "--port" && i + 1 < argc)
-            port = UInt16(std::atoi(argv[++i]));
+        {
+            if (!ParsePort(argv[++i], port))
+                return RefuseOption(kTool, "--port", "a port from 0 to 65535", argv[i]);
+        }
         else if (option == "--bind" && i + 1 < argc)
             bindAddress = argv[++i];
         else if (option == "--nat-type" && i + 1 < argc)
-            service.SetNatType(UInt8(std::atoi(argv[++i])));
+        {
+            long natType = 0;
+            if (!ParseWholeNumber(argv[++i], 0, 255, natType))
+                return RefuseOption(kTool, "--nat-type", "a whole number from 0 to 255", argv[i]);
+            service.SetNatType(UInt8(natType));
+        }
         else
         {
             std::fprintf(stderr, "usage: connectiontester [--port N] [--bind ADDRESS] [--nat-type 0..255]\n");
@@ -38,8 +47,9 @@ int main(int argc, char** argv)
     }
     if (!service.Start(port, bindAddress))
     {
-        std::fprintf(stderr, "connectiontester: cannot listen on %s port %u\n",
-                     bindAddress != nullptr ? bindAddress : "every interface", unsigned(port));
+        std::fprintf(stderr, "connectiontester: cannot listen on %s port %u: %s\n",
+                     bindAddress != nullptr ? bindAddress : "every interface", unsigned(port),
+                     service.GetStartupError().c_str());
         return 1;
     }
     std::signal(SIGTERM, [](int) { s_Stop = 1; });

@@ -3,30 +3,19 @@
 // Prints "masterserver port N" once it listens (on every interface unless --bind names one address),
 // then serves until it is terminated.
 #include "Tools/masterserver/MasterServer.h"
-
-#include <arpa/inet.h>
+#include "Tools/serviceoptions/ServiceOptions.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 
 namespace
 {
 volatile std::sig_atomic_t s_Stop = 0;
-
-bool ParseAddress(const char* text, SystemAddress& address)
-{
-    const char* colon = std::strrchr(text, ':');
-    in_addr parsed;
-    if (colon == nullptr || inet_pton(AF_INET, std::string(text, colon).c_str(), &parsed) != 1)
-        return false;
-    address = {ntohl(parsed.s_addr), UInt16(std::atoi(colon + 1))};
-    return true;
-}
+const char kTool[] = "masterserver";
+const char kAddressAndPort[] = "an IPv4 address and a port from 0 to 65535 (ADDRESS:PORT)";
 } // namespace
 
 int main(int argc, char** argv)
@@ -39,14 +28,19 @@ int main(int argc, char** argv)
         const std::string option = argv[i];
         SystemAddress master, facilitator;
         if (option == "--port" && i + 1 < argc)
-            port = UInt16(std::atoi(argv[++i]));
+        {
+            if (!ParsePort(argv[++i], port))
+                return RefuseOption(kTool, "--port", "a port from 0 to 65535", argv[i]);
+        }
         else if (option == "--bind" && i + 1 < argc)
             bindAddress = argv[++i];
-        else if (option == "--redirect" && i + 2 < argc && ParseAddress(argv[i + 1], master) &&
-                 ParseAddress(argv[i + 2], facilitator))
+        else if (option == "--redirect" && i + 2 < argc)
         {
+            if (!ParseAddressAndPort(argv[++i], master))
+                return RefuseOption(kTool, "--redirect", kAddressAndPort, argv[i]);
+            if (!ParseAddressAndPort(argv[++i], facilitator))
+                return RefuseOption(kTool, "--redirect", kAddressAndPort, argv[i]);
             server.SetRedirect(master, facilitator);
-            i += 2;
         }
         else if (option == "--greeting" && i + 1 < argc)
             server.SetGreeting(argv[++i]);
@@ -59,8 +53,9 @@ int main(int argc, char** argv)
     }
     if (!server.Start(port, bindAddress))
     {
-        std::fprintf(stderr, "masterserver: cannot listen on %s port %u\n",
-                     bindAddress != nullptr ? bindAddress : "every interface", unsigned(port));
+        std::fprintf(stderr, "masterserver: cannot listen on %s port %u: %s\n",
+                     bindAddress != nullptr ? bindAddress : "every interface", unsigned(port),
+                     server.GetStartupError().c_str());
         return 1;
     }
     std::signal(SIGTERM, [](int) { s_Stop = 1; });

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace
@@ -113,8 +115,13 @@ TEST(PeerTest, TakenPortCannotBeStarted)
     Peer first, second;
     ASSERT_TRUE(first.Startup(1, 0));
     EXPECT_FALSE(second.Startup(1, first.GetInternalPort()));
+    EXPECT_EQ(second.GetStartupError(), "Address already in use");
     EXPECT_FALSE(second.IsActive());
     EXPECT_EQ(second.GetInternalPort(), 0);
+    EXPECT_FALSE(second.Startup(4080, 0));
+    EXPECT_EQ(second.GetStartupError(), "it takes 1 to 4079 connections, not 4080");
+    EXPECT_TRUE(second.Startup(4079, 0));
+    EXPECT_EQ(second.GetStartupError(), "");
 }
 
 // A peer bound to one address leaves the port free on the others, and is reached there.
@@ -131,10 +138,15 @@ TEST(PeerTest, ABoundPeerListensOnItsAddressAlone)
     EXPECT_EQ(NextEvent(client), 14);
 
     // No IPv4 address, or none of this machine's.
-    for (const char* address : {"localhost", "127.0.0.256", "", "192.0.2.1"})
+    const std::pair<const char*, const char*> refusals[] = {{"localhost", "localhost is no IPv4 address"},
+                                                            {"127.0.0.256", "127.0.0.256 is no IPv4 address"},
+                                                            {"", " is no IPv4 address"},
+                                                            {"192.0.2.1", "Cannot assign requested address"}};
+    for (const auto& [address, why] : refusals)
     {
         Peer refused;
         EXPECT_FALSE(refused.Startup(1, 0, address)) << address;
+        EXPECT_EQ(refused.GetStartupError(), why);
         EXPECT_FALSE(refused.IsActive()) << address;
     }
 }
@@ -299,4 +311,28 @@ TEST(PeerTest, RelayedCallsTravelBehindTheirHeaderAndCutCallsAreRefused)
                   "malformed remote procedure call")
             << cut;
     EXPECT_EQ(s_Calls.size(), 1u);
+}
+
+// A burst of connects that never finish their handshake takes none of the players' slots: a player
+// from another address joins at once, and one from the burst's own address once the burst's few
+// admitted half-open connections have timed out.
+TEST(PeerTest, HalfOpenConnectsLeaveTheSlotsToPlayers)
+{
+    Peer server;
+    const int kPlayers = 4;
+    ASSERT_TRUE(server.Startup(kPlayers + 2, 0)); // as a game server starts it
+    server.SetMaximumIncomingConnections(kPlayers);
+    const std::string burst = std::string(TEST_PYTHON) + " " + HALF_OPEN_CONNECTS + " " +
+                              std::to_string(server.GetInternalPort()) + " 40";
+    ASSERT_EQ(std::system(burst.c_str()), 0);
+
+    Peer elsewhere, sameAddress;
+    ASSERT_TRUE(elsewhere.Startup(1, 0, "127.0.0.2"));
+    ASSERT_TRUE(sameAddress.Startup(1, 0, "127.0.0.1"));
+    // One try of half a second: it gets in at its first request or not at all.
+    ASSERT_TRUE(elsewhere.Connect("127.0.0.1", server.GetInternalPort(), "", 1, 500));
+    EXPECT_EQ(NextEvent(elsewhere), 14);
+    ASSERT_TRUE(sameAddress.Connect("127.0.0.1", server.GetInternalPort(), "", 10, 500));
+    EXPECT_EQ(NextEvent(sameAddress), 14) << "not in within 5 s";
+    EXPECT_EQ(server.GetConnections().size(), 2u);
 }

@@ -458,6 +458,13 @@ MonoArray* TerrainData_GetDetailLayer(MonoObject* self, int xBase, int yBase, in
     const DetailDatabase& details = DetailsOf(self);
     if (width < 0 || height < 0)
         RaiseArgumentException("Width or height out of bounds");
+    // A rectangle larger than the grid reaches past it, where no cell holds details, and its array may
+    // not fit in memory.
+    const int resolution = details.GetPatchCount() * details.GetPatchSamples();
+    if (width > resolution || height > resolution)
+        RaiseArgumentException(
+            "Width or height out of bounds: a %d x %d rectangle is larger than the detail grid (%d x %d)",
+            width, height, resolution, resolution);
     MonoArray* counts = ScriptingArrayNew2D(mono_get_int32_class(), height, width);
     details.GetLayer(xBase, yBase, width, height, layer, static_cast<int*>(GetScriptingArrayStart(counts)));
     return counts;

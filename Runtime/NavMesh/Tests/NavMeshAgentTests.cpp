@@ -187,7 +187,7 @@ TEST_F(NavMeshAgentTest, FarFromTheMeshItWarnsAndStaysOut)
     ExpectOutsideTheCrowd(agent);
 }
 
-TEST_F(NavMeshAgentTest, AJoiningAgentTakesTheLayerCostsAndRefusesLayersOutsideTheTable)
+TEST_F(NavMeshAgentTest, AJoiningAgentTakesTheLayerCostsAndRefusesLayersOutsideTheTableAndUnusableCosts)
 {
     ScopedObject layers(Object::Produce(ClassID(NavMeshLayers)));
     static_cast<NavMeshLayers&>(*layers).SetLayerCost(5, 3.0f);
@@ -211,6 +211,14 @@ TEST_F(NavMeshAgentTest, AJoiningAgentTakesTheLayerCostsAndRefusesLayersOutsideT
     }
     agent.SetLayerCost(7, 4.0f);
     EXPECT_EQ(4.0f, agent.GetLayerCost(7));
+    for (float cost : {std::nanf(""), -5.0f, kInf})
+    {
+        SCOPED_TRACE(cost);
+        LogListenerCapture log;
+        agent.SetLayerCost(7, cost);
+        EXPECT_EQ(4.0f, agent.GetLayerCost(7));
+        EXPECT_TRUE(log.Contains("NavMeshAgent.SetLayerCost: a layer cost is a number from 0 to 1e30"));
+    }
 }
 
 TEST_F(NavMeshAgentTest, ItWalksToItsDestinationAndStopsWithinTheStoppingDistance)

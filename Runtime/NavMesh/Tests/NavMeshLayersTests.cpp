@@ -4,6 +4,9 @@
 #include "Runtime/Transform/Tests/ObjectModelTestSupport.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 class NavMeshLayersTest : public ::testing::Test
@@ -60,6 +63,43 @@ TEST_F(NavMeshLayersTest, IndicesOutsideTheTableAreRefused)
     }
     for (int i = 0; i < NavMeshLayers::kLayerCount; ++i)
         EXPECT_NE(7.0f, layers.GetLayerCost(i));
+}
+
+TEST_F(NavMeshLayersTest, CostsNoPathSearchCanUseAreRefusedAndTheOldCostKept)
+{
+    NavMeshLayers& layers = Layers();
+    layers.SetLayerCost(5, 3.0f);
+    const float kInf = std::numeric_limits<float>::infinity();
+    struct
+    {
+        float cost;
+        const char* shown;
+    } const refused[] = {{std::nanf(""), "nan"}, {kInf, "inf"},
+                         {-kInf, "-inf"},        {-5.0f, "-5"},
+                         {-1e-30f, "-1e-30"},    {std::numeric_limits<float>::max(), "3.40282e+38"},
+                         {2e30f, "2e+30"}};
+    for (const auto& bad : refused)
+    {
+        SCOPED_TRACE(bad.shown);
+        LogListenerCapture log;
+        layers.SetLayerCost(5, bad.cost);
+        EXPECT_EQ(3.0f, layers.GetLayerCost(5));
+        const std::vector<CapturedLogEntry> entries = log.GetEntries();
+        ASSERT_EQ(1u, entries.size());
+        EXPECT_EQ(LogType_Error, entries[0].type);
+        EXPECT_NE(std::string::npos,
+                  entries[0].text.find(
+                      std::string("NavMesh.SetLayerCost: a layer cost is a number from 0 to 1e30, not ") +
+                      bad.shown + "; layer 5 keeps its cost 3."))
+            << entries[0].text;
+    }
+    for (float usable : {0.0f, 0.25f, 1000.0f, 1e30f})
+    {
+        LogListenerCapture log;
+        layers.SetLayerCost(5, usable);
+        EXPECT_EQ(usable, layers.GetLayerCost(5));
+        EXPECT_TRUE(log.GetEntries().empty());
+    }
 }
 
 TEST_F(NavMeshLayersTest, TypeTreeMarksFixedFieldsAndTheFormRoundTrips)

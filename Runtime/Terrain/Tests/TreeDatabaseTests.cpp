@@ -14,7 +14,9 @@
 #include "Runtime/Terrain/Tests/PrototypeTestSupport.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 
+#include <cmath>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,6 +216,67 @@ TEST_F(TreeDatabaseTest, TreesAreClampedOntoTheTerrainAndRemovedWithinTheRadius)
 }
 
 // The tree renderer on this database: without render textures (the null device) there are no
+// NaN cannot be clamped onto the terrain as a far position is, and NaN or an infinite or huge scale
+// would reach the renderer's bounds and the collider's capsules: such a tree is refused, by either way in.
+TEST_F(TreeDatabaseTest, TreesWithNaNOrUnboundedValuesAreRefusedAndTheListKept)
+{
+    ScopedLogCatcher prototypes; // the prototype without a prefab
+    SetPrefabs({nullptr});
+    const TreeInstance kept = TreeAt(0.25f, 0.75f, 0);
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    struct
+    {
+        const char* what;
+        Vector3f position;
+        float widthScale, heightScale;
+        const char* values;
+    } const refused[] = {
+        {"x NaN", Vector3f(nan, 0, 0.5f), 1, 1, "position (nan, 0, 0.5), width scale 1, height scale 1"},
+        {"y NaN", Vector3f(0.5f, nan, 0.5f), 1, 1, "position (0.5, nan, 0.5)"},
+        {"z NaN", Vector3f(0.5f, 0, nan), 1, 1, "position (0.5, 0, nan)"},
+        {"width NaN", Vector3f(0.5f, 0, 0.5f), nan, 1, "width scale nan, height scale 1"},
+        {"height NaN", Vector3f(0.5f, 0, 0.5f), 1, nan, "width scale 1, height scale nan"},
+        {"width +inf", Vector3f(0.5f, 0, 0.5f), inf, 1, "width scale inf"},
+        {"width -inf", Vector3f(0.5f, 0, 0.5f), -inf, 1, "width scale -inf"},
+        {"height +inf", Vector3f(0.5f, 0, 0.5f), 1, inf, "height scale inf"},
+        {"width huge", Vector3f(0.5f, 0, 0.5f), 1e30f, 1, "width scale 1e+30"},
+        {"height huge negative", Vector3f(0.5f, 0, 0.5f), 1, -2e6f, "height scale -2e+06"},
+    };
+    for (const auto& bad : refused)
+    {
+        SCOPED_TRACE(bad.what);
+        Trees().SetTreeInstances(&kept, 1);
+        TreeInstance tree = TreeAt(0.5f, 0.5f, 0);
+        tree.position = bad.position;
+        tree.widthScale = bad.widthScale;
+        tree.heightScale = bad.heightScale;
+        const TreeInstance list[] = {kept, tree};
+        for (bool add : {false, true})
+        {
+            ScopedLogCatcher log;
+            if (add)
+                Trees().AddTree(tree);
+            else
+                Trees().SetTreeInstances(list, 2);
+            EXPECT_TRUE(log.Contains("A tree needs a position of numbers and scales from -1e6 to 1e6, not "))
+                << add;
+            EXPECT_TRUE(log.Contains(bad.values)) << add;
+            EXPECT_TRUE(log.Contains("; the trees are kept as they were.")) << add;
+            ASSERT_EQ(Trees().GetInstances().size(), 1u) << add;
+            EXPECT_EQ(Trees().GetInstances()[0].position.x, 0.25f) << add;
+        }
+    }
+    // Far, infinite or negative positions are clamped onto the terrain; a negative scale mirrors the tree.
+    TreeInstance mirrored = TreeAt(-inf, 1e30f, 0);
+    mirrored.widthScale = -1.0f;
+    mirrored.heightScale = 1e6f;
+    Trees().AddTree(mirrored);
+    ASSERT_EQ(Trees().GetInstances().size(), 2u);
+    EXPECT_EQ(Trees().GetInstances()[1].position.x, 0.0f);
+    EXPECT_EQ(Trees().GetInstances()[1].position.z, 1.0f);
+    EXPECT_EQ(Trees().GetInstances()[1].widthScale, -1.0f);
+}
+
 // billboards, so only the mesh trees within the billboard distance are drawn, one renderer per
 // sub-mesh with a material; injected trees join the spatial tree.
 TEST_F(TreeDatabaseTest, WithoutBillboardsTheRendererDrawsOnlyTheMeshTreesInRange)

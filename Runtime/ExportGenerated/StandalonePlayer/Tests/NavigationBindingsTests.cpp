@@ -154,6 +154,15 @@ TEST_F(BakedNavigationBindings, NotANumberAndHugeArgumentsFindNothing)
     EXPECT_EQ(CallStrings("NavigationFixture", "BadArguments"), expected);
 }
 
+TEST_F(BakedNavigationBindings, LayerCostsNoPathCanUseAreRefusedAndThePathKept)
+{
+    LogListenerCapture log;
+    EXPECT_EQ(Call("NavigationFixture", "RefusedLayerCosts"),
+              "1 same / 1 same / 1 same / 1 same / 1 same / True");
+    EXPECT_TRUE(log.Contains("NavMesh.SetLayerCost: a layer cost is a number from 0 to 1e30, not -5; layer 0 "
+                             "keeps its cost 1."));
+}
+
 TEST_F(BakedNavigationBindings, AnAgentWalksRoundTheWallAndArrives)
 {
     NavMeshAgent& agent = Walker(Vector3f(-4, 0, -4));

@@ -72,9 +72,12 @@ TEST_F(TerrainBindings, TreesRoundTripThroughTheTerrainData)
     ScopedLogCatcher log; // neither prototype can be drawn
     EXPECT_EQ(
         Call("TerrainFixture", "Trees", {ObjectToScriptingObject(data), ObjectToScriptingObject(&prefab)}),
-        "2 True 0.5 True | 0 1 1 | 1 1 0.25 2 1 | 2 False (null)");
+        "2 True 0.5 True | 0 1 1 1 | 1 1 0.25 2 1 | 2 False (null)");
     EXPECT_TRUE(
         log.Contains("Tree prototype index 7 is out of range: the terrain data has 2 tree prototypes."));
+    EXPECT_TRUE(
+        log.Contains("nan, 0, 0.5), width scale 1, height scale 2; the trees are kept as they were."));
+    EXPECT_TRUE(log.Contains("not position (0.5, 0, 0.5), width scale 1, height scale inf"));
     EXPECT_TRUE(
         log.Contains("Tree prototype index -1 is out of range: the terrain data has 2 tree prototypes."));
     DestroyObjectHighLevel(data);
@@ -88,7 +91,12 @@ TEST_F(TerrainBindings, DetailLayersRoundTripThroughTheTerrainData)
     data->GetHeightmap().SetResolution(33);
     data->GetDetailDatabase().GetDetailPrototypes().resize(1);
     data->AwakeFromLoad(kDefaultAwakeFromLoad);
-    EXPECT_EQ(Call("TerrainFixture", "Details", {ObjectToScriptingObject(data)}), "0.5 2 0.5 32 32 4 255 0 1 0 0 OutOfMemory");
+    EXPECT_EQ(
+        Call("TerrainFixture", "Details", {ObjectToScriptingObject(data)}),
+        "0.5 2 0.5 32 32 4 255 0 1 0 0 1024"
+        " | Width or height out of bounds: a 2147483647 x 2 rectangle is larger than the detail grid (0 x 0)"
+        " | Width or height out of bounds: a 100000 x 100000 rectangle is larger than the detail grid (32 x 32)"
+        " | 33 rows refused");
     DestroyObjectHighLevel(data);
 }
 

@@ -148,6 +148,34 @@ namespace TestGame
             });
         }
 
+        // The path round the wall: its status and corners.
+        static string BakedPathRoundTheWall()
+        {
+            NavMeshPath path = new NavMeshPath();
+            NavMesh.CalculatePath(new Vector3(-4, 0, -4), new Vector3(4, 0, -4), NavMesh.AllLayers, path);
+            string described = path.status.ToString();
+            foreach (Vector3 corner in path.corners)
+                described += " " + XZ(corner);
+            return described;
+        }
+
+        // Costs no path search can use, set on the floor's layer: each is refused, and the cost and the
+        // path round the wall stay as they were. The cost is put back for the tests after this one.
+        public static string RefusedLayerCosts()
+        {
+            return Outcome.Of(() =>
+            {
+                string before = BakedPathRoundTheWall(), seen = "";
+                foreach (float cost in new float[] { float.NaN, float.PositiveInfinity, float.NegativeInfinity, -5f, float.MaxValue })
+                {
+                    NavMesh.SetLayerCost(0, cost);
+                    seen += NavMesh.GetLayerCost(0) + (BakedPathRoundTheWall() == before ? " same / " : " changed / ");
+                }
+                NavMesh.SetLayerCost(0, 1f);
+                return seen + before.StartsWith("PathComplete");
+            });
+        }
+
         // Not-a-number and huge positions and distances, one query each.
         public static string[] BadArguments()
         {

@@ -99,8 +99,8 @@ namespace TestGame
         }
 
         // Trees through the terrain data: prototypes round-trip, a tree of a prototype the data does not
-        // have is refused (added or in a list), an added tree lands clamped on the ground, removal counts,
-        // and a null instance list raises and changes nothing.
+        // have is refused (added or in a list), as are a NaN position and an infinite scale, an added tree
+        // lands clamped on the ground, removal counts, and a null instance list raises and changes nothing.
         public static string Trees(TerrainData data, GameObject prefab)
         {
             TreePrototype oak = new TreePrototype();
@@ -125,6 +125,13 @@ namespace TestGame
             stray.prototypeIndex = -1;
             data.treeInstances = new TreeInstance[] { trees[0], stray };
             refused += " " + data.treeInstances.Length + " " + data.treeInstances[0].position.x;
+            TreeInstance drifting = trees[0];
+            drifting.position = new Vector3(float.NaN, 0f, 0.5f);
+            data.treeInstances = new TreeInstance[] { trees[0], drifting };
+            TreeInstance towering = trees[0];
+            towering.heightScale = float.PositiveInfinity;
+            CallInternal(data, "AddTree", towering);
+            refused += " " + data.treeInstances.Length;
             data.treeInstances = new TreeInstance[] { trees[0], trees[0] };
             int removed = (int)CallInternal(data, "RemoveTrees", new Vector2(0.5f, 0.5f), 0f, -1);
             string raised = "none";
@@ -134,13 +141,16 @@ namespace TestGame
         }
 
         // Detail layers through the terrain data: the resolution, a layer written and read back, the
-        // supported layers, and a detail array smaller than it claims refused; a read larger than any
-        // array raises as making such an array would.
+        // supported layers, and a detail array smaller than it claims refused; a read larger than the
+        // detail grid is refused (here without a grid, then past one of 32 x 32).
         public static string Details(TerrainData data)
         {
-            string huge = "none";
-            try { data.GetDetailLayer(0, 0, int.MaxValue, 2, 0); } catch (OutOfMemoryException) { huge = "OutOfMemory"; }
+            string huge = "none", past = "none";
+            try { data.GetDetailLayer(0, 0, int.MaxValue, 2, 0); } catch (ArgumentException e) { huge = e.Message; }
             data.SetDetailResolution(32, 16);
+            try { data.GetDetailLayer(0, 0, 100000, 100000, 0); } catch (ArgumentException e) { past = e.Message; }
+            try { data.GetDetailLayer(0, 0, 32, 33, 0); } catch (ArgumentException) { past += " | 33 rows refused"; }
+            int wholeGrid = data.GetDetailLayer(0, 0, 32, 32, 0).Length;
             int[,] grass = new int[2, 3];
             grass[0, 0] = 4;
             grass[1, 2] = 300;
@@ -152,7 +162,8 @@ namespace TestGame
             data.wavingGrassTint = new Color(0.25f, 0.5f, 1f, 0f);
             return data.wavingGrassStrength + " " + data.wavingGrassSpeed + " " + data.wavingGrassTint.g + " " +
                    data.detailWidth + " " + data.detailResolution + " " + back[0, 0] + " " + back[1, 2] + " " +
-                   back[0, 1] + " " + layers.Length + " " + layers[0] + " " + none.Length + " " + huge;
+                   back[0, 1] + " " + layers.Length + " " + layers[0] + " " + none.Length + " " + wholeGrid + " | " +
+                   huge + " | " + past;
         }
 
         // Detail prototypes set and read back (a null array or element raises and changes nothing), and a

@@ -1,0 +1,41 @@
+#pragma once
+// Half-open connections: incoming ones that have not finished ENet's handshake and ours, or that are
+// refused or on their way out. A stranger opens one with a single datagram, so they get a pool of
+// their own beside the connections a peer was started for, only a few from one address at a time,
+// and a few seconds to finish; they never take a slot a completed connection needs.
+
+#include "Runtime/Utilities/BaseTypes.h"
+
+#include <enet/enet.h>
+
+#include <vector>
+
+const size_t kHalfOpenSlots = 16; // the pool, beside the connections the peer was started for
+const size_t kHalfOpenPerAddress = 4;
+const UInt64 kHalfOpenTimeoutMs = 3000;
+
+bool IsHalfOpen(const ENetPeer& peer);
+
+// Whether the datagram the host has just received may go on to ENet: a connection request waits
+// outside (its sender asks again) while the pool is full or its address has kHalfOpenPerAddress
+// half-open connections; every other datagram goes on.
+bool AdmitsDatagram(const ENetHost& host);
+
+// When each half-open connection was first seen, to end those that outstay kHalfOpenTimeoutMs.
+class HalfOpenClock
+{
+public:
+    void Start(size_t peerCount);
+    // The half-open peers first seen more than kHalfOpenTimeoutMs before now; valid until the next call.
+    const std::vector<ENetPeer*>& Expired(ENetHost& host, UInt64 now);
+
+private:
+    struct Seen
+    {
+        bool halfOpen = false;
+        enet_uint32 connectID = 0; // a reused ENet peer is a new connection
+        UInt64 since = 0;
+    };
+    std::vector<Seen> m_Seen; // by the peer's index in its host
+    std::vector<ENetPeer*> m_Expired;
+};
