@@ -379,7 +379,7 @@ if "$TOOL" build "$WORK/animator.txt" "$WORK/animator.assets" 2> "$WORK/animator
     "$TOOL" dump --json "$WORK/animator.assets" 2>/dev/null |
         "$PYTHON" -c 'import json, sys; print(json.dumps(json.load(sys.stdin)))' > "$WORK/animator.json" ||
         fail "animator: dump"
-    for field in '"second": "Hips/Spine"' '"second": "Base Layer"' '"m_HumanSkeletonIndexArray": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]' \
+    for field in '"second": "Hips/Spine"' '"second": "Base Layer"' '"m_HumanSkeletonIndexArray": [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]' \
                  '"m_AnimationClips": [{"m_FileID": 0, "m_PathID": 2}, {"m_FileID": 0, "m_PathID": 2}, {"m_FileID": 0, "m_PathID": 2}]' \
                  '"m_Duration": 1.5' '"m_ChildPairAvgMagInvArray": [0, 1, 1, 0]' '"(int&)m_LayerBlendingMode": 0'; do
         grep -qF "$field" "$WORK/animator.json" || fail "animator: $field missing"
