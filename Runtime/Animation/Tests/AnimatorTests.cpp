@@ -117,6 +117,7 @@ protected:
         AnimationComponentTest::TearDown();
         for (Object* asset : m_Assets)
             DestroyObjectHighLevel(asset);
+        m_Persistent.reset();
     }
 
     template <class T> T& MakeAsset(int classID)
@@ -255,6 +256,7 @@ protected:
     }
 
     std::vector<Object*> m_Assets;
+    std::unique_ptr<TestPersistentManager> m_Persistent; // the files assets were loaded from, when any were
 };
 
 TEST_F(AnimatorTest, IsListedAndInitialisedOnceAvatarAndControllerAreSetInEitherOrder)
@@ -1301,9 +1303,9 @@ TEST_F(AnimatorTest, AToolMadeFiguresStraightLimbsReachTheirIKGoals)
     const std::string command = std::string("'") + ANIMATION_TEST_ASSET_TOOL + "' build '" +
                                 folder.File("figure.txt") + "' '" + path + "'";
     ASSERT_EQ(0, std::system(command.c_str()));
-    TestPersistentManager persistent;
+    m_Persistent = std::make_unique<TestPersistentManager>();
     PPtr<Avatar> loaded;
-    loaded.SetInstanceID(persistent.GetInstanceIDFromPathAndFileID(path, 1));
+    loaded.SetInstanceID(m_Persistent->GetInstanceIDFromPathAndFileID(path, 1));
     ASSERT_NE(loaded.Get(), nullptr);
     m_Assets.push_back(loaded.Get());
 

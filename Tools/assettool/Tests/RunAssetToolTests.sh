@@ -392,6 +392,8 @@ description_error "bad.txt:2: node: no node has the path 'Nope'" 'object Avatar 
 human = { bones = [ { bone = 0, node = "Nope" } ] } }'
 description_error "the avatar is not usable: the human lacks body bone 1, which every human maps" 'object Avatar 1 {
 nodes = [ { path = "", parent = -1 } { path = "Hips", parent = 0 } ] human = { bones = [ { bone = 0, node = "Hips" } ] } }'
+description_error "bad.txt:2: the hips cannot be the root node" 'object Avatar 1 { nodes = [ { path = "", parent = -1 } ]
+human = { bones = [ { bone = 0, node = "" } ] } }'
 description_error "bad.txt:1: node 0 is the root" 'object Avatar 1 { nodes = [ { path = "A", parent = -1 } { path = "B", parent = -1 } ] }'
 description_error "bad.txt:1: bone: an integer from 0 to 53 expected" 'object Avatar 1 { nodes = [ { path = "" } ] human = { bones = [ { bone = 54, node = "" } ] } }'
 description_error "bad.txt:3: no state is named 'Nowhere'" 'object AnimatorController 1 {
