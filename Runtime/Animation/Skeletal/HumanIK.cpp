@@ -221,15 +221,16 @@ float BendDirection(const IKContext& c, int middle, const float4& muscles, int a
     return grow >= shrink ? 1.0f : -1.0f;
 }
 
-// Gives a straight limb the plane its middle joint's range allows: a small bend on the muscle that
-// turns the end furthest off the limb's line. A muscle about an axis along the limb, or one without
-// range, turns it not at all; which axis lies along the limb depends on how the avatar's bones were
-// framed, so each is tried. z, a middle joint's usual bend, is tried first and kept on a tie.
+// Gives a straight limb the plane its middle joint's range allows: a small bend on whichever of the
+// joint's two muscles (z and x; an elbow or knee has none about y) turns the end furthest off the
+// limb's line. A muscle about an axis along the limb, or one without range, turns it not at all; which
+// axis lies along the limb depends on how the avatar's bones were framed, so both are tried. z, a
+// middle joint's usual bend, is tried first and kept on a tie.
 void BendStraightLimb(IKContext& c, int top, int middle, int end, const float4& muscles)
 {
     float furthest = 0;
     float4 chosen = muscles;
-    for (int axis : {2, 1, 0})
+    for (int axis : {2, 0})
     {
         const float side = BendDirection(c, middle, muscles, axis);
         if (side == 0)
