@@ -228,10 +228,23 @@ SkeletonPose* AvatarBuilder::NewPose(const std::vector<xform>& transforms)
 bool AvatarBuilder::BuildHuman(AvatarConstant& root, int line)
 {
     ArenaAllocator& arena = m_Avatar.GetBlobArena();
-    // The human skeleton: the mapped nodes in avatar order, each under its nearest mapped ancestor.
+    // The human skeleton: the avatar's root and the hips' other ancestors, which carry the body placed
+    // above the hips, then the mapped nodes, all in avatar order, each under its nearest kept ancestor.
     std::vector<const BoneSource*> byNode(m_Nodes.size(), nullptr);
     for (const BoneSource& bone : m_Bones)
         byNode[size_t(bone.node)] = &bone;
+    std::vector<bool> kept(m_Nodes.size(), false);
+    for (const BoneSource& bone : m_Bones)
+        kept[size_t(bone.node)] = true;
+    for (const BoneSource& bone : m_Bones)
+        if (bone.bone == human::kHips)
+        {
+            if (bone.node == 0)
+                return m_Read.Fail(line, "the hips cannot be the root node: the body is placed above them");
+            for (int ancestor = m_Nodes[size_t(bone.node)].parent; ancestor >= 0;
+                 ancestor = m_Nodes[size_t(ancestor)].parent)
+                kept[size_t(ancestor)] = true;
+        }
     std::vector<xform> global(m_Nodes.size());
     std::vector<int> humanIndex(m_Nodes.size(), -1), parents, axesIds, avatarNodes;
     std::vector<UInt32> ids;
@@ -241,7 +254,7 @@ bool AvatarBuilder::BuildHuman(AvatarConstant& root, int line)
     {
         const int parent = m_Nodes[n].parent;
         global[n] = parent < 0 ? m_Nodes[n].local : math::xformMul(global[size_t(parent)], m_Nodes[n].local);
-        if (byNode[n] == nullptr)
+        if (!kept[n])
             continue;
         int ancestor = parent;
         while (ancestor >= 0 && humanIndex[size_t(ancestor)] < 0)
@@ -254,7 +267,7 @@ bool AvatarBuilder::BuildHuman(AvatarConstant& root, int line)
         ids.push_back(UInt32(StringToHash(m_Nodes[n].path.c_str())));
         avatarNodes.push_back(int(n));
         pose.push_back(ancestor < 0 ? global[n] : math::xformInvMul(global[size_t(ancestor)], global[n]));
-        const bool hasAxes = byNode[n]->bone != human::kHips;
+        const bool hasAxes = byNode[n] != nullptr && byNode[n]->bone != human::kHips;
         axesIds.push_back(hasAxes ? int(axes.size()) : -1);
         if (hasAxes)
             axes.push_back(byNode[n]->axes);

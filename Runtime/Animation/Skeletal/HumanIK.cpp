@@ -58,6 +58,22 @@ struct IKContext
 
 float4 Rotate(const float4& q, const float4& v) { return quatMulVec(q, v); }
 
+// The direction a bone points along in its own frame: towards its child. For a child on the bone's own
+// origin, the x axis of its post-rotation frame, along which well-framed avatars lay their bones.
+float4 BoneDirection(const IKContext& c, int bone, int child)
+{
+    const float4 toChild = c.local.m_X[child].t;
+    return length3(toChild) > 0 ? toChild : Rotate(c.PostQ(bone), float4{1, 0, 0, 0});
+}
+
+// `rotation` turned by the shortest arc that points the bone where `kept` pointed it, so that only a
+// twist about the bone's own axis is left between the two and its child stays where it was.
+float4 KeepBoneDirection(const float4& rotation, const float4& kept, const float4& direction)
+{
+    return normalize(
+        quatMul(normalize(quatArc(Rotate(rotation, direction), Rotate(kept, direction))), rotation));
+}
+
 // ---- look-at ----
 
 float4 HeadFrame(const IKContext& c)
@@ -169,27 +185,71 @@ float JointAngle(float ab, float bc, float l)
 // Below this sine of the angle between its two bones a limb counts as straight: it shows no plane to
 // bend in.
 constexpr float kStraightSine = 1e-3f;
-// The z muscle a straight middle joint is first bent by, in the direction its range has room for.
+// The muscle step a straight middle joint is first bent by, in the direction its range has room for.
 constexpr float kStraightBendMuscle = 0.1f;
+// One muscle bends a straight limb further than another only by more than rounding.
+constexpr float kClearlyFurther = 1.01f;
 
 bool IsStraight(const float4& ab, const float4& bc)
 {
     return length3(cross(ab, bc)) <= kStraightSine * length3(ab) * length3(bc);
 }
 
-// +1 when the middle joint's z muscle has at least as much room to grow as to shrink, −1 when less, 0
-// when it has none either way. A limit that does not bound a side (zero excluded) leaves it open.
-float BendDirection(const IKContext& c, int middle, float muscle)
+float& AxisComponent(float4& v, int axis)
+{
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
+float AxisComponent(const float4& v, int axis)
+{
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
+
+// +1 when the middle joint's muscle on `axis` has at least as much room to grow as to shrink, −1 when
+// less, 0 when it has none either way. A limit that does not bound a side (zero excluded) leaves it open.
+float BendDirection(const IKContext& c, int middle, const float4& muscles, int axis)
 {
     const Axes* axes = c.AxesOf(middle);
     if (axes == nullptr)
         return 1;
-    const float min = axes->m_Limit.m_Min.z, max = axes->m_Limit.m_Max.z;
+    const float muscle = AxisComponent(muscles, axis);
+    const float min = AxisComponent(axes->m_Limit.m_Min, axis),
+                max = AxisComponent(axes->m_Limit.m_Max, axis);
     const float grow = max > 0 ? (1 - muscle) * max : (max < 0 ? kPi : 0.0f);
     const float shrink = min < 0 ? (1 + muscle) * -min : (min > 0 ? kPi : 0.0f);
     if (grow <= 0 && shrink <= 0)
         return 0;
     return grow >= shrink ? 1.0f : -1.0f;
+}
+
+// Gives a straight limb the plane its middle joint's range allows: a small bend on whichever of the
+// joint's two muscles (z and x; an elbow or knee has none about y) turns the end furthest off the
+// limb's line. A muscle about an axis along the limb, or one without range, turns it not at all; which
+// axis lies along the limb depends on how the avatar's bones were framed, so both are tried. z, a
+// middle joint's usual bend, is tried first and kept on a tie.
+void BendStraightLimb(IKContext& c, int top, int middle, int end, const float4& muscles)
+{
+    float furthest = 0;
+    float4 chosen = muscles;
+    for (int axis : {2, 0})
+    {
+        const float side = BendDirection(c, middle, muscles, axis);
+        if (side == 0)
+            continue;
+        float4 bent = muscles;
+        AxisComponent(bent, axis) += kStraightBendMuscle * side;
+        SkeletonSetNodeMuscles(c.skeleton, c.local, bent, middle);
+        SkeletonPoseLocalToGlobalNode(c.skeleton, c.local, c.global, end, middle);
+        const float4 ab = c.global.m_X[middle].t - c.global.m_X[top].t;
+        const float4 bc = c.global.m_X[end].t - c.global.m_X[middle].t;
+        const float turn = length3(cross(ab, bc)) / (length3(ab) * length3(bc));
+        if (turn > furthest * kClearlyFurther)
+        {
+            furthest = turn;
+            chosen = bent;
+        }
+    }
+    SkeletonSetNodeMuscles(c.skeleton, c.local, chosen, middle);
+    SkeletonPoseLocalToGlobalNode(c.skeleton, c.local, c.global, end, middle);
 }
 
 void SolveTwoBones(IKContext& c, const Limb& limb, const float4& goal, float weight)
@@ -198,17 +258,12 @@ void SolveTwoBones(IKContext& c, const Limb& limb, const float4& goal, float wei
     const float4 keptMiddle = c.local.m_X[middle].q, keptTop = c.local.m_X[top].q;
 
     // Bend the middle joint only about its main axis, a little less than it was.
-    float4 muscles = SkeletonGetNodeMuscles(c.skeleton, c.local, middle) * float4{1, 0, 0.9f, 0};
+    const float4 muscles = SkeletonGetNodeMuscles(c.skeleton, c.local, middle) * float4{1, 0, 0.9f, 0};
     SkeletonSetNodeMuscles(c.skeleton, c.local, muscles, middle);
     SkeletonPoseLocalToGlobalNode(c.skeleton, c.local, c.global, end, middle);
     if (IsStraight(c.global.m_X[middle].t - c.global.m_X[top].t,
                    c.global.m_X[end].t - c.global.m_X[middle].t))
-    {
-        // A bend about the joint's own axis gives the solve its plane; the solve then sets the angle.
-        muscles.z += kStraightBendMuscle * BendDirection(c, middle, muscles.z);
-        SkeletonSetNodeMuscles(c.skeleton, c.local, muscles, middle);
-        SkeletonPoseLocalToGlobalNode(c.skeleton, c.local, c.global, end, middle);
-    }
+        BendStraightLimb(c, top, middle, end, muscles); // the solve then sets the angle
 
     const float4 a = c.global.m_X[top].t, b = c.global.m_X[middle].t, e = c.global.m_X[end].t;
     const float4 ab = b - a, bc = e - b;
@@ -247,12 +302,8 @@ void HandTwistToMiddle(IKContext& c, const Limb& limb)
 
     const float4 zeroMiddle = c.ZeroMuscleRotation(middle);
     const float4 neutralEnd = normalize(quatMul(zeroMiddle, c.ZeroMuscleRotation(end)));
-    float4 rotation = normalize(quatMul(quatMul(endRotation, quatConj(neutralEnd)), zeroMiddle));
-    const float4 xAxis{1, 0, 0, 0};
-    const float4 keptAxis = Rotate(normalize(quatMul(kept, c.PostQ(middle))), xAxis);
-    const float4 newAxis = Rotate(normalize(quatMul(rotation, c.PostQ(middle))), xAxis);
-    rotation = normalize(quatMul(normalize(quatArc(newAxis, keptAxis)), rotation));
-    c.local.m_X[middle].q = rotation;
+    const float4 rotation = normalize(quatMul(quatMul(endRotation, quatConj(neutralEnd)), zeroMiddle));
+    c.local.m_X[middle].q = KeepBoneDirection(rotation, kept, BoneDirection(c, middle, end));
     SkeletonPoseLocalToGlobalRotation(c.skeleton, c.local, c.global, middle, middle);
     c.local.m_X[end].q = normalize(quatMul(quatConj(c.global.m_X[middle].q), endRotation));
 }
@@ -340,7 +391,6 @@ void HumanIKPass(const AvatarConstant& avatar, const AvatarInput&, AvatarOutput&
 void HumanTwistSolve(const Human& human, SkeletonPose& local, SkeletonPose& scratch)
 {
     IKContext c{human, *human.m_Skeleton, local, scratch};
-    const float4 xAxis{1, 0, 0, 0};
     for (const TwistPair& pair : kTwistPairs)
     {
         const int bone = c.Node(pair.bone), child = c.Node(pair.child);
@@ -354,10 +404,8 @@ void HumanTwistSolve(const Human& human, SkeletonPose& local, SkeletonPose& scra
 
         float4 muscles = AxesRotationToMuscle(*axes, kept);
         muscles.x *= human.*pair.weight;
-        float4 rotation = AxesMuscleToRotation(*axes, muscles);
-        const float4 keptAxis = Rotate(normalize(quatMul(kept, axes->m_PostQ)), xAxis);
-        const float4 newAxis = Rotate(normalize(quatMul(rotation, axes->m_PostQ)), xAxis);
-        rotation = normalize(quatMul(normalize(quatArc(newAxis, keptAxis)), rotation));
+        const float4 rotation =
+            KeepBoneDirection(AxesMuscleToRotation(*axes, muscles), kept, BoneDirection(c, bone, child));
         local.m_X[bone].q = rotation;
         // The twist taken from the bone moves into its child.
         local.m_X[child].q = normalize(quatMul(quatConj(rotation), childRotation));

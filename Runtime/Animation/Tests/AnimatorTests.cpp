@@ -12,11 +12,15 @@
 #include "Runtime/Animation/Tests/AvatarTestSupport.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/Animation/Tests/ControllerTestSupport.h"
+#include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
 
 
 enum
@@ -52,11 +56,50 @@ protected:
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(RootMotionTaker, &RootMotionTaker::InitializeClass, nullptr, nullptr)
 
+enum
+{
+    CLASS_IKGoalSetter = 19 // an ID the player leaves free
+};
+
+// Pulls its Animator's hands and feet to world goals with full weight when the animator asks for IK, as
+// a script's OnAnimatorIK would.
+class IKGoalSetter : public Component
+{
+    REGISTER_DERIVED_CLASS(IKGoalSetter, Component)
+public:
+    IKGoalSetter(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
+    static void InitializeClass()
+    {
+        GameObject::RegisterMessageHandler(
+            ClassID(IKGoalSetter), kOnAnimatorIK,
+            [](void* receiver, int, MessageData&)
+            {
+                IKGoalSetter& setter = *static_cast<IKGoalSetter*>(receiver);
+                Animator& animator = *setter.GetGameObject().QueryComponent<Animator>();
+                for (size_t goal = 0; goal < setter.m_Goals.size(); ++goal)
+                {
+                    animator.SetIKPosition(int(goal), setter.m_Goals[goal]);
+                    animator.SetIKPositionWeight(int(goal), 1);
+                }
+            },
+            kOnAnimatorIK.argumentType);
+    }
+    UInt32 CalculateSupportedMessages() override { return 0x80; } // OnAnimatorIK
+
+    std::vector<Vector3f> m_Goals; // by goal: left foot, right foot, left hand, right hand
+
+protected:
+    ~IKGoalSetter() override = default;
+};
+
+IMPLEMENT_CLASS_WITH_CALLBACKS(IKGoalSetter, &IKGoalSetter::InitializeClass, nullptr, nullptr)
+
 namespace
 {
 void RecordAnimatorTestClasses()
 {
     RegisterClass_RootMotionTaker();
+    RegisterClass_IKGoalSetter();
 }
 RECORD_TEST_CLASSES(RecordAnimatorTestClasses);
 
@@ -74,6 +117,7 @@ protected:
         AnimationComponentTest::TearDown();
         for (Object* asset : m_Assets)
             DestroyObjectHighLevel(asset);
+        m_Persistent.reset();
     }
 
     template <class T> T& MakeAsset(int classID)
@@ -212,6 +256,7 @@ protected:
     }
 
     std::vector<Object*> m_Assets;
+    std::unique_ptr<TestPersistentManager> m_Persistent; // the files assets were loaded from, when any were
 };
 
 TEST_F(AnimatorTest, IsListedAndInitialisedOnceAvatarAndControllerAreSetInEitherOrder)
@@ -1176,3 +1221,127 @@ TEST_F(AnimatorTest, ALayerInTransitionReportsBothStatesAndSplitsTheClipWeights)
     EXPECT_NEAR(current[0].weight + next[0].weight, 1.0f, 1e-5f);
 }
 } // namespace
+
+#ifdef ANIMATION_TEST_ASSET_TOOL
+namespace
+{
+// The sample game's Figure as the asset tool builds it: no frames given, so its legs lie along y rather
+// than along their axes' x.
+const char* const kFigureDescription = R"(object Avatar 1 {
+    name = "Figure"
+    nodes = [
+        { path = "", parent = -1 }
+        { path = "Hips", parent = 0, t = [ 0 1 0 ] }
+        { path = "Hips/Spine", parent = 1, t = [ 0 0.15 0 ] }
+        { path = "Hips/Spine/Chest", parent = 2, t = [ 0 0.2 0 ] }
+        { path = "Hips/Spine/Chest/Neck", parent = 3, t = [ 0 0.25 0 ] }
+        { path = "Hips/Spine/Chest/Neck/Head", parent = 4, t = [ 0 0.1 0 ] }
+        { path = "Hips/LeftUpLeg", parent = 1, t = [ -0.1 0 0 ] }
+        { path = "Hips/LeftUpLeg/LeftLeg", parent = 6, t = [ 0 -0.45 0 ] }
+        { path = "Hips/LeftUpLeg/LeftLeg/LeftFoot", parent = 7, t = [ 0 -0.45 0 ] }
+        { path = "Hips/RightUpLeg", parent = 1, t = [ 0.1 0 0 ] }
+        { path = "Hips/RightUpLeg/RightLeg", parent = 9, t = [ 0 -0.45 0 ] }
+        { path = "Hips/RightUpLeg/RightLeg/RightFoot", parent = 10, t = [ 0 -0.45 0 ] }
+        { path = "Hips/Spine/Chest/LeftArm", parent = 3, t = [ -0.2 0.2 0 ] }
+        { path = "Hips/Spine/Chest/LeftArm/LeftForeArm", parent = 12, t = [ -0.3 0 0 ] }
+        { path = "Hips/Spine/Chest/LeftArm/LeftForeArm/LeftHand", parent = 13, t = [ -0.25 0 0 ] }
+        { path = "Hips/Spine/Chest/RightArm", parent = 3, t = [ 0.2 0.2 0 ] }
+        { path = "Hips/Spine/Chest/RightArm/RightForeArm", parent = 15, t = [ 0.3 0 0 ] }
+        { path = "Hips/Spine/Chest/RightArm/RightForeArm/RightHand", parent = 16, t = [ 0.25 0 0 ] }
+    ]
+    human = {
+        bones = [
+            { bone = 0, node = "Hips" }
+            { bone = 7, node = "Hips/Spine", min = [ -40 -40 -40 ], max = [ 40 40 40 ], type = 1 }
+            { bone = 8, node = "Hips/Spine/Chest", min = [ -40 -40 -40 ], max = [ 40 40 40 ], type = 1 }
+            { bone = 9, node = "Hips/Spine/Chest/Neck", min = [ -40 -40 -40 ], max = [ 40 40 40 ], type = 1 }
+            { bone = 10, node = "Hips/Spine/Chest/Neck/Head", min = [ -40 -40 -40 ], max = [ 40 40 40 ], type = 1 }
+            { bone = 1, node = "Hips/LeftUpLeg", min = [ -60 -60 -90 ], max = [ 60 60 50 ], type = 1 }
+            { bone = 3, node = "Hips/LeftUpLeg/LeftLeg", min = [ -90 0 -80 ], max = [ 90 0 80 ], type = 1 }
+            { bone = 5, node = "Hips/LeftUpLeg/LeftLeg/LeftFoot", min = [ 0 -30 -50 ], max = [ 0 30 50 ], length = 0.08, type = 1 }
+            { bone = 2, node = "Hips/RightUpLeg", min = [ -60 -60 -90 ], max = [ 60 60 50 ], type = 1 }
+            { bone = 4, node = "Hips/RightUpLeg/RightLeg", min = [ -90 0 -80 ], max = [ 90 0 80 ], type = 1 }
+            { bone = 6, node = "Hips/RightUpLeg/RightLeg/RightFoot", min = [ 0 -30 -50 ], max = [ 0 30 50 ], length = 0.08, type = 1 }
+            { bone = 13, node = "Hips/Spine/Chest/LeftArm", min = [ -90 -100 -60 ], max = [ 90 100 100 ], type = 1 }
+            { bone = 15, node = "Hips/Spine/Chest/LeftArm/LeftForeArm", min = [ -90 0 -80 ], max = [ 90 0 80 ], type = 1 }
+            { bone = 17, node = "Hips/Spine/Chest/LeftArm/LeftForeArm/LeftHand", min = [ 0 -40 -80 ], max = [ 0 40 80 ], type = 1 }
+            { bone = 14, node = "Hips/Spine/Chest/RightArm", min = [ -90 -100 -60 ], max = [ 90 100 100 ], type = 1 }
+            { bone = 16, node = "Hips/Spine/Chest/RightArm/RightForeArm", min = [ -90 0 -80 ], max = [ 90 0 80 ], type = 1 }
+            { bone = 18, node = "Hips/Spine/Chest/RightArm/RightForeArm/RightHand", min = [ 0 -40 -80 ], max = [ 0 40 80 ], type = 1 }
+        ]
+    }
+}
+)";
+
+// The Figure's Transforms, each named by the last part of its path.
+Transform& MakeFigureTransforms(ScopedGameObjects& objects)
+{
+    Transform& root = objects.Make("Figure");
+    Transform& hips = objects.Make("Hips", &root);
+    Transform& chest = objects.Make("Chest", &objects.Make("Spine", &hips));
+    objects.Make("Head", &objects.Make("Neck", &chest));
+    for (const char* side : {"Left", "Right"})
+    {
+        const std::string name(side);
+        objects.Make((name + "Foot").c_str(),
+                     &objects.Make((name + "Leg").c_str(), &objects.Make((name + "UpLeg").c_str(), &hips)));
+        objects.Make((name + "Hand").c_str(), &objects.Make((name + "ForeArm").c_str(),
+                                                            &objects.Make((name + "Arm").c_str(), &chest)));
+    }
+    return root;
+}
+
+// Through the Animator's whole road, goals set when it asks for IK: straight legs and arms of the
+// tool-made Figure put hands and feet on goals within reach, each knee in front of the line from hip to
+// foot. Its human skeleton is rooted above the hips, where the body is placed: rooted at the hips, the
+// legs were written off what the IK had reached while the arms kept it.
+TEST_F(AnimatorTest, AToolMadeFiguresStraightLimbsReachTheirIKGoals)
+{
+    ScratchFolder folder;
+    std::ofstream(folder.File("figure.txt")) << kFigureDescription;
+    const std::string path = folder.File("figure.assets");
+    const std::string command = std::string("'") + ANIMATION_TEST_ASSET_TOOL + "' build '" +
+                                folder.File("figure.txt") + "' '" + path + "'";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    m_Persistent = std::make_unique<TestPersistentManager>();
+    PPtr<Avatar> loaded;
+    loaded.SetInstanceID(m_Persistent->GetInstanceIDFromPathAndFileID(path, 1));
+    ASSERT_NE(loaded.Get(), nullptr);
+    m_Assets.push_back(loaded.Get());
+
+    Transform& root = MakeFigureTransforms(*m_Objects);
+    AnimatorController& controller = MakeController(&MakeMuscleClip());
+    // The clip holds no foot goals: feet kept on them would be pulled to the body's origin.
+    controller.GetAsset()->m_StateMachineArray[0]->m_StateConstantArray[0]->m_IKOnFeet = false;
+    Animator& animator = MakeAnimator(root, *loaded, controller);
+    IKGoalSetter& setter = AddTestComponent<IKGoalSetter>(root, ClassID(IKGoalSetter));
+    ASSERT_TRUE(animator.IsHuman());
+    Animator* one = &animator;
+    UpdateAnimators(&one, 1, 0.1f, true, true); // the pose without goals: straight limbs
+    const char* const tops[] = {"LeftUpLeg", "RightUpLeg", "LeftArm", "RightArm"};
+    const char* const middles[] = {"LeftLeg", "RightLeg", "LeftForeArm", "RightForeArm"};
+    const char* const ends[] = {"LeftFoot", "RightFoot", "LeftHand", "RightHand"};
+    // Feet 0.776 m from the hip (legs 0.9 m) down and forward, hands 0.4 m from the shoulder (arms 0.55 m).
+    const Vector3f offsets[] = {
+        {0, -0.776f, 0}, {0, -0.6208f, 0.4656f}, {-0.24f, -0.32f, 0}, {0.32f, 0, 0.24f}};
+    for (int goal = 0; goal < 4; ++goal)
+        setter.m_Goals.push_back(Animator::FindTransformByName(root, tops[goal])->GetPosition() +
+                                 offsets[goal]);
+    UpdateAnimators(&one, 1, 0.1f, true, true);
+    for (int goal = 0; goal < 4; ++goal)
+    {
+        const Vector3f reached = Animator::FindTransformByName(root, ends[goal])->GetPosition();
+        EXPECT_LT(Magnitude(reached - setter.m_Goals[goal]), 1e-3f) << ends[goal];
+    }
+    for (int leg = 0; leg < 2; ++leg)
+    {
+        const Vector3f hip = Animator::FindTransformByName(root, tops[leg])->GetPosition();
+        const Vector3f knee = Animator::FindTransformByName(root, middles[leg])->GetPosition();
+        const Vector3f line = Normalize(setter.m_Goals[leg] - hip);
+        const Vector3f out = (knee - hip) - line * Dot(knee - hip, line);
+        const Vector3f front = Vector3f(0, 0, 1) - line * line.z;
+        EXPECT_GT(Dot(out, front), 0.9f * Magnitude(out) * Magnitude(front)) << middles[leg] << " forward";
+    }
+}
+} // namespace
+#endif

@@ -379,7 +379,7 @@ if "$TOOL" build "$WORK/animator.txt" "$WORK/animator.assets" 2> "$WORK/animator
     "$TOOL" dump --json "$WORK/animator.assets" 2>/dev/null |
         "$PYTHON" -c 'import json, sys; print(json.dumps(json.load(sys.stdin)))' > "$WORK/animator.json" ||
         fail "animator: dump"
-    for field in '"second": "Hips/Spine"' '"second": "Base Layer"' '"m_HumanSkeletonIndexArray": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]' \
+    for field in '"second": "Hips/Spine"' '"second": "Base Layer"' '"m_HumanSkeletonIndexArray": [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]' \
                  '"m_AnimationClips": [{"m_FileID": 0, "m_PathID": 2}, {"m_FileID": 0, "m_PathID": 2}, {"m_FileID": 0, "m_PathID": 2}]' \
                  '"m_Duration": 1.5' '"m_ChildPairAvgMagInvArray": [0, 1, 1, 0]' '"(int&)m_LayerBlendingMode": 0'; do
         grep -qF "$field" "$WORK/animator.json" || fail "animator: $field missing"
@@ -392,6 +392,8 @@ description_error "bad.txt:2: node: no node has the path 'Nope'" 'object Avatar 
 human = { bones = [ { bone = 0, node = "Nope" } ] } }'
 description_error "the avatar is not usable: the human lacks body bone 1, which every human maps" 'object Avatar 1 {
 nodes = [ { path = "", parent = -1 } { path = "Hips", parent = 0 } ] human = { bones = [ { bone = 0, node = "Hips" } ] } }'
+description_error "bad.txt:2: the hips cannot be the root node" 'object Avatar 1 { nodes = [ { path = "", parent = -1 } ]
+human = { bones = [ { bone = 0, node = "" } ] } }'
 description_error "bad.txt:1: node 0 is the root" 'object Avatar 1 { nodes = [ { path = "A", parent = -1 } { path = "B", parent = -1 } ] }'
 description_error "bad.txt:1: bone: an integer from 0 to 53 expected" 'object Avatar 1 { nodes = [ { path = "" } ] human = { bones = [ { bone = 54, node = "" } ] } }'
 description_error "bad.txt:3: no state is named 'Nowhere'" 'object AnimatorController 1 {

@@ -58,6 +58,35 @@ struct HumanRig
     }
     const ::Skeleton& Bones() const { return *human->m_Skeleton; }
     SkeletonPose* NewPose() { return CreateSkeletonPose(*human->m_Skeleton, arena); }
+
+    // The axes the asset tool gives the sample game's Figure, whose proportions this skeleton has:
+    // identity frames (so legs and spine lie along y, not along their axes' x), type-1 muscles and the
+    // Figure's ranges in degrees (x, y, z).
+    void UseFigureAxes()
+    {
+        struct Range
+        {
+            int node;
+            float min[3], max[3];
+        };
+        const Range ranges[] = {
+            {8, {-40, -40, -40}, {40, 40, 40}},     {9, {-40, -40, -40}, {40, 40, 40}},
+            {10, {-40, -40, -40}, {40, 40, 40}},    {11, {-40, -40, -40}, {40, 40, 40}},
+            {2, {-60, -60, -90}, {60, 60, 50}},     {3, {-60, -60, -90}, {60, 60, 50}},
+            {4, {-90, 0, -80}, {90, 0, 80}},        {5, {-90, 0, -80}, {90, 0, 80}},
+            {6, {0, -30, -50}, {0, 30, 50}},        {7, {0, -30, -50}, {0, 30, 50}},
+            {12, {-90, -100, -60}, {90, 100, 100}}, {13, {-90, -100, -60}, {90, 100, 100}},
+            {14, {-90, 0, -80}, {90, 0, 80}},       {15, {-90, 0, -80}, {90, 0, 80}},
+            {16, {0, -40, -80}, {0, 40, 80}},       {17, {0, -40, -80}, {0, 40, 80}}};
+        const float radians = 0.017453292f;
+        for (const Range& range : ranges)
+        {
+            Axes& axes = human->m_Skeleton->m_AxesArray[Bones().m_Node[range.node].m_AxesId];
+            axes.m_Type = 1;
+            axes.m_Limit.m_Min = float4{range.min[0], range.min[1], range.min[2], 0} * radians;
+            axes.m_Limit.m_Max = float4{range.max[0], range.max[1], range.max[2], 0} * radians;
+        }
+    }
 };
 
 // The human skeleton doubling as the avatar's, with the runtime records of an IK pass; elbows and
@@ -100,22 +129,35 @@ struct HumanAvatarRig
     HumanPose& Pose() { return *output->m_HumanPoseIK; }
     void Pass() { HumanIKPass(*avatar, input, *output, *memory, *workspace, &controller); }
 
-    // Global transforms of the local pose composed as matrices.
-    std::vector<glm::mat4> Globals()
+    // The human skeleton written into the avatar's output pose, the twist spread on the way.
+    void Write()
+    {
+        SkeletonPoseCopy(*rig.human->m_SkeletonPose, *workspace->m_SkeletonPoses[0]);
+        HumanSkeletonToAvatarPose(*avatar, input, *output, *memory, *workspace);
+    }
+
+    // Global transforms of a local pose (the IK's own by default) composed as matrices.
+    std::vector<glm::mat4> Globals() { return Globals(Local()); }
+    std::vector<glm::mat4> Globals(const SkeletonPose& local)
     {
         const ::Skeleton& skeleton = rig.Bones();
         std::vector<glm::mat4> globals(skeleton.m_Count);
         for (UInt32 i = 0; i < skeleton.m_Count; ++i)
         {
-            const xform& x = Local().m_X[i];
-            const glm::mat4 m = glm::translate(glm::mat4(1.0f), skeletaltest::ToGlm3(x.t)) * glm::mat4_cast(skeletaltest::ToGlmQuat(x.q)) *
+            const xform& x = local.m_X[i];
+            const glm::mat4 m = glm::translate(glm::mat4(1.0f), skeletaltest::ToGlm3(x.t)) *
+                                glm::mat4_cast(skeletaltest::ToGlmQuat(x.q)) *
                                 glm::scale(glm::mat4(1.0f), skeletaltest::ToGlm3(x.s));
             const int parent = skeleton.m_Node[i].m_ParentId;
             globals[i] = parent < 0 ? m : globals[size_t(parent)] * m;
         }
         return globals;
     }
-    float4 Position(int node) { return skeletaltest::FromGlm3(glm::vec3(Globals()[size_t(node)][3])); }
+    float4 Position(int node) { return Position(node, Local()); }
+    float4 Position(int node, const SkeletonPose& local)
+    {
+        return skeletaltest::FromGlm3(glm::vec3(Globals(local)[size_t(node)][3]));
+    }
 };
 
 } // namespace humanfixture

@@ -79,6 +79,106 @@ TEST(HumanIKTest, AStraightLimbBendsTheWayItsRangeAllows)
     }
 }
 
+// The sample game's Figure as the asset tool builds it frames its legs along y, not along their axes'
+// x: a knee bent about z goes sideways, and the twist spread, keeping each bone's x axis where it was,
+// swung its legs away from their goals. Straight limbs reach their goals in what is written into the
+// avatar skeleton, each knee in front of the line from hip to foot, each middle joint turned only about
+// the axes its range opens.
+TEST(HumanIKTest, AToolMadeFiguresStraightLimbsReachTheirGoalsBendingTheWayTheirRangesAllow)
+{
+    const float4 leftHip{-0.1f, 1, 0, 0}, rightHip{0.1f, 1, 0, 0};
+    const float4 leftShoulder{-0.2f, 1.5f, 0, 0}, rightShoulder{0.2f, 1.5f, 0, 0};
+    // Feet 0.776 m from the hip (legs 0.9 m), hands 0.4 m from the shoulder (arms 0.55 m).
+    const float4 down{0, -0.776f, 0, 0}, forward{0, -0.6208f, 0.4656f, 0}, backward{0, -0.6208f, -0.4656f, 0};
+    const float4 towardsRight{0.4656f, -0.6208f, 0, 0}, towardsLeft{-0.4656f, -0.6208f, 0, 0};
+    const struct
+    {
+        float4 leftFoot, rightFoot, leftHand, rightHand;
+    } rounds[] = {{leftHip + forward, rightHip + down, leftShoulder + float4{-0.24f, -0.32f, 0, 0},
+                   rightShoulder + float4{0.32f, 0, 0.24f, 0}},
+                  {leftHip + towardsLeft, rightHip + backward, leftShoulder + float4{0, -0.4f, 0, 0},
+                   rightShoulder + float4{0.24f, 0.32f, 0, 0}},
+                  {leftHip + towardsRight, rightHip + towardsRight,
+                   leftShoulder + float4{-0.32f, 0, -0.24f, 0}, rightShoulder + float4{0, 0, 0.4f, 0}}};
+    // Per goal: left foot, right foot, left hand, right hand.
+    const int tops[] = {kLeftUpperLegNode, kLeftUpperLegNode + 1, kLeftUpperArmNode, kRightUpperArmNode};
+    const int middles[] = {kLeftLowerLegNode, kLeftLowerLegNode + 1, kLeftLowerArmNode, kRightLowerArmNode};
+    const int ends[] = {kLeftFootNode, kLeftFootNode + 1, kLeftHandNode, kRightHandNode};
+    for (const auto& round : rounds)
+    {
+        HumanAvatarRig ik(0.0f);
+        ik.rig.UseFigureAxes();
+        SkeletonPose& again = *ik.rig.NewPose();
+        const float4 goals[] = {round.leftFoot, round.rightFoot, round.leftHand, round.rightHand};
+        for (int g = 0; g < 4; ++g)
+        {
+            ik.Pose().m_GoalArray[g].m_X.t = goals[g];
+            ik.Pose().m_GoalArray[g].m_WeightT = 1;
+        }
+        ik.Pass();
+        for (int g = 0; g < 4; ++g)
+        {
+            // Turned only about axes with range: a turn about a closed axis would be lost going through
+            // the muscles.
+            const float4 muscles = SkeletonGetNodeMuscles(ik.rig.Bones(), ik.Local(), middles[g]);
+            SkeletonPoseCopy(ik.Local(), again);
+            SkeletonSetNodeMuscles(ik.rig.Bones(), again, muscles, middles[g]);
+            EXPECT_TRUE(SameRotation(again.m_X[middles[g]].q, ik.Local().m_X[middles[g]].q, 1e-3f))
+                << "goal " << g;
+        }
+        ik.Write();
+        const SkeletonPose& written = *ik.output->m_SkeletonPose;
+        for (int g = 0; g < 4; ++g)
+            EXPECT_LT(Distance(ik.Position(ends[g], written), goals[g]), 1e-3f)
+                << "goal " << g << " at " << goals[g].x << ", " << goals[g].y << ", " << goals[g].z;
+        for (int leg = 0; leg < 2; ++leg)
+        {
+            // The knee's way off the line from hip to foot, and the front's (+z) way across that line.
+            const float4 hip = ik.Position(tops[leg], written), knee = ik.Position(middles[leg], written);
+            const float4 line = (goals[leg] - hip) * (1 / Distance(goals[leg], hip));
+            const auto across = [&line](const float4& v) { return v - line * math::dot(v, line); };
+            const float4 out = across(knee - hip), front = across(float4{0, 0, 1, 0});
+            EXPECT_GT(math::dot(out, front), 0.9f * math::length3(out) * math::length3(front))
+                << "knee " << leg;
+        }
+    }
+}
+
+// The goal rotation's twist handed to the Figure's shin or forearm turns it about its own axis only, not
+// about its frame's x axis, which for a leg would swing the foot off the goal it had reached.
+TEST(HumanIKTest, AToolMadeFiguresHandsAndFeetTakeTheirGoalRotationsWhereTheyReached)
+{
+    const float s = 0.25881904f, c = 0.96592583f; // 30 degrees
+    const float4 foot{-0.1f, 0.3f, 0.2f, 0}, hand{-0.4f, 1.2f, 0, 0};
+    for (const float4& turn : {float4{s, 0, 0, c}, float4{0, s, 0, c}, float4{0, 0, s, c}})
+    {
+        HumanAvatarRig ik(0.0f);
+        ik.rig.UseFigureAxes();
+        const struct
+        {
+            int goal, end;
+            float4 target;
+        } limbs[] = {{0, kLeftFootNode, foot}, {2, kLeftHandNode, hand}};
+        for (const auto& limb : limbs)
+        {
+            HumanGoal& goal = ik.Pose().m_GoalArray[limb.goal];
+            goal.m_X.t = limb.target;
+            goal.m_X.q = turn;
+            goal.m_WeightT = goal.m_WeightR = 1;
+        }
+        ik.Pass();
+        ik.Write();
+        const std::vector<glm::mat4> written = ik.Globals(*ik.output->m_SkeletonPose);
+        for (const auto& limb : limbs)
+        {
+            const glm::mat4& end = written[size_t(limb.end)];
+            EXPECT_LT(Distance(FromGlm3(glm::vec3(end[3])), limb.target), 1e-3f) << "goal " << limb.goal;
+            EXPECT_TRUE(SameRotation(FromGlmQuat(glm::quat_cast(glm::mat3(end))), turn, 1e-3f))
+                << "goal " << limb.goal;
+        }
+    }
+}
+
 TEST(HumanIKTest, AHalfWeightTurnsTheMiddleHalfWayAndTheTopAlmostAllTheWay)
 {
     const float4 goal{-0.5f, 1.3f, 0.2f, 0};
