@@ -97,9 +97,23 @@ start_wine_game() {
     RUN_UNDER_WINE_DISPLAY=$DISPLAY $WINE_RUN "$WORK/game/SampleGame.exe.so" -force-$2 -no-dialogs -hold-camera \
         -screen-width 640 -screen-height 480 -logfile "$log" > "$WORK/$1.out" 2>&1 &
     runner=$!
-    window=$(timeout 60 xdotool search --sync --onlyvisible --name "^Sample" | head -1)
+    # Wine on a loaded machine may take minutes to show the window: wait while the game runs, at most
+    # 240 s (the runner ends it at 290 s).
+    window=""
+    for _ in $(seq 480); do
+        window=$(xdotool search --onlyvisible --name "^Sample" 2>/dev/null | head -1)
+        [ -n "$window" ] || ! kill -0 $runner 2>/dev/null && break
+        sleep 0.5
+    done
     game=$(xdotool getwindowpid "$window" 2>/dev/null)
-    [ -n "$game" ] || fail "$1: no game window: $(tail -3 "$WORK/$1.out")"
+    [ -n "$game" ] && return
+    # What there was instead, and no game left running that nobody will end.
+    state="the game had ended"
+    kill -0 $runner 2>/dev/null && state="the game was still running"
+    seen=$(xdotool search --name "." getwindowname %@ 2>/dev/null | sort -u | tr '\n' ';')
+    fail "$1: no game window within 240 s; $state; windows on the display: ${seen:-none};" \
+        "output: $(tail -3 "$WORK/$1.out"); log: $(tail -3 "$log" 2>/dev/null)"
+    kill -s TERM $runner 2>/dev/null
 }
 # end_wine_game NAME: waits for the game's runner and checks its exit code.
 end_wine_game() {
@@ -151,7 +165,7 @@ done
 for signal in INT:d3d9 TERM:d3d11; do
     start_wine_game "sig${signal%:*}" "${signal#*:}"
     if [ -n "$game" ]; then
-        wait_for_text "$log" "Sample game:" $game 60
+        wait_for_text "$log" "Sample game:" $game 180
         # The Direct3D 11 game's F12 screenshot, for its colours.
         if [ "${signal#*:}" = d3d11 ]; then
             rm -f "$screenshot"
