@@ -118,6 +118,26 @@ void AdjustInnerEdgeContact(btManifoldPoint& point, const btCollisionObjectWrapp
     point.m_localPointA = other.getCollisionObject()->getWorldTransform().invXform(point.m_positionWorldOnA);
 }
 
+// A box lying on a triangle meets it through the two faces' separating axes, and while it settles its
+// own face, tilted a little, often wins: pushed along that, a box resting on a flat mesh crept sideways.
+// Within a few degrees of the triangle's face, the contact takes the face's normal.
+void PutBoxContactOnTheFacesNormal(btManifoldPoint& point, const btCollisionObjectWrapper& triangle,
+                                   const btCollisionObjectWrapper& other)
+{
+    const btScalar kCosOfFewDegrees = 0.999f;
+    if (!IsTriangle(triangle) || other.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE)
+        return;
+    btVector3 normal;
+    static_cast<const btTriangleShape&>(*triangle.getCollisionShape()).calcNormal(normal);
+    normal = triangle.getWorldTransform().getBasis() * normal;
+    if (normal.dot(point.m_normalWorldOnB) < kCosOfFewDegrees)
+        return;
+    point.m_normalWorldOnB = normal;
+    point.m_positionWorldOnB = point.m_positionWorldOnA - normal * point.m_distance1;
+    point.m_localPointB =
+        triangle.getCollisionObject()->getWorldTransform().invXform(point.m_positionWorldOnB);
+}
+
 bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
                              const btCollisionObjectWrapper* wrap1, int partId1, int index1)
 {
@@ -128,6 +148,7 @@ bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrap
         AlignHeightFieldContact(point, *wrap0, true);
         AlignHeightFieldContact(point, *wrap1, false);
         AdjustInnerEdgeContact(point, *wrap1, *wrap0, partId1, index1);
+        PutBoxContactOnTheFacesNormal(point, *wrap1, *wrap0);
     }
     const BulletKitShape* a = KitShapeOf(wrap0);
     const BulletKitShape* b = KitShapeOf(wrap1);

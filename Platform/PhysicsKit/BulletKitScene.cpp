@@ -37,10 +37,7 @@ BulletKitScene::BulletKitScene(BulletKitSDK& sdk, const KitSceneDesc& desc)
     : m_SDK(sdk), m_Configuration(SmallPoolConstructionInfo()), m_Dispatcher(&m_Configuration)
 {
     RegisterBoxOnHeightFieldAlgorithm(m_Dispatcher);
-    // Bullet finds one contact between two convex shapes a step: a capsule landing flat touched down at
-    // one end first and tipped. Slightly turned copies of the pair find a few more at once while the
-    // pair has fewer than three.
-    m_Configuration.setConvexConvexMultipointIterations(3, 3);
+    RegisterMultipointConvexPairs(m_Dispatcher);
     m_World = std::make_unique<btSoftRigidDynamicsWorld>(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration);
     m_World->getPairCache()->setOverlapFilterCallback(this);
     // A box (which carries its faces) meets a triangle through the separating axes of the two and the
