@@ -175,21 +175,33 @@ bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrap
         point.m_combinedRestitution = 0.0f;
     return true;
 }
+
+// Whether a body's shape is a capsule or a compound that may hold one.
+bool MayHoldCapsule(const btCollisionObject& body)
+{
+    const int type = body.getCollisionShape()->getShapeType();
+    return type == CAPSULE_SHAPE_PROXYTYPE || type == COMPOUND_SHAPE_PROXYTYPE;
+}
+
 // The capsule that a contact point's part and index name on a body (the body's own shape, or a child
-// of its compound: part -1), with its pose; none when that shape is no capsule.
+// of its compound: part -1), with its pose; none when that shape is no capsule. The pose is made only
+// for a capsule: this runs for every point of every step.
 const btCapsuleShape* ContactCapsule(const btCollisionObject& body, int part, int index, btTransform& pose)
 {
     const btCollisionShape* shape = body.getCollisionShape();
-    pose = body.getWorldTransform();
-    if (shape->isCompound())
+    if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
     {
-        const btCompoundShape& compound = static_cast<const btCompoundShape&>(*shape);
-        if (part != -1 || index < 0 || index >= compound.getNumChildShapes())
-            return nullptr;
-        pose = pose * compound.getChildTransform(index);
-        shape = compound.getChildShape(index);
+        pose = body.getWorldTransform();
+        return static_cast<const btCapsuleShape*>(shape);
     }
-    return shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE ? static_cast<const btCapsuleShape*>(shape) : nullptr;
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE || part != -1)
+        return nullptr;
+    const btCompoundShape& compound = static_cast<const btCompoundShape&>(*shape);
+    if (index < 0 || index >= compound.getNumChildShapes() ||
+        compound.getChildShape(index)->getShapeType() != CAPSULE_SHAPE_PROXYTYPE)
+        return nullptr;
+    pose = body.getWorldTransform() * compound.getChildTransform(index);
+    return static_cast<const btCapsuleShape*>(compound.getChildShape(index));
 }
 
 // The point of the capsule's axis segment nearest to `point`.
@@ -209,6 +221,8 @@ bool KeepCapsuleContactsUnderTheirAxis(btManifoldPoint& point, void* object0, vo
 {
     const btCollisionObject& body0 = *static_cast<const btCollisionObject*>(object0);
     const btCollisionObject& body1 = *static_cast<const btCollisionObject*>(object1);
+    if (!MayHoldCapsule(body0) && !MayHoldCapsule(body1))
+        return false;
     btTransform pose0, pose1;
     const btCapsuleShape* capsule0 = ContactCapsule(body0, point.m_partId0, point.m_index0, pose0);
     const btCapsuleShape* capsule1 = ContactCapsule(body1, point.m_partId1, point.m_index1, pose1);
