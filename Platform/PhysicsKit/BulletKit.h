@@ -41,6 +41,8 @@ void AlignHeightFieldContact(btManifoldPoint& point, const btCollisionObjectWrap
 // Boxes meet height fields at their corners and the deepest field sample inside them, not triangle by
 // triangle.
 void RegisterBoxOnHeightFieldAlgorithm(btCollisionDispatcher& dispatcher);
+// Boxes and capsules meet triangles, and capsules boxes, at several points from the first step.
+void RegisterMultipointConvexPairs(btCollisionDispatcher& dispatcher);
 class BulletKitActor;
 
 class BulletKitMaterial final : public KitMaterial

@@ -1,12 +1,14 @@
 // The kit's per-contact rules on Bullet: which child shapes of two actors touch (groups, ignored
-// pairs, triggers), the normals of contacts at a mesh's inner edges, and how two materials combine
-// into a contact's friction and restitution.
+// pairs, triggers), the normals of contacts at a mesh's inner edges, how two materials combine into a
+// contact's friction and restitution, and a capsule's contacts kept under its axis.
 #include "Platform/PhysicsKit/BulletKit.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <algorithm>
@@ -116,6 +118,26 @@ void AdjustInnerEdgeContact(btManifoldPoint& point, const btCollisionObjectWrapp
     point.m_localPointA = other.getCollisionObject()->getWorldTransform().invXform(point.m_positionWorldOnA);
 }
 
+// A box lying on a triangle meets it through the two faces' separating axes, and while it settles its
+// own face, tilted a little, often wins: pushed along that, a box resting on a flat mesh crept sideways.
+// Within a few degrees of the triangle's face, the contact takes the face's normal.
+void PutBoxContactOnTheFacesNormal(btManifoldPoint& point, const btCollisionObjectWrapper& triangle,
+                                   const btCollisionObjectWrapper& other)
+{
+    const btScalar kCosOfFewDegrees = 0.999f;
+    if (!IsTriangle(triangle) || other.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE)
+        return;
+    btVector3 normal;
+    static_cast<const btTriangleShape&>(*triangle.getCollisionShape()).calcNormal(normal);
+    normal = triangle.getWorldTransform().getBasis() * normal;
+    if (normal.dot(point.m_normalWorldOnB) < kCosOfFewDegrees)
+        return;
+    point.m_normalWorldOnB = normal;
+    point.m_positionWorldOnB = point.m_positionWorldOnA - normal * point.m_distance1;
+    point.m_localPointB =
+        triangle.getCollisionObject()->getWorldTransform().invXform(point.m_positionWorldOnB);
+}
+
 bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
                              const btCollisionObjectWrapper* wrap1, int partId1, int index1)
 {
@@ -126,6 +148,7 @@ bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrap
         AlignHeightFieldContact(point, *wrap0, true);
         AlignHeightFieldContact(point, *wrap1, false);
         AdjustInnerEdgeContact(point, *wrap1, *wrap0, partId1, index1);
+        PutBoxContactOnTheFacesNormal(point, *wrap1, *wrap0);
     }
     const BulletKitShape* a = KitShapeOf(wrap0);
     const BulletKitShape* b = KitShapeOf(wrap1);
@@ -152,6 +175,76 @@ bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrap
         point.m_combinedRestitution = 0.0f;
     return true;
 }
+
+// Whether a body's shape is a capsule or a compound that may hold one.
+bool MayHoldCapsule(const btCollisionObject& body)
+{
+    const int type = body.getCollisionShape()->getShapeType();
+    return type == CAPSULE_SHAPE_PROXYTYPE || type == COMPOUND_SHAPE_PROXYTYPE;
+}
+
+// The capsule that a contact point's part and index name on a body (the body's own shape, or a child
+// of its compound: part -1), with its pose; none when that shape is no capsule. The pose is made only
+// for a capsule: this runs for every point of every step.
+const btCapsuleShape* ContactCapsule(const btCollisionObject& body, int part, int index, btTransform& pose)
+{
+    const btCollisionShape* shape = body.getCollisionShape();
+    if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
+    {
+        pose = body.getWorldTransform();
+        return static_cast<const btCapsuleShape*>(shape);
+    }
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE || part != -1)
+        return nullptr;
+    const btCompoundShape& compound = static_cast<const btCompoundShape&>(*shape);
+    if (index < 0 || index >= compound.getNumChildShapes() ||
+        compound.getChildShape(index)->getShapeType() != CAPSULE_SHAPE_PROXYTYPE)
+        return nullptr;
+    pose = body.getWorldTransform() * compound.getChildTransform(index);
+    return static_cast<const btCapsuleShape*>(compound.getChildShape(index));
+}
+
+// The point of the capsule's axis segment nearest to `point`.
+btVector3 NearestOnAxis(const btCapsuleShape& capsule, const btTransform& pose, const btVector3& point)
+{
+    const btVector3 axis = pose.getBasis().getColumn(capsule.getUpAxis());
+    const btScalar along =
+        btClamped((point - pose.getOrigin()).dot(axis), -capsule.getHalfHeight(), capsule.getHalfHeight());
+    return pose.getOrigin() + axis * along;
+}
+
+// Bullet keeps a contact's points fixed to both bodies from step to step. A capsule rolling a little
+// carries its point up its side, off the line along the normal through its axis, where the push turns
+// it further: a capsule lying still rolled away. Every step, a capsule's point goes back to where its
+// surface meets the normal, and the other body's point under it.
+bool KeepCapsuleContactsUnderTheirAxis(btManifoldPoint& point, void* object0, void* object1)
+{
+    const btCollisionObject& body0 = *static_cast<const btCollisionObject*>(object0);
+    const btCollisionObject& body1 = *static_cast<const btCollisionObject*>(object1);
+    if (!MayHoldCapsule(body0) && !MayHoldCapsule(body1))
+        return false;
+    btTransform pose0, pose1;
+    const btCapsuleShape* capsule0 = ContactCapsule(body0, point.m_partId0, point.m_index0, pose0);
+    const btCapsuleShape* capsule1 = ContactCapsule(body1, point.m_partId1, point.m_index1, pose1);
+    if (capsule0 == nullptr && capsule1 == nullptr)
+        return false;
+    // The normal points from B to A.
+    const btVector3& normal = point.m_normalWorldOnB;
+    if (capsule0 != nullptr)
+        point.m_positionWorldOnA =
+            NearestOnAxis(*capsule0, pose0, point.m_positionWorldOnA) - normal * capsule0->getRadius();
+    if (capsule1 != nullptr)
+        point.m_positionWorldOnB =
+            NearestOnAxis(*capsule1, pose1, point.m_positionWorldOnB) + normal * capsule1->getRadius();
+    point.m_distance1 = (point.m_positionWorldOnA - point.m_positionWorldOnB).dot(normal);
+    if (capsule1 == nullptr)
+        point.m_positionWorldOnB = point.m_positionWorldOnA - normal * point.m_distance1;
+    else if (capsule0 == nullptr)
+        point.m_positionWorldOnA = point.m_positionWorldOnB + normal * point.m_distance1;
+    point.m_localPointA = body0.getWorldTransform().invXform(point.m_positionWorldOnA);
+    point.m_localPointB = body1.getWorldTransform().invXform(point.m_positionWorldOnB);
+    return true;
+}
 } // namespace
 
 void InstallBulletKitCallbacks()
@@ -160,4 +253,6 @@ void InstallBulletKitCallbacks()
     gCompoundChildShapePairCallback = &ChildShapesMayCollide;
     gCompoundCompoundChildShapePairCallback = &ChildShapesMayCollide;
     gContactAddedCallback = &CombineContactMaterials;
+    // Runs for every point Bullet keeps, each step, once the point's positions are brought up to date.
+    gContactProcessedCallback = &KeepCapsuleContactsUnderTheirAxis;
 }

@@ -15,7 +15,14 @@ std::unique_ptr<btCollisionShape> MakeCollisionShape(const KitShapeDesc& desc)
     switch (desc.type)
     {
     case kKitShapeBox:
-        return std::make_unique<btBoxShape>(ToBullet(desc.halfExtents));
+    {
+        // With its faces and edges a box meets a mesh's triangle over the whole face it rests on in one
+        // step (the scene turns on Bullet's separating-axis contacts), not at one point a step, which
+        // let a box landing flat on a mesh tip, slide and turn.
+        auto box = std::make_unique<btBoxShape>(ToBullet(desc.halfExtents));
+        box->initializePolyhedralFeatures();
+        return box;
+    }
     case kKitShapeSphere:
     case kKitShapeWheel: // the wheel's bounds; it touches the ground through its ray only
         return std::make_unique<btSphereShape>(desc.radius);

@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
@@ -61,6 +62,15 @@ protected:
         mesh.SetVertices(points.data(), UInt32(points.size()));
         mesh.SetIndices(triangles.data(), UInt32(triangles.size()), 0, kPrimitiveTriangles);
         return mesh;
+    }
+    // A collider of the flat `square` under `scale`, the `index`-th of a row 20 m apart along x, and the
+    // point on it `fromDiagonal` across its diagonal, which runs along (scale.x, 0, scale.z).
+    Vector3f AddQuadBeside(size_t index, Vector3f scale, Mesh& square, float fromDiagonal)
+    {
+        const Vector3f centre(20.0f * float(index), 0, 0);
+        AddMeshCollider(centre, scale, &square);
+        const float across = std::sqrt(scale.x * scale.x + scale.z * scale.z);
+        return centre + Vector3f(scale.z, 0, -scale.x) * (fromDiagonal / across);
     }
     // A body of a 1 m box or a sphere of radius 0.5 at the position.
     Rigidbody& DropBody(Vector3f position, bool box)
@@ -270,12 +280,7 @@ TEST_F(MeshColliderTest, BodiesLandAndRollOverAFlatMeshsInnerEdgesUndisturbed)
     std::vector<Vector3f> starts;
     for (const Drop& drop : drops)
     {
-        const Vector3f centre(20.0f * float(bodies.size()), 0, 0);
-        AddMeshCollider(centre, drop.scale, &square);
-        // Across the diagonal (x, z) ∝ (scale.x, scale.z): along (scale.z, -scale.x).
-        const float across = std::sqrt(drop.scale.x * drop.scale.x + drop.scale.z * drop.scale.z);
-        starts.push_back(centre + Vector3f(drop.scale.z, 0, -drop.scale.x) * (drop.fromDiagonal / across) +
-                         Vector3f(0, 1, 0));
+        starts.push_back(AddQuadBeside(bodies.size(), drop.scale, square, drop.fromDiagonal) + Vector3f(0, 1, 0));
         bodies.push_back(&DropBody(starts.back(), drop.box));
     }
     Mesh& grid = FlatGrid(10, 5.0f);
@@ -304,4 +309,66 @@ TEST_F(MeshColliderTest, BodiesLandAndRollOverAFlatMeshsInnerEdgesUndisturbed)
     EXPECT_GT(ball.GetPosition().x - rollStart.x, 4.0f);
     EXPECT_LT(highest - lowest, 0.001f)
         << "the rolling ball's height between " << lowest << " and " << highest;
+}
+
+// Bullet: 0.4 m boxes dropped flat onto a two-triangle quad, near its diagonal and well inside either
+// triangle, of an unscaled and of a (2, 1, 3)-scaled collider, and capsules lying across the diagonal,
+// rest where they land: Bullet met a box or a capsule with a triangle at one point a step, and a box
+// slid away and a capsule rolled off.
+TEST_F(MeshColliderTest, BoxesAndCapsulesRestWhereTheyLandOnAFlatQuad)
+{
+    static_cast<TimeManager&>(*m_Time).SetFixedDeltaTime(0.02f);
+    struct Drop
+    {
+        std::string what;
+        float fromDiagonal;
+        Vector3f scale;
+        bool capsule;
+        float fall;
+    };
+    std::vector<Drop> drops;
+    const Vector3f scales[] = {Vector3f(1, 1, 1), Vector3f(2, 1, 3)};
+    for (float fall : {0.05f, 0.5f})
+        for (const Vector3f& scale : scales)
+        {
+            const std::string on = scale.x == 1.0f ? "" : " of the (2, 1, 3)-scaled quad";
+            for (float fromDiagonal : {0.05f, 0.3f, 0.6f, -0.6f})
+                drops.push_back({"box " + std::to_string(fromDiagonal) + " m from the diagonal" + on +
+                                     ", falling " + std::to_string(fall) + " m",
+                                 fromDiagonal, scale, false, fall});
+            drops.push_back({"capsule lying 0.05 m from the diagonal" + on + ", falling " + std::to_string(fall) + " m",
+                             0.05f, scale, true, fall});
+        }
+    Mesh& square = FlatGrid(1, 1.0f);
+    std::vector<Rigidbody*> bodies;
+    std::vector<Vector3f> starts;
+    for (const Drop& drop : drops)
+    {
+        starts.push_back(AddQuadBeside(bodies.size(), drop.scale, square, drop.fromDiagonal) +
+                         Vector3f(0, 0.2f + drop.fall, 0));
+        Transform& transform = m_Objects->Make(drop.capsule ? "Log" : "Crate");
+        transform.SetPosition(starts.back());
+        if (drop.capsule)
+        {
+            // 1 m long along x, across the diagonal.
+            CapsuleCollider& capsule =
+                *static_cast<CapsuleCollider*>(AddComponent(transform.GetGameObject(), ClassID(CapsuleCollider)));
+            capsule.SetRadius(0.2f);
+            capsule.SetDirection(0);
+        }
+        else
+            static_cast<BoxCollider*>(AddComponent(transform.GetGameObject(), ClassID(BoxCollider)))
+                ->SetSize(Vector3f(0.4f, 0.4f, 0.4f));
+        bodies.push_back(static_cast<Rigidbody*>(AddComponent(transform.GetGameObject(), ClassID(Rigidbody))));
+    }
+    for (int i = 0; i < 150; ++i)
+        Manager().FixedUpdate();
+    for (size_t i = 0; i < bodies.size(); ++i)
+    {
+        const Vector3f end = bodies[i]->GetPosition();
+        EXPECT_NEAR(end.y, 0.2f, 0.002f) << drops[i].what;
+        EXPECT_LT(Magnitude(Vector3f(end.x - starts[i].x, 0, end.z - starts[i].z)), 0.005f)
+            << drops[i].what << ": moved from (" << starts[i].x << ", " << starts[i].z << ") to (" << end.x << ", "
+            << end.z << ")";
+    }
 }

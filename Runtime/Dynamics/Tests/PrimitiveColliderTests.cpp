@@ -307,3 +307,41 @@ TEST_F(PrimitiveColliderTest, SkeletonOfARefusedShapeIsReleased)
     EXPECT_TRUE(RecordingKit::Called("SDK.CreateCCDSkeleton"));
     EXPECT_TRUE(RecordingKit::Called("SDK.ReleaseCCDSkeleton"));
 }
+
+// Bullet: capsules dropped lying on a box rest where they land. They rolled away: a capsule's contact
+// stayed fixed to it as it turned a little, and the push there turned it further.
+TEST_F(PrimitiveColliderTest, LyingCapsulesRestWhereTheyLandOnABox)
+{
+    static_cast<TimeManager&>(*m_Time).SetFixedDeltaTime(0.02f);
+    Transform& ground = Make(Vector3f(1, 1, 1));
+    ground.SetPosition(Vector3f(0, -0.5f, 0));
+    Add<BoxCollider>(ground).SetSize(Vector3f(100, 1, 10));
+    struct Drop
+    {
+        int direction;
+        float fall;
+    };
+    const Drop drops[] = {{0, 0.05f}, {0, 0.5f}, {2, 0.05f}, {2, 0.5f}};
+    std::vector<Rigidbody*> bodies;
+    std::vector<Vector3f> starts;
+    for (const Drop& drop : drops)
+    {
+        Transform& log = Make(Vector3f(1, 1, 1));
+        starts.push_back(Vector3f(-45.0f + 5.0f * float(bodies.size()), 0.2f + drop.fall, 0.3f));
+        log.SetPosition(starts.back());
+        CapsuleCollider& capsule = Add<CapsuleCollider>(log);
+        capsule.SetRadius(0.2f);
+        capsule.SetDirection(drop.direction);
+        bodies.push_back(&Add<Rigidbody>(log));
+    }
+    for (int i = 0; i < 150; ++i)
+        Manager().FixedUpdate();
+    for (size_t i = 0; i < bodies.size(); ++i)
+    {
+        const Vector3f end = bodies[i]->GetPosition();
+        EXPECT_NEAR(end.y, 0.2f, 0.002f) << "capsule " << i;
+        EXPECT_LT(Magnitude(Vector3f(end.x - starts[i].x, 0, end.z - starts[i].z)), 0.005f)
+            << "capsule " << i << " along axis " << drops[i].direction << ", falling " << drops[i].fall
+            << " m: moved from (" << starts[i].x << ", " << starts[i].z << ") to (" << end.x << ", " << end.z << ")";
+    }
+}
