@@ -25,9 +25,10 @@ void VBOGL::UpdateVertexData(const VertexBufferData& buffer)
 {
     std::memcpy(m_Streams, buffer.streams, sizeof(m_Streams));
     std::memcpy(m_Channels, buffer.channels, sizeof(m_Channels));
-    // A re-description without bytes (a mesh that keeps no copy of its vertices, bound to a shader that
-    // asks for a channel it lacks) changes the layout only: the uploaded vertices stay.
-    if (buffer.buffer == nullptr && m_VertexBuffer != 0)
+    // A re-description without bytes and of the same size (a mesh that keeps no copy of its vertices,
+    // bound to a shader that asks for a channel it lacks) changes the layout only: the uploaded vertices
+    // stay. A new size is a new buffer, which mapping then fills.
+    if (buffer.buffer == nullptr && m_VertexBuffer != 0 && buffer.bufferSize == m_VertexDataSize)
     {
         m_VertexCount = buffer.vertexCount;
         return;

@@ -376,6 +376,15 @@ TEST_F(GLDrawingTest, ALayoutWithoutBytesKeepsTheUploadedVertices)
     vbo->UpdateVertexData(layoutOnly);
     vbo->DrawVBO(PositionAndColorChannels(), 0, 3, kPrimitiveTriangles, 0, 3);
     EXPECT_EQ(0, CountPixelsOffTheTriangleAndQuarter(false));
+
+    // A new size without bytes is a new buffer of that size, which mapping then fills whole.
+    layoutOnly.bufferSize = 96;
+    layoutOnly.vertexCount = 6;
+    vbo->UpdateVertexData(layoutOnly);
+    VertexStreamData mapped = {};
+    ASSERT_TRUE(vbo->MapVertexStream(mapped, 0));
+    std::memset(mapped.buffer, 0, 96);
+    vbo->UnmapVertexStream(0);
     Device().DeleteVBO(vbo);
 }
 
