@@ -1,7 +1,8 @@
 """Checks the overlay of the overlay game in the screenshots of its cases: in a 640 x 480 window (y
 down), twelve white labels in (10, 10 + 40 row, 200, 24), the box (400, 10, 226, 26) and the button
 (400, 60, 140, 30) of the built-in game skin, each where OnGUI put it within one pixel, and no GUI
-pixels elsewhere in their columns.
+pixels elsewhere in their columns. The deferred case's scene, outside the overlay, is the forward
+case's at the same distance behind the player, within the deferred path's tolerance.
 
 usage: OverlayGame.py DATA_FOLDER CASE...  (reads DATA_FOLDER/CASE.png)
 """
@@ -12,6 +13,9 @@ from PIL import Image
 LABELS = [(10, 10 + 40 * row, 200, 24) for row in range(12)]
 BOX = (400, 10, 226, 26)
 BUTTON = (400, 60, 140, 30)
+# Cases whose camera sees what another's sees (the same distance behind the player, the same sun), drawn
+# by another rendering path.
+SAME_SCENE = {"deferred": "follow"}
 
 
 def white(pixel):
@@ -61,15 +65,51 @@ def problems(image, name):
     return result
 
 
+def outside_the_overlay(x, y):
+    return x >= 262 and (x < 388 or y >= 102)
+
+
+def scene_problems(expected, actual, name, reference):
+    """The scene of actual against that of expected outside the overlay, off the edges of expected (within
+    one pixel of a step of more than 8): a mean difference of at most 2 and none above 8 a channel, the
+    tolerance of the deferred path against the forward one. The scene must show a lit object."""
+    want, got = expected.load(), actual.load()
+    background = want[639, 479]
+    total = judged = worst = lit = 0
+    for y in range(1, 479):
+        for x in range(1, 639):
+            if not outside_the_overlay(x, y):
+                continue
+            f = want[x, y]
+            if any(max(abs(a - b) for a, b in zip(f, want[nx, ny])) > 8
+                   for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1))):
+                continue
+            difference = max(abs(a - b) for a, b in zip(f, got[x, y]))
+            total += difference
+            worst = max(worst, difference)
+            judged += 1
+            lit += max(abs(a - b) for a, b in zip(f, background)) > 24
+    if lit < 1000:
+        return [f"{name}: {reference} shows {lit} pixels of the scene's object, too few to compare"]
+    if total / judged > 2 or worst > 8:
+        return [f"{name}: the scene is not {reference}'s: mean difference {total / judged:.2f}, worst {worst}"]
+    return []
+
+
 def main(folder, cases):
     failures = []
+    images = {}
     for case in cases:
         try:
             image = Image.open(f"{folder}/{case}.png").convert("RGB")
         except OSError as error:
             failures.append(f"{case}: no screenshot ({error})")
             continue
+        images[case] = image
         failures += problems(image, case)
+    for case, reference in SAME_SCENE.items():
+        if case in images and reference in images:
+            failures += scene_problems(images[reference], images[case], case, reference)
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0
