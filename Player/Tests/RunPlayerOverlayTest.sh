@@ -2,7 +2,9 @@
 # End to end: the immediate-mode GUI overlay stays at its screen rectangles whatever the camera does.
 # A C# game windowed under Xvfb puts its camera through pitches, a camera following a moving player, a
 # second camera rendering into a render texture (also alone) and the three rendering paths, and
-# screenshots each case; OverlayGame.py finds every label, the box and the button at their rectangles.
+# screenshots each case; OverlayGame.py finds every label, the box and the button at their rectangles,
+# and the deferred camera's scene as the forward one draws it (the game lists what the guide lists for
+# the deferred path), and a GUIText's digits in a bitmap font the tool made where its rectangle says.
 # Then batch mode: a batch run stores no window size, so the next windowed run opens at the game's
 # 640 x 480, and in batch mode the screen and the main camera agree on one size.
 #

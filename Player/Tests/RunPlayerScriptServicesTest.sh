@@ -63,7 +63,7 @@ grep -qF "ServicesReport: microphone True True webcam False" "$log" ||
 [ "$(count "Resources/zelta default resources\" is missing: the built-in shaders, meshes, default font and GUI skin cannot be loaded.")" -eq 1 ] ||
     fail "the missing built-in resources file was not named once: $(grep -F "zelta default resources" "$log")"
 # Four blits without the copy shader: said once.
-[ "$(count "Shader 'Hidden/BlitCopy' is not in the data folder's script mapper: blits without a material copy nothing")" -eq 1 ] ||
+[ "$(count "Shader 'Hidden/BlitCopy' is not in the data folder's script mapper: deferred cameras, image effects, the software cursor and blits without a material draw nothing")" -eq 1 ] ||
     fail "the missing blit shader was not named once: $(grep -F "BlitCopy" "$log")"
 
 # Data objects made by name, by type and by new (warned about, but alive); a class without a script.

@@ -4,7 +4,7 @@
 # a scriptable object in a static, a material in a coroutine's local and a texture in a serialized
 # field, nulls the field of another mesh, and reloads its level ten times and then unloads unused
 # assets, while one of its threads collects garbage without pause. It must lose nothing, see the
-# nulled mesh freed. Then Resources.UnloadAsset is given objects of the scene (a transform, a rigid body, a
+# nulled mesh freed, and keep the capture frame rate it set in Awake through every load. Then Resources.UnloadAsset is given objects of the scene (a transform, a rigid body, a
 # collider, a script behaviour, a game object with a rigid body, a camera): each is refused with a message
 # naming it and kept, the game goes on for 100 frames, destroying them halfway, and quits by itself with
 # exit code 0.
@@ -25,6 +25,8 @@ run_until_it_quits "AssetKeeper"
 grep -q "AssetKeeper: 10 level loads and one unload, 0 lost" "$log" ||
     fail "$(grep "AssetKeeper" "$log" | head -8)"
 grep -q "Unloading [1-9][0-9]* unused Assets" "$log" || fail "no pass freed anything"
+grep -qE "AssetKeeper: the capture frame rate failed 0 times in [1-9][0-9]+ frames" "$log" ||
+    fail "the capture frame rate set in Awake: $(grep "AssetKeeper: capture\|AssetKeeper: the capture" "$log" | head -5)"
 refusal="UnloadAsset may only be used on assets, not on game objects or their components"
 for named in 'Transform "unloaded transform"' 'Rigidbody "unloaded rigidbody"' 'BoxCollider "unloaded collider"' \
     'SceneBehaviour "unloaded behaviour"' 'GameObject "unloaded game object"' 'Camera "unloaded camera"'; do

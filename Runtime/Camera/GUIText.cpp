@@ -5,6 +5,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextLayout.h"
 #include "Runtime/GfxDevice/DeviceMatrices.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Asset/Shader.h"
@@ -148,10 +149,23 @@ void GUIText::RenderGUIElement(const Rectf& cameraRect)
     }
     device.SetProjectionMatrix(projection.GetPtr());
     device.SetViewMatrix(view.GetPtr());
+
+    // A font without a material of its own (a bitmap font the asset tool made) borrows the default
+    // font's, whose texture holds the default font's glyphs: it draws with its own glyphs instead.
+    static const FastPropertyName kMainTex = MakeFastPropertyName("_MainTex");
+    const Material* own = m_Material;
+    const Material* fontMaterial = font->GetMaterial();
+    const Texture* glyphs = font->GetTexture();
+    const bool borrowed = own == nullptr && fontMaterial == nullptr && glyphs != nullptr;
+    const TextureRef materialTexture = material->GetTexture(kMainTex);
+    if (borrowed)
+        material->SetTexture(kMainTex, TextureRef::FromInstanceID(glyphs->GetInstanceID()));
     const int subShader = material->GetShader()->GetActiveSubShaderIndex();
     for (int pass = 0; pass < material->GetPassCount(); ++pass)
         if (const ChannelAssigns* channels = material->SetPass(pass, subShader, true))
             layout.Render(*channels);
+    if (borrowed)
+        material->SetTexture(kMainTex, materialTexture);
 }
 
 Rectf GUIText::GetScreenRect(const Rectf&)

@@ -337,11 +337,11 @@ public class PlayerController : MonoBehaviour
 // The game's director: it keeps itself (and the level announcer beside it) across level loads, reports
 // the clocks and the input now and then, adds level 1 to level 0 by index after a few seconds, answers
 // the keys of the showcase, quits when Escape is pressed, and shows the sun panel. With
-// SAMPLE_GAME_SCENE_SHOT=PATH it writes frame 2 to PATH and quits: the same picture on every run, to
-// compare devices and builds (the first level's load restarts the clocks, whose first two frames take
-// fixed steps). With SAMPLE_GAME_FIGURE_SHOT=PATH as well it adds level 1 at once, plays on at a fixed 30
-// frames a second until level 1's Figure has idled for half a second and writes that frame to PATH before
-// quitting: level 1 comes in the frame after it is asked for, so that frame too is the same on every run.
+// SAMPLE_GAME_SCENE_SHOT=PATH it plays at a fixed 30 frames a second from its first frame, writes frame 2
+// to PATH and quits: the same picture on every run, to compare devices and builds. With
+// SAMPLE_GAME_FIGURE_SHOT=PATH as well it adds level 1 at once and plays on until level 1's Figure has
+// idled for half a second and writes that frame to PATH before quitting: level 1 comes in the frame after
+// it is asked for, so that frame too is the same on every run.
 public class GameDirector : MonoBehaviour
 {
     static readonly IFormatProvider Invariant = System.Globalization.CultureInfo.InvariantCulture;
@@ -362,6 +362,9 @@ public class GameDirector : MonoBehaviour
         DontDestroyOnLoad(gameObject);
         m_SceneShot = Environment.GetEnvironmentVariable("SAMPLE_GAME_SCENE_SHOT");
         m_FigureShot = Environment.GetEnvironmentVariable("SAMPLE_GAME_FIGURE_SHOT");
+        // Every frame of a shot's run takes the same step, whatever the machine's speed.
+        if (!string.IsNullOrEmpty(m_SceneShot))
+            Time.captureFramerate = 30;
     }
 
     void Update()
@@ -462,7 +465,6 @@ public class GameDirector : MonoBehaviour
         {
             Application.CaptureScreenshot(m_SceneShot);
             Debug.Log("Sample game: scene shot " + m_SceneShot + " of frame 2");
-            Time.captureFramerate = 30;
         }
         else if (figureShot && Time.frameCount == m_FigureShotFrame)
         {

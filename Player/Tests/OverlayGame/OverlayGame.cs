@@ -78,6 +78,8 @@ public class OverlayCases : MonoBehaviour
         Screen.SetResolution(640, 480, false);
         Rect pixels = Camera.main.pixelRect;
         Debug.Log("OverlayCases: camera " + pixels.width + "x" + pixels.height);
+        Rect digits = GameObject.Find("Digits").guiText.GetScreenRect();
+        Debug.Log("OverlayCases: digits " + digits.x + " " + digits.y + " " + digits.width + " " + digits.height);
     }
 
     void Update()

@@ -1,7 +1,9 @@
 """Checks the overlay of the overlay game in the screenshots of its cases: in a 640 x 480 window (y
 down), twelve white labels in (10, 10 + 40 row, 200, 24), the box (400, 10, 226, 26) and the button
 (400, 60, 140, 30) of the built-in game skin, each where OnGUI put it within one pixel, and no GUI
-pixels elsewhere in their columns.
+pixels elsewhere in their columns. The deferred case's scene, outside the overlay, is the forward
+case's at the same distance behind the player, within the deferred path's tolerance. The digits of a
+GUIText lie where its logged screen rectangle says, in every case the main camera renders.
 
 usage: OverlayGame.py DATA_FOLDER CASE...  (reads DATA_FOLDER/CASE.png)
 """
@@ -12,6 +14,10 @@ from PIL import Image
 LABELS = [(10, 10 + 40 * row, 200, 24) for row in range(12)]
 BOX = (400, 10, 226, 26)
 BUTTON = (400, 60, 140, 30)
+# Cases whose camera sees what another's sees (the same distance behind the player, the same sun), drawn
+# by another rendering path.
+SAME_SCENE = {"deferred": "follow"}
+OFFSCREEN_ONLY = "offscreenonly"
 
 
 def white(pixel):
@@ -61,15 +67,82 @@ def problems(image, name):
     return result
 
 
+def outside_the_overlay(x, y):
+    return x >= 262 and (x < 388 or y >= 102)
+
+
+def scene_problems(expected, actual, name, reference):
+    """The scene of actual against that of expected outside the overlay, off the edges of expected (within
+    one pixel of a step of more than 8): a mean difference of at most 2 and none above 8 a channel, the
+    tolerance of the deferred path against the forward one. The scene must show a lit object."""
+    want, got = expected.load(), actual.load()
+    background = want[639, 479]
+    total = judged = worst = lit = 0
+    for y in range(1, 479):
+        for x in range(1, 639):
+            if not outside_the_overlay(x, y):
+                continue
+            f = want[x, y]
+            if any(max(abs(a - b) for a, b in zip(f, want[nx, ny])) > 8
+                   for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1))):
+                continue
+            difference = max(abs(a - b) for a, b in zip(f, got[x, y]))
+            total += difference
+            worst = max(worst, difference)
+            judged += 1
+            lit += max(abs(a - b) for a, b in zip(f, background)) > 24
+    if lit < 1000:
+        return [f"{name}: {reference} shows {lit} pixels of the scene's object, too few to compare"]
+    if total / judged > 2 or worst > 8:
+        return [f"{name}: the scene is not {reference}'s: mean difference {total / judged:.2f}, worst {worst}"]
+    return []
+
+
+def digits_problems(image, name, rect):
+    """The GUIText's digits: white pixels inside its screen rectangle (x, y up from the bottom, width,
+    height) within one pixel, across most of its width and half its height, and none around it."""
+    x, y, width, height = rect
+    top = image.height - (y + height)
+    area = (round(x) - 12, round(top) - 12, round(x + width) + 12, round(top + height) + 12)
+    ink = bounds(image, area, white)
+    if ink is None:
+        return [f"{name}: no digit drawn in or around {rect}"]
+    left, upper, ink_width, ink_height = ink
+    inside = (left >= x - 1 and upper >= top - 1 and left + ink_width <= x + width + 1 and
+              upper + ink_height <= top + height + 1)
+    if not inside or ink_width < 0.8 * width or ink_height < 0.5 * height:
+        return [f"{name}: the digits' pixels span {ink}, the rectangle {rect} is at y {top} from the top"]
+    return []
+
+
+def logged_digits_rect(folder):
+    with open(f"{folder}/output_log.txt", encoding="utf-8", errors="replace") as log:
+        for line in log:
+            if line.startswith("OverlayCases: digits "):
+                return tuple(float(value) for value in line.split()[2:6])
+    return None
+
+
 def main(folder, cases):
     failures = []
+    images = {}
+    digits = logged_digits_rect(folder)
+    if digits is None:
+        failures.append("the game logged no rectangle of its digits")
     for case in cases:
         try:
             image = Image.open(f"{folder}/{case}.png").convert("RGB")
         except OSError as error:
             failures.append(f"{case}: no screenshot ({error})")
             continue
+        images[case] = image
         failures += problems(image, case)
+        # The main camera's GUI layer draws them; it does not render in that case.
+        if digits is not None and case != OFFSCREEN_ONLY:
+            failures += digits_problems(image, case, digits)
+    for case, reference in SAME_SCENE.items():
+        if case in images and reference in images:
+            failures += scene_problems(images[reference], images[case], case, reference)
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0

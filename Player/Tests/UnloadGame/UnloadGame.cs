@@ -8,11 +8,14 @@ using ZeltaEngine;
 // keeping the only path to one more mesh in young objects that each collection moves. It reloads
 // level 0 ten times and then unloads unused assets once more, checking after each that every held
 // object is still loaded and that a mesh whose field was nulled is not. It logs what it lost, gives
-// Resources.UnloadAsset objects of the scene, which must be refused, and quits 100 frames later.
+// Resources.UnloadAsset objects of the scene, which must be refused, and quits 100 frames later. The
+// capture frame rate it sets in Awake must hold through the first level's load and every reload: each
+// frame takes its step.
 public class AssetKeeper : MonoBehaviour
 {
     private const int kLoads = 10;
     private const int kFramesBetweenLoads = 5;
+    private const int kCaptureFramerate = 30;
 
     private static AssetKeeper s_Keeper;
     private static Mesh s_StaticMesh;
@@ -30,6 +33,7 @@ public class AssetKeeper : MonoBehaviour
     private int m_Loads;
     private int m_Frames;
     private int m_Losses;
+    private int m_CaptureLosses;
     private bool m_Duplicate;
     private Thread m_Collector;
 
@@ -44,6 +48,7 @@ public class AssetKeeper : MonoBehaviour
         }
         s_Keeper = this;
         DontDestroyOnLoad(gameObject);
+        Time.captureFramerate = kCaptureFramerate;
     }
 
     void Start()
@@ -97,11 +102,23 @@ public class AssetKeeper : MonoBehaviour
         }
     }
 
+    void CountCaptureLoss(bool held, string when)
+    {
+        if (held)
+            return;
+        m_CaptureLosses++;
+        Debug.Log("AssetKeeper: capture frame rate " + Time.captureFramerate + ", frame step " + Time.deltaTime +
+                  " in " + when);
+    }
+
     void Update()
     {
         if (m_Duplicate)
             return;
         m_Frames++;
+        CountCaptureLoss(Time.captureFramerate == kCaptureFramerate &&
+                             Mathf.Abs(Time.deltaTime - 1f / kCaptureFramerate) < 1e-4f,
+                         "frame " + m_Frames);
         if (m_Frames % kFramesBetweenLoads != 0 || m_Loads >= kLoads)
             return;
         m_Loads++;
@@ -113,6 +130,7 @@ public class AssetKeeper : MonoBehaviour
         if (m_Duplicate)
             return;
         CheckHeldObjects("level load " + m_Loads);
+        CountCaptureLoss(Time.captureFramerate == kCaptureFramerate, "level load " + m_Loads);
         if (m_Loads == kLoads)
             StartCoroutine(UnloadAndQuit());
     }
@@ -124,6 +142,8 @@ public class AssetKeeper : MonoBehaviour
         s_StopCollecting = true;
         m_Collector.Join();
         Debug.Log("AssetKeeper: " + m_Loads + " level loads and one unload, " + m_Losses + " lost");
+        Debug.Log("AssetKeeper: the capture frame rate failed " + m_CaptureLosses + " times in " + m_Frames +
+                  " frames");
         yield return StartCoroutine(UnloadSceneObjects());
         Application.Quit();
     }

@@ -57,7 +57,9 @@ Material* GetBlitCopyMaterial()
     static PPtr<Material> s_BlitCopy;
     if (Material* kept = s_BlitCopy)
         return kept;
-    Shader* shader = FindBuiltinShader("Hidden/BlitCopy", "blits without a material copy nothing");
+    Shader* shader = FindBuiltinShader(
+        "Hidden/BlitCopy",
+        "deferred cameras, image effects, the software cursor and blits without a material draw nothing");
     if (shader == nullptr)
         return nullptr;
     Material* material = Material::CreateMaterial(shader, Object::kHideAndDontSave);

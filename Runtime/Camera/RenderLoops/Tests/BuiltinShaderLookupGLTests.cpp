@@ -187,7 +187,8 @@ TEST_F(BuiltinShaderLookupGLTest, EachCallerSaysOnceWhatGoesWithoutItsShaderAndG
         {{"Hidden/BlitCopy"},
          false,
          blitGoesOn,
-         {{"Hidden/BlitCopy", "blits without a material copy nothing"}}},
+         {{"Hidden/BlitCopy", "deferred cameras, image effects, the software cursor and blits without a "
+                              "material draw nothing"}}},
         {{"Hidden/Shadow-ScreenBlur"},
          true,
          blurGoesOn,
