@@ -1947,7 +1947,7 @@ dp4 o5.w, r3, c21
                 SetTexture 0 [_MainTex] 2D 0
                 SetTexture 1 [_LightTexture0] 2D 1
                 "ps_4_0
-                eefiecedffdfhcfedalaadcabpgokjglgokcngfkabaaaaaapiagaaaaaeaaaaaa
+                eefiecedapklamneclnaodadlfjmfpnklijgcolfabaaaaaapiagaaaaaeaaaaaa
                 daaaaaaameaaaaaapiaaaaaajaaeaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
                 giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaahahaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
@@ -1970,7 +1970,7 @@ dp4 o5.w, r3, c21
                 aamahpdpaamahpdpaamahpdpaceaaaaaaaaaaadkaaaaaadkaaaaaadkaaaaaadk
                 dgaaaaaiccaabaaaaeaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadp
                 efaaaaajpcaabaaaaeaaaaaaegaabaaaaeaaaaaaeghobaaaabaaaaaaaagabaaa
-                abaaaaaadiaaaaahbcaabaaaaeaaaaaapgapbaaaaeaaaaaaagaabaaaafaaaaaa
+                abaaaaaadiaaaaahbcaabaaaaeaaaaaaagaabaaaaeaaaaaaagaabaaaafaaaaaa
                 diaaaaahbcaabaaaabaaaaaaagaabaaaabaaaaaaagaabaaaaeaaaaaabaaaaaah
                 icaabaaaacaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaaeeaaaaaficaabaaa
                 acaaaaaapgapbaaaacaaaaaadiaaaaahhcaabaaaacaaaaaaegbcbaaaabaaaaaa
@@ -1995,7 +1995,7 @@ dp4 o5.w, r3, c21
                 aaaioekaafaaaaadaaaaahiaaaaaceiaacaacekaabaaaaacabaaabiaakaaoeka
                 aiaaaaadaeaaabiaadaacelaadaacelaamaaaaadafaaabiaaeaaaaiaakaaoeka
                 aeaaaaaeaeaaabiaaeaaaaiaalaaoekaamaaoekaabaaaaacaeaaaciaanaaoeka
-                ecaaaaadaeaaapiaaeaaaeiaabaioekaafaaaaadaeaaabiaaeaappiaafaaaaia
+                ecaaaaadaeaaapiaaeaaaeiaabaioekaafaaaaadaeaaabiaaeaaaaiaafaaaaia
                 afaaaaadabaaabiaabaaaaiaaeaaaaiaaiaaaaadacaaaiiaabaacelaabaacela
                 ahaaaaacacaaaiiaacaappiaafaaaaadacaaahiaabaacelaacaappiaaiaaaaad
                 adaaaiiaacaacelaacaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahia
@@ -2016,7 +2016,7 @@ dp4 o5.w, r3, c21
                 SetTexture 1 [_LightTexture0] 2D 1
                 SetTexture 2 [_ShadowMapTexture] CUBE 2
                 "ps_4_0
-                eefiecedpmheegfceldbdjpdfbmbkokfeilhcapcabaaaaaanaajaaaaaeaaaaaa
+                eefieceddfingahbkodhdeomenomknelompbchgbabaaaaaanaajaaaaaeaaaaaa
                 daaaaaaameaaaaaapiaaaaaafiagaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
                 giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaahahaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
@@ -2040,7 +2040,7 @@ dp4 o5.w, r3, c21
                 aamahpdpaamahpdpaceaaaaaaaaaaadkaaaaaadkaaaaaadkaaaaaadkdgaaaaai
                 ccaabaaaaeaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpefaaaaaj
                 pcaabaaaaeaaaaaaegaabaaaaeaaaaaaeghobaaaabaaaaaaaagabaaaabaaaaaa
-                diaaaaahbcaabaaaaeaaaaaapgapbaaaaeaaaaaaagaabaaaafaaaaaadiaaaaah
+                diaaaaahbcaabaaaaeaaaaaaagaabaaaaeaaaaaaagaabaaaafaaaaaadiaaaaah
                 bcaabaaaabaaaaaaagaabaaaabaaaaaaagaabaaaaeaaaaaabaaaaaahicaabaaa
                 acaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaaeeaaaaaficaabaaaacaaaaaa
                 pgapbaaaacaaaaaadiaaaaahhcaabaaaacaaaaaaegbcbaaaabaaaaaapgapbaaa
@@ -2081,7 +2081,7 @@ dp4 o5.w, r3, c21
                 aaaioekaafaaaaadaaaaahiaaaaaceiaacaacekaabaaaaacabaaabiaakaaoeka
                 aiaaaaadaeaaabiaadaacelaadaacelaamaaaaadafaaabiaaeaaaaiaakaaoeka
                 aeaaaaaeaeaaabiaaeaaaaiaalaaoekaamaaoekaabaaaaacaeaaaciaanaaoeka
-                ecaaaaadaeaaapiaaeaaaeiaabaioekaafaaaaadaeaaabiaaeaappiaafaaaaia
+                ecaaaaadaeaaapiaaeaaaeiaabaioekaafaaaaadaeaaabiaaeaaaaiaafaaaaia
                 afaaaaadabaaabiaabaaaaiaaeaaaaiaaiaaaaadacaaaiiaabaacelaabaacela
                 ahaaaaacacaaaiiaacaappiaafaaaaadacaaahiaabaacelaacaappiaaiaaaaad
                 adaaaiiaacaacelaacaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahia
@@ -2106,7 +2106,7 @@ dp4 o5.w, r3, c21
                 SetTexture 1 [_LightTexture0] 2D 1
                 SetTexture 2 [_LightTextureB0] 2D 2
                 "ps_4_0
-                eefiecedjolekdagogajdaigdmhelincgapebhhjabaaaaaaeiaiaaaaaeaaaaaa
+                eefiecedncchibhecpfaaiofbdifapkgnnbilbnfabaaaaaaeiaiaaaaaeaaaaaa
                 daaaaaaameaaaaaapiaaaaaaiaafaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
                 giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaahahaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
@@ -2137,7 +2137,7 @@ dp4 o5.w, r3, c21
                 aaaaaadkaaaaaadkaaaaaadkaaaaaadkdgaaaaaiccaabaaaaeaaaaaaaceaaaaa
                 aaaaaadpaaaaaadpaaaaaadpaaaaaadpefaaaaajpcaabaaaaeaaaaaaegaabaaa
                 aeaaaaaaeghobaaaacaaaaaaaagabaaaacaaaaaadiaaaaahbcaabaaaaeaaaaaa
-                pgapbaaaaeaaaaaaagaabaaaafaaaaaadiaaaaahbcaabaaaabaaaaaaagaabaaa
+                agaabaaaaeaaaaaaagaabaaaafaaaaaadiaaaaahbcaabaaaabaaaaaaagaabaaa
                 abaaaaaaagaabaaaaeaaaaaabaaaaaahicaabaaaacaaaaaaegbcbaaaabaaaaaa
                 egbcbaaaabaaaaaaeeaaaaaficaabaaaacaaaaaapgapbaaaacaaaaaadiaaaaah
                 hcaabaaaacaaaaaaegbcbaaaabaaaaaapgapbaaaacaaaaaabaaaaaahicaabaaa
@@ -2165,7 +2165,7 @@ dp4 o5.w, r3, c21
                 afaaaaadabaaabiaaeaappiaafaaaaiaaiaaaaadaeaaabiaadaacelaadaacela
                 amaaaaadafaaabiaaeaaaaiaakaaoekaaeaaaaaeaeaaabiaaeaaaaiaanaaoeka
                 aoaaoekaabaaaaacaeaaaciaalaaoekaecaaaaadaeaaapiaaeaaaeiaacaioeka
-                afaaaaadaeaaabiaaeaappiaafaaaaiaafaaaaadabaaabiaabaaaaiaaeaaaaia
+                afaaaaadaeaaabiaaeaaaaiaafaaaaiaafaaaaadabaaabiaabaaaaiaaeaaaaia
                 aiaaaaadacaaaiiaabaacelaabaacelaahaaaaacacaaaiiaacaappiaafaaaaad
                 acaaahiaabaacelaacaappiaaiaaaaadadaaaiiaacaacelaacaacelaahaaaaac
                 adaaaiiaadaappiaafaaaaadadaaahiaacaacelaadaappiaaiaaaaadabaaacia
@@ -2184,7 +2184,7 @@ dp4 o5.w, r3, c21
                 SetTexture 1 [_LightTexture0] CUBE 1
                 SetTexture 2 [_LightTextureB0] 2D 2
                 "ps_4_0
-                eefiecedlboojnlfkecdeleakfghabkidllnjebhabaaaaaahiahaaaaaeaaaaaa
+                eefiecedfcbiiaainhebdligbcblhakpomcnmhofabaaaaaahiahaaaaaeaaaaaa
                 daaaaaaameaaaaaapiaaaaaaoeaeaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
                 giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaahahaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
@@ -2210,7 +2210,7 @@ dp4 o5.w, r3, c21
                 aceaaaaaaaaaaadkaaaaaadkaaaaaadkaaaaaadkdgaaaaaiccaabaaaaeaaaaaa
                 aceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpefaaaaajpcaabaaaaeaaaaaa
                 egaabaaaaeaaaaaaeghobaaaacaaaaaaaagabaaaacaaaaaadiaaaaahbcaabaaa
-                aeaaaaaapgapbaaaaeaaaaaaagaabaaaafaaaaaadiaaaaahbcaabaaaabaaaaaa
+                aeaaaaaaagaabaaaaeaaaaaaagaabaaaafaaaaaadiaaaaahbcaabaaaabaaaaaa
                 agaabaaaabaaaaaaagaabaaaaeaaaaaabaaaaaahicaabaaaacaaaaaaegbcbaaa
                 abaaaaaaegbcbaaaabaaaaaaeeaaaaaficaabaaaacaaaaaapgapbaaaacaaaaaa
                 diaaaaahhcaabaaaacaaaaaaegbcbaaaabaaaaaapgapbaaaacaaaaaabaaaaaah
@@ -2236,7 +2236,7 @@ dp4 o5.w, r3, c21
                 akaaoekaecaaaaadaeaaapiaadaacelaabaioekaabaaaaacabaaabiaaeaappia
                 aiaaaaadaeaaabiaadaacelaadaacelaamaaaaadafaaabiaaeaaaaiaakaaoeka
                 aeaaaaaeaeaaabiaaeaaaaiaalaaoekaamaaoekaabaaaaacaeaaaciaanaaoeka
-                ecaaaaadaeaaapiaaeaaaeiaacaioekaafaaaaadaeaaabiaaeaappiaafaaaaia
+                ecaaaaadaeaaapiaaeaaaeiaacaioekaafaaaaadaeaaabiaaeaaaaiaafaaaaia
                 afaaaaadabaaabiaabaaaaiaaeaaaaiaaiaaaaadacaaaiiaabaacelaabaacela
                 ahaaaaacacaaaiiaacaappiaafaaaaadacaaahiaabaacelaacaappiaaiaaaaad
                 adaaaiiaacaacelaacaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahia
@@ -2360,7 +2360,7 @@ dp4 o5.w, r3, c21
                 SetTexture 2 [_LightTextureB0] 2D 2
                 SetTexture 3 [_ShadowMapTexture] 2D 3
                 "ps_4_0
-                eefiecedikjakchogmojimhohmkcbichgohpfnekabaaaaaabaakaaaaaeaaaaaa
+                eefiecedmccmadlpcoddicnecifbmjhpcohofefiabaaaaaabaakaaaaaeaaaaaa
                 daaaaaaaoiaaaaaabmabaaaalaagaaaaejfdeheolaaaaaaaafaaaaaaaiaaaaaa
                 iaaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaaijaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaahahaaaajcaaaaaaacaaaaaaaaaaaaaaadaaaaaa
@@ -2393,7 +2393,7 @@ dp4 o5.w, r3, c21
                 aamahpdpaamahpdpaceaaaaaaaaaaadkaaaaaadkaaaaaadkaaaaaadkdgaaaaai
                 ccaabaaaaeaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpefaaaaaj
                 pcaabaaaaeaaaaaaegaabaaaaeaaaaaaeghobaaaacaaaaaaaagabaaaacaaaaaa
-                diaaaaahbcaabaaaaeaaaaaapgapbaaaaeaaaaaaagaabaaaafaaaaaadiaaaaah
+                diaaaaahbcaabaaaaeaaaaaaagaabaaaaeaaaaaaagaabaaaafaaaaaadiaaaaah
                 bcaabaaaabaaaaaaagaabaaaabaaaaaaagaabaaaaeaaaaaabaaaaaahicaabaaa
                 acaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaaeeaaaaaficaabaaaacaaaaaa
                 pgapbaaaacaaaaaadiaaaaahhcaabaaaacaaaaaaegbcbaaaabaaaaaapgapbaaa
@@ -2429,7 +2429,7 @@ dp4 o5.w, r3, c21
                 afaaabiaamaaoekaadaakklaafaaaaadabaaabiaaeaappiaafaaaaiaaiaaaaad
                 aeaaabiaadaacelaadaacelaamaaaaadafaaabiaaeaaaaiaakaaoekaaeaaaaae
                 aeaaabiaaeaaaaiaanaaoekaaoaaoekaabaaaaacaeaaaciaalaaoekaecaaaaad
-                aeaaapiaaeaaaeiaacaioekaafaaaaadaeaaabiaaeaappiaafaaaaiaafaaaaad
+                aeaaapiaaeaaaeiaacaioekaafaaaaadaeaaabiaaeaaaaiaafaaaaiaafaaaaad
                 abaaabiaabaaaaiaaeaaaaiaaiaaaaadacaaaiiaabaacelaabaacelaahaaaaac
                 acaaaiiaacaappiaafaaaaadacaaahiaabaacelaacaappiaaiaaaaadadaaaiia
                 acaacelaacaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahiaacaacela
@@ -2458,7 +2458,7 @@ dp4 o5.w, r3, c21
                 SetTexture 2 [_LightTextureB0] 2D 2
                 SetTexture 3 [_ShadowMapTexture] 2D 3
                 "ps_4_0
-                eefiecedklohdnkdccgehjabeeblokbcclhmijmfabaaaaaaoiamaaaaaeaaaaaa
+                eefiecedpjhdcdlkincpmpilhaccojlkdhepagkkabaaaaaaoiamaaaaaeaaaaaa
                 daaaaaaaoiaaaaaabmabaaaaiaaiaaaaejfdeheolaaaaaaaafaaaaaaaiaaaaaa
                 iaaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaaijaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaahahaaaajcaaaaaaacaaaaaaaaaaaaaaadaaaaaa
@@ -2491,7 +2491,7 @@ dp4 o5.w, r3, c21
                 aamahpdpaamahpdpaceaaaaaaaaaaadkaaaaaadkaaaaaadkaaaaaadkdgaaaaai
                 ccaabaaaaeaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpefaaaaaj
                 pcaabaaaaeaaaaaaegaabaaaaeaaaaaaeghobaaaacaaaaaaaagabaaaacaaaaaa
-                diaaaaahbcaabaaaaeaaaaaapgapbaaaaeaaaaaaagaabaaaafaaaaaadiaaaaah
+                diaaaaahbcaabaaaaeaaaaaaagaabaaaaeaaaaaaagaabaaaafaaaaaadiaaaaah
                 bcaabaaaabaaaaaaagaabaaaabaaaaaaagaabaaaaeaaaaaabaaaaaahicaabaaa
                 acaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaaeeaaaaaficaabaaaacaaaaaa
                 pgapbaaaacaaaaaadiaaaaahhcaabaaaacaaaaaaegbcbaaaabaaaaaapgapbaaa
@@ -2542,7 +2542,7 @@ dp4 o5.w, r3, c21
                 abaioekaamaaaaadafaaabiaamaaoekaadaakklaafaaaaadabaaabiaaeaappia
                 afaaaaiaaiaaaaadaeaaabiaadaacelaadaacelaamaaaaadafaaabiaaeaaaaia
                 akaaoekaaeaaaaaeaeaaabiaaeaaaaiaanaaoekaaoaaoekaabaaaaacaeaaacia
-                alaaoekaecaaaaadaeaaapiaaeaaaeiaacaioekaafaaaaadaeaaabiaaeaappia
+                alaaoekaecaaaaadaeaaapiaaeaaaeiaacaioekaafaaaaadaeaaabiaaeaaaaia
                 afaaaaiaafaaaaadabaaabiaabaaaaiaaeaaaaiaaiaaaaadacaaaiiaabaacela
                 abaacelaahaaaaacacaaaiiaacaappiaafaaaaadacaaahiaabaacelaacaappia
                 aiaaaaadadaaaiiaacaacelaacaacelaahaaaaacadaaaiiaadaappiaafaaaaad
@@ -2619,7 +2619,7 @@ mad r5.x, r4.x, c6.x, c6.y
 mov r5.y, c6.z
 texld r5, r5, s1
 add r4.x, r4.x, -c4.z
-cmp r4.x, r4.x, c4.x, r5.w
+cmp r4.x, r4.x, c4.x, r5.x
 mov r1.x, r4.x
 nrm r2.xyz, v1
 nrm r3.xyz, v2
@@ -2660,7 +2660,7 @@ mad r5.x, r4.x, c6.x, c6.y
 mov r5.y, c6.z
 texld r5, r5, s1
 add r4.x, r4.x, -c4.z
-cmp r4.x, r4.x, c4.x, r5.w
+cmp r4.x, r4.x, c4.x, r5.x
 mov r1.x, r4.x
 nrm r2.xyz, v1
 nrm r3.xyz, v2
@@ -2713,7 +2713,7 @@ mad r5.x, r4.x, c6.x, c6.y
 mov r5.y, c6.z
 texld r5, r5, s2
 add r4.x, r4.x, -c4.z
-cmp r4.x, r4.x, c4.x, r5.w
+cmp r4.x, r4.x, c4.x, r5.x
 mul r1.x, r1.x, r4.x
 nrm r2.xyz, v1
 nrm r3.xyz, v2
@@ -2753,7 +2753,7 @@ mad r5.x, r4.x, c6.x, c6.y
 mov r5.y, c6.z
 texld r5, r5, s2
 add r4.x, r4.x, -c4.z
-cmp r4.x, r4.x, c4.x, r5.w
+cmp r4.x, r4.x, c4.x, r5.x
 mul r1.x, r1.x, r4.x
 nrm r2.xyz, v1
 nrm r3.xyz, v2
@@ -2858,7 +2858,7 @@ mad r5.x, r4.x, c6.x, c6.y
 mov r5.y, c6.z
 texld r5, r5, s2
 add r4.x, r4.x, -c4.z
-cmp r4.x, r4.x, c4.x, r5.w
+cmp r4.x, r4.x, c4.x, r5.x
 mul r1.x, r1.x, r4.x
 nrm r2.xyz, v1
 nrm r3.xyz, v2
@@ -2913,7 +2913,7 @@ mad r5.x, r4.x, c6.x, c6.y
 mov r5.y, c6.z
 texld r5, r5, s2
 add r4.x, r4.x, -c4.z
-cmp r4.x, r4.x, c4.x, r5.w
+cmp r4.x, r4.x, c4.x, r5.x
 mul r1.x, r1.x, r4.x
 nrm r2.xyz, v1
 nrm r3.xyz, v2

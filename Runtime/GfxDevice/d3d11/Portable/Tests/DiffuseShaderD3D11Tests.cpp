@@ -159,7 +159,7 @@ void MultiplyByAttenuationLookup(ProgramWriter& w, int unit)
     w.Op(kDXBCOpMad, "r4.x", {"r4.xxxx", Literal(1023.0f / 1024.0f), Literal(0.5f / 1024.0f)});
     w.Op(kDXBCOpMov, "r4.y", {Literal(0.5f)});
     w.Sample("r4", "r4.xyxx", unit);
-    w.Op(kDXBCOpMul, "r4.x", {"r4.wwww", "r5.xxxx"});
+    w.Op(kDXBCOpMul, "r4.x", {"r4.xxxx", "r5.xxxx"});
     w.Op(kDXBCOpMul, "r1.x", {"r1.xxxx", "r4.xxxx"});
 }
 
