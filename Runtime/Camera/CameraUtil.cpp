@@ -26,7 +26,8 @@ void SetGLViewport(GfxDevice& device, const Rectf& rect)
 
 RectInt FlipScreenRectForTarget(const GfxDevice& device, const RectInt& rect)
 {
-    if ((device.UsesReverseY() && !device.GetInvertProjectionMatrix()) || device.GetActiveRenderTexture() != nullptr)
+    const GfxDeviceRenderer renderer = device.GetRenderer();
+    if ((renderer != kGfxRendererD3D9 && renderer != kGfxRendererD3D11) || device.GetActiveRenderTexture() != nullptr)
         return rect;
     // No texture is active, so the current target is the back buffer.
     const int height = device.GetCurrentTargetHeight();
