@@ -2603,6 +2603,8 @@ dp4 o5.w, r3, c21
                 Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" }
                 "!!GLSL"
             }
+            // The attenuation lookup is a 16-bit luminance texture on this device: its value is in red,
+            // and alpha reads 1.
             SubProgram "d3d9 " {
                 Keywords { "POINT" }
                 Vector 0 [_Color]

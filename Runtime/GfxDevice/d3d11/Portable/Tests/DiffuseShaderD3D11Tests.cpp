@@ -151,7 +151,8 @@ enum class AddLight
 
 // r1.x *= the attenuation lookup (the texture unit) at t, the light coordinate's squared length (the
 // squared distance over the squared range), read between its first and last texel centres, and 0 at or
-// past the range.
+// past the range. The device stores the lookup as a 16-bit single-channel texture: its value is in red,
+// and alpha reads 1.
 void MultiplyByAttenuationLookup(ProgramWriter& w, int unit)
 {
     w.Op(kDXBCOpDp3, "r4.x", {"v3.xyzx", "v3.xyzx"});
