@@ -357,7 +357,7 @@ mov o3, r0
             }
             SubProgram "d3d11 " {
                 Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
-                ConstBuffer "$Globals" 176
+                ConstBuffer "$Globals" 192
                 Vector 16 [_Color]
                 Vector 32 [_LightColor0]
                 Vector 48 [_WorldSpaceLightPos0]
@@ -368,18 +368,19 @@ mov o3, r0
                 Vector 128 [zelta_SHBg]
                 Vector 144 [zelta_SHBb]
                 Vector 160 [zelta_SHC]
+                Vector 176 [_ProjectionParams]
                 BindCB "$Globals" 0
                 SetTexture 0 [_MainTex] 2D 0
                 SetTexture 1 [_ShadowMapTexture] 2D 1
                 "ps_4_0
-                eefieceddhcdobbhldepfnggjldffannhgcdkhbbabaaaaaapeahaaaaaeaaaaaa
-                daaaaaaakeaaaaaaniaaaaaadmafaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
+                eefiecedjmahghlbabedflkfppninllicgeigagdabaaaaaaceaiaaaaaeaaaaaa
+                daaaaaaakeaaaaaaniaaaaaafmafaaaaejfdeheogmaaaaaaadaaaaaaaiaaaaaa
                 faaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaafjaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaahahaaaagcaaaaaaacaaaaaaaaaaaaaaadaaaaaa
                 acaaaaaaapapaaaafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedepep
                 fceeaaklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
-                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcfmaeaaaa
-                eaaaaaaabhabaaaafjaaaaaeaciacaaaaaaaaaaaalaaaaaafkaaaaadaagabaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefchmaeaaaa
+                eaaaaaaabpabaaaafjaaaaaeaciacaaaaaaaaaaaamaaaaaafkaaaaadaagabaaa
                 aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaaabaaaaaa
                 fibiaaaeaahabaaaabaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaad
                 hcbabaaaabaaaaaagcbaaaadpcbabaaaacaaaaaagfaaaaadpccabaaaaaaaaaaa
@@ -406,7 +407,8 @@ mov o3, r0
                 egacbaaaabaaaaaaegacbaaaadaaaaaadeaaaaakbcaabaaaadaaaaaaagaabaaa
                 adaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaibaaaaafbcaabaaa
                 aeaaaaaapgbpbaaaacaaaaaadiaaaaahdcaabaaaaeaaaaaaegbabaaaacaaaaaa
-                agaabaaaaeaaaaaadcaaaaapdcaabaaaaeaaaaaaegaabaaaaeaaaaaaaceaaaaa
+                agaabaaaaeaaaaaadiaaaaaiccaabaaaaeaaaaaafgafbaaaaeaaaaaaagiacaaa
+                aaaaaaaaalaaaaaadcaaaaapdcaabaaaaeaaaaaaegaabaaaaeaaaaaaaceaaaaa
                 aaaaaadpaaaaaadpaaaaaadpaaaaaadpaceaaaaaaaaaaadpaaaaaadpaaaaaadp
                 aaaaaadpefaaaaajpcaabaaaaeaaaaaaegaabaaaaeaaaaaaeghobaaaabaaaaaa
                 aagabaaaabaaaaaadiaaaaahbcaabaaaadaaaaaaagaabaaaadaaaaaaagaabaaa
@@ -414,7 +416,7 @@ mov o3, r0
                 dcaaaaakhcaabaaaacaaaaaaegiccaaaaaaaaaaaacaaaaaaagaabaaaadaaaaaa
                 egacbaaaacaaaaaadiaaaaahhccabaaaaaaaaaaaegacbaaaaaaaaaaaegacbaaa
                 acaaaaaadgaaaaaficcabaaaaaaaaaaapgapbaaaaaaaaaaadoaaaaabebgpgodj
-                laacaaaalaacaaaaaaacpppphiacaaaadiaaaaaaabaacmaaaaaadiaaaaaadiaa
+                maacaaaamaacaaaaaaacppppiiacaaaadiaaaaaaabaacmaaaaaadiaaaaaadiaa
                 acaaceaaaaaadiaaaaaaaaaaabaaabaaaaaaaaaaakaaaaaaaaaaaaaaabacpppp
                 fbaaaaafakaaapkaaaaaiadpaaaaiadpaaaaiadpaaaaiadpfbaaaaafalaaapka
                 aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaafbaaaaafamaaapkaaaaaaadpaaaaaadp
@@ -431,11 +433,12 @@ mov o3, r0
                 aeaaaaaeacaaahiaakaacekaaeaaaaiaacaaceiaaiaaaaadadaaaiiaadaaceka
                 adaacekaahaaaaacadaaaiiaadaappiaafaaaaadadaaahiaadaacekaadaappia
                 aiaaaaadadaaabiaabaaceiaadaaceiaalaaaaadadaaabiaadaaaaiaalaaoeka
-                agaaaaacaeaaabiaacaapplaafaaaaadaeaaadiaacaaaelaaeaaaaiaaeaaaaae
-                aeaaadiaaeaaaeiaamaaoekaamaaoekaecaaaaadaeaaapiaaeaaaeiaabaioeka
-                afaaaaadadaaabiaadaaaaiaaeaaaaiaacaaaaadadaaabiaadaaaaiaadaaaaia
-                aeaaaaaeacaaahiaacaacekaadaaaaiaacaaceiaafaaaaadaaaiahiaaaaaceia
-                acaaceiaabaaaaacaaaiaiiaaaaappiappppaaaa"
+                agaaaaacaeaaabiaacaapplaafaaaaadaeaaadiaacaaaelaaeaaaaiaafaaaaad
+                aeaaaciaaeaaffiaalaaaakaaeaaaaaeaeaaadiaaeaaaeiaamaaoekaamaaoeka
+                ecaaaaadaeaaapiaaeaaaeiaabaioekaafaaaaadadaaabiaadaaaaiaaeaaaaia
+                acaaaaadadaaabiaadaaaaiaadaaaaiaaeaaaaaeacaaahiaacaacekaadaaaaia
+                acaaceiaafaaaaadaaaiahiaaaaaceiaacaaceiaabaaaaacaaaiaiiaaaaappia
+                ppppaaaa"
             }
             // OpenGL draws the whole pass with the program above; the empty text binds no fragment
             // program of its own.
@@ -491,9 +494,10 @@ mov oC0, r0
 "
             }
             // The collected shadow is read at the pixel's screen position. Render textures are drawn with the
-            // projection inverted on this device, so its rows run as OpenGL's (no flip). Pixel centres lie on
-            // whole coordinates here, so the lookup moves half a texel in: (position + _ScreenParams.zw) / 2,
-            // zw being 1 plus one texel of the screen-sized texture.
+            // projection inverted on this device, so their rows run as OpenGL's: while one is the target the
+            // position's y comes upside down, and _ProjectionParams.x (-1 then, else 1) turns it back. Pixel
+            // centres lie on whole coordinates here, so the lookup moves half a texel in: (position +
+            // _ScreenParams.zw) / 2, zw being 1 plus one texel of the screen-sized texture.
             SubProgram "d3d9 " {
                 Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
                 Vector 0 [_Color]
@@ -507,6 +511,7 @@ mov oC0, r0
                 Vector 8 [zelta_SHBb]
                 Vector 9 [zelta_SHC]
                 Vector 12 [_ScreenParams]
+                Vector 13 [_ProjectionParams]
                 SetTexture 0 [_MainTex] 2D
                 SetTexture 1 [_ShadowMapTexture] 2D
                 "ps_3_0
@@ -539,6 +544,7 @@ max r5.y, r5.y, c10.x
 mul r5.y, r5.y, c10.y
 rcp r8.x, v2.w
 mul r8.xy, v2, r8.x
+mul r8.y, r8.y, c13.x
 add r8.xy, r8, c12.zwzw
 mul r8.xy, r8, c11.x
 texld r8, r8, s1
@@ -1947,7 +1953,7 @@ dp4 o5.w, r3, c21
                 SetTexture 0 [_MainTex] 2D 0
                 SetTexture 1 [_LightTexture0] 2D 1
                 "ps_4_0
-                eefiecedffdfhcfedalaadcabpgokjglgokcngfkabaaaaaapiagaaaaaeaaaaaa
+                eefiecedapklamneclnaodadlfjmfpnklijgcolfabaaaaaapiagaaaaaeaaaaaa
                 daaaaaaameaaaaaapiaaaaaajaaeaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
                 giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaahahaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
@@ -1970,7 +1976,7 @@ dp4 o5.w, r3, c21
                 aamahpdpaamahpdpaamahpdpaceaaaaaaaaaaadkaaaaaadkaaaaaadkaaaaaadk
                 dgaaaaaiccaabaaaaeaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadp
                 efaaaaajpcaabaaaaeaaaaaaegaabaaaaeaaaaaaeghobaaaabaaaaaaaagabaaa
-                abaaaaaadiaaaaahbcaabaaaaeaaaaaapgapbaaaaeaaaaaaagaabaaaafaaaaaa
+                abaaaaaadiaaaaahbcaabaaaaeaaaaaaagaabaaaaeaaaaaaagaabaaaafaaaaaa
                 diaaaaahbcaabaaaabaaaaaaagaabaaaabaaaaaaagaabaaaaeaaaaaabaaaaaah
                 icaabaaaacaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaaeeaaaaaficaabaaa
                 acaaaaaapgapbaaaacaaaaaadiaaaaahhcaabaaaacaaaaaaegbcbaaaabaaaaaa
@@ -1995,7 +2001,7 @@ dp4 o5.w, r3, c21
                 aaaioekaafaaaaadaaaaahiaaaaaceiaacaacekaabaaaaacabaaabiaakaaoeka
                 aiaaaaadaeaaabiaadaacelaadaacelaamaaaaadafaaabiaaeaaaaiaakaaoeka
                 aeaaaaaeaeaaabiaaeaaaaiaalaaoekaamaaoekaabaaaaacaeaaaciaanaaoeka
-                ecaaaaadaeaaapiaaeaaaeiaabaioekaafaaaaadaeaaabiaaeaappiaafaaaaia
+                ecaaaaadaeaaapiaaeaaaeiaabaioekaafaaaaadaeaaabiaaeaaaaiaafaaaaia
                 afaaaaadabaaabiaabaaaaiaaeaaaaiaaiaaaaadacaaaiiaabaacelaabaacela
                 ahaaaaacacaaaiiaacaappiaafaaaaadacaaahiaabaacelaacaappiaaiaaaaad
                 adaaaiiaacaacelaacaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahia
@@ -2016,7 +2022,7 @@ dp4 o5.w, r3, c21
                 SetTexture 1 [_LightTexture0] 2D 1
                 SetTexture 2 [_ShadowMapTexture] CUBE 2
                 "ps_4_0
-                eefiecedpmheegfceldbdjpdfbmbkokfeilhcapcabaaaaaanaajaaaaaeaaaaaa
+                eefieceddfingahbkodhdeomenomknelompbchgbabaaaaaanaajaaaaaeaaaaaa
                 daaaaaaameaaaaaapiaaaaaafiagaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
                 giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaahahaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
@@ -2040,7 +2046,7 @@ dp4 o5.w, r3, c21
                 aamahpdpaamahpdpaceaaaaaaaaaaadkaaaaaadkaaaaaadkaaaaaadkdgaaaaai
                 ccaabaaaaeaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpefaaaaaj
                 pcaabaaaaeaaaaaaegaabaaaaeaaaaaaeghobaaaabaaaaaaaagabaaaabaaaaaa
-                diaaaaahbcaabaaaaeaaaaaapgapbaaaaeaaaaaaagaabaaaafaaaaaadiaaaaah
+                diaaaaahbcaabaaaaeaaaaaaagaabaaaaeaaaaaaagaabaaaafaaaaaadiaaaaah
                 bcaabaaaabaaaaaaagaabaaaabaaaaaaagaabaaaaeaaaaaabaaaaaahicaabaaa
                 acaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaaeeaaaaaficaabaaaacaaaaaa
                 pgapbaaaacaaaaaadiaaaaahhcaabaaaacaaaaaaegbcbaaaabaaaaaapgapbaaa
@@ -2081,7 +2087,7 @@ dp4 o5.w, r3, c21
                 aaaioekaafaaaaadaaaaahiaaaaaceiaacaacekaabaaaaacabaaabiaakaaoeka
                 aiaaaaadaeaaabiaadaacelaadaacelaamaaaaadafaaabiaaeaaaaiaakaaoeka
                 aeaaaaaeaeaaabiaaeaaaaiaalaaoekaamaaoekaabaaaaacaeaaaciaanaaoeka
-                ecaaaaadaeaaapiaaeaaaeiaabaioekaafaaaaadaeaaabiaaeaappiaafaaaaia
+                ecaaaaadaeaaapiaaeaaaeiaabaioekaafaaaaadaeaaabiaaeaaaaiaafaaaaia
                 afaaaaadabaaabiaabaaaaiaaeaaaaiaaiaaaaadacaaaiiaabaacelaabaacela
                 ahaaaaacacaaaiiaacaappiaafaaaaadacaaahiaabaacelaacaappiaaiaaaaad
                 adaaaiiaacaacelaacaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahia
@@ -2106,7 +2112,7 @@ dp4 o5.w, r3, c21
                 SetTexture 1 [_LightTexture0] 2D 1
                 SetTexture 2 [_LightTextureB0] 2D 2
                 "ps_4_0
-                eefiecedjolekdagogajdaigdmhelincgapebhhjabaaaaaaeiaiaaaaaeaaaaaa
+                eefiecedncchibhecpfaaiofbdifapkgnnbilbnfabaaaaaaeiaiaaaaaeaaaaaa
                 daaaaaaameaaaaaapiaaaaaaiaafaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
                 giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaahahaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
@@ -2137,7 +2143,7 @@ dp4 o5.w, r3, c21
                 aaaaaadkaaaaaadkaaaaaadkaaaaaadkdgaaaaaiccaabaaaaeaaaaaaaceaaaaa
                 aaaaaadpaaaaaadpaaaaaadpaaaaaadpefaaaaajpcaabaaaaeaaaaaaegaabaaa
                 aeaaaaaaeghobaaaacaaaaaaaagabaaaacaaaaaadiaaaaahbcaabaaaaeaaaaaa
-                pgapbaaaaeaaaaaaagaabaaaafaaaaaadiaaaaahbcaabaaaabaaaaaaagaabaaa
+                agaabaaaaeaaaaaaagaabaaaafaaaaaadiaaaaahbcaabaaaabaaaaaaagaabaaa
                 abaaaaaaagaabaaaaeaaaaaabaaaaaahicaabaaaacaaaaaaegbcbaaaabaaaaaa
                 egbcbaaaabaaaaaaeeaaaaaficaabaaaacaaaaaapgapbaaaacaaaaaadiaaaaah
                 hcaabaaaacaaaaaaegbcbaaaabaaaaaapgapbaaaacaaaaaabaaaaaahicaabaaa
@@ -2165,7 +2171,7 @@ dp4 o5.w, r3, c21
                 afaaaaadabaaabiaaeaappiaafaaaaiaaiaaaaadaeaaabiaadaacelaadaacela
                 amaaaaadafaaabiaaeaaaaiaakaaoekaaeaaaaaeaeaaabiaaeaaaaiaanaaoeka
                 aoaaoekaabaaaaacaeaaaciaalaaoekaecaaaaadaeaaapiaaeaaaeiaacaioeka
-                afaaaaadaeaaabiaaeaappiaafaaaaiaafaaaaadabaaabiaabaaaaiaaeaaaaia
+                afaaaaadaeaaabiaaeaaaaiaafaaaaiaafaaaaadabaaabiaabaaaaiaaeaaaaia
                 aiaaaaadacaaaiiaabaacelaabaacelaahaaaaacacaaaiiaacaappiaafaaaaad
                 acaaahiaabaacelaacaappiaaiaaaaadadaaaiiaacaacelaacaacelaahaaaaac
                 adaaaiiaadaappiaafaaaaadadaaahiaacaacelaadaappiaaiaaaaadabaaacia
@@ -2184,7 +2190,7 @@ dp4 o5.w, r3, c21
                 SetTexture 1 [_LightTexture0] CUBE 1
                 SetTexture 2 [_LightTextureB0] 2D 2
                 "ps_4_0
-                eefiecedlboojnlfkecdeleakfghabkidllnjebhabaaaaaahiahaaaaaeaaaaaa
+                eefiecedfcbiiaainhebdligbcblhakpomcnmhofabaaaaaahiahaaaaaeaaaaaa
                 daaaaaaameaaaaaapiaaaaaaoeaeaaaaejfdeheoimaaaaaaaeaaaaaaaiaaaaaa
                 giaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaahbaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaahahaaaahkaaaaaaacaaaaaaaaaaaaaaadaaaaaa
@@ -2210,7 +2216,7 @@ dp4 o5.w, r3, c21
                 aceaaaaaaaaaaadkaaaaaadkaaaaaadkaaaaaadkdgaaaaaiccaabaaaaeaaaaaa
                 aceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpefaaaaajpcaabaaaaeaaaaaa
                 egaabaaaaeaaaaaaeghobaaaacaaaaaaaagabaaaacaaaaaadiaaaaahbcaabaaa
-                aeaaaaaapgapbaaaaeaaaaaaagaabaaaafaaaaaadiaaaaahbcaabaaaabaaaaaa
+                aeaaaaaaagaabaaaaeaaaaaaagaabaaaafaaaaaadiaaaaahbcaabaaaabaaaaaa
                 agaabaaaabaaaaaaagaabaaaaeaaaaaabaaaaaahicaabaaaacaaaaaaegbcbaaa
                 abaaaaaaegbcbaaaabaaaaaaeeaaaaaficaabaaaacaaaaaapgapbaaaacaaaaaa
                 diaaaaahhcaabaaaacaaaaaaegbcbaaaabaaaaaapgapbaaaacaaaaaabaaaaaah
@@ -2236,7 +2242,7 @@ dp4 o5.w, r3, c21
                 akaaoekaecaaaaadaeaaapiaadaacelaabaioekaabaaaaacabaaabiaaeaappia
                 aiaaaaadaeaaabiaadaacelaadaacelaamaaaaadafaaabiaaeaaaaiaakaaoeka
                 aeaaaaaeaeaaabiaaeaaaaiaalaaoekaamaaoekaabaaaaacaeaaaciaanaaoeka
-                ecaaaaadaeaaapiaaeaaaeiaacaioekaafaaaaadaeaaabiaaeaappiaafaaaaia
+                ecaaaaadaeaaapiaaeaaaeiaacaioekaafaaaaadaeaaabiaaeaaaaiaafaaaaia
                 afaaaaadabaaabiaabaaaaiaaeaaaaiaaiaaaaadacaaaiiaabaacelaabaacela
                 ahaaaaacacaaaiiaacaappiaafaaaaadacaaahiaabaacelaacaappiaaiaaaaad
                 adaaaiiaacaacelaacaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahia
@@ -2360,7 +2366,7 @@ dp4 o5.w, r3, c21
                 SetTexture 2 [_LightTextureB0] 2D 2
                 SetTexture 3 [_ShadowMapTexture] 2D 3
                 "ps_4_0
-                eefiecedikjakchogmojimhohmkcbichgohpfnekabaaaaaabaakaaaaaeaaaaaa
+                eefiecedmccmadlpcoddicnecifbmjhpcohofefiabaaaaaabaakaaaaaeaaaaaa
                 daaaaaaaoiaaaaaabmabaaaalaagaaaaejfdeheolaaaaaaaafaaaaaaaiaaaaaa
                 iaaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaaijaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaahahaaaajcaaaaaaacaaaaaaaaaaaaaaadaaaaaa
@@ -2393,7 +2399,7 @@ dp4 o5.w, r3, c21
                 aamahpdpaamahpdpaceaaaaaaaaaaadkaaaaaadkaaaaaadkaaaaaadkdgaaaaai
                 ccaabaaaaeaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpefaaaaaj
                 pcaabaaaaeaaaaaaegaabaaaaeaaaaaaeghobaaaacaaaaaaaagabaaaacaaaaaa
-                diaaaaahbcaabaaaaeaaaaaapgapbaaaaeaaaaaaagaabaaaafaaaaaadiaaaaah
+                diaaaaahbcaabaaaaeaaaaaaagaabaaaaeaaaaaaagaabaaaafaaaaaadiaaaaah
                 bcaabaaaabaaaaaaagaabaaaabaaaaaaagaabaaaaeaaaaaabaaaaaahicaabaaa
                 acaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaaeeaaaaaficaabaaaacaaaaaa
                 pgapbaaaacaaaaaadiaaaaahhcaabaaaacaaaaaaegbcbaaaabaaaaaapgapbaaa
@@ -2429,7 +2435,7 @@ dp4 o5.w, r3, c21
                 afaaabiaamaaoekaadaakklaafaaaaadabaaabiaaeaappiaafaaaaiaaiaaaaad
                 aeaaabiaadaacelaadaacelaamaaaaadafaaabiaaeaaaaiaakaaoekaaeaaaaae
                 aeaaabiaaeaaaaiaanaaoekaaoaaoekaabaaaaacaeaaaciaalaaoekaecaaaaad
-                aeaaapiaaeaaaeiaacaioekaafaaaaadaeaaabiaaeaappiaafaaaaiaafaaaaad
+                aeaaapiaaeaaaeiaacaioekaafaaaaadaeaaabiaaeaaaaiaafaaaaiaafaaaaad
                 abaaabiaabaaaaiaaeaaaaiaaiaaaaadacaaaiiaabaacelaabaacelaahaaaaac
                 acaaaiiaacaappiaafaaaaadacaaahiaabaacelaacaappiaaiaaaaadadaaaiia
                 acaacelaacaacelaahaaaaacadaaaiiaadaappiaafaaaaadadaaahiaacaacela
@@ -2458,7 +2464,7 @@ dp4 o5.w, r3, c21
                 SetTexture 2 [_LightTextureB0] 2D 2
                 SetTexture 3 [_ShadowMapTexture] 2D 3
                 "ps_4_0
-                eefiecedklohdnkdccgehjabeeblokbcclhmijmfabaaaaaaoiamaaaaaeaaaaaa
+                eefiecedpjhdcdlkincpmpilhaccojlkdhepagkkabaaaaaaoiamaaaaaeaaaaaa
                 daaaaaaaoiaaaaaabmabaaaaiaaiaaaaejfdeheolaaaaaaaafaaaaaaaiaaaaaa
                 iaaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaaijaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaahahaaaajcaaaaaaacaaaaaaaaaaaaaaadaaaaaa
@@ -2491,7 +2497,7 @@ dp4 o5.w, r3, c21
                 aamahpdpaamahpdpaceaaaaaaaaaaadkaaaaaadkaaaaaadkaaaaaadkdgaaaaai
                 ccaabaaaaeaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpefaaaaaj
                 pcaabaaaaeaaaaaaegaabaaaaeaaaaaaeghobaaaacaaaaaaaagabaaaacaaaaaa
-                diaaaaahbcaabaaaaeaaaaaapgapbaaaaeaaaaaaagaabaaaafaaaaaadiaaaaah
+                diaaaaahbcaabaaaaeaaaaaaagaabaaaaeaaaaaaagaabaaaafaaaaaadiaaaaah
                 bcaabaaaabaaaaaaagaabaaaabaaaaaaagaabaaaaeaaaaaabaaaaaahicaabaaa
                 acaaaaaaegbcbaaaabaaaaaaegbcbaaaabaaaaaaeeaaaaaficaabaaaacaaaaaa
                 pgapbaaaacaaaaaadiaaaaahhcaabaaaacaaaaaaegbcbaaaabaaaaaapgapbaaa
@@ -2542,7 +2548,7 @@ dp4 o5.w, r3, c21
                 abaioekaamaaaaadafaaabiaamaaoekaadaakklaafaaaaadabaaabiaaeaappia
                 afaaaaiaaiaaaaadaeaaabiaadaacelaadaacelaamaaaaadafaaabiaaeaaaaia
                 akaaoekaaeaaaaaeaeaaabiaaeaaaaiaanaaoekaaoaaoekaabaaaaacaeaaacia
-                alaaoekaecaaaaadaeaaapiaaeaaaeiaacaioekaafaaaaadaeaaabiaaeaappia
+                alaaoekaecaaaaadaeaaapiaaeaaaeiaacaioekaafaaaaadaeaaabiaaeaaaaia
                 afaaaaiaafaaaaadabaaabiaabaaaaiaaeaaaaiaaiaaaaadacaaaiiaabaacela
                 abaacelaahaaaaacacaaaiiaacaappiaafaaaaadacaaahiaabaacelaacaappia
                 aiaaaaadadaaaiiaacaacelaacaacelaahaaaaacadaaaiiaadaappiaafaaaaad
@@ -2597,6 +2603,8 @@ dp4 o5.w, r3, c21
                 Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" }
                 "!!GLSL"
             }
+            // The attenuation lookup is a 16-bit luminance texture on this device: its value is in red,
+            // and alpha reads 1.
             SubProgram "d3d9 " {
                 Keywords { "POINT" }
                 Vector 0 [_Color]
@@ -2619,7 +2627,7 @@ mad r5.x, r4.x, c6.x, c6.y
 mov r5.y, c6.z
 texld r5, r5, s1
 add r4.x, r4.x, -c4.z
-cmp r4.x, r4.x, c4.x, r5.w
+cmp r4.x, r4.x, c4.x, r5.x
 mov r1.x, r4.x
 nrm r2.xyz, v1
 nrm r3.xyz, v2
@@ -2660,7 +2668,7 @@ mad r5.x, r4.x, c6.x, c6.y
 mov r5.y, c6.z
 texld r5, r5, s1
 add r4.x, r4.x, -c4.z
-cmp r4.x, r4.x, c4.x, r5.w
+cmp r4.x, r4.x, c4.x, r5.x
 mov r1.x, r4.x
 nrm r2.xyz, v1
 nrm r3.xyz, v2
@@ -2713,7 +2721,7 @@ mad r5.x, r4.x, c6.x, c6.y
 mov r5.y, c6.z
 texld r5, r5, s2
 add r4.x, r4.x, -c4.z
-cmp r4.x, r4.x, c4.x, r5.w
+cmp r4.x, r4.x, c4.x, r5.x
 mul r1.x, r1.x, r4.x
 nrm r2.xyz, v1
 nrm r3.xyz, v2
@@ -2753,7 +2761,7 @@ mad r5.x, r4.x, c6.x, c6.y
 mov r5.y, c6.z
 texld r5, r5, s2
 add r4.x, r4.x, -c4.z
-cmp r4.x, r4.x, c4.x, r5.w
+cmp r4.x, r4.x, c4.x, r5.x
 mul r1.x, r1.x, r4.x
 nrm r2.xyz, v1
 nrm r3.xyz, v2
@@ -2858,7 +2866,7 @@ mad r5.x, r4.x, c6.x, c6.y
 mov r5.y, c6.z
 texld r5, r5, s2
 add r4.x, r4.x, -c4.z
-cmp r4.x, r4.x, c4.x, r5.w
+cmp r4.x, r4.x, c4.x, r5.x
 mul r1.x, r1.x, r4.x
 nrm r2.xyz, v1
 nrm r3.xyz, v2
@@ -2913,7 +2921,7 @@ mad r5.x, r4.x, c6.x, c6.y
 mov r5.y, c6.z
 texld r5, r5, s2
 add r4.x, r4.x, -c4.z
-cmp r4.x, r4.x, c4.x, r5.w
+cmp r4.x, r4.x, c4.x, r5.x
 mul r1.x, r1.x, r4.x
 nrm r2.xyz, v1
 nrm r3.xyz, v2
@@ -3264,29 +3272,31 @@ mov o2, r0
         }
         Program "fp" {
             SubProgram "d3d11 " {
-                ConstBuffer "$Globals" 80
+                ConstBuffer "$Globals" 96
                 Vector 16 [_Color]
                 Vector 32 [zelta_SHAr]
                 Vector 48 [zelta_SHAg]
                 Vector 64 [zelta_SHAb]
+                Vector 80 [_ProjectionParams]
                 BindCB "$Globals" 0
                 SetTexture 0 [_MainTex] 2D 0
                 SetTexture 1 [_LightBuffer] 2D 1
                 "ps_4_0
-                eefiecedapknkdflmodmkljimfphbldiilcodmeaabaaaaaaemaeaaaaaeaaaaaa
-                daaaaaaaieaaaaaaliaaaaaaoiacaaaaejfdeheoemaaaaaaacaaaaaaaiaaaaaa
+                eefiecedilihlhpdjlookpjdfpdchakfchhodheaabaaaaaahmaeaaaaaeaaaaaa
+                daaaaaaaieaaaaaaliaaaaaaaiadaaaaejfdeheoemaaaaaaacaaaaaaaiaaaaaa
                 diaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaaebaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaapapaaaafeeffiedepepfceeaafeeffiedepepfc
                 eeaaklklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
-                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcciacaaaa
-                eaaaaaaaikaaaaaafjaaaaaeaciacaaaaaaaaaaaafaaaaaafkaaaaadaagabaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefceiacaaaa
+                eaaaaaaajcaaaaaafjaaaaaeaciacaaaaaaaaaaaagaaaaaafkaaaaadaagabaaa
                 aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaaabaaaaaa
                 fibiaaaeaahabaaaabaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaad
                 pcbabaaaabaaaaaagfaaaaadpccabaaaaaaaaaaagiaaaaacaeaaaaaaefaaaaaj
                 pcaabaaaaaaaaaaaegbabaaaaaaaaaaaeghobaaaaaaaaaaaaagabaaaaaaaaaaa
                 diaaaaaipcaabaaaaaaaaaaaegaobaaaaaaaaaaaegiocaaaaaaaaaaaabaaaaaa
                 ibaaaaafbcaabaaaabaaaaaapgbpbaaaabaaaaaadiaaaaahdcaabaaaabaaaaaa
-                egbabaaaabaaaaaaagaabaaaabaaaaaadcaaaaapdcaabaaaabaaaaaaegaabaaa
+                egbabaaaabaaaaaaagaabaaaabaaaaaadiaaaaaiccaabaaaabaaaaaafgafbaaa
+                abaaaaaaagiacaaaaaaaaaaaafaaaaaadcaaaaapdcaabaaaabaaaaaaegaabaaa
                 abaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpaceaaaaaaaaaaadp
                 aaaaaadpaaaaaadpaaaaaadpefaaaaajpcaabaaaabaaaaaaegaabaaaabaaaaaa
                 eghobaaaabaaaaaaaagabaaaabaaaaaacpaaaaafbcaabaaaacaaaaaaagaabaaa
@@ -3296,44 +3306,46 @@ mov o2, r0
                 ecaabaaaadaaaaaapgipcaaaaaaaaaaaaeaaaaaaaaaaaaaihcaabaaaadaaaaaa
                 egacbaaaadaaaaaaegacbaiaebaaaaaaacaaaaaadiaaaaahhccabaaaaaaaaaaa
                 egacbaaaaaaaaaaaegacbaaaadaaaaaadgaaaaaficcabaaaaaaaaaaapgapbaaa
-                aaaaaaaadoaaaaabebgpgodjfmabaaaafmabaaaaaaacppppceabaaaadiaaaaaa
+                aaaaaaaadoaaaaabebgpgodjgmabaaaagmabaaaaaaacppppdeabaaaadiaaaaaa
                 abaacmaaaaaadiaaaaaadiaaacaaceaaaaaadiaaaaaaaaaaabaaabaaaaaaaaaa
                 akaaaaaaaaaaaaaaabacppppfbaaaaafakaaapkaaaaaaadpaaaaaadpaaaaaadp
                 aaaaaadpbpaaaaacaaaaaajaaaaiapkabpaaaaacaaaaaajaabaiapkabpaaaaac
                 aaaaaaiaaaaaadlabpaaaaacaaaaaaiaabaaaplaecaaaaadaaaaapiaaaaaaela
                 aaaioekaafaaaaadaaaaapiaaaaaoeiaabaaoekaagaaaaacabaaabiaabaappla
-                afaaaaadabaaadiaabaaaelaabaaaaiaaeaaaaaeabaaadiaabaaaeiaakaaoeka
-                akaaoekaecaaaaadabaaapiaabaaaeiaabaioekaapaaaaacacaaabiaabaaaaia
-                apaaaaacacaaaciaabaaffiaapaaaaacacaaaeiaabaakkiaabaaaaacadaaabia
-                acaappkaabaaaaacadaaaciaadaappkaabaaaaacadaaaeiaaeaappkaacaaaaad
-                adaaahiaadaaceiaacaaceibafaaaaadaaaiahiaaaaaceiaadaaceiaabaaaaac
-                aaaiaiiaaaaappiappppaaaa"
+                afaaaaadabaaadiaabaaaelaabaaaaiaafaaaaadabaaaciaabaaffiaafaaaaka
+                aeaaaaaeabaaadiaabaaaeiaakaaoekaakaaoekaecaaaaadabaaapiaabaaaeia
+                abaioekaapaaaaacacaaabiaabaaaaiaapaaaaacacaaaciaabaaffiaapaaaaac
+                acaaaeiaabaakkiaabaaaaacadaaabiaacaappkaabaaaaacadaaaciaadaappka
+                abaaaaacadaaaeiaaeaappkaacaaaaadadaaahiaadaaceiaacaaceibafaaaaad
+                aaaiahiaaaaaceiaadaaceiaabaaaaacaaaiaiiaaaaappiappppaaaa"
             }
             SubProgram "d3d11 " {
                 Keywords { "HDR_LIGHT_PREPASS_ON" }
-                ConstBuffer "$Globals" 80
+                ConstBuffer "$Globals" 96
                 Vector 16 [_Color]
                 Vector 32 [zelta_SHAr]
                 Vector 48 [zelta_SHAg]
                 Vector 64 [zelta_SHAb]
+                Vector 80 [_ProjectionParams]
                 BindCB "$Globals" 0
                 SetTexture 0 [_MainTex] 2D 0
                 SetTexture 1 [_LightBuffer] 2D 1
                 "ps_4_0
-                eefieceddhafoamgjhggdibfmdgilmnieneonocpabaaaaaaoiadaaaaaeaaaaaa
-                daaaaaaaieaaaaaaliaaaaaakiacaaaaejfdeheoemaaaaaaacaaaaaaaiaaaaaa
+                eefiecedmgkjecconaampchabomjpibejhgcjdnaabaaaaaabiaeaaaaaeaaaaaa
+                daaaaaaaieaaaaaaliaaaaaamiacaaaaejfdeheoemaaaaaaacaaaaaaaiaaaaaa
                 diaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaaebaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaapapaaaafeeffiedepepfceeaafeeffiedepepfc
                 eeaaklklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaaaaaaaaaa
-                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcoiabaaaa
-                eaaaaaaahkaaaaaafjaaaaaeaciacaaaaaaaaaaaafaaaaaafkaaaaadaagabaaa
+                adaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefcaiacaaaa
+                eaaaaaaaicaaaaaafjaaaaaeaciacaaaaaaaaaaaagaaaaaafkaaaaadaagabaaa
                 aaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaaabaaaaaa
                 fibiaaaeaahabaaaabaaaaaaffffaaaagcbaaaaddcbabaaaaaaaaaaagcbaaaad
                 pcbabaaaabaaaaaagfaaaaadpccabaaaaaaaaaaagiaaaaacaeaaaaaaefaaaaaj
                 pcaabaaaaaaaaaaaegbabaaaaaaaaaaaeghobaaaaaaaaaaaaagabaaaaaaaaaaa
                 diaaaaaipcaabaaaaaaaaaaaegaobaaaaaaaaaaaegiocaaaaaaaaaaaabaaaaaa
                 ibaaaaafbcaabaaaabaaaaaapgbpbaaaabaaaaaadiaaaaahdcaabaaaabaaaaaa
-                egbabaaaabaaaaaaagaabaaaabaaaaaadcaaaaapdcaabaaaabaaaaaaegaabaaa
+                egbabaaaabaaaaaaagaabaaaabaaaaaadiaaaaaiccaabaaaabaaaaaafgafbaaa
+                abaaaaaaagiacaaaaaaaaaaaafaaaaaadcaaaaapdcaabaaaabaaaaaaegaabaaa
                 abaaaaaaaceaaaaaaaaaaadpaaaaaadpaaaaaadpaaaaaadpaceaaaaaaaaaaadp
                 aaaaaadpaaaaaadpaaaaaadpefaaaaajpcaabaaaabaaaaaaegaabaaaabaaaaaa
                 eghobaaaabaaaaaaaagabaaaabaaaaaadgaaaaagbcaabaaaadaaaaaapgipcaaa
@@ -3341,17 +3353,17 @@ mov o2, r0
                 dgaaaaagecaabaaaadaaaaaapgipcaaaaaaaaaaaaeaaaaaaaaaaaaahhcaabaaa
                 adaaaaaaegacbaaaadaaaaaaegacbaaaabaaaaaadiaaaaahhccabaaaaaaaaaaa
                 egacbaaaaaaaaaaaegacbaaaadaaaaaadgaaaaaficcabaaaaaaaaaaapgapbaaa
-                aaaaaaaadoaaaaabebgpgodjdiabaaaadiabaaaaaaacppppaaabaaaadiaaaaaa
+                aaaaaaaadoaaaaabebgpgodjeiabaaaaeiabaaaaaaacppppbaabaaaadiaaaaaa
                 abaacmaaaaaadiaaaaaadiaaacaaceaaaaaadiaaaaaaaaaaabaaabaaaaaaaaaa
                 akaaaaaaaaaaaaaaabacppppfbaaaaafakaaapkaaaaaaadpaaaaaadpaaaaaadp
                 aaaaaadpbpaaaaacaaaaaajaaaaiapkabpaaaaacaaaaaajaabaiapkabpaaaaac
                 aaaaaaiaaaaaadlabpaaaaacaaaaaaiaabaaaplaecaaaaadaaaaapiaaaaaaela
                 aaaioekaafaaaaadaaaaapiaaaaaoeiaabaaoekaagaaaaacabaaabiaabaappla
-                afaaaaadabaaadiaabaaaelaabaaaaiaaeaaaaaeabaaadiaabaaaeiaakaaoeka
-                akaaoekaecaaaaadabaaapiaabaaaeiaabaioekaabaaaaacadaaabiaacaappka
-                abaaaaacadaaaciaadaappkaabaaaaacadaaaeiaaeaappkaacaaaaadadaaahia
-                adaaceiaabaaceiaafaaaaadaaaiahiaaaaaceiaadaaceiaabaaaaacaaaiaiia
-                aaaappiappppaaaa"
+                afaaaaadabaaadiaabaaaelaabaaaaiaafaaaaadabaaaciaabaaffiaafaaaaka
+                aeaaaaaeabaaadiaabaaaeiaakaaoekaakaaoekaecaaaaadabaaapiaabaaaeia
+                abaioekaabaaaaacadaaabiaacaappkaabaaaaacadaaaciaadaappkaabaaaaac
+                adaaaeiaaeaappkaacaaaaadadaaahiaadaaceiaabaaceiaafaaaaadaaaiahia
+                aaaaceiaadaaceiaabaaaaacaaaiaiiaaaaappiappppaaaa"
             }
             // OpenGL draws the whole pass with the program above; the empty text binds no fragment
             // program of its own.
@@ -3369,6 +3381,7 @@ mov o2, r0
                 Vector 2 [zelta_SHAg]
                 Vector 3 [zelta_SHAb]
                 Vector 5 [_ScreenParams]
+                Vector 6 [_ProjectionParams]
                 SetTexture 0 [_MainTex] 2D
                 SetTexture 1 [_LightBuffer] 2D
                 "ps_3_0
@@ -3381,6 +3394,7 @@ texld r0, v0, s0
 mul r0, r0, c0
 rcp r1.x, v1.w
 mul r1.xy, v1, r1.x
+mul r1.y, r1.y, c6.x
 add r1.xy, r1, c5.zwzw
 mul r1.xy, r1, c4.x
 texld r1, r1, s1
@@ -3402,6 +3416,7 @@ mov oC0, r0
                 Vector 2 [zelta_SHAg]
                 Vector 3 [zelta_SHAb]
                 Vector 5 [_ScreenParams]
+                Vector 6 [_ProjectionParams]
                 SetTexture 0 [_MainTex] 2D
                 SetTexture 1 [_LightBuffer] 2D
                 "ps_3_0
@@ -3414,6 +3429,7 @@ texld r0, v0, s0
 mul r0, r0, c0
 rcp r1.x, v1.w
 mul r1.xy, v1, r1.x
+mul r1.y, r1.y, c6.x
 add r1.xy, r1, c5.zwzw
 mul r1.xy, r1, c4.x
 texld r1, r1, s1

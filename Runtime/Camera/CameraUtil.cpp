@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/FloatConversion.h"
 
+#include <algorithm>
 #include <cmath>
 
 // Scripts' rectangles reach here too: NaN and values beyond the int range saturate rather than convert
@@ -21,6 +22,19 @@ void SetGLViewport(GfxDevice& device, const Rectf& rect)
 {
     const RectInt pixels = RectfToRectInt(rect);
     device.SetViewport(pixels.x, pixels.y, pixels.width, pixels.height);
+}
+
+RectInt FlipScreenRectForTarget(const GfxDevice& device, const RectInt& rect)
+{
+    const GfxDeviceRenderer renderer = device.GetRenderer();
+    if ((renderer != kGfxRendererD3D9 && renderer != kGfxRendererD3D11) || device.GetActiveRenderTexture() != nullptr)
+        return rect;
+    // No texture is active, so the current target is the back buffer.
+    const int height = device.GetCurrentTargetHeight();
+    RectInt flipped = rect;
+    flipped.y = std::max(height - rect.y - rect.height, 0);
+    flipped.height = height - rect.y - flipped.y;
+    return flipped;
 }
 
 bool CameraProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip,

@@ -20,6 +20,12 @@ RectInt RectfToRectInt(const Rectf& rect);
 // The device viewport: rect rounded to whole pixels of the current target.
 void SetGLViewport(GfxDevice& device, const Rectf& rect);
 
+// rect, whose origin is the back buffer's bottom-left corner, in the device's own pixels: the Direct3D
+// devices count the back buffer's rows from the top (the part above the back buffer is cut off). Render
+// textures are laid out as OpenGL lays them out on every device, and the other devices count rows from
+// the bottom, so there the rectangle stays as it is.
+RectInt FlipScreenRectForTarget(const GfxDevice& device, const RectInt& rect);
+
 // World point p to (pixel x, pixel y, distance along the view) on rect. False with (0, 0, 0) when p
 // projects to infinity.
 bool CameraProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip,

@@ -432,12 +432,13 @@ mov o5, r0
             }
             SubProgram "d3d11 " {
                 Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
-                ConstBuffer "$Globals" 160
+                ConstBuffer "$Globals" 176
                 Vector 80 [_LightColor0]
                 Vector 96 [_WorldSpaceLightPos0]
                 Vector 112 [zelta_SHAr]
                 Vector 128 [zelta_SHAg]
                 Vector 144 [zelta_SHAb]
+                Vector 160 [_ProjectionParams]
                 BindCB "$Globals" 0
                 SetTexture 0 [_Control] 2D 0
                 SetTexture 1 [_Splat0] 2D 1
@@ -446,8 +447,8 @@ mov o5, r0
                 SetTexture 4 [_Splat3] 2D 4
                 SetTexture 5 [_ShadowMapTexture] 2D 5
                 "ps_4_0
-                eefiecednefchdeffhbfeafjenokegifgjljlkiiabaaaaaakeaiaaaaaeaaaaaa
-                daaaaaaaoiaaaaaabmabaaaanaafaaaaejfdeheolaaaaaaaafaaaaaaaiaaaaaa
+                eefiecedpdgcmgnkiigokiaibkcfimafnljpgpajabaaaaaaneaiaaaaaeaaaaaa
+                daaaaaaaoiaaaaaabmabaaaapaafaaaaejfdeheolaaaaaaaafaaaaaaaiaaaaaa
                 iaaaaaaaaaaaaaaaaaaaaaaaadaaaaaaaaaaaaaaadadaaaaijaaaaaaabaaaaaa
                 aaaaaaaaadaaaaaaabaaaaaaapapaaaajcaaaaaaacaaaaaaaaaaaaaaadaaaaaa
                 acaaaaaaapapaaaajlaaaaaaadaaaaaaaaaaaaaaadaaaaaaadaaaaaaahahaaaa
@@ -455,7 +456,7 @@ mov o5, r0
                 aafeeffiedepepfceeaafeeffiedepepfceeaafeeffiedepepfceeaafeeffied
                 epepfceeaaklklklepfdeheocmaaaaaaabaaaaaaaiaaaaaacaaaaaaaaaaaaaaa
                 aaaaaaaaadaaaaaaaaaaaaaaapaaaaaafdfgfpfegbhcghgfheaaklklfdeieefc
-                kmaeaaaaeaaaaaaaclabaaaafjaaaaaeaciacaaaaaaaaaaaakaaaaaafkaaaaad
+                mmaeaaaaeaaaaaaaddabaaaafjaaaaaeaciacaaaaaaaaaaaalaaaaaafkaaaaad
                 aagabaaaaaaaaaaafibiaaaeaahabaaaaaaaaaaaffffaaaafkaaaaadaagabaaa
                 abaaaaaafibiaaaeaahabaaaabaaaaaaffffaaaafkaaaaadaagabaaaacaaaaaa
                 fibiaaaeaahabaaaacaaaaaaffffaaaafkaaaaadaagabaaaadaaaaaafibiaaae
@@ -482,7 +483,8 @@ mov o5, r0
                 egacbaaaadaaaaaaegacbaaaaeaaaaaadeaaaaakbcaabaaaadaaaaaaagaabaaa
                 adaaaaaaaceaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaibaaaaafbcaabaaa
                 afaaaaaapgbpbaaaaeaaaaaadiaaaaahdcaabaaaafaaaaaaegbabaaaaeaaaaaa
-                agaabaaaafaaaaaadcaaaaapdcaabaaaafaaaaaaegaabaaaafaaaaaaaceaaaaa
+                agaabaaaafaaaaaadiaaaaaiccaabaaaafaaaaaafgafbaaaafaaaaaaagiacaaa
+                aaaaaaaaakaaaaaadcaaaaapdcaabaaaafaaaaaaegaabaaaafaaaaaaaceaaaaa
                 aaaaaadpaaaaaadpaaaaaadpaaaaaadpaceaaaaaaaaaaadpaaaaaadpaaaaaadp
                 aaaaaadpefaaaaajpcaabaaaafaaaaaaegaabaaaafaaaaaaeghobaaaafaaaaaa
                 aagabaaaafaaaaaadiaaaaahbcaabaaaadaaaaaaagaabaaaadaaaaaaagaabaaa
@@ -492,8 +494,8 @@ mov o5, r0
                 aaaaaaaaajaaaaaadcaaaaakhcaabaaaadaaaaaaegiccaaaaaaaaaaaafaaaaaa
                 agaabaaaadaaaaaaegacbaaaaeaaaaaadiaaaaahhccabaaaaaaaaaaaegacbaaa
                 abaaaaaaegacbaaaadaaaaaadgaaaaaiiccabaaaaaaaaaaaaceaaaaaaaaaaaaa
-                aaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodjmmacaaaammacaaaaaaacpppp
-                ieacaaaaeiaaaaaaabaadmaaaaaaeiaaaaaaeiaaagaaceaaaaaaeiaaaaaaaaaa
+                aaaaaaaaaaaaaaaaaaaaaaaadoaaaaabebgpgodjnmacaaaanmacaaaaaaacpppp
+                jeacaaaaeiaaaaaaabaadmaaaaaaeiaaaaaaeiaaagaaceaaaaaaeiaaaaaaaaaa
                 abaaabaaacaaacaaadaaadaaaeaaaeaaafaaafaaaaaaaaaaakaaaaaaaaaaaaaa
                 abacppppfbaaaaafakaaapkaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaafbaaaaaf
                 alaaapkaaaaaaadpaaaaaadpaaaaaadpaaaaaadpbpaaaaacaaaaaajaaaaiapka
@@ -510,12 +512,12 @@ mov o5, r0
                 aiaaaaadaeaaaiiaagaacekaagaacekaahaaaaacaeaaaiiaaeaappiaafaaaaad
                 aeaaahiaagaacekaaeaappiaaiaaaaadadaaabiaadaaceiaaeaaceiaalaaaaad
                 adaaabiaadaaaaiaakaaoekaagaaaaacafaaabiaaeaapplaafaaaaadafaaadia
-                aeaaaelaafaaaaiaaeaaaaaeafaaadiaafaaaeiaalaaoekaalaaoekaecaaaaad
-                afaaapiaafaaaeiaafaioekaafaaaaadadaaabiaadaaaaiaafaaaaiaacaaaaad
-                adaaabiaadaaaaiaadaaaaiaabaaaaacaeaaabiaahaappkaabaaaaacaeaaacia
-                aiaappkaabaaaaacaeaaaeiaajaappkaaeaaaaaeadaaahiaafaacekaadaaaaia
-                aeaaceiaafaaaaadaaaiahiaabaaceiaadaaceiaabaaaaacaaaiaiiaakaaoeka
-                ppppaaaa"
+                aeaaaelaafaaaaiaafaaaaadafaaaciaafaaffiaakaaaakaaeaaaaaeafaaadia
+                afaaaeiaalaaoekaalaaoekaecaaaaadafaaapiaafaaaeiaafaioekaafaaaaad
+                adaaabiaadaaaaiaafaaaaiaacaaaaadadaaabiaadaaaaiaadaaaaiaabaaaaac
+                aeaaabiaahaappkaabaaaaacaeaaaciaaiaappkaabaaaaacaeaaaeiaajaappka
+                aeaaaaaeadaaahiaafaacekaadaaaaiaaeaaceiaafaaaaadaaaiahiaabaaceia
+                adaaceiaabaaaaacaaaiaiiaakaaoekappppaaaa"
             }
             // OpenGL draws the whole pass with the program above; the empty text binds no fragment
             // program of its own.
@@ -575,9 +577,10 @@ mov oC0, r2
 "
             }
             // The collected shadow is read at the pixel's screen position. Render textures are drawn with the
-            // projection inverted on this device, so its rows run as OpenGL's (no flip). Pixel centres lie on
-            // whole coordinates here, so the lookup moves half a texel in: (position + _ScreenParams.zw) / 2,
-            // zw being 1 plus one texel of the screen-sized texture.
+            // projection inverted on this device, so their rows run as OpenGL's: while one is the target the
+            // position's y comes upside down, and _ProjectionParams.x (-1 then, else 1) turns it back. Pixel
+            // centres lie on whole coordinates here, so the lookup moves half a texel in: (position +
+            // _ScreenParams.zw) / 2, zw being 1 plus one texel of the screen-sized texture.
             SubProgram "d3d9 " {
                 Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
                 Vector 0 [_LightColor0]
@@ -586,6 +589,7 @@ mov oC0, r2
                 Vector 3 [zelta_SHAg]
                 Vector 4 [zelta_SHAb]
                 Vector 5 [_ScreenParams]
+                Vector 8 [_ProjectionParams]
                 SetTexture 0 [_Control] 2D
                 SetTexture 1 [_Splat0] 2D
                 SetTexture 2 [_Splat1] 2D
@@ -623,6 +627,7 @@ max r3.x, r3.x, c6.x
 mul r3.x, r3.x, c6.y
 rcp r6.x, v4.w
 mul r6.xy, v4, r6.x
+mul r6.y, r6.y, c8.x
 add r6.xy, r6, c5.zwzw
 mul r6.xy, r6, c7.x
 texld r6, r6, s5

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/Lighting/ForwardLightSetup.h"
 
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Lighting/ForwardLights.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightingShaderParams.h"
@@ -202,6 +203,14 @@ void RoundScissorRect(const float rect[4], int out[4])
     out[2] = right - x;
     out[3] = top - y;
 }
+
+// A light's scissor in pixels from the bottom-left corner, set in the device's own orientation.
+void SetDeviceLightScissor(const int pixels[4])
+{
+    GfxDevice& device = GetGfxDevice();
+    const RectInt rect = FlipScreenRectForTarget(device, {pixels[0], pixels[1], pixels[2], pixels[3]});
+    device.SetScissorRect(rect.x, rect.y, rect.width, rect.height);
+}
 } // namespace
 
 void SetOrDisableScissor(bool enable, const float rect[4])
@@ -233,7 +242,7 @@ void SetLightScissorRect(const float rect[4], const int viewport[4], bool noOffs
 {
     int pixels[4];
     GetLightScissorPixels(rect, viewport, noOffset, pixels);
-    GetGfxDevice().SetScissorRect(pixels[0], pixels[1], pixels[2], pixels[3]);
+    SetDeviceLightScissor(pixels);
 }
 
 LightScissorCache::LightScissorCache(const int viewport[4])
@@ -256,5 +265,5 @@ void LightScissorCache::Set(const float rect[4])
         GetLightScissorPixels(rect, m_Viewport, false, entry.pixels);
         found = &entry;
     }
-    GetGfxDevice().SetScissorRect(found->pixels[0], found->pixels[1], found->pixels[2], found->pixels[3]);
+    SetDeviceLightScissor(found->pixels);
 }

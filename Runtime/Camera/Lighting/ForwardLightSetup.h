@@ -54,9 +54,11 @@ void SetupVertexLights(int count, Light* const* lights);
 // null as the next vertex light (null entries leave no gap), up to the device maximum; the rest of the
 // list is dropped and the device's other lights are switched off.
 void SetupVertexLightsWithAmbient(int count, Light* const* lights);
-// rect: normalized (x, y, width, height); viewport: pixels (x, y, width, height).
+// rect: normalized (x, y, width, height); viewport: pixels (x, y, width, height). The device gets the
+// rectangle in its own orientation (FlipScreenRectForTarget).
 void SetLightScissorRect(const float rect[4], const int viewport[4], bool noOffset);
-// The whole-pixel rectangle (x, y, width, height) SetLightScissorRect passes to the device.
+// The whole-pixel rectangle (x, y, width, height) from the target's bottom-left corner that
+// SetLightScissorRect sets.
 void GetLightScissorPixels(const float rect[4], const int viewport[4], bool noOffset, int out[4]);
 
 // The pixel rectangles of the last two light rectangles, looked up by the rectangle's bits: the additive

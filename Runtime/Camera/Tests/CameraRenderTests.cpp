@@ -1,9 +1,11 @@
 // Camera rendering on the recording device: the clears of each clear flag, the built-in camera values,
 // the script messages around a render, a render from inside a render, standalone renders of a disabled
-// camera and the cube-map target check.
+// camera and the cube-map target check; rectangles from the back buffer's bottom-left corner in the
+// orientation of each device.
 
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -360,3 +362,34 @@ TEST_F(CameraRenderTest, CubemapRenderDrawsTheMaskedFacesAndPutsTheCameraBack)
     GetGraphicsCaps() = savedCaps;
 }
 } // namespace
+
+// The Direct3D devices count the back buffer's rows from the top (what lies above it is cut off); OpenGL
+// counts them from the bottom, as the rectangles come, and so does every device on a render texture.
+TEST_F(CameraRenderTest, ScreenRectanglesTakeEachDevicesOrientationOfTheBackBuffer)
+{
+    struct Case
+    {
+        GfxDeviceRenderer renderer;
+        RectInt rect, expected;
+    };
+    const Case cases[] = {
+        {kGfxRendererD3D9, {170, 260, 320, 120}, {170, 100, 320, 120}},
+        {kGfxRendererD3D11, {0, 0, 640, 480}, {0, 0, 640, 480}},
+        {kGfxRendererD3D11, {10, 400, 100, 120}, {10, 0, 100, 80}},
+        {kGfxRendererOpenGL, {170, 260, 320, 120}, {170, 260, 320, 120}},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingGfxDevice device(c.renderer);
+        device.SetCurrentTargetSize(640, 480);
+        const RectInt flipped = FlipScreenRectForTarget(device, c.rect);
+        EXPECT_EQ((std::vector<int>{c.expected.x, c.expected.y, c.expected.width, c.expected.height}),
+                  (std::vector<int>{flipped.x, flipped.y, flipped.width, flipped.height}))
+            << int(c.renderer) << " " << c.rect.y;
+    }
+    ScopedObject texture(Object::Produce(ClassID(RenderTexture)));
+    RecordingGfxDevice device(kGfxRendererD3D9);
+    device.SetCurrentTargetSize(128, 128);
+    device.SetActiveRenderTexture(&static_cast<RenderTexture&>(*texture));
+    EXPECT_EQ(10, FlipScreenRectForTarget(device, {0, 10, 128, 20}).y);
+}

@@ -19,7 +19,8 @@ namespace
 // The centre pixel (4, 4) of the 8x8 target lies at this world position of the quad.
 const float kLitCentreX = 0.125f, kLitCentreY = -0.125f, kLitQuadDepth = 0.5f;
 const float kRange = 10.0f, kShadowStrength = 0.25f, kLightColour = 4.0f;
-// The attenuation the lookup gives (an 8-bit alpha).
+// The attenuation the lookup gives: 8 bits in red, alpha 1, as the device holds the lookup (a single
+// channel, whose alpha reads 1).
 const float kLookup = 24.0f / 255.0f;
 
 struct LitVertex
@@ -153,7 +154,7 @@ protected:
     // "Diffuse"'s point-light pass, the light at the given distance in front of the centre pixel; with the
     // cube shadow when a cube is given. Globals: _MainTex_ST, _WorldSpaceLightPos0, _Color, _LightColor0,
     // _LightPositionRange, _LightShadowData, _LightMatrix0 (zero: the light coordinate is the lookup's
-    // start). Textures: white, the attenuation lookup (one texel of alpha kLookup), the cube.
+    // start). Textures: white, the attenuation lookup (one texel of red kLookup), the cube.
     int DrawDiffusePointLight(float distance, ID3D11ShaderResourceView* cube)
     {
         std::vector<float> globals(40, 0.0f);
@@ -166,8 +167,8 @@ protected:
         LightInFront(distance, &globals[16]);
         globals[19] = 1.0f / kRange;
         globals[20] = kShadowStrength;
-        std::vector<ID3D11ShaderResourceView*> textures = {
-            MakeTexture(0xFFFFFFFF, false), MakeTexture(UInt32(std::lround(kLookup * 255.0f)) << 24, false)};
+        const UInt32 lookup = 0xFF000000u | UInt32(std::lround(kLookup * 255.0f));
+        std::vector<ID3D11ShaderResourceView*> textures = {MakeTexture(0xFFFFFFFF, false), MakeTexture(lookup, false)};
         if (cube != nullptr)
             textures.push_back(cube);
         // The add pass's pixel programs follow its eight vertex programs.

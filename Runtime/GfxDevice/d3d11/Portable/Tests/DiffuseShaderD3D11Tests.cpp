@@ -77,13 +77,13 @@ std::string BuildForwardVertexProgram(ForwardPass pass)
 // The base pass: the texture times c1 _Color, lit by the object's spherical harmonics along the normal
 // (c4..c10 zelta_SHAr/g/b, zelta_SHBr/g/b, zelta_SHC) and the directional light (c2 _LightColor0,
 // c3 _WorldSpaceLightPos0), whose term the collected shadow (texture 1, read at the pixel's screen
-// position; the device lays render textures out as OpenGL does, so y is not flipped) scales. Texture 0:
+// position, c11 _ProjectionParams) scales. Texture 0:
 // _MainTex. The alpha is the texture's times the colour's.
 std::string BuildBasePixelProgram(bool screenShadow)
 {
     ProgramWriter w(kDXBCPixelProgram);
     DXBCBuilder& b = w.Builder();
-    b.DeclareConstantBuffer(0, 11);
+    b.DeclareConstantBuffer(0, screenShadow ? 12 : 11);
     b.DeclareTexture(0, kDXBCTexture2D);
     if (screenShadow)
         b.DeclareTexture(1, kDXBCTexture2D);
@@ -115,7 +115,7 @@ std::string BuildBasePixelProgram(bool screenShadow)
     w.Op(kDXBCOpMax, "r3.x", {"r3.xxxx", Literal(0.0f)});
     if (screenShadow)
     {
-        SampleAtScreenPosition(w, "r4", "v2", 1);
+        SampleAtScreenPosition(w, "r4", "v2", "c11", 1);
         w.Op(kDXBCOpMul, "r3.x", {"r3.xxxx", "r4.xxxx"});
     }
     w.Op(kDXBCOpAdd, "r3.x", {"r3.xxxx", "r3.xxxx"});
@@ -151,7 +151,8 @@ enum class AddLight
 
 // r1.x *= the attenuation lookup (the texture unit) at t, the light coordinate's squared length (the
 // squared distance over the squared range), read between its first and last texel centres, and 0 at or
-// past the range.
+// past the range. The device stores the lookup as a 16-bit single-channel texture: its value is in red,
+// and alpha reads 1.
 void MultiplyByAttenuationLookup(ProgramWriter& w, int unit)
 {
     w.Op(kDXBCOpDp3, "r4.x", {"v3.xyzx", "v3.xyzx"});
@@ -159,7 +160,7 @@ void MultiplyByAttenuationLookup(ProgramWriter& w, int unit)
     w.Op(kDXBCOpMad, "r4.x", {"r4.xxxx", Literal(1023.0f / 1024.0f), Literal(0.5f / 1024.0f)});
     w.Op(kDXBCOpMov, "r4.y", {Literal(0.5f)});
     w.Sample("r4", "r4.xyxx", unit);
-    w.Op(kDXBCOpMul, "r4.x", {"r4.wwww", "r5.xxxx"});
+    w.Op(kDXBCOpMul, "r4.x", {"r4.xxxx", "r5.xxxx"});
     w.Op(kDXBCOpMul, "r1.x", {"r1.xxxx", "r4.xxxx"});
 }
 
@@ -318,13 +319,14 @@ std::string BuildPrePassFinalVertexProgram()
     return w.Finish();
 }
 
-// The texture times c1 _Color over the light buffer (texture 1, read at the pixel's screen position) and
-// the ambient light (the constant terms of c2..c4 zelta_SHAr/g/b). Without HDR the buffer holds 2^-light.
+// The texture times c1 _Color over the light buffer (texture 1, read at the pixel's screen position, c5
+// _ProjectionParams) and the ambient light (the constant terms of c2..c4 zelta_SHAr/g/b). Without HDR the
+// buffer holds 2^-light.
 std::string BuildPrePassFinalPixelProgram(bool hdr)
 {
     ProgramWriter w(kDXBCPixelProgram);
     DXBCBuilder& b = w.Builder();
-    b.DeclareConstantBuffer(0, 5);
+    b.DeclareConstantBuffer(0, 6);
     b.DeclareTexture(0, kDXBCTexture2D);
     b.DeclareTexture(1, kDXBCTexture2D);
     b.DeclareInput("TEXCOORD", 0, 0, 2);
@@ -332,7 +334,7 @@ std::string BuildPrePassFinalPixelProgram(bool hdr)
     b.DeclareOutput("SV_Target", 0, 0, 4);
     w.Sample("r0", "v0.xyxx", 0);
     w.Op(kDXBCOpMul, "r0", {"r0", "c1"});
-    SampleAtScreenPosition(w, "r1", "v1", 1);
+    SampleAtScreenPosition(w, "r1", "v1", "c5", 1);
     if (!hdr)
     {
         // Level 9's log takes one component at a time.

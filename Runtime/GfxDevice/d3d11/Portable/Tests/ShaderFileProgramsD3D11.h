@@ -67,13 +67,16 @@ inline void WorldNormal(ProgramWriter& w, const std::string& normal, const std::
     Normalize(w, dst, scratch, scratch + ".w");
 }
 
-// dst = the texture unit's sample where a clip-space position lies on the screen: xy / w * 0.5 + 0.5 (the
-// device lays render textures out as OpenGL does, so y is not flipped).
+// dst = the texture unit's sample where a clip-space position lies on the screen: xy / w * 0.5 + 0.5. The
+// device lays render textures out as OpenGL does by drawing into them with the projection inverted, so
+// while one is the target y comes upside down; y is multiplied by projectionParams.x (_ProjectionParams:
+// -1 then, else 1).
 inline void SampleAtScreenPosition(ProgramWriter& w, const std::string& dst, const std::string& clip,
-                                   int unit)
+                                   const std::string& projectionParams, int unit)
 {
     w.Op(kDXBCOpRcp, (dst + ".x").c_str(), {(clip + ".wwww").c_str()});
     w.Op(kDXBCOpMul, (dst + ".xy").c_str(), {(clip + ".xyxx").c_str(), (dst + ".xxxx").c_str()});
+    w.Op(kDXBCOpMul, (dst + ".y").c_str(), {(dst + ".yyyy").c_str(), (projectionParams + ".xxxx").c_str()});
     w.Op(kDXBCOpMad, (dst + ".xy").c_str(), {(dst + ".xyxx").c_str(), Literal(0.5f), Literal(0.5f)});
     w.Sample(dst.c_str(), (dst + ".xyxx").c_str(), unit);
 }

@@ -52,13 +52,12 @@ std::string BuildSplatVertexProgram(bool screenShadow)
 // program's five: the device keeps one buffer per name and size for every stage, so both programs of a pass
 // lay out the one "$Globals" they share, and neither overwrites the other's values. Textures: 0 _Control,
 // 1..4 _Splat0.._Splat3, and with the screen's shadow 5 _ShadowMapTexture (the collected shadow, read
-// where the pixel lies on the screen; the device lays render textures out as OpenGL does, so y is not
-// flipped).
+// where the pixel lies on the screen, c10 _ProjectionParams).
 std::string BuildSplatPixelProgram(bool screenShadow)
 {
     ProgramWriter w(kDXBCPixelProgram);
     DXBCBuilder& b = w.Builder();
-    b.DeclareConstantBuffer(0, 10);
+    b.DeclareConstantBuffer(0, screenShadow ? 11 : 10);
     for (int unit = 0; unit < (screenShadow ? 6 : 5); ++unit)
         b.DeclareTexture(unit, kDXBCTexture2D);
     b.DeclareInput("TEXCOORD", 0, 0, 2);
@@ -85,7 +84,7 @@ std::string BuildSplatPixelProgram(bool screenShadow)
     w.Op(kDXBCOpMax, "r3.x", {"r3.xxxx", Literal(0.0f)});
     if (screenShadow)
     {
-        SampleAtScreenPosition(w, "r5", "v4", 5);
+        SampleAtScreenPosition(w, "r5", "v4", "c10", 5);
         w.Op(kDXBCOpMul, "r3.x", {"r3.xxxx", "r5.xxxx"});
     }
     w.Op(kDXBCOpAdd, "r3.x", {"r3.xxxx", "r3.xxxx"});
