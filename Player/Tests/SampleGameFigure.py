@@ -11,7 +11,9 @@ bright as the Figure and moves on its own, so outside it the bright pixels are t
 that swings clear of the box (its left one) shows the sway.
 Walking, it goes away from the camera (up +z, towards the middle of the picture) to the box's right edge
 or past it: seen from behind, its back is in shade and only its lit parts (legs, hips, head) stay bright:
-their centre moves 90 to 110 pixels right and their count drops.
+their centre moves 90 to 110 pixels right and their count drops. The point lamp's pool on the floor in
+front of it is as bright as the Figure and still: what is bright in the idle and the walking picture alike
+is left out of both.
 
 usage: SampleGameFigure.py IDLE_FIRST IDLE_SECOND WALKING   (all checks)
        SampleGameFigure.py --swayed IDLE_FIRST IDLE_SECOND  (exit status 0 once the arms have moved)
@@ -68,8 +70,10 @@ def swayed_main(idle_first, idle_second):
 
 def main(idle_first, idle_second, walking):
     first_pixels, second_pixels = region_pixels(idle_first), region_pixels(idle_second)
-    first = bright_pixels(first_pixels)
-    walk = bright_pixels(region_pixels(walking))
+    # What is bright where the Figure stood and where it walked to alike is the scene's (the point lamp's
+    # pool on the floor in front of it), not the Figure's: the Figure left one place for the other.
+    standing, walking_pixels = bright_pixels(first_pixels), bright_pixels(region_pixels(walking))
+    first, walk = standing - walking_pixels, walking_pixels - standing
     problems = []
     if len(first) < 500:
         problems.append("the idle Figure shows %d bright pixels, expected at least 500" % len(first))
