@@ -3,8 +3,11 @@
 // why), or the player's start-up would not notice it left uninstalled.
 #include "Runtime/Registration/RequiredHookTables.h"
 
+#include "Runtime/Utilities/HookTables.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -78,34 +81,46 @@ bool IsFunctionPointer(const std::string& declaration, const HookTypes& types)
            (types.functionTypes.count(type) && declaration.find('*') != std::string::npos);
 }
 
+// Whether the member declaration is a constructor or the destructor of the class of that name.
+bool IsConstructorOrDestructor(const std::string& statement, const std::string& name)
+{
+    std::string rest = statement.substr(std::min(statement.size(), statement.find_first_not_of(" \t\n")));
+    for (const std::string keyword : {"explicit ", "virtual ", "inline "})
+        if (rest.rfind(keyword, 0) == 0)
+            rest.erase(0, keyword.size());
+    if (!rest.empty() && rest[0] == '~')
+        rest.erase(0, 1);
+    const size_t next = rest.find_first_not_of(" \t\n", name.size());
+    return rest.rfind(name, 0) == 0 && next != std::string::npos && rest[next] == '(';
+}
+
 // Sorts the struct or class of that name by its body (its members' statements) into the structs of
 // function pointers and the interfaces (virtual functions alone), or neither.
 void SortHookTableBody(const std::string& name, std::string body, HookTypes& types)
 {
     static const std::regex kInlineBody(R"(\{[^{}]*\})");
     static const std::regex kSkipped(R"(^\s*(?:typedef|using|static|friend|enum|template)\b|^\s*$)");
-    const std::regex constructor("^\\s*(?:explicit\\s+|virtual\\s+)?~?" + name + "\\s*\\(");
     for (int nesting = 0; nesting < 2; ++nesting)
         body = std::regex_replace(body, kInlineBody, ";");
-    int functionPointers = 0, virtuals = 0, others = 0;
+    int functionPointers = 0, virtuals = 0;
     std::stringstream statements(body);
     for (std::string statement; std::getline(statements, statement, ';');)
     {
         for (const char* access : {"public:", "protected:", "private:"})
             if (const size_t at = statement.find(access); at != std::string::npos)
                 statement.erase(0, at + std::string(access).size());
-        if (std::regex_search(statement, kSkipped) || std::regex_search(statement, constructor))
+        if (std::regex_search(statement, kSkipped) || IsConstructorOrDestructor(statement, name))
             continue;
         if (statement.find("virtual") != std::string::npos)
             ++virtuals;
         else if (IsFunctionPointer(statement, types))
             ++functionPointers;
         else
-            ++others;
+            return; // data or a plain function: neither
     }
-    if (others == 0 && functionPointers > 0 && virtuals == 0)
+    if (functionPointers > 0 && virtuals == 0)
         types.structs.insert(name);
-    if (others == 0 && functionPointers == 0 && virtuals > 0)
+    if (functionPointers == 0 && virtuals > 0)
         types.interfaces.insert(name);
 }
 
@@ -205,7 +220,8 @@ Setters FindSettersInHeaders()
             std::smatch match;
             if (std::regex_search(lines[i], match, kClass))
                 className = match[1];
-            else if (lines[i].find("void") == std::string::npos)
+            else if (lines[i].find("void Set") == std::string::npos &&
+                     lines[i].find("void Register") == std::string::npos)
                 continue;
             const std::string declaration = StatementAt(lines, i);
             if (!std::regex_search(declaration, match, kSetter) ||
@@ -239,4 +255,14 @@ TEST(RequiredHookTablesTest, EverySetterInTheHeadersIsOnOneList)
     for (const std::set<std::string>* list : {&required, &direct3D, &optional})
         for (const std::string& table : *list)
             EXPECT_TRUE(setters.all.count(table)) << table << " has no setter in the headers";
+}
+
+// The Direct3D screen mode switch is asked for in a player with the Direct3D devices only.
+TEST(RequiredHookTablesTest, TheDirect3DPlayersTablesAreRequiredWithItsDevicesOnly)
+{
+    RecordHookTableInstalled("Direct3DScreenModeSwitch", false);
+    EXPECT_EQ(ListRequiredHookTablesNotInstalled(false).find("Direct3DScreenModeSwitch"), std::string::npos);
+    EXPECT_NE(ListRequiredHookTablesNotInstalled(true).find("Direct3DScreenModeSwitch"), std::string::npos);
+    RecordHookTableInstalled("Direct3DScreenModeSwitch", true);
+    EXPECT_EQ(ListRequiredHookTablesNotInstalled(true), ListRequiredHookTablesNotInstalled(false));
 }
