@@ -154,9 +154,9 @@ void PrepareScreenForMainWindow()
 
 // Every area is started and every hook table should be installed: one that is not would leave what it
 // stands for silently undone during play, so the player stops here and names it.
-void ExitUnlessEveryHookTableInstalled()
+void ExitUnlessEveryHookTableInstalled(bool direct3DDevices)
 {
-    const std::string missing = ListRequiredHookTablesNotInstalled();
+    const std::string missing = ListRequiredHookTablesNotInstalled(direct3DDevices);
     if (missing.empty())
         return;
     const EngineString message = Format("Hook tables not installed at start-up: %s", missing.c_str());
@@ -262,7 +262,7 @@ int PlayerWinMain(int argc, const char* const* argv)
         if (!PlayerInitEngineGraphics(false))
             ExitWithErrorDialog("Failed to initialize player");
         ReportMissingBuiltinResources(dataFolder);
-        ExitUnlessEveryHookTableInstalled();
+        ExitUnlessEveryHookTableInstalled(s_GfxDeviceRegistration != RegisterOpenGLDevices);
 
         const bool play = PlayerStartFirstLevel(batchmode);
         if (batchmode)

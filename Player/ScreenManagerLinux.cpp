@@ -12,6 +12,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/EngineGfxResourceReload.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 ScreenManagerLinux::ScreenManagerLinux(std::unique_ptr<DisplayBackend> backend)
@@ -71,6 +72,7 @@ Direct3DScreenModeSwitch s_Direct3DScreenModeSwitch = nullptr;
 
 void SetDirect3DScreenModeSwitch(Direct3DScreenModeSwitch modeSwitch)
 {
+    RecordHookTableInstalled("Direct3DScreenModeSwitch", modeSwitch != nullptr);
     s_Direct3DScreenModeSwitch = modeSwitch;
 }
 

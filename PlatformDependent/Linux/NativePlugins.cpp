@@ -136,7 +136,10 @@ void PluginsRenderEvent(int eventID)
 
 void SetNativePluginDeviceHooks(const NativePluginDeviceHooks* hooks)
 {
-    RecordHookTableInstalled("NativePluginDeviceHooks", hooks != nullptr);
+    RecordHookTableMembers("NativePluginDeviceHooks", hooks,
+                           {HOOK_TABLE_MEMBER(isGfxDevice), HOOK_TABLE_MEMBER(getNativeGfxDevice),
+                            HOOK_TABLE_MEMBER(getGfxDeviceRenderer),
+                            HOOK_TABLE_MEMBER(invalidateRealDeviceState)});
     s_DeviceHooks.store(hooks, std::memory_order_release);
 }
 

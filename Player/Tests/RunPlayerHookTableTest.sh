@@ -1,8 +1,9 @@
 #!/bin/sh
-# The player's start-up refuses to run with a hook table left uninstalled, and names it: a test build of
-# the player in which nothing installs the unload pass's script side, on a copy of the sample game,
-# ends with exit code 1 naming "UnloadUnusedAssetsScriptingFunctions" before any level loads; the real
-# player on the same copy starts and plays its first frame.
+# The player's start-up refuses to run with a hook table left uninstalled, or installed with a member
+# left null, and names it: a test build of the player in which nothing installs the unload pass's script
+# side and the scripting services lack their level count, on a copy of the sample game, ends with exit
+# code 1 naming "UnloadUnusedAssetsScriptingFunctions" and "ScriptingPlayerServices.getLevelCount"
+# before any level loads; the real player on the same copy starts and plays its first frame.
 #
 # usage: RunPlayerHookTableTest.sh TEST_PLAYER SAMPLE_GAME_FOLDER WORKDIR
 set -u
@@ -20,8 +21,8 @@ place_executable "$GAME/SampleGame" "$GAME/RealSampleGame"
 place_executable "$TEST_PLAYER" "$GAME/SampleGame"
 "$GAME/SampleGame" -batchmode -nolog > "$WORK/uninstalled.txt" 2>&1
 [ $? -eq 1 ] || fail "uninstalled table: not exit code 1: $(cat "$WORK/uninstalled.txt")"
-grep -qF "Hook tables not installed at start-up: UnloadUnusedAssetsScriptingFunctions" "$WORK/uninstalled.txt" ||
-    fail "uninstalled table: not named: $(cat "$WORK/uninstalled.txt")"
+grep -qF "Hook tables not installed at start-up: UnloadUnusedAssetsScriptingFunctions, ScriptingPlayerServices.getLevelCount" \
+    "$WORK/uninstalled.txt" || fail "uninstalled table: not named: $(cat "$WORK/uninstalled.txt")"
 grep -qF "Failed to initialize player" "$WORK/uninstalled.txt" || fail "uninstalled table: no headline"
 grep -qF "Sample game: frame 1" "$WORK/uninstalled.txt" && fail "uninstalled table: the game played"
 

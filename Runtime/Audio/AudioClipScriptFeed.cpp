@@ -46,7 +46,8 @@ AudioKit::Result SetScriptPosition(AudioKit::Sound* sound, int, unsigned positio
 
 void SetAudioClipScriptFeed(const AudioClipScriptFeed* feed)
 {
-    RecordHookTableInstalled("AudioClipScriptFeed", feed != nullptr);
+    RecordHookTableMembers("AudioClipScriptFeed", feed,
+                           {HOOK_TABLE_MEMBER(readSamples), HOOK_TABLE_MEMBER(setPosition)});
     s_AudioClipScriptFeed.store(feed);
 }
 

@@ -13,7 +13,9 @@ std::atomic<const AudioScriptFilterHooks*> s_AudioScriptFilterHooks{nullptr};
 
 void SetAudioScriptFilterHooks(const AudioScriptFilterHooks* hooks)
 {
-    RecordHookTableInstalled("AudioScriptFilterHooks", hooks != nullptr);
+    RecordHookTableMembers(
+        "AudioScriptFilterHooks", hooks,
+        {HOOK_TABLE_MEMBER(currentDomain), HOOK_TABLE_MEMBER(readFilter), HOOK_TABLE_MEMBER(filterOf)});
     s_AudioScriptFilterHooks.store(hooks);
 }
 

@@ -107,7 +107,13 @@ Snapshot<SInt32> ChildGameObjectIDs(GameObject& gameObject)
 
 void SetScriptComponentFunctions(const ScriptComponentFunctions* functions)
 {
-    RecordHookTableInstalled("ScriptComponentFunctions", functions != nullptr);
+    RecordHookTableMembers(
+        "ScriptComponentFunctions", functions,
+        {HOOK_TABLE_MEMBER(checkScriptClass), HOOK_TABLE_MEMBER(getScriptName), HOOK_TABLE_MEMBER(getScript),
+         HOOK_TABLE_MEMBER(setScript), HOOK_TABLE_MEMBER(addRequiredComponentsFromScript),
+         HOOK_TABLE_MEMBER(findScriptByClassName), HOOK_TABLE_MEMBER(countRequiredTypesMatching),
+         HOOK_TABLE_MEMBER(isInstanceOfScriptClass), HOOK_TABLE_MEMBER(getScriptClassFullName),
+         HOOK_TABLE_MEMBER(isBeingDestroyed)});
     s_Scripts = functions;
 }
 

@@ -96,11 +96,10 @@ bool Object::GetNeedsPerObjectTypeTree() const
 
 void SetScriptingGCHandleFunctions(const ScriptingGCHandleFunctions& functions)
 {
-    RecordHookTableInstalled("ScriptingGCHandleFunctions",
-                             functions.newPinned != nullptr && functions.newWeak != nullptr &&
-                                 functions.getTarget != nullptr && functions.freeHandle != nullptr &&
-                                 functions.clearNativePointer != nullptr &&
-                                 functions.clearRecordPointer != nullptr);
+    RecordHookTableMembers("ScriptingGCHandleFunctions", &functions,
+                           {HOOK_TABLE_MEMBER(newPinned), HOOK_TABLE_MEMBER(newWeak),
+                            HOOK_TABLE_MEMBER(getTarget), HOOK_TABLE_MEMBER(freeHandle),
+                            HOOK_TABLE_MEMBER(clearNativePointer), HOOK_TABLE_MEMBER(clearRecordPointer)});
     s_GCHandleFunctions = functions;
 }
 
@@ -166,10 +165,9 @@ bool Object::RevertWeakHandle()
 
 void SetPersistentManagerHooks(const PersistentManagerHooks& hooks)
 {
-    RecordHookTableInstalled("PersistentManagerHooks", hooks.readObject != nullptr &&
-                                                           hooks.loadObjectThreaded != nullptr &&
-                                                           hooks.isObjectAvailable != nullptr &&
-                                                           hooks.makeObjectUnpersistent != nullptr);
+    RecordHookTableMembers("PersistentManagerHooks", &hooks,
+                           {HOOK_TABLE_MEMBER(readObject), HOOK_TABLE_MEMBER(loadObjectThreaded),
+                            HOOK_TABLE_MEMBER(isObjectAvailable), HOOK_TABLE_MEMBER(makeObjectUnpersistent)});
     s_PersistentManagerHooks = hooks;
 }
 

@@ -212,7 +212,15 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const EngineStri
 
 void Camera::SetRenderLoopHooks(const RenderLoopHooks* hooks)
 {
-    RecordHookTableInstalled("Camera::RenderLoopHooks", hooks != nullptr);
+    RecordHookTableMembers(
+        "Camera::RenderLoopHooks", hooks,
+        {HOOK_TABLE_MEMBER(create), HOOK_TABLE_MEMBER(render), HOOK_TABLE_MEMBER(destroy),
+         HOOK_TABLE_MEMBER(releaseTemporaryTextures), HOOK_TABLE_MEMBER(renderSceneShaderReplacement),
+         HOOK_TABLE_MEMBER(findSupportedShader), HOOK_TABLE_MEMBER(findCameraSkyboxMaterial),
+         HOOK_TABLE_MEMBER(renderSkybox), HOOK_TABLE_MEMBER(addImageFilter),
+         HOOK_TABLE_MEMBER(removeImageFilter), HOOK_TABLE_MEMBER(hasAfterOpaqueImageFilters),
+         HOOK_TABLE_MEMBER(prepareImageFilters), HOOK_TABLE_MEMBER(imageFilterTarget),
+         HOOK_TABLE_MEMBER(doImageFilters)});
     s_RenderLoopHooks = hooks;
 }
 

@@ -26,8 +26,8 @@ DelayedCallClock s_Clock = {ZeroTime, ZeroFrame};
 
 void SetDelayedCallClock(const DelayedCallClock& clock)
 {
-    RecordHookTableInstalled("DelayedCallClock",
-                             clock.getCurrentTime != nullptr && clock.getFrameCount != nullptr);
+    RecordHookTableMembers("DelayedCallClock", &clock,
+                           {HOOK_TABLE_MEMBER(getCurrentTime), HOOK_TABLE_MEMBER(getFrameCount)});
     s_Clock.getCurrentTime = clock.getCurrentTime != nullptr ? clock.getCurrentTime : ZeroTime;
     s_Clock.getFrameCount = clock.getFrameCount != nullptr ? clock.getFrameCount : ZeroFrame;
 }

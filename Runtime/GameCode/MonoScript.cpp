@@ -19,7 +19,9 @@ const MonoScriptHostHooks* s_HostHooks = nullptr;
 
 void MonoScript::SetHostHooks(const MonoScriptHostHooks* hooks)
 {
-    RecordHookTableInstalled("MonoScript::HostHooks", hooks != nullptr);
+    RecordHookTableMembers("MonoScript::HostHooks", hooks,
+                           {HOOK_TABLE_MEMBER(createCache), HOOK_TABLE_MEMBER(releaseCache),
+                            HOOK_TABLE_MEMBER(getCacheClass), HOOK_TABLE_MEMBER(getCacheScriptType)});
     s_HostHooks = hooks;
 }
 

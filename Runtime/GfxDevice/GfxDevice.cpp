@@ -393,7 +393,8 @@ void SwitchGfxDevice(GfxDevice* device, bool destroyOld)
 
 void SetGfxDeviceSwitchHooks(const GfxDeviceSwitchHooks* hooks)
 {
-    RecordHookTableInstalled("GfxDeviceSwitchHooks", hooks != nullptr);
+    RecordHookTableMembers("GfxDeviceSwitchHooks", hooks,
+                           {HOOK_TABLE_MEMBER(leaving), HOOK_TABLE_MEMBER(arrived)});
     s_SwitchHooks = hooks;
 }
 

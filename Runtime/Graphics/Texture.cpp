@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Utilities/ColorSpace.h"
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -260,6 +261,7 @@ void (*s_AfterReloadAllTextures)() = nullptr;
 
 void Texture::SetAfterReloadAllTextures(void (*callback)())
 {
+    RecordHookTableInstalled("Texture::AfterReloadAllTextures", callback != nullptr);
     s_AfterReloadAllTextures = callback;
 }
 

@@ -181,9 +181,9 @@ GUIWindow* GUIWindowState::FindWindow(int id)
 
 void SetGUIWindowScriptCalls(const GUIWindowScriptCalls& calls)
 {
-    RecordHookTableInstalled("GUIWindowScriptCalls",
-                             calls.takeHandle != nullptr && calls.releaseHandle != nullptr &&
-                                 calls.styleOfHandle != nullptr && calls.callWindowFunction != nullptr);
+    RecordHookTableMembers("GUIWindowScriptCalls", &calls,
+                           {HOOK_TABLE_MEMBER(takeHandle), HOOK_TABLE_MEMBER(releaseHandle),
+                            HOOK_TABLE_MEMBER(styleOfHandle), HOOK_TABLE_MEMBER(callWindowFunction)});
     s_ScriptCalls = calls;
 }
 

@@ -19,7 +19,10 @@ const LoadingGraphicsHooks* s_Hooks = &kNoGraphics;
 
 void SetLoadingGraphicsHooks(const LoadingGraphicsHooks* hooks)
 {
-    RecordHookTableInstalled("LoadingGraphicsHooks", hooks != nullptr);
+    RecordHookTableMembers("LoadingGraphicsHooks", hooks,
+                           {HOOK_TABLE_MEMBER(flushAllCullers), HOOK_TABLE_MEMBER(invalidateDeviceState),
+                            HOOK_TABLE_MEMBER(updateAllRenderers), HOOK_TABLE_MEMBER(shiftLightmapIndex),
+                            HOOK_TABLE_MEMBER(setLevelOfDetail), HOOK_TABLE_MEMBER(hasSRGBReadWrite)});
     s_Hooks = hooks != nullptr ? hooks : &kNoGraphics;
 }
 

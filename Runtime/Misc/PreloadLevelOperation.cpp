@@ -88,13 +88,16 @@ const LevelSwitchFunctions& LevelSwitch()
 
 void SetLevelSwitchFunctions(const LevelSwitchFunctions* functions)
 {
-    RecordHookTableInstalled("LevelSwitchFunctions", functions != nullptr);
+    RecordHookTableMembers("LevelSwitchFunctions", functions,
+                           {HOOK_TABLE_MEMBER(tearDown), HOOK_TABLE_MEMBER(putInPlace)});
     s_LevelSwitch = functions;
 }
 
 void SetLightmapSettingsFunctions(const LightmapSettingsFunctions* functions)
 {
-    RecordHookTableInstalled("LightmapSettingsFunctions", functions != nullptr);
+    RecordHookTableMembers("LightmapSettingsFunctions", functions,
+                           {HOOK_TABLE_MEMBER(getLightmapCount), HOOK_TABLE_MEMBER(getLightmapsMode),
+                            HOOK_TABLE_MEMBER(appendLightmaps)});
     s_LightmapSettings = functions;
 }
 

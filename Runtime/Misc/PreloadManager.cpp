@@ -75,9 +75,9 @@ ProceduralLoadingHooks s_ProceduralLoadingHooks = {nullptr, nullptr, nullptr};
 
 void SetProceduralLoadingHooks(const ProceduralLoadingHooks& hooks)
 {
-    RecordHookTableInstalled("ProceduralLoadingHooks", hooks.beginBatch != nullptr &&
-                                                           hooks.waitForBatch != nullptr &&
-                                                           hooks.updateWhileLoading != nullptr);
+    RecordHookTableMembers("ProceduralLoadingHooks", &hooks,
+                           {HOOK_TABLE_MEMBER(beginBatch), HOOK_TABLE_MEMBER(waitForBatch),
+                            HOOK_TABLE_MEMBER(updateWhileLoading)});
     s_ProceduralLoadingHooks = hooks;
 }
 
@@ -88,7 +88,8 @@ const ProceduralLoadingHooks& GetProceduralLoadingHooks()
 
 void SetLoadingThreadHooks(const LoadingThreadHooks& hooks)
 {
-    RecordHookTableInstalled("LoadingThreadHooks", hooks.attach != nullptr && hooks.detach != nullptr);
+    RecordHookTableMembers("LoadingThreadHooks", &hooks,
+                           {HOOK_TABLE_MEMBER(attach), HOOK_TABLE_MEMBER(detach)});
     s_LoadingThreadHooks = hooks;
 }
 

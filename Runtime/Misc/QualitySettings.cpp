@@ -102,8 +102,8 @@ template <class TransferFunction> void QualitySetting::Transfer(TransferFunction
 
 void QualitySettings::SetReceivers(const Receivers& receivers)
 {
-    RecordHookTableInstalled("QualitySettings::Receivers", receivers.setAnisoLimit != nullptr &&
-                                                               receivers.setMasterTextureLimit != nullptr);
+    RecordHookTableMembers("QualitySettings::Receivers", &receivers,
+                           {HOOK_TABLE_MEMBER(setAnisoLimit), HOOK_TABLE_MEMBER(setMasterTextureLimit)});
     s_Receivers = receivers;
 }
 

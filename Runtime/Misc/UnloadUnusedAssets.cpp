@@ -308,7 +308,11 @@ void GarbageCollectorState::DeleteObjects()
 
 void SetUnloadUnusedAssetsScriptingFunctions(const UnloadUnusedAssetsScriptingFunctions* functions)
 {
-    RecordHookTableInstalled("UnloadUnusedAssetsScriptingFunctions", functions != nullptr);
+    RecordHookTableMembers("UnloadUnusedAssetsScriptingFunctions", functions,
+                           {HOOK_TABLE_MEMBER(livenessBegin), HOOK_TABLE_MEMBER(livenessFromStatics),
+                            HOOK_TABLE_MEMBER(livenessFromBehaviour), HOOK_TABLE_MEMBER(livenessEnd),
+                            HOOK_TABLE_MEMBER(getScriptInstanceID),
+                            HOOK_TABLE_MEMBER(teardownScriptBehaviour)});
     s_Scripting = functions;
 }
 

@@ -38,10 +38,9 @@ BitStream RelayHeader(UInt8 messageID, const SystemAddress& address)
 
 void SetNetworkScriptHooks(const NetworkScriptHooks& hooks)
 {
-    RecordHookTableInstalled("NetworkScriptHooks", hooks.packParameters != nullptr &&
-                                                       hooks.invoke != nullptr &&
-                                                       hooks.sendNetworkInstantiate != nullptr &&
-                                                       hooks.destroyGameObject != nullptr);
+    RecordHookTableMembers("NetworkScriptHooks", &hooks,
+                           {HOOK_TABLE_MEMBER(packParameters), HOOK_TABLE_MEMBER(invoke),
+                            HOOK_TABLE_MEMBER(sendNetworkInstantiate), HOOK_TABLE_MEMBER(destroyGameObject)});
     s_NetworkScriptHooks = hooks;
 }
 

@@ -41,6 +41,7 @@ const char* const kRequiredHookTables[] = {
     // graphics ← cameras, materials, features, the script host
     "GfxDeviceSwitchHooks",
     "ClearQuadPassFunction",
+    "Texture::AfterReloadAllTextures",
     "GfxResourceReloadFunction",
     "ShaderQueueChangedFunction",
     "TextureRefResolver",
@@ -76,6 +77,12 @@ const char* const kRequiredHookTables[] = {
     "ScriptingPlayerServices",
 };
 
+// The Winelib player installs them with its Direct3D devices.
+const char* const kDirect3DPlayerHookTables[] = {
+    // The devices' own part of a screen mode switch: without it every switch fails.
+    "Direct3DScreenModeSwitch",
+};
+
 const char* const kOptionalHookTables[] = {
     // Test seams: the engine runs them only under test.
     "FileOpenRetryHook",
@@ -83,6 +90,10 @@ const char* const kOptionalHookTables[] = {
     "ProgressStepObserver",
     "LogPreprocessor",
     "ScriptSerializationHashLookup",
+    "GLFunctionPatch",
+    "NavMeshAllocator",
+    "D3D9ResultHookForTests",
+    "FreeTypeInitFunctionForTests",
     "TimeManager::PlatformClock",
     "KitBackend",
     "WebCamCapture::Source",
@@ -123,8 +134,25 @@ const char* const kOptionalHookTables[] = {
     // by default) makes key presses eaten while a text field takes input. The GUI keeps no record yet
     // of which control is a text field to answer with.
     "InputManager::TextFieldFocusQuery",
-    // The class registry's per-class callbacks, not a table of a higher layer.
+    // Registries of many entries, each made by the class or area it serves, not a table of a higher
+    // layer: the class registry's per-class callbacks, the message handlers, the start-up and clean-up
+    // pairs, the stored-type converters.
     "InitializeClassCallback",
+    "GameObject::MessageHandler",
+    "GameObject::AllMessagesHandler",
+    "InitializeCleanupPair",
+    "Converter",
+    // Each Direct3D device installs its own while it lives: its parts call back into the device.
+    "D3D9DrawClient",
+    "D3D9ProgramTarget",
+    "D3D9RenderSurfaceHost",
+    "D3D11DrawClient",
+    "D3D11ShaderTarget",
+    // The shader class's own, for the parser's look-ups of the shaders a shader depends on; set up with
+    // the shader tables.
+    "FindDependencyShader",
+    // The player's own screen selector sets its view (tests a stand-in), inside the player.
+    "ScreenSelectorView",
 };
 
 template <int N> HookTableNames NamesOf(const char* const (&names)[N])
@@ -138,13 +166,24 @@ HookTableNames GetRequiredHookTables()
     return NamesOf(kRequiredHookTables);
 }
 
+HookTableNames GetDirect3DPlayerHookTables()
+{
+    return NamesOf(kDirect3DPlayerHookTables);
+}
+
 HookTableNames GetOptionalHookTables()
 {
     return NamesOf(kOptionalHookTables);
 }
 
-std::string ListRequiredHookTablesNotInstalled()
+std::string ListRequiredHookTablesNotInstalled(bool direct3DDevices)
 {
     const HookTableNames required = GetRequiredHookTables();
-    return ListHookTablesNotInstalled(required.names, required.count);
+    std::string missing = ListHookTablesNotInstalled(required.names, required.count);
+    if (!direct3DDevices)
+        return missing;
+    const HookTableNames direct3D = GetDirect3DPlayerHookTables();
+    const std::string direct3DMissing = ListHookTablesNotInstalled(direct3D.names, direct3D.count);
+    return missing.empty() || direct3DMissing.empty() ? missing + direct3DMissing
+                                                      : missing + ", " + direct3DMissing;
 }

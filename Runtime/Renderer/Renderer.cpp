@@ -56,9 +56,9 @@ PPtr<Material> InstantiateMaterialForRenderer(PPtr<Material> material, Renderer&
 
 void SetRendererServices(const RendererServices& services)
 {
-    RecordHookTableInstalled("RendererServices", services.instantiateMaterialForOwner != nullptr &&
-                                                     services.getMeshFilterLocalAABB != nullptr &&
-                                                     services.syncRendererJobs != nullptr);
+    RecordHookTableMembers("RendererServices", &services,
+                           {HOOK_TABLE_MEMBER(instantiateMaterialForOwner),
+                            HOOK_TABLE_MEMBER(getMeshFilterLocalAABB), HOOK_TABLE_MEMBER(syncRendererJobs)});
     s_Services = services;
 }
 

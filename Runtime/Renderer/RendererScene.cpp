@@ -207,8 +207,8 @@ void RendererScene::UpdateDirtyBounds()
 
 void SetBoundsCulledAnimationCallbacks(const BoundsCulledAnimationCallbacks& callbacks)
 {
-    RecordHookTableInstalled("BoundsCulledAnimationCallbacks",
-                             callbacks.getWorldCullingBounds != nullptr && callbacks.setVisible != nullptr);
+    RecordHookTableMembers("BoundsCulledAnimationCallbacks", &callbacks,
+                           {HOOK_TABLE_MEMBER(getWorldCullingBounds), HOOK_TABLE_MEMBER(setVisible)});
     s_AnimationCallbacks = callbacks;
 }
 

@@ -9,8 +9,8 @@ LocalSerializedObjectIdentifierRemapper s_Remapper;
 
 void SetLocalSerializedObjectIdentifierRemapper(const LocalSerializedObjectIdentifierRemapper& remapper)
 {
-    RecordHookTableInstalled("LocalSerializedObjectIdentifierRemapper",
-                             remapper.toInstanceID != nullptr && remapper.toLocalIdentifier != nullptr);
+    RecordHookTableMembers("LocalSerializedObjectIdentifierRemapper", &remapper,
+                           {HOOK_TABLE_MEMBER(toInstanceID), HOOK_TABLE_MEMBER(toLocalIdentifier)});
     s_Remapper = remapper;
 }
 

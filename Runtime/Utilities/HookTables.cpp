@@ -13,6 +13,7 @@ struct HookTableRecord
 {
     const char* name;
     bool installed;
+    const char* memberLeftNull;
 };
 constexpr int kMaxHookTables = 128;
 HookTableRecord s_Records[kMaxHookTables];
@@ -27,11 +28,12 @@ HookTableRecord* FindRecord(const char* name)
 }
 } // namespace
 
-void RecordHookTableInstalled(const char* name, bool installed)
+void RecordHookTableInstalled(const char* name, bool installed, const char* memberLeftNull)
 {
     if (HookTableRecord* record = FindRecord(name))
     {
         record->installed = installed;
+        record->memberLeftNull = memberLeftNull;
         return;
     }
     if (s_RecordCount == kMaxHookTables)
@@ -39,20 +41,26 @@ void RecordHookTableInstalled(const char* name, bool installed)
         ErrorString(Format("More than %d hook tables: \"%s\" is not recorded", kMaxHookTables, name));
         return;
     }
-    s_Records[s_RecordCount++] = HookTableRecord{name, installed};
+    s_Records[s_RecordCount++] = HookTableRecord{name, installed, memberLeftNull};
 }
 
 bool IsHookTableInstalled(const char* name)
 {
     const HookTableRecord* record = FindRecord(name);
-    return record != nullptr && record->installed;
+    return record != nullptr && record->installed && record->memberLeftNull == nullptr;
 }
 
 std::string ListHookTablesNotInstalled(const char* const* names, int count)
 {
     std::string missing;
     for (int i = 0; i < count; ++i)
-        if (!IsHookTableInstalled(names[i]))
-            missing += (missing.empty() ? "" : ", ") + std::string(names[i]);
+    {
+        if (IsHookTableInstalled(names[i]))
+            continue;
+        missing += (missing.empty() ? "" : ", ") + std::string(names[i]);
+        const HookTableRecord* record = FindRecord(names[i]);
+        if (record != nullptr && record->installed)
+            missing += std::string(".") + record->memberLeftNull;
+    }
     return missing;
 }

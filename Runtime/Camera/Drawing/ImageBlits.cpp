@@ -5,8 +5,8 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Shaders/Asset/BuiltinShaderLookup.h"
 #include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Materials/BuiltinShaderMaterial.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -53,18 +53,10 @@ void DrawMultiTapQuad(bool flip, const Vector2f& texel, const Vector2f* offsets,
 
 Material* GetBlitCopyMaterial()
 {
-    // Kept by reference: the material (or its shader) may be destroyed with the scene's objects.
     static PPtr<Material> s_BlitCopy;
-    if (Material* kept = s_BlitCopy)
-        return kept;
-    Shader* shader = FindBuiltinShader(
-        "Hidden/BlitCopy",
+    return FindBuiltinShaderMaterial(
+        s_BlitCopy, "Hidden/BlitCopy",
         "deferred cameras, image effects, the software cursor and blits without a material draw nothing");
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = Material::CreateMaterial(shader, Object::kHideAndDontSave);
-    s_BlitCopy = material;
-    return material;
 }
 
 void SetRenderTargetForBlit(RenderTexture* destination, UInt32 flags)

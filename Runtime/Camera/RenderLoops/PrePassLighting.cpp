@@ -26,8 +26,8 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Shaders/Asset/BuiltinShaderLookup.h"
 #include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Materials/BuiltinShaderMaterial.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderNames.h"
 #include "Runtime/Transform/Transform.h"
@@ -37,21 +37,6 @@
 
 namespace
 {
-// The material is made once and kept; it finds its shader again should the shader be unloaded.
-Material* FindPrePassMaterial(Material*& cached, const char* shaderName, const char* withoutIt)
-{
-    if (cached != nullptr && cached->GetShader() != nullptr)
-        return cached;
-    Shader* shader = FindBuiltinShader(shaderName, withoutIt);
-    if (shader == nullptr)
-        return nullptr;
-    if (cached == nullptr)
-        cached = Material::CreateMaterial(shader, Object::kHideAndDontSave);
-    else
-        cached->SetShader(shader);
-    return cached;
-}
-
 void SetLightingVector(LightingVector which, const Vector4f& value, int offset = 0)
 {
     std::memcpy(GetLightingVector(which, offset), &value.x, sizeof(float) * 4);
@@ -146,7 +131,7 @@ RenderTexture* PrePassRenderLoop::RenderLighting(RenderTexture* target, RenderTe
                                                  RenderTexture*& outMainShadow)
 {
     outMainShadow = nullptr;
-    static Material* s_Lighting = nullptr;
+    static PPtr<Material> s_Lighting;
 
     GfxDevice& device = GetGfxDevice();
     const QualitySettings* quality = GetQualitySettingsPtr();
@@ -154,8 +139,8 @@ RenderTexture* PrePassRenderLoop::RenderLighting(RenderTexture* target, RenderTe
     LightPassContext context;
     context.target = target;
     context.lightBuffer = nullptr;
-    context.lighting =
-        FindPrePassMaterial(s_Lighting, "Hidden/Internal-PrePassLighting", "deferred cameras draw no lights");
+    context.lighting = FindBuiltinShaderMaterial(s_Lighting, "Hidden/Internal-PrePassLighting",
+                                                 "deferred cameras draw no lights");
     context.cullData = m_Loop->GetShadowCullData();
     context.receiverBounds = receiverBounds;
     const Vector3f grow(0.01f, 0.01f, 0.01f);
@@ -400,9 +385,9 @@ void PrePassRenderLoop::DrawLightShape(const Light& light)
 RenderTexture* PrePassRenderLoop::CollectShadows(RenderTexture* shadowMap, float softness, float softnessFade,
                                                  int shadowType)
 {
-    static Material* s_Collect = nullptr;
-    Material* collect = FindPrePassMaterial(s_Collect, "Hidden/Internal-PrePassCollectShadows",
-                                            "directional lights on deferred cameras cast no shadows");
+    static PPtr<Material> s_Collect;
+    Material* collect = FindBuiltinShaderMaterial(s_Collect, "Hidden/Internal-PrePassCollectShadows",
+                                                  "directional lights on deferred cameras cast no shadows");
     GfxDevice& device = GetGfxDevice();
     Camera& camera = m_Loop->GetCamera();
     RenderTexturePool& pool = GetRenderTexturePool();

@@ -11,8 +11,8 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTexturePool.h"
 #include "Runtime/Graphics/TextureSettings.h"
-#include "Runtime/Shaders/Asset/BuiltinShaderLookup.h"
 #include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Materials/BuiltinShaderMaterial.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderNames.h"
 
@@ -25,24 +25,6 @@ const float kBlurTaps[8][2] = {{-0.957152f, -0.387798f}, {-0.799006f, 0.953368f}
                                {0.59923f, -0.8810998f},  {-0.288248f, -0.8555254f}, {0.038728f, 0.890072f},
                                {0.9541f, -0.130284f},    {-0.455428f, 0.317178f}};
 const int kFastFillrate = 4000;
-
-Material* FindOrMakeBlurMaterial(PPtr<Material>& kept, const char* shaderName, const char* withoutIt)
-{
-    Shader* shader = FindBuiltinShader(shaderName, withoutIt);
-    if (shader == nullptr)
-        return nullptr;
-    // Kept by reference: a level change may destroy the material with the scene's objects. The shader
-    // of that name may have been replaced since it was made.
-    if (Material* material = kept)
-    {
-        if (material->GetShader() != shader)
-            material->SetShader(shader);
-        return material;
-    }
-    Material* material = Material::CreateMaterial(shader, Object::kHideAndDontSave);
-    kept = material;
-    return material;
-}
 
 FastPropertyName BlurOffsetsName(int tap)
 {
@@ -57,11 +39,11 @@ Material* GetScreenShadowBlurMaterial(float& outSoftnessScale)
 {
     static PPtr<Material> s_Plain;
     static PPtr<Material> s_Rotated;
-    Material* plain = FindOrMakeBlurMaterial(s_Plain, "Hidden/Shadow-ScreenBlur",
-                                             "soft shadows stay hard where the rotated blur does not serve");
+    Material* plain = FindBuiltinShaderMaterial(
+        s_Plain, "Hidden/Shadow-ScreenBlur", "soft shadows stay hard where the rotated blur does not serve");
     // The plain blur serves every device: the rotated one is missed only when the plain one is gone too.
-    Material* rotated = FindOrMakeBlurMaterial(s_Rotated, "Hidden/Shadow-ScreenBlurRotated",
-                                               plain == nullptr ? "soft shadows stay hard" : nullptr);
+    Material* rotated = FindBuiltinShaderMaterial(s_Rotated, "Hidden/Shadow-ScreenBlurRotated",
+                                                  plain == nullptr ? "soft shadows stay hard" : nullptr);
     const GraphicsCaps& caps = GetGraphicsCaps();
     const int fillrate = GetGraphicsCardFillrate(UInt32(caps.vendorID), UInt32(caps.rendererID));
     if (rotated != nullptr && rotated->GetShader() != nullptr && rotated->GetShader()->IsSupported() &&

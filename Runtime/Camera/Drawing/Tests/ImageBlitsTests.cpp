@@ -3,6 +3,7 @@
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/Asset/BuiltinShaderLookup.h"
 #include "Runtime/Shaders/Asset/Tests/ShaderTestEnvironment.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
@@ -26,6 +27,15 @@ protected:
         DestroyObjectHighLevel(m_Material->GetShader());
         DestroyObjectHighLevel(m_Material);
         SetGfxDevice(nullptr);
+    }
+
+    Shader* MakeShader(const char* source)
+    {
+        Shader* shader = Object::Produce<Shader>();
+        shader->Reset();
+        shader->SetScript(source);
+        shader->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        return shader;
     }
 
     RecordingGfxDevice m_Device;
@@ -68,6 +78,32 @@ TEST_F(ImageBlitsTest, PassMinusOneDrawsEveryPassAndABadPassNone)
                                               "ImmediateVertex(0, 1, 0.1)", "ImmediateTexCoordAll(1, 1, 0)",
                                               "ImmediateVertex(1, 1, 0.1)", "ImmediateTexCoordAll(1, 0, 0)",
                                               "ImmediateVertex(1, 0, 0.1)"}));
+}
+
+// The copy material is kept between blits, but draws the shader the mapper holds under its name now:
+// none once that shader is unloaded (not the default shader a material falls back to), and the one
+// loaded after it.
+TEST_F(ImageBlitsTest, TheCopyMaterialDrawsTheShaderTheMapperHoldsNow)
+{
+    Shader* first = MakeShader(R"(Shader "Hidden/BlitCopy" { SubShader { Pass { Color (1, 0, 0, 1) } } })");
+    m_Environment.GetMapper().AddShader(first, EngineString("Hidden/BlitCopy"));
+    Material* copy = GetBlitCopyMaterial();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetShader(), first);
+
+    DestroyObjectHighLevel(first);
+    {
+        LogListenerCapture log;
+        EXPECT_EQ(GetBlitCopyMaterial(), nullptr);
+        EXPECT_TRUE(log.Contains("blits without a material draw nothing"));
+    }
+
+    Shader* second = MakeShader(R"(Shader "Hidden/BlitCopy" { SubShader { Pass { Color (0, 1, 0, 1) } } })");
+    m_Environment.GetMapper().AddShader(second, EngineString("Hidden/BlitCopy"));
+    EXPECT_EQ(GetBlitCopyMaterial(), copy);
+    EXPECT_EQ(copy->GetShader(), second);
+    DestroyObjectHighLevel(copy);
+    ForgetReportedBuiltinShaders();
 }
 
 TEST_F(ImageBlitsTest, FlippedQuadSwapsItsVCoordinates)
