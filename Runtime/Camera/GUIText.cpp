@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
+#include <unordered_map>
 
 IMPLEMENT_CLASS(GUIText)
 
@@ -67,6 +68,25 @@ template <class TransferFunction> void GUIText::Transfer(TransferFunction& trans
     transfer.Transfer(m_RichText, "m_RichText");
 }
 IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(GUIText)
+
+namespace
+{
+// One copy of the borrowed material per font without a material of its own, holding that font's glyphs.
+// A copy, not the borrowed material with its texture swapped for the draw: the device may read the
+// material's texture after the draw call returns (the threaded client).
+Material* GlyphMaterialOf(const Font& font, const Texture& glyphs, const Material& borrowed)
+{
+    static std::unordered_map<int, PPtr<Material>> s_GlyphMaterials;
+    static const FastPropertyName kMainTex = MakeFastPropertyName("_MainTex");
+    PPtr<Material>& kept = s_GlyphMaterials[font.GetInstanceID()];
+    if (Material* copy = kept)
+        return copy;
+    Material* copy = Material::CreateMaterialCopy(borrowed, Object::kHideAndDontSave);
+    copy->SetTexture(kMainTex, TextureRef::FromInstanceID(glyphs.GetInstanceID()));
+    kept = copy;
+    return copy;
+}
+} // namespace
 
 void GUIText::GetFontAndMaterial(Font*& font, Material*& material)
 {
@@ -151,21 +171,15 @@ void GUIText::RenderGUIElement(const Rectf& cameraRect)
     device.SetViewMatrix(view.GetPtr());
 
     // A font without a material of its own (a bitmap font the asset tool made) borrows the default
-    // font's, whose texture holds the default font's glyphs: it draws with its own glyphs instead.
-    static const FastPropertyName kMainTex = MakeFastPropertyName("_MainTex");
-    const Material* own = m_Material;
+    // font's, whose texture holds the default font's glyphs: it draws with a copy holding its own.
     const Material* fontMaterial = font->GetMaterial();
     const Texture* glyphs = font->GetTexture();
-    const bool borrowed = own == nullptr && fontMaterial == nullptr && glyphs != nullptr;
-    const TextureRef materialTexture = material->GetTexture(kMainTex);
-    if (borrowed)
-        material->SetTexture(kMainTex, TextureRef::FromInstanceID(glyphs->GetInstanceID()));
+    if (static_cast<Material*>(m_Material) == nullptr && fontMaterial == nullptr && glyphs != nullptr)
+        material = GlyphMaterialOf(*font, *glyphs, *material);
     const int subShader = material->GetShader()->GetActiveSubShaderIndex();
     for (int pass = 0; pass < material->GetPassCount(); ++pass)
         if (const ChannelAssigns* channels = material->SetPass(pass, subShader, true))
             layout.Render(*channels);
-    if (borrowed)
-        material->SetTexture(kMainTex, materialTexture);
 }
 
 Rectf GUIText::GetScreenRect(const Rectf&)
