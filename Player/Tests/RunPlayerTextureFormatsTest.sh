@@ -30,7 +30,8 @@ cp "$SAMPLE/SampleGame_Data/Resources/zelta default resources" "$data/Resources/
 export XDG_CONFIG_HOME="$WORK/config"
 
 # The devices' lines for a texture they do not upload, a fallen-back device and a sanitizer's report.
-REFUSED="cannot be uploaded\|no decoder for texture format\|Format not supported\|trying OpenGL\|Sanitizer\|runtime error:"
+REFUSED="cannot be uploaded\|no decoder for texture format\|Format not supported\|trying OpenGL"
+REFUSED="$REFUSED\|Sanitizer\|runtime error:"
 
 # check_run NAME STATUS DEVICE_LINE: the run's exit code, the line naming its device, and its screenshot.
 check_run() {

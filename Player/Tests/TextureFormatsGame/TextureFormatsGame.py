@@ -26,12 +26,13 @@ VERTEX_COLOURS = {(0, 3): (255, 160, 32), (1, 3): (32, 96, 224)}
 
 
 def box(column, row, quadrant):
-    """The inner 8 x 8 pixels of a quadrant of the 32-pixel quad centred in the cell, or of the whole quad."""
-    left = column * CELL + 4 + (16 if quadrant.endswith("right") else 0)
-    top = row * CELL + 4 + (16 if quadrant.startswith("bottom") else 0)
+    """Pixels (left, top, right, bottom) well inside a quadrant of the 32-pixel quad centred in the cell
+    (its inner 8 x 8), or inside the whole quad ("whole": its inner 24 x 24)."""
+    left, top = column * CELL + 4, row * CELL + 4
     if quadrant == "whole":
-        left, top = column * CELL + 8, row * CELL + 8
-        return left, top, left + 24, top + 24
+        return left + 4, top + 4, left + 28, top + 28
+    left += 16 if quadrant.endswith("right") else 0
+    top += 16 if quadrant.startswith("bottom") else 0
     return left + 4, top + 4, left + 12, top + 12
 
 
