@@ -66,10 +66,10 @@ wait_for_start() {
     wait_for_text "$1" "Mono config path" "$2" 120
 }
 
-# lay_out_managed_game PLAYER ASSETTOOL WORK MANAGED DESCRIPTION: a fresh WORK/game holding the player as
-# "Game" beside its data folder "Game_Data": the managed runtime and assemblies of the folder MANAGED
-# (laid out by the build) and the files the asset tool writes from DESCRIPTION. Exits when the tool
-# refuses the description. The game's log is WORK/game/Game_Data/output_log.txt; its download cache is
+# lay_out_managed_game PLAYER ASSETTOOL WORK MANAGED DESCRIPTION [NAME=VALUE ...]: a fresh WORK/game
+# holding the player as "Game" beside its data folder "Game_Data": the managed runtime and assemblies of
+# the folder MANAGED (laid out by the build) and the files the asset tool writes from DESCRIPTION, with
+# the definitions given. Exits when the tool refuses the description. The game's log is WORK/game/Game_Data/output_log.txt; its download cache is
 # in WORK/cache.
 lay_out_managed_game() {
     rm -rf "$3"
@@ -78,8 +78,10 @@ lay_out_managed_game() {
     export XDG_CACHE_HOME="$3/cache"
     place_executable "$1" "$3/game/Game"
     cp -r "$4/Mono" "$4/Managed" "$3/game/Game_Data/"
-    "$2" folder --managed "$3/game/Game_Data" "$5" "$3/game/Game_Data" > "$3/assettool.txt" 2>&1 ||
-        { echo "FAIL: assettool: $(cat "$3/assettool.txt")"; exit 1; }
+    tool=$2 work=$3 description=$5
+    shift 5
+    "$tool" folder --managed "$work/game/Game_Data" "$description" "$work/game/Game_Data" "$@" \
+        > "$work/assettool.txt" 2>&1 || { echo "FAIL: assettool: $(cat "$work/assettool.txt")"; exit 1; }
 }
 
 # lay_out_sample_game SAMPLE_GAME_FOLDER WORK: a fresh WORK/game holding a copy of the built sample game,

@@ -5,7 +5,21 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/VertexArraysGL.h"
 
+#include <algorithm>
 #include <cstring>
+
+namespace
+{
+// The bytes a layout reads: the end of its farthest stream.
+UInt64 GetVertexLayoutExtent(const VertexBufferData& buffer)
+{
+    UInt64 extent = 0;
+    for (const StreamInfo& stream : buffer.streams)
+        if (stream.channelMask != 0)
+            extent = std::max(extent, stream.offset + UInt64(buffer.vertexCount) * stream.stride);
+    return extent;
+}
+} // namespace
 
 VBOGL::~VBOGL()
 {
@@ -25,10 +39,13 @@ void VBOGL::UpdateVertexData(const VertexBufferData& buffer)
 {
     std::memcpy(m_Streams, buffer.streams, sizeof(m_Streams));
     std::memcpy(m_Channels, buffer.channels, sizeof(m_Channels));
-    // A re-description without bytes and of the same size (a mesh that keeps no copy of its vertices,
-    // bound to a shader that asks for a channel it lacks) changes the layout only: the uploaded vertices
-    // stay. A new size is a new buffer, which mapping then fills.
-    if (buffer.buffer == nullptr && m_VertexBuffer != 0 && buffer.bufferSize == m_VertexDataSize)
+    // A re-description without bytes changes the layout only, and the uploaded vertices stay, when it is
+    // of the same size or gives no size and its streams lie inside the buffer: a mesh that keeps no copy
+    // of its vertices, bound to a shader that asks for a channel it lacks, describes itself so. A new
+    // size is a new buffer, which mapping then fills.
+    const bool sameSize = buffer.bufferSize == m_VertexDataSize ||
+                          (buffer.bufferSize == 0 && GetVertexLayoutExtent(buffer) <= m_VertexDataSize);
+    if (buffer.buffer == nullptr && m_VertexBuffer != 0 && sameSize)
     {
         m_VertexCount = buffer.vertexCount;
         return;

@@ -17,6 +17,14 @@ int GLES11NpotSupport(const GraphicsCaps& caps, const GLESExtensionText& extensi
     return 0;
 }
 
+// Mesa's ES 1 names GL_EXT_texture_compression_dxt1 but refuses its format in glCompressedTexImage2D:
+// the extension alone counts once the driver takes a block. Otherwise DXT1 textures are decompressed.
+bool TakesDXT1()
+{
+    const UInt8 black[8] = {};
+    return TestGLESCompressedTextureFormat(GL_COMPRESSED_RGB_S3TC_DXT1_EXT, black, sizeof(black));
+}
+
 // Without frame buffer objects no format renders and none is tried.
 void FillGLES11RenderTextureFormats(GraphicsCaps& caps)
 {
@@ -67,7 +75,8 @@ void InitializeGLES11Caps(GraphicsCaps& caps)
     caps.hasBlendColorFactors = caps.hasClampTextureAddress = caps.hasProjectedTextures = true;
     caps.hasMultitexture = true;
     const bool s3tc = extensions.Has("GL_EXT_texture_compression_s3tc");
-    FillGLESTextureFormats(caps, s3tc || extensions.Has("GL_EXT_texture_compression_dxt1"), s3tc, s3tc);
+    FillGLESTextureFormats(caps, s3tc || (extensions.Has("GL_EXT_texture_compression_dxt1") && TakesDXT1()),
+                           s3tc, s3tc);
     FillGLES11RenderTextureFormats(caps);
 }
 

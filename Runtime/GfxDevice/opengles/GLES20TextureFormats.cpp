@@ -17,7 +17,8 @@ struct GLES20TextureFormatRow
 };
 const GLES20TextureFormatRow kGLES20TextureFormats[] = {
     {kTexFormatAlpha8, {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 0}},
-    {kTexFormatARGB4444, {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 0}},
+    // GL_UNSIGNED_SHORT_4_4_4_4 holds red in the top bits, where ARGB 4444 holds alpha: converted first.
+    {kTexFormatARGB4444, {0, 0, 0, kTexFormatRGBA4444}},
     {kTexFormatRGB24, {GL_RGB, GL_SRGB_EXT, GL_UNSIGNED_BYTE, 0}},
     {kTexFormatRGBA32, {GL_RGBA, GL_SRGB_ALPHA_EXT, GL_UNSIGNED_BYTE, 0}},
     {kTexFormatARGB32, {0, 0, 0, kTexFormatRGBA32}},

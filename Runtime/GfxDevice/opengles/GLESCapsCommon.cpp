@@ -66,6 +66,21 @@ void FillGLESTextureFormats(GraphicsCaps& caps, bool dxt1, bool dxt3, bool dxt5)
     caps.supportsTextureFormat[kTexFormatDXT5] = dxt5;
 }
 
+bool TestGLESCompressedTextureFormat(GLenum internalFormat, const UInt8* block, int blockBytes)
+{
+    while (gGLES.glGetError() != GL_NO_ERROR)
+    {
+    }
+    GLuint texture = 0;
+    gGLES.glGenTextures(1, &texture);
+    gGLES.glBindTexture(GL_TEXTURE_2D, texture);
+    gGLES.glCompressedTexImage2D(GL_TEXTURE_2D, 0, internalFormat, 4, 4, 0, blockBytes, block);
+    const bool taken = gGLES.glGetError() == GL_NO_ERROR;
+    gGLES.glBindTexture(GL_TEXTURE_2D, 0);
+    gGLES.glDeleteTextures(1, &texture);
+    return taken;
+}
+
 bool TestGLESRenderTextureFormat(const GLESFramebufferCalls& calls, int internalFormat, int format, int type)
 {
     // The OES extension's names carry the same values as ES 2.0's.

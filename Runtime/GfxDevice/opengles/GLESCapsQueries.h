@@ -50,5 +50,9 @@ struct GLESFramebufferCalls
 // buffer; every object it makes is deleted again and the bindings left at 0.
 bool TestGLESRenderTextureFormat(const GLESFramebufferCalls& calls, int internalFormat, int format, int type);
 
+// Whether the driver takes one 4 x 4 block of this compressed format as a texture's level 0; the texture
+// is deleted again and the binding left at 0.
+bool TestGLESCompressedTextureFormat(GLenum internalFormat, const UInt8* block, int blockBytes);
+
 // Every texture format but the three the ES devices never take, with the DXT ones as the driver says.
 void FillGLESTextureFormats(GraphicsCaps& caps, bool dxt1, bool dxt3, bool dxt5);

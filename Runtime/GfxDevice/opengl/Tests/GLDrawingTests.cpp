@@ -358,8 +358,8 @@ TEST_F(GLDrawingTest, BufferAndChunkDrawsCoverWhatTheirTrianglesCover)
     Device().DeleteVBO(vbo);
 }
 
-// A mesh that keeps no copy of its vertices (not readable) is described again without bytes when a
-// shader binds a channel it lacks: the buffer keeps the vertices it holds.
+// A mesh that keeps no copy of its vertices (not readable) is described again without bytes and without
+// a size when a shader binds a channel it lacks: the buffer keeps the vertices it holds.
 TEST_F(GLDrawingTest, ALayoutWithoutBytesKeepsTheUploadedVertices)
 {
     const float clearColor[4] = {0, 0, 0, 1};
@@ -371,11 +371,14 @@ TEST_F(GLDrawingTest, ALayoutWithoutBytesKeepsTheUploadedVertices)
     layoutOnly.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
     layoutOnly.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 1};
     layoutOnly.streams[0] = StreamInfo{(1u << kShaderChannelVertex) | (1u << kShaderChannelColor), 0, 0, 16, 0};
-    layoutOnly.bufferSize = 48;
     layoutOnly.vertexCount = 3;
-    vbo->UpdateVertexData(layoutOnly);
-    vbo->DrawVBO(PositionAndColorChannels(), 0, 3, kPrimitiveTriangles, 0, 3);
-    EXPECT_EQ(0, CountPixelsOffTheTriangleAndQuarter(false));
+    for (UInt32 size : {0u, 48u})
+    {
+        layoutOnly.bufferSize = size;
+        vbo->UpdateVertexData(layoutOnly);
+        vbo->DrawVBO(PositionAndColorChannels(), 0, 3, kPrimitiveTriangles, 0, 3);
+        EXPECT_EQ(0, CountPixelsOffTheTriangleAndQuarter(false)) << "size " << size;
+    }
 
     // A new size without bytes is a new buffer of that size, which mapping then fills whole.
     layoutOnly.bufferSize = 96;

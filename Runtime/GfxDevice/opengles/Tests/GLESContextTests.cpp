@@ -103,8 +103,9 @@ TEST_F(GLESContext, MesaCapabilitiesOfES11)
     EXPECT_EQ(2, caps.maxTextureCoords);
     EXPECT_GE(caps.maxTextureUnits, 2);
     EXPECT_LE(caps.maxTextureUnits, 8);
-    EXPECT_FALSE(
-        caps.supportsTextureFormat[12]); // no S3TC on Mesa's ES 1 (DXT1 alone comes by its own extension)
+    // No S3TC on Mesa's ES 1; DXT1 alone comes by its own extension, whose format the driver refuses.
+    EXPECT_FALSE(caps.supportsTextureFormat[12]);
+    EXPECT_FALSE(caps.supportsTextureFormat[10]);
     EXPECT_TRUE(caps.hasRenderToTexture);
     EXPECT_TRUE(caps.supportsRenderTextureFormat[0]);
     EXPECT_TRUE(caps.supportsRenderTextureFormat[4]);

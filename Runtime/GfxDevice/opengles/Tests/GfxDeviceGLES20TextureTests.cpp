@@ -133,6 +133,9 @@ TEST_F(GfxDeviceGLES20TextureTest, FormatsTheDriverTakesAndConvertedOnesDrawThei
     EXPECT_EQ(kDrawnColor, UploadAndDraw(kTexFormatRGBA32, Repeat({51, 102, 204, 255}, 16)));
     // ARGB has no GL form: converted to RGBA first.
     EXPECT_EQ(kDrawnColor, UploadAndDraw(kTexFormatARGB32, Repeat({255, 51, 102, 204}, 16)));
+    // The 16-bit words, little-endian: RGBA 4444 as GL takes it, ARGB 4444 converted to it.
+    EXPECT_EQ(kDrawnColor, UploadAndDraw(kTexFormatRGBA4444, Repeat({0xCF, 0x36}, 16)));
+    EXPECT_EQ(kDrawnColor, UploadAndDraw(kTexFormatARGB4444, Repeat({0x6C, 0xF3}, 16)));
 }
 
 TEST_F(GfxDeviceGLES20TextureTest, DxtIsUploadedOrDecompressedAndUndecodableDataIsMagenta)
