@@ -66,8 +66,8 @@ SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
         // box under the player's blob shadow (the terrains are drawn by their own renderers), the windmill,
         // the title, the fountain with its splash, the graphics showcase's screen and the line, the near
         // level of the level-of-detail group, the probe ball, the movie quad, the procedural quad and the
-        // navigation walker with its block, the spot lamp's stage and cube (the crate starts above the picture),
-        // besides the passing effects.
+        // navigation walker with its block, the spot lamp's stage and cube, the point lamp's floor and the
+        // shadow view's screen (the crate starts above the picture), besides the passing effects.
         EXPECT_EQ(camera, manager.GetCurrentCamera()) << frame;
         const VisibleNodes& visible = camera->GetVisibleNodes();
         std::set<const BaseRenderer*> seen;
@@ -77,7 +77,7 @@ SAMPLE_GAME_TEST(SampleGameCameras, MainCameraCullsEveryFrameOfThePlayerLoop)
             seen.insert(node.renderer);
             steady += passing.count(node.renderer) == 0 ? 1 : 0;
         }
-        EXPECT_EQ(17u, steady) << frame;
+        EXPECT_EQ(19u, steady) << frame;
         EXPECT_EQ(1u, seen.count(playerRenderer)) << frame;
         EXPECT_EQ(1u, seen.count(quadRenderer)) << frame;
         EXPECT_EQ(1u, seen.count(lineRenderer)) << frame;

@@ -258,8 +258,8 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, WalkerClimbsTheStepsAndPushesTheDoorOp
 }
 
 // The game's RenderObjectReporter hears OnRenderObject from every camera of every frame: as many calls a
-// frame as the level has cameras, the one drawing into the window and the one drawing into the graphics
-// showcase's render texture.
+// frame as the level has cameras, the one drawing into the window and the two drawing into render
+// textures (the graphics showcase's and the shadow view's).
 SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, OnRenderObjectIsCalledOncePerCameraEachFrame)
 {
     AddLogListener(RecordScriptLog);
@@ -267,8 +267,8 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, OnRenderObjectIsCalledOncePerCameraEac
     for (int frame = 0; frame < 5; ++frame)
         EXPECT_TRUE(PlayerLoop(false));
     ASSERT_EQ(1u, GetRenderManager().GetOnscreenCameras().size());
-    ASSERT_EQ(1u, GetRenderManager().GetOffscreenCameras().size());
-    const size_t cameras = 2;
+    ASSERT_EQ(2u, GetRenderManager().GetOffscreenCameras().size());
+    const size_t cameras = 3;
     int reported = 0;
     for (int frame = 1; frame <= 4; ++frame)
     {
@@ -278,8 +278,8 @@ SAMPLE_GAME_SCRIPT_TEST(SampleGameScript, OnRenderObjectIsCalledOncePerCameraEac
     }
     EXPECT_EQ(4, reported) << s_ScriptLog;
     EXPECT_FALSE(ScriptLogged("Sample game: OnRenderObject called 0 times")) << s_ScriptLog;
-    EXPECT_FALSE(ScriptLogged("Sample game: OnRenderObject called 1 times")) << s_ScriptLog;
-    EXPECT_FALSE(ScriptLogged("Sample game: OnRenderObject called 3 times")) << s_ScriptLog;
+    EXPECT_FALSE(ScriptLogged("Sample game: OnRenderObject called 2 times")) << s_ScriptLog;
+    EXPECT_FALSE(ScriptLogged("Sample game: OnRenderObject called 4 times")) << s_ScriptLog;
 }
 
 // The game's PrimitiveRow script makes each primitive through GameObject.CreatePrimitive: the built-in
