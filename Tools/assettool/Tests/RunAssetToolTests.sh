@@ -134,10 +134,12 @@ m_Component = [ { first = Transform, second = @0 }
                 { first = MeshRender, second = @0 } ] }'
 description_error "bad.txt:1: 'm_Layer' takes a number, not a name ('Transform')" 'object GameObject 1 { m_Layer = Transform }'
 
-# ---- class names where a field holds a class ID, numbers still taken --------------------------------------
+# ---- class names where a field holds a class ID, numbers still taken; a game object is active unless ------
+# ---- its description says otherwise ------------------------------------------------------------------------
 cat > "$WORK/classnames.txt" <<'DESCRIPTION'
 object GameObject 1 { m_Component = [ { first = Transform, second = @2 } { first = 23, second = @3 }
                                       { first = MeshRenderer, second = @3 } ] }
+object GameObject 7 { m_IsActive = false }
 object Transform 2 { m_GameObject = @1 }
 object MeshRenderer 3 { m_GameObject = @1 }
 object BuildSettings 4 { runtimeClassHashes = [ { first = Camera, second = 7 } ] }
@@ -151,8 +153,9 @@ else
     ids=$("$PYTHON" -c 'import json, sys
 fields = {o["pathID"]: o["fields"] for o in json.load(open(sys.argv[1]))["objects"]}
 print([c["first"] for c in fields[1]["m_Component"]], fields[4]["runtimeClassHashes"][0]["first"],
-      fields[5]["m_FloatCurves"][0]["classID"], fields[6]["m_ClassCompatibility"][0]["first"])' "$WORK/classnames.json")
-    [ "$ids" = "[4, 23, 23] 20 108 21" ] || fail "class names: written as $ids"
+      fields[5]["m_FloatCurves"][0]["classID"], fields[6]["m_ClassCompatibility"][0]["first"],
+      fields[1]["m_IsActive"], fields[7]["m_IsActive"])' "$WORK/classnames.json")
+    [ "$ids" = "[4, 23, 23] 20 108 21 True False" ] || fail "class names and active flags: written as $ids"
 fi
 
 # ---- stored names with spaces are set through quoted field names ----------------------------------------
