@@ -118,7 +118,10 @@ TEST_F(ShaderAssetOpenGLTest, NothingSupportedUsesTheMagentaErrorShader)
     EXPECT_EQ(0x01020000u, pass.stages[0].colorCombiner);
     EXPECT_EQ(kCullOff, pass.rasterState ? pass.rasterState->sourceState.cullMode : kCullBack);
 
-    Shader* broken = MakeShader("Shader \"Broken\" { SubShader {");
+    // A shader that does not parse is said unsupported with where and why the parse stopped.
+    StdoutCapture output;
+    Shader* broken = MakeShader("Shader \"Broken\" {\nSubShader {\n    Pass {\n        ZTest Sometimes\n");
+    EXPECT_EQ("Unsupported: Broken: line 4: Parse error: syntax error\n", output.Stop());
     EXPECT_FALSE(broken->IsSupported());
     EXPECT_STREQ("Broken", broken->GetName());
 }
