@@ -6,7 +6,8 @@
 # the tool and the built game hold. The block under "Play it" then starts the game in its window: the
 # label, the button and the orange cube show; the right arrow held turns the cube (its log line, and a
 # different picture); a click on the button scores a point; the game quits on SIGINT with exit code 0,
-# its score stored where the guide says; a second start shows the stored score.
+# its score stored where the guide says; a second start shows the stored score; a third, without the
+# built-in resources file, keeps its log short.
 #
 # usage: RunMinimalGameTest.sh BUILD_FOLDER WORKDIR [PYTHON]
 set -u
@@ -91,6 +92,23 @@ if play second; then
     [ "$(grep -m1 "^Cube game: score" "$log")" = "Cube game: score 1" ] ||
         fail "the second start did not read the stored score: $(grep "Cube game" "$log")"
 fi
+
+# Without the built-in resources file the game still plays: the file is named once at start, each failed
+# look-up of a built-in resource is said once rather than each frame, and nothing the engine makes for
+# itself is blamed on the game's script.
+resources="$GAME/CubeGame_Data/Resources/zelta default resources"
+mv "$resources" "$WORK/resources.kept"
+if play bare; then
+    wait_for_text "$log" "Cube game: score" $game 60 || fail "the game without built-in resources did not start"
+    sleep 4
+    quit
+    lines=$(wc -l < "$log")
+    [ "$lines" -lt 50 ] ||
+        fail "without the built-in resources the game wrote $lines lines: $(sort "$log" | uniq -c | sort -rn | head -3)"
+    grep -F "must be instantiated using the ScriptableObject.CreateInstance" "$log" &&
+        fail "the engine's own skin was blamed on the game's script"
+fi
+mv "$WORK/resources.kept" "$resources"
 
 kill $server 2>/dev/null
 wait $server 2>/dev/null

@@ -47,7 +47,7 @@ namespace ZeltaEngine
             {
                 s_DefaultSkin = GUIUtility.Internal_LoadSkin(0) as GUISkin;
                 if (ReferenceEquals(s_DefaultSkin, null))
-                    s_DefaultSkin = new GUISkin();
+                    s_DefaultSkin = new GUISkin(true);
             }
             return s_DefaultSkin;
         }
