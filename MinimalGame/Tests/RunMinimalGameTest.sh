@@ -6,7 +6,8 @@
 # input axes must match what the tool and the built game hold. The block under "Play it" then starts the
 # game in its window: the label, the button and the orange cube show; the right arrow held turns the
 # cube (its log line, and a different picture); a click on the button scores a point; the game quits on
-# SIGINT with exit code 0, its score stored where the guide says; a second start shows the stored score.
+# SIGINT with exit code 0, its score stored where the guide says; a second start shows the stored score;
+# a third, without the built-in resources file, keeps its log short.
 # With WINE64 and PREFIX, the blocks under "Play it on Direct3D 9 and 11" copy the Winelib player beside
 # the game and start it, on Direct3D 11, in the Wine prefix PREFIX (made when missing): its log names
 # Direct3D 11 and the game shows, then quits on SIGINT with exit code 0. No start's log holds a message
@@ -151,6 +152,23 @@ if [ -n "$WINE64" ]; then
     grep -qF "    Version:  Direct3D 11.0" "$log" || fail "Direct3D 11: the log names no Direct3D 11 device"
     quiet direct3d
 fi
+
+# Without the built-in resources file the game still plays: the file is named once at start, each failed
+# look-up of a built-in resource is said once rather than each frame, and nothing the engine makes for
+# itself is blamed on the game's script.
+resources="$GAME/CubeGame_Data/Resources/zelta default resources"
+mv "$resources" "$WORK/resources.kept"
+if play bare; then
+    wait_for_text "$log" "Cube game: score" $game 60 || fail "the game without built-in resources did not start"
+    sleep 4
+    quit
+    lines=$(wc -l < "$log")
+    [ "$lines" -lt 50 ] ||
+        fail "without the built-in resources the game wrote $lines lines: $(sort "$log" | uniq -c | sort -rn | head -3)"
+    grep -F "must be instantiated using the ScriptableObject.CreateInstance" "$log" &&
+        fail "the engine's own skin was blamed on the game's script"
+fi
+mv "$WORK/resources.kept" "$resources"
 
 kill $server 2>/dev/null
 wait $server 2>/dev/null

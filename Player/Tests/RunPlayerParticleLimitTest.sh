@@ -27,8 +27,8 @@ grep -q __asan_init "$PLAYER" || ulimit -v 8388608
 "$WORK/game/Game" -batchmode > "$WORK/out.txt" 2>&1 &
 pid=$!
 wait_for_start "$WORK/out.txt" $pid
-wait_for_text "$log" "ParticleCounter: frame 30 particles 20000" $pid 120 ||
-    fail "no frame 30 at the cap: $(grep "ParticleCounter" "$log" | tail -1)"
+wait_for_text "$log" "ParticleCounter: frame 10 particles 1000000" $pid 120 ||
+    fail "no frame 10 at the cap: $(grep "ParticleCounter" "$log" | tail -1)"
 peak=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$pid/status" 2>/dev/null)
 told=$(date +%s%N)
 kill -s INT $pid 2>/dev/null
@@ -40,7 +40,7 @@ wait $pid
 status=$?
 [ $status -eq 0 ] || fail "exit code $status: $(tail -5 "$WORK/out.txt")"
 [ "${peak:-0}" -gt 0 ] && [ "$peak" -lt 2097152 ] || fail "peak resident memory ${peak:-unknown} kB, not below 2 GB"
-caps=$(grep -c "Particle system 'Greedy Particles' holds at most 20000 particles at once" "$log")
+caps=$(grep -c "Particle system 'Greedy Particles' holds at most 1000000 particles at once" "$log")
 [ "$caps" -eq 1 ] || fail "the cap was logged $caps times"
 cat "$WORK/out.txt" "$log" > "$WORK/all.txt" 2>/dev/null
 grep -qi "error\|exception\|Sanitizer\|runtime error:\|Crash" "$WORK/all.txt" &&

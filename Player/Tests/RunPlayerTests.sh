@@ -107,7 +107,10 @@ UNTIL_FILE="$WORK/sample.log" run_and_signal "$SAMPLE/SampleGame" -batchmode -lo
 expiration=$(head -1 "$CACHES/Zelta Samples_Sample Game/__info" 2>/dev/null)
 [ "${expiration:-0}" -gt "$(date +%s)" ] || fail "sample game: its download cache was not refreshed: '$expiration'"
 [ "$STATUS" -eq 0 ] || fail "sample game: exit code $STATUS: $(cat "$WORK/out.txt")"
-grep -qF "Unsupported: Game/Broken" "$WORK/sample.log" || fail "sample game: the broken shader was not reported"
+# The sample's shader kept broken on purpose is named with where and why its parse stopped.
+broken_shader_line="Unsupported: Game/Broken: line 6: Parse error: syntax error"
+grep -qxF "$broken_shader_line" "$WORK/sample.log" ||
+    fail "sample game: the broken shader was not reported: $(grep -F "Game/Broken" "$WORK/sample.log")"
 # Application.persistentDataPath is made when a script first asks for it, not at start.
 [ ! -e "$XDG_DATA_HOME" ] || fail "sample game: made at start: $(find "$XDG_DATA_HOME")"
 grep -q "Sanitizer\|runtime error:" "$WORK/out.txt" && fail "sample game: $(cat "$WORK/out.txt")"
@@ -294,7 +297,8 @@ mkdir -p "$WORK/sample" && place_executable "$SAMPLE/SampleGame" "$WORK/sample/S
 log="$WORK/sample/SampleGame_Data/output_log.txt"
 UNTIL_FILE=$log UNTIL_TEXT="Sample game: level 1 added to level" run_and_signal "$WORK/sample/SampleGame" -batchmode
 [ "$STATUS" -eq 0 ] || fail "sample game: exit code $STATUS: $(cat "$WORK/out.txt")"
-cat "$WORK/out.txt" "$log" 2>/dev/null > "$WORK/sample-all.txt"
+# The line that names the sample's broken shader says its parse error on purpose.
+cat "$WORK/out.txt" "$log" 2>/dev/null | grep -vxF "$broken_shader_line" > "$WORK/sample-all.txt"
 # The managed runtime starts with the version it has: no warning about another.
 grep -qF "requested runtime version" "$WORK/sample-all.txt" &&
     fail "sample game: $(grep -F "requested runtime version" "$WORK/sample-all.txt" | head -1)"
@@ -456,9 +460,9 @@ for side in "$net_server_log" "$net_client_log"; do
 done
 in_order "$net_server_log" "Network sample: player 1 connected" "Network sample: RPC FromClient \"the spawn came\" from 1" \
     "Network sample: OnPlayerDisconnected 1"
-cat "$WORK/net-server-out.txt" "$WORK/net-client-out.txt" "$net_server_log" "$net_client_log" |
+cat "$WORK/net-server-out.txt" "$WORK/net-client-out.txt" "$net_server_log" "$net_client_log" | grep -vxF "$broken_shader_line" |
     grep -qi "error\|Sanitizer\|runtime error:\|Crash\|malformed" && fail "multiplayer: errors logged: $(cat \
-    "$WORK/net-server-out.txt" "$WORK/net-client-out.txt" "$net_server_log" "$net_client_log" |
+    "$WORK/net-server-out.txt" "$WORK/net-client-out.txt" "$net_server_log" "$net_client_log" | grep -vxF "$broken_shader_line" |
     grep -i "error\|Sanitizer\|runtime error:\|Crash\|malformed" | head -5)"
 
 # ---- a level holding one object of each physics class loads and simulates without errors ---------------

@@ -142,6 +142,12 @@ void RegisterDefaultTagsAndLayerMasks()
 
 // ---- TagManager -----------------------------------------------------------------------------------------
 
+void TagManager::Reset()
+{
+    Super::Reset();
+    RegisterDefaultTagsAndLayerMasks();
+}
+
 void TagManager::ApplyReadTagsAndLayers(const std::vector<std::string>& tags,
                                         const std::string (&layerNames)[kNumLayers])
 {

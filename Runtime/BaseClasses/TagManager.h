@@ -55,6 +55,9 @@ public:
     TagManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
 
     bool ShouldIgnoreInGarbageDependencyTracking() override { return true; }
+    // A tag manager made fresh, not read (a data folder that stores none), has the built-in tags and
+    // layers and no user ones, as one read from a file without user tags has.
+    void Reset() override;
 
     // What the readers do with the stored "tags" list and the 32 layer names: the registries are
     // rebuilt from the defaults, the i-th tag gets ID 20000 + i (an empty name too) and layers 8-31

@@ -10,6 +10,8 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <atomic>
+
 namespace
 {
 const int kBuiltinHideFlags = 13;
@@ -20,6 +22,8 @@ const int kEyeLinearTexGen = 3;
 
 PPtr<Texture2D> s_ClipTexture;
 PPtr<Font> s_GUIDefaultFont;
+// The GUI asks for its font every frame; a missing one is said once.
+std::atomic<bool> s_MissingFontSaid{false};
 
 Material* MakeGUIMaterial(const char* shaderName)
 {
@@ -104,7 +108,7 @@ Font* GetGUIDefaultFont()
     if (Font* font = s_GUIDefaultFont)
         return font;
     Font* builtin = GetBuiltinDefaultFont();
-    if (builtin == nullptr)
+    if (builtin == nullptr && !s_MissingFontSaid.exchange(true))
         LogString("Couldn't load default font or font material!");
     return builtin;
 }

@@ -171,6 +171,13 @@ Object* BuiltinResourceManager::GetResource(int classID, const std::string& name
     if (object != nullptr && unsigned(classID) < Object::GetMaximumClassID() &&
         unsigned(object->GetClassID()) < Object::GetMaximumClassID() && object->IsDerivedFrom(classID))
         return object;
-    ErrorString("The resource " + name + " could not be loaded from the resource file!");
+    if (FirstFailure(*found))
+        ErrorString("The resource " + name + " could not be loaded from the resource file!");
     return nullptr;
+}
+
+bool BuiltinResourceManager::FirstFailure(const Resource& entry)
+{
+    Mutex::AutoLock lock(m_FailedLock);
+    return m_FailedInstanceIDs.insert(entry.instanceID).second;
 }

@@ -5,7 +5,9 @@
 // the persistent manager. Not an engine class: one plain global instance.
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Threads/Mutex.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,8 @@ public:
     int RegisterResource(int localIdentifier, const char* name, const char* className);
 
     // The object of that exact class ID and name, or null. Before registration only the two shaders the
-    // start-up screens need are looked up.
+    // start-up screens need are looked up. An entry that cannot be loaded is said so once: callers ask
+    // again every frame.
     Object* GetResource(int classID, const std::string& name);
     template <typename T> T* GetResource(const std::string& name)
     {
@@ -42,7 +45,12 @@ public:
     const std::vector<Resource>& GetResources() const { return m_Resources; }
 
 private:
+    // True the first time the entry's failure is met.
+    bool FirstFailure(const Resource& entry);
+
     std::vector<Resource> m_Resources; // sorted once registration is complete
+    std::set<int> m_FailedInstanceIDs;  // the entries whose failure was said
+    Mutex m_FailedLock;
     std::string m_ResourcePath;
     bool m_Registered = false;
 };

@@ -75,6 +75,7 @@ std::string PlayerLoadGlobalManagers(const char* path)
 {
     PersistentManager& persistentManager = GetPersistentManager();
     ManagerContext& context = GetManagerContext();
+    std::string madeFresh;
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
     {
         const int slotClassID = context.m_ManagerClassIDs[slot];
@@ -96,8 +97,13 @@ std::string PlayerLoadGlobalManagers(const char* path)
         else
         {
             SetManagerPtrInContext(slot, ProduceFreshManager(slotClassID));
+            madeFresh += (madeFresh.empty() ? "" : ", ") + Object::ClassIDToString(slotClassID);
         }
     }
+    // A manager the data folder leaves out runs on its defaults; said once, so that a game missing its
+    // settings learns why.
+    if (!madeFresh.empty())
+        ConsolePrintf("Global managers not stored in mainData, made with their defaults: %s\n", madeFresh.c_str());
 
     const std::string problems = CheckGlobalManagers();
     if (!problems.empty())

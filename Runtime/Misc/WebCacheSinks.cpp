@@ -72,7 +72,7 @@ public:
     {
         const EngineString error = m_Archive.Finish(*this);
         if (!error.empty())
-            SetError(error);
+            SetCacheWriteError(error);
         ReleaseDecoder();
     }
 
@@ -87,7 +87,7 @@ private:
     void CopyError()
     {
         if (GetError().empty() && !m_Archive.GetError().empty())
-            SetError(m_Archive.GetError());
+            SetCacheWriteError(m_Archive.GetError());
     }
 
     CacheArchiveWriter m_Archive;
@@ -117,14 +117,14 @@ public:
     {
         const EngineString error = m_Archive.Finish(*this);
         if (!error.empty())
-            SetError(error);
+            SetCacheWriteError(error);
     }
 
 private:
     void CopyError()
     {
         if (GetError().empty() && !m_Archive.GetError().empty())
-            SetError(m_Archive.GetError());
+            SetCacheWriteError(m_Archive.GetError());
     }
 
     CacheArchiveWriter m_Archive;

@@ -157,9 +157,10 @@ bool WWWCached::AdvanceDownload()
         LoadFromCache();
         return false;
     }
-    if (wroteToCache && stream != nullptr && !stream->GetError().empty())
+    if (wroteToCache && stream != nullptr && stream->HasCacheWriteFailed())
     {
-        // The cache could not take it: the download's own stream holds the bundle then.
+        // The cache could not take it: the download's own stream holds the bundle then. A body that
+        // is itself cut or damaged would fail the same way again, so it ends here with its error.
         StartDownload(false);
         return false;
     }

@@ -156,7 +156,7 @@ void ThreadedWebStream::RunDecompression()
             WebStreamSink* sink = m_Sink;
             sink->Finish();
             if (!sink->GetError().empty())
-                Fail(sink->GetError());
+                FailWithSinkError(*sink);
             m_Finished = true;
             return;
         }
@@ -207,7 +207,7 @@ bool ThreadedWebStream::ProcessChunk(const UInt8* data, size_t length)
         return FallBackToMemory(data, length);
     if (!sink.GetError().empty())
     {
-        Fail(sink.GetError());
+        FailWithSinkError(sink);
         sink.Finish();
         return false;
     }
@@ -269,6 +269,13 @@ void ThreadedWebStream::Fail(const EngineString& message)
         return;
     m_ErrorMessage = message;
     m_Error = true;
+}
+
+void ThreadedWebStream::FailWithSinkError(const WebStreamSink& sink)
+{
+    if (!m_Error)
+        m_CacheWriteFailed = sink.FailedWritingToCache();
+    Fail(sink.GetError());
 }
 
 // ---- The main thread's side -----------------------------------------------------------------------

@@ -37,6 +37,7 @@ public:
     bool IsHeaderRead() override { return m_HeaderSkipped; }
     UInt64 GetExpectedSize() override;
     bool HasFailed() override { return m_Error; }
+    bool HasCacheWriteFailed() override { return m_Error && m_CacheWriteFailed; }
     EngineString GetError() override;
     EngineString GetCacheURL() override;
     void SetThreadPriority(ThreadPriority priority) override { m_Thread.SetPriority(priority); }
@@ -79,6 +80,8 @@ private:
     bool CheckLength();
     void UpdateWithoutLevels(WebStreamSink& sink);
     void Fail(const EngineString& message);
+    // Fails with the sink's error, noting whether the download cache caused it.
+    void FailWithSinkError(const WebStreamSink& sink);
     void WaitForThread();
 
     ListNode<ThreadedWebStream> m_ListNode;
@@ -96,6 +99,7 @@ private:
     std::atomic<bool> m_DownloadComplete{false};
     std::atomic<bool> m_Finished{false};
     std::atomic<bool> m_Error{false}; // publishes the error message
+    std::atomic<bool> m_CacheWriteFailed{false};
     EngineString m_ErrorMessage;
     WebStreamHeader m_Header;
     Thread m_Thread;

@@ -81,6 +81,9 @@ public:
     virtual UInt64 GetExpectedSize() = 0;
     virtual bool HasFailed() = 0;
     virtual EngineString GetError() = 0;
+    // The failure was the download cache's (writing, room, moving into place), not the body's: the
+    // same download without the cache may succeed, where a cut or damaged body would fail again.
+    virtual bool HasCacheWriteFailed() { return false; }
     // Empty when the stream is not stored in the download cache.
     virtual EngineString GetCacheURL() = 0;
     virtual void SetThreadPriority(ThreadPriority priority) = 0;

@@ -69,17 +69,25 @@ public:
     void SetExpectedCRC(UInt32 crc) { m_ExpectedCRC = crc; }
     // Empty while all is well; written and read on the decompression thread.
     const EngineString& GetError() const { return m_Error; }
+    // The error is the download cache's, not the body's (cache sinks only).
+    bool FailedWritingToCache() const { return m_CacheWriteFailed; }
     // A copy taken under the entries lock: the main thread may be rebuilding them.
     std::vector<WebArchiveEntry> GetEntries();
 
 protected:
     void SetError(const EngineString& message) { m_Error = message; }
+    void SetCacheWriteError(const EngineString& message)
+    {
+        m_Error = message;
+        m_CacheWriteFailed = true;
+    }
     // The block array of in-memory sinks (null for others), recorded in every entry.
     virtual UInt8* const* GetMemoryBlocks() const { return nullptr; }
 
 private:
     std::vector<WebArchiveEntry> m_Entries;
     EngineString m_Error;
+    bool m_CacheWriteFailed = false;
     UInt32 m_ExpectedCRC = 0;
     Mutex m_EntriesMutex; // held while the entries are rebuilt or copied
 };

@@ -6,6 +6,7 @@
 // byte order. Object references are given as file-local identifiers, so they go into the bytes as
 // written (the object's own reference fields hold instance IDs, which mean nothing in a new file).
 // SerializedFileWriter lays the file out.
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -77,6 +78,10 @@ bool GetClassLayout(int classID, ClassLayout& layout)
     if (object == nullptr)
         return false;
     object->Reset();
+    // The engine makes its game objects inactive and activates them itself; one a game describes is
+    // active unless the description says otherwise.
+    if (classID == ClassID(GameObject))
+        static_cast<GameObject*>(object)->SetActiveBitInternal(true);
     CaptureObjectLayout(*object, layout);
     DeleteObjectInternal(object);
     return true;

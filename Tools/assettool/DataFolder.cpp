@@ -7,9 +7,9 @@
 // definition given on the command line (build-dir paths of generated data). The files are written into a
 // stage beside the folder and moved into place only when all are written (StagedFolder.h), so a failed or
 // interrupted run leaves nothing of itself.
-#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Tools/assettool/AssetTool.h"
 #include "Tools/assettool/BundleBuild.h"
+#include "Tools/assettool/FolderObjects.h"
 #include "Tools/assettool/NavMeshBuild.h"
 #include "Tools/assettool/StagedFolder.h"
 
@@ -17,8 +17,6 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
-#include <set>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace
@@ -300,19 +298,6 @@ bool FolderParser::ReadBundleSettings(FolderEntry& entry)
     return true;
 }
 
-// A name inside the output folder: relative, no empty, "." or ".." components.
-bool IsInsideFolder(const std::string& name)
-{
-    if (name.empty() || name[0] == '/')
-        return false;
-    std::stringstream components(name);
-    std::string component;
-    while (std::getline(components, component, '/'))
-        if (component.empty() || component == "." || component == "..")
-            return false;
-    return name.back() != '/';
-}
-
 bool FolderParser::Parse(std::vector<FolderEntry>& entries)
 {
     for (SkipSpaceAndComments(); m_Position < m_Text.size(); SkipSpaceAndComments())
@@ -370,32 +355,11 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// The objects of each serialized file the folder writes, by its name in lower case (as the player finds
-// files); the built-in resources' name leads to the folder's resources file, where the player maps it.
-class FolderObjects
+// A copied file's source: absolute, or relative to the description's folder.
+std::string CopySource(const FolderEntry& entry, const std::string& base)
 {
-public:
-    void Add(const std::string& name, const std::set<SInt64>& pathIDs)
-    {
-        m_Files[LowerCase(name)] = &pathIDs;
-    }
-    const std::set<SInt64>* Find(const std::string& pathName) const
-    {
-        const std::string key = LowerCase(pathName);
-        auto found =
-            m_Files.find(key == LowerCase(kResourcePath) ? LowerCase(kBuiltinResourceFileName) : key);
-        return found != m_Files.end() ? found->second : nullptr;
-    }
-
-private:
-    static std::string LowerCase(std::string text)
-    {
-        for (char& c : text)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-    }
-    std::map<std::string, const std::set<SInt64>*> m_Files;
-};
+    return entry.source[0] == '/' ? entry.source : base + "/" + entry.source;
+}
 } // namespace
 
 int BuildDataFolder(const std::string& descriptionPath, const std::string& outputFolder,
@@ -424,7 +388,7 @@ int BuildDataFolder(const std::string& descriptionPath, const std::string& outpu
     // Every file is built before any is written, so that references between them are checked and a
     // refused description never reaches the disk.
     std::vector<BuiltFile> built(entries.size());
-    FolderObjects objects;
+    FolderObjects objects(outputFolder);
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const FolderEntry& entry = entries[i];
@@ -433,8 +397,10 @@ int BuildDataFolder(const std::string& descriptionPath, const std::string& outpu
         {
             if (!BuildSerializedFileInMemory(entry.text, descriptionPath, built[i], &bakes, entry.name))
                 return 1;
-            objects.Add(entry.name, built[i].references.pathIDs);
+            objects.AddWritten(entry.name, built[i].references.pathIDs);
         }
+        else if (entry.kind == FolderEntry::kCopy)
+            objects.AddCopied(entry.name, CopySource(entry, base));
         else if (entry.kind == FolderEntry::kBundle &&
                  !BuildAssetBundleMember(entry.text, descriptionPath, entry.bundle, target, built[i]))
             return 1;
@@ -465,8 +431,7 @@ int BuildDataFolder(const std::string& descriptionPath, const std::string& outpu
             written = WriteAssetBundle(entry.bundle, built[i].bytes, staged, outputFolder + "/" + entry.name,
                                        output);
         else
-            written =
-                CopyFileWhole(entry.source[0] == '/' ? entry.source : base + "/" + entry.source, staged);
+            written = CopyFileWhole(CopySource(entry, base), staged);
         if (!written)
             return 1;
         names.push_back(entry.name);

@@ -88,7 +88,8 @@ TEST_F(BuiltinResourceManagerTest, ResourcesAreFoundByExactNameAndClass)
     EXPECT_TRUE(log.All().empty());
 }
 
-TEST_F(BuiltinResourceManagerTest, AnEntryThatCannotBeLoadedIsAnError)
+// Said once for each entry, however often it is asked for (the GUI asks for the default font each frame).
+TEST_F(BuiltinResourceManagerTest, AnEntryThatCannotBeLoadedIsAnErrorSaidOnce)
 {
     m_Manager.RegisterBuiltinResources();
     struct Case
@@ -100,9 +101,12 @@ TEST_F(BuiltinResourceManagerTest, AnEntryThatCannotBeLoadedIsAnError)
     for (const Case& c : cases)
     {
         LogCatcher log;
-        EXPECT_EQ(m_Manager.GetResource(c.classID, c.name), nullptr);
-        EXPECT_TRUE(log.Contains(std::string("The resource ") + c.name +
-                                 " could not be loaded from the resource file!"))
+        for (int frame = 0; frame < 3; ++frame)
+            EXPECT_EQ(m_Manager.GetResource(c.classID, c.name), nullptr);
+        const std::string said = std::string("The resource ") + c.name + " could not be loaded from the resource file!";
+        const std::vector<std::string> lines = log.All();
+        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
+                                   [&said](const std::string& line) { return line.find(said) != std::string::npos; }))
             << c.name;
     }
 }

@@ -3,8 +3,11 @@
 
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,18 +53,40 @@ TEST_F(EngineInitializationTest, MainDataWithTheSeventeenManagersFillsEveryGloba
     EXPECT_GT(Manager().GetInstanceIDFromPathAndFileID("level1", 1), 10000);
 }
 
-TEST_F(EngineInitializationTest, AManagerMissingFromMainDataIsProducedFresh)
+TEST_F(EngineInitializationTest, ManagersMissingFromMainDataAreProducedFreshAndNamedInOneLine)
 {
-    ASSERT_TRUE(WriteMainData(Path("mainData"), {{ManagerContext::kResourceManager, -1}}));
+    ASSERT_TRUE(WriteMainData(Path("mainData"),
+                              {{ManagerContext::kTagManager, -1}, {ManagerContext::kResourceManager, -1}}));
     StartWithMainData();
+    // The tag registries as a process has them before any tag manager is read.
+    CleanupTagMaps();
+    InitializeTagMaps();
 
+    StdoutCapture output;
     ASSERT_EQ("", LoadGlobalManagersForTests("mainData"));
+    const std::string printed = output.Stop();
+    EXPECT_NE(std::string::npos,
+              printed.find("Global managers not stored in mainData, made with their defaults: TagManager, "
+                           "ResourceManager\n"))
+        << printed;
     Object* resourceManager = GetManagerPtrFromContext(ManagerContext::kResourceManager);
     ASSERT_NE(nullptr, resourceManager);
     EXPECT_EQ(ClassID(ResourceManager), resourceManager->GetClassID());
     EXPECT_LT(resourceManager->GetInstanceID(), 0); // made at run time
     EXPECT_FALSE(resourceManager->IsPersistent());
     EXPECT_STREQ("ResourceManager", resourceManager->GetName());
+
+    // The fresh tag manager's built-in tags are set and found by name.
+    GameObject& tagged = CreateGameObject("Tagged", {});
+    for (const char* name : {"Respawn", "Player", "MainCamera"})
+    {
+        const int tag = StringToTag(name);
+        ASSERT_GE(tag, 0) << name;
+        tagged.SetTag(UInt32(tag));
+        EXPECT_EQ(&tagged, FindGameObjectWithTag(UInt32(StringToTag(name)))) << name;
+        EXPECT_EQ(name, TagToString(tagged.GetTag()));
+    }
+    DestroyObjectHighLevel(&tagged);
 }
 
 TEST_F(EngineInitializationTest, AManagerOfTheWrongClassIsRefused)

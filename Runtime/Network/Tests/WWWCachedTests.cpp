@@ -208,8 +208,8 @@ TEST_F(WWWCachedTest, WithCachingOffTheBundleComesFromTheDownloadAndNothingIsCac
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
 }
 
-// A download cut short is no entry: its stream fails, and neither the entry, a temporary folder nor the
-// index is left changed; served whole, the next request caches it.
+// A download cut short is no entry: its stream fails after its one download, and neither the entry, a
+// temporary folder nor the index is left changed; served whole, the next request caches it.
 TEST_F(WWWCachedTest, ACutDownloadIsNotCachedAndTheWholeFileIsAfterIt)
 {
     WriteServed("cut.web", std::vector<UInt8>(m_File.begin(), m_File.begin() + m_File.size() / 2));
@@ -217,6 +217,7 @@ TEST_F(WWWCachedTest, ACutDownloadIsNotCachedAndTheWholeFileIsAfterIt)
     const SInt64 used = GetCachingManager().GetCurrentCache()->GetBytesUsed();
     CachedRequestRun cut = RunCachedRequest(url, 1, 0);
     EXPECT_EQ(cut.error.c_str(), "Bad file length. URL: " + url);
+    EXPECT_EQ(CountPrinted(cut, "starting www download"), 1) << cut.printed;
     EXPECT_EQ(cut.bundle, nullptr);
     EXPECT_FALSE(Printed(cut, " cached to ")) << cut.printed;
     EXPECT_FALSE(GetCachingManager().IsVersionCached(url.c_str(), 1));

@@ -60,10 +60,9 @@ const float kMaxStepLength = 0.03f;
 // warning), so a huge delta or fast-forward cannot hang the frame.
 const size_t kMaxStepsPerUpdate = 10000;
 // The most particles one system holds at once, whatever its Initial module's maxNumParticles says (the
-// stored value is kept): emission, the procedural history, sub-emitters and scripts stop here. A frame
-// of the player steps a system at most a dozen times (the time manager's longest frame, cut into steps
-// of kMaxStepLength), so this also bounds the frame's work: slow frames must not keep it from answering.
-const size_t kMaxParticleCount = 20000;
+// stored value is kept): emission, the procedural history, sub-emitters and scripts stop here. Below it a
+// system holds what its maximum asks for; its memory grows with the particles alive, not with the maximum.
+const size_t kMaxParticleCount = 1000000;
 // One Update moves at most about this many particles in all (the most the system may hold times the
 // steps): a system that may hold more than a thousand particles gets fewer than kMaxStepsPerUpdate
 // steps, so a fast-forward of one at the cap still ends soon.

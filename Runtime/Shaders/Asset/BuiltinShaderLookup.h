@@ -6,7 +6,8 @@
 class Shader;
 
 // The shader the script mapper holds under that name, else null. The first miss of each name logs
-// "Shader 'NAME' is not in the data folder's script mapper: " followed by withoutIt; a null withoutIt
+// "Shader 'NAME' is not in the data folder's script mapper: " followed by withoutIt, or, when the mapper
+// lists it in a file that cannot give it, names that file (and whether it is missing); a null withoutIt
 // says nothing (the caller has a stand-in, or goes without the shader silently).
 Shader* FindBuiltinShader(const char* name, const char* withoutIt);
 

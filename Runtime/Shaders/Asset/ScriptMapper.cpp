@@ -54,6 +54,15 @@ Shader* ScriptMapper::FindShaderExactly(const std::string& name)
     return answer;
 }
 
+SInt32 ScriptMapper::GetListedShaderInstanceID(const std::string& name) const
+{
+    auto listed = m_NameToObject.find(name);
+    if (listed == m_NameToObject.end())
+        if (const char* current = GetCurrentBuiltinShaderName(name))
+            listed = m_NameToObject.find(current);
+    return listed != m_NameToObject.end() ? listed->second.GetInstanceID() : 0;
+}
+
 Shader* ScriptMapper::FindShader(const std::string& name)
 {
     if (Shader* shader = FindShaderExactly(name))

@@ -35,6 +35,9 @@ public:
     // The shader registered under exactly that name (one without hide flags 13 winning over those
     // with), else under the current name of an old built-in name; null when none.
     Shader* FindShader(const std::string& name);
+    // The instance ID of the first shader listed under that name (or the current name of an old built-in
+    // one), whether or not it can be loaded; 0 when the mapper lists none.
+    SInt32 GetListedShaderInstanceID(const std::string& name) const;
     void AddShader(Shader* shader, const EngineString& name);
 
 private:

@@ -122,6 +122,19 @@ void RebuildErrorShader()
 
 const GfxDeviceSwitchHooks kErrorShaderDeviceHooks = {&ReleaseErrorShaderDeviceState, &RebuildErrorShader};
 
+// What a failed parse found first, for the line that says the shader is unsupported: a name alone tells
+// its author nothing about where the text went wrong.
+std::string FirstParseError(const ShaderErrorList& errors)
+{
+    for (const ShaderError& error : errors.GetErrors())
+    {
+        if (error.warning)
+            continue;
+        return error.line > 0 ? ": line " + std::to_string(error.line) + ": " + error.message : ": " + error.message;
+    }
+    return std::string();
+}
+
 // The device's clear by drawing: the clear shader's four passes are the four combinations of the colour
 // and depth bits; anything else is not the shader this expects, and the clear is skipped.
 bool SetClearQuadPass(UInt32 clearFlags)
@@ -313,7 +326,7 @@ void Shader::Parse(const char* text, size_t length)
     }
     if (!parsed)
     {
-        ConsolePrintf("Unsupported: %s\n", m_ShaderName.c_str());
+        ConsolePrintf("Unsupported: %s%s\n", m_ShaderName.c_str(), FirstParseError(errors).c_str());
         return;
     }
     if (parsed->GetSubShaders().empty())

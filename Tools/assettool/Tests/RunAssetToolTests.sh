@@ -134,10 +134,12 @@ m_Component = [ { first = Transform, second = @0 }
                 { first = MeshRender, second = @0 } ] }'
 description_error "bad.txt:1: 'm_Layer' takes a number, not a name ('Transform')" 'object GameObject 1 { m_Layer = Transform }'
 
-# ---- class names where a field holds a class ID, numbers still taken --------------------------------------
+# ---- class names where a field holds a class ID, numbers still taken; a game object is active unless ------
+# ---- its description says otherwise ------------------------------------------------------------------------
 cat > "$WORK/classnames.txt" <<'DESCRIPTION'
 object GameObject 1 { m_Component = [ { first = Transform, second = @2 } { first = 23, second = @3 }
                                       { first = MeshRenderer, second = @3 } ] }
+object GameObject 7 { m_IsActive = false }
 object Transform 2 { m_GameObject = @1 }
 object MeshRenderer 3 { m_GameObject = @1 }
 object BuildSettings 4 { runtimeClassHashes = [ { first = Camera, second = 7 } ] }
@@ -151,8 +153,9 @@ else
     ids=$("$PYTHON" -c 'import json, sys
 fields = {o["pathID"]: o["fields"] for o in json.load(open(sys.argv[1]))["objects"]}
 print([c["first"] for c in fields[1]["m_Component"]], fields[4]["runtimeClassHashes"][0]["first"],
-      fields[5]["m_FloatCurves"][0]["classID"], fields[6]["m_ClassCompatibility"][0]["first"])' "$WORK/classnames.json")
-    [ "$ids" = "[4, 23, 23] 20 108 21" ] || fail "class names: written as $ids"
+      fields[5]["m_FloatCurves"][0]["classID"], fields[6]["m_ClassCompatibility"][0]["first"],
+      fields[1]["m_IsActive"], fields[7]["m_IsActive"])' "$WORK/classnames.json")
+    [ "$ids" = "[4, 23, 23] 20 108 21 True False" ] || fail "class names and active flags: written as $ids"
 fi
 
 # ---- stored names with spaces are set through quoted field names ----------------------------------------
@@ -1137,9 +1140,11 @@ kill $writer 2> /dev/null
 [ "$(folder_state "$A")" = "$before" ] || fail "all or nothing: stopped by SIGTERM, left: $(ls -A "$A")"
 
 # ---- broken folder descriptions: refused with the file and line of the fault, and nothing written -------
-# A reference must lead to an object: of its own file, of a file the folder writes (the built-in resources
-# are the folder's "Resources/zelta default resources"), or at least to one of the file's externals. Each
-# case below: the expected message, then the description, up to a line "====".
+# A reference must lead to an object: of its own file, of a file the folder writes or copies (the built-in
+# resources are the folder's "Resources/zelta default resources"), or at least to one of the file's
+# externals. Each case below: the expected message, then the description, up to a line "====".
+echo 'object Material 10202 { }' > "$WORK/builtin.txt"
+"$TOOL" build "$WORK/builtin.txt" "$WORK/builtin.assets" 2> "$WORK/builtin.err" || fail "built-in stand-in: $(cat "$WORK/builtin.err")"
 broken_case=0
 check_broken_folder() {
     broken_case=$((broken_case + 1))
@@ -1195,6 +1200,11 @@ file "mainData" { external "library/zelta default resources" type 0 guid "000000
 }
 file "Resources/zelta default resources" { object Font 10102 { } }
 ====
+g.folder:2: @1:99999: 'library/zelta default resources' has no object 99999
+file "mainData" { external "library/zelta default resources" type 0 guid "00000000000000000000000000000000"
+    object MeshFilter 1 { m_Mesh = @1:10202 } object MeshFilter 2 { m_Mesh = @1:99999 } }
+copy "Resources/zelta default resources" "builtin.assets"
+====
 g.folder:2: @5: this file has no object 5
 bundle "Bundles/b" {
     object Material 2 { m_Name = "m" m_Shader = @5 }
@@ -1207,6 +1217,16 @@ file "mainData" {
 }
 ====
 BROKEN
+# The built-in resources a game copies into its folder before the run (as the guide does) are read too.
+mkdir -p "$WORK/copied-first/Resources" && cp "$WORK/builtin.assets" "$WORK/copied-first/Resources/zelta default resources"
+for mesh in 10202 99999; do
+    printf 'file "mainData" { external "library/zelta default resources" type 0 guid "00000000000000000000000000000000"\n%s\n}\n' \
+        "object MeshFilter 1 { m_Mesh = @1:$mesh }" > "$WORK/copied-first.folder"
+    "$TOOL" folder "$WORK/copied-first.folder" "$WORK/copied-first" > /dev/null 2> "$WORK/copied-first.err"
+    echo "$mesh $? $(cat "$WORK/copied-first.err")"
+done > "$WORK/copied-first.out"
+printf '%s\n' "10202 0 " "99999 1 $WORK/copied-first.folder:2: @1:99999: 'library/zelta default resources' has no object 99999" |
+    cmp -s - "$WORK/copied-first.out" || fail "built-in resources already in the folder: $(cat "$WORK/copied-first.out")"
 # The same references are written as given when a test asks for a dangling one.
 printf 'file "mainData" { object Transform 2 { m_GameObject = @99 m_Father = @3:1 } }\n' > "$WORK/dangling.folder"
 "$TOOL" folder --allow-dangling-references "$WORK/dangling.folder" "$WORK/dangling-out" 2> "$WORK/dangling.err" &&

@@ -485,7 +485,7 @@ TEST_F(GUIBindings, StyleOffsetAndEventRecords)
 {
     EXPECT_EQ(Call("GUIFixture", "Offsets"), "5 12 8,15,35,52 10,20,30,40");
     EXPECT_EQ(Call("GUIFixture", "Styles"), "True 0,1 0.5 6 hud MiddleCenter True 1 True");
-    EXPECT_EQ(Call("GUIFixture", "Events"), "Ignore 0 Used KeyDown z 122 '' 3,4");
+    EXPECT_EQ(Call("GUIFixture", "Events"), "Ignore 0 Used KeyDown z Escape True '' 3,4");
 }
 
 TEST_F(GUIBindings, GUIElementSettingsAndPickingFromScripts)

@@ -47,7 +47,7 @@ namespace ZeltaEngine
             {
                 s_DefaultSkin = GUIUtility.Internal_LoadSkin(0) as GUISkin;
                 if (ReferenceEquals(s_DefaultSkin, null))
-                    s_DefaultSkin = new GUISkin();
+                    s_DefaultSkin = new GUISkin(true);
             }
             return s_DefaultSkin;
         }
@@ -306,13 +306,6 @@ namespace ZeltaEngine
         private static int s_SelectIndex;
         private const int kShiftModifier = 1;
         private const int kControlModifier = 2;
-        private const int kBackspace = 8;
-        private const int kDelete = 127;
-        private const int kRightArrow = 275;
-        private const int kLeftArrow = 276;
-        private const int kHome = 278;
-        private const int kEnd = 279;
-        private const int kKeyA = 97;
 
         // The text after the key, the cursor and selection moved; null for a key the field does not handle.
         private static string EditedText(string text, Event key, int maxLength, bool multiline)
@@ -321,22 +314,22 @@ namespace ZeltaEngine
             int start = System.Math.Min(s_CursorIndex, s_SelectIndex), end = System.Math.Max(s_CursorIndex, s_SelectIndex);
             switch (key.keyCode)
             {
-            case kLeftArrow: return MovedCursor(text, s_CursorIndex - 1, shift);
-            case kRightArrow: return MovedCursor(text, s_CursorIndex + 1, shift);
-            case kHome: return MovedCursor(text, 0, shift);
-            case kEnd: return MovedCursor(text, text.Length, shift);
-            case kBackspace:
+            case KeyCode.LeftArrow: return MovedCursor(text, s_CursorIndex - 1, shift);
+            case KeyCode.RightArrow: return MovedCursor(text, s_CursorIndex + 1, shift);
+            case KeyCode.Home: return MovedCursor(text, 0, shift);
+            case KeyCode.End: return MovedCursor(text, text.Length, shift);
+            case KeyCode.Backspace:
                 if (start == end && start > 0)
                     start -= 1;
                 return Replaced(text, start, end, "");
-            case kDelete:
+            case KeyCode.Delete:
                 if (start == end && end < text.Length)
                     end += 1;
                 return Replaced(text, start, end, "");
             }
             if ((key.modifiers & kControlModifier) != 0)
             {
-                if (key.keyCode != kKeyA)
+                if (key.keyCode != KeyCode.A)
                     return null;
                 s_SelectIndex = 0;
                 s_CursorIndex = text.Length;

@@ -25,6 +25,16 @@ namespace ZeltaEngine
 
         public GUISettings settings { get { return m_Settings; } }
 
+        public GUISkin()
+        {
+        }
+
+        // The GUI's fallback when the built-in resources carry no skin: the engine's own, so no script is
+        // warned about it.
+        internal GUISkin(bool managedOnly) : base(managedOnly)
+        {
+        }
+
         // The skin's style of that name, whatever its case; GUIStyle.none, with the reason logged, when
         // the skin has none.
         public GUIStyle GetStyle(string styleName)

@@ -15,6 +15,12 @@ namespace ZeltaEngine
             Internal_CreateScriptableObject(this);
         }
 
+        // The engine's own objects that live in managed code alone (the GUI's fallback skin): no engine
+        // object, and none of the warnings meant for a script that calls new.
+        internal ScriptableObject(bool managedOnly)
+        {
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_CreateScriptableObject(ScriptableObject self);
 

@@ -60,7 +60,7 @@ public:
     MinMaxCurve startRotation;
     float gravityModifier;
     float inheritVelocity;
-    // Kept as stored: a system holds at most ParticleSimulation::kMaxParticleCount (20,000) anyway.
+    // Kept as stored: a system holds at most ParticleSimulation::kMaxParticleCount (1,000,000) anyway.
     int maxNumParticles;
     Rand random;
 

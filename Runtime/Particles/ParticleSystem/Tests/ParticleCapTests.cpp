@@ -11,7 +11,15 @@ namespace
 {
 using ParticleSimulation::kMaxParticleCount;
 
-const char kCapMessage[] = "holds at most 20000 particles at once";
+const char kCapMessage[] = "holds at most 1000000 particles at once";
+
+// The bytes the buffer's arrays hold, used or not.
+size_t HeldBytes(ParticleBuffer& buffer)
+{
+    size_t bytes = 0;
+    buffer.ForEachPresentArray([&bytes](auto& array) { bytes += array.capacity() * sizeof(*array.data()); });
+    return bytes;
+}
 
 size_t CountOf(LogListenerCapture& log, const char* text)
 {
@@ -70,21 +78,31 @@ TEST_F(ParticleCapTest, EveryGrowthPathStopsAtTheCapAndTheSystemSaysSoOnce)
     EXPECT_LE(data.particles.Count(), kMaxParticleCount);
 
     EXPECT_EQ(CountOf(log, kCapMessage), 1u);
-    EXPECT_TRUE(log.Contains("Particle system 'Particles' holds at most 20000 particles at once"));
+    EXPECT_TRUE(log.Contains("Particle system 'Particles' holds at most 1000000 particles at once"));
     system.Stop();
     system.Clear();
 }
 
-TEST_F(ParticleCapTest, ASystemWithinTheCapSaysNothing)
+// A system keeps the million particles it asks for, without a word, in memory for those particles; a
+// system asking for billions holds memory for the particles it has, not for its maximum.
+TEST_F(ParticleCapTest, ASystemKeepsAMillionParticlesAndItsMemoryFollowsTheParticlesAlive)
 {
     LogListenerCapture log;
     ParticleSystem& system = MakeSystem(1e30f);
-    system.GetData().modules.initial.maxNumParticles = int(kMaxParticleCount);
+    system.GetData().modules.initial.maxNumParticles = 1000000;
     system.AwakeFromLoad(kDidLoadFromDisk);
     system.EmitCount(INT_MAX);
-    EXPECT_EQ(system.GetData().particles.Count(), kMaxParticleCount);
+    ParticleBuffer& million = system.GetData().particles;
+    EXPECT_EQ(million.Count(), 1000000u);
     EXPECT_EQ(CountOf(log, kCapMessage), 0u);
+    EXPECT_LE(HeldBytes(million), million.BlockSize(1000000));
     system.Stop();
     system.Clear();
+
+    ParticleSystem& greedy = MakeGreedySystem();
+    greedy.EmitCount(10);
+    EXPECT_EQ(greedy.GetData().particles.Count(), 10u);
+    EXPECT_LE(HeldBytes(greedy.GetData().particles), greedy.GetData().particles.BlockSize(10));
+    greedy.Clear();
 }
 } // namespace

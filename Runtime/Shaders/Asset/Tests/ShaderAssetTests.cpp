@@ -2,6 +2,7 @@
 // script mapper, reloading, the global level of detail, and lookups that reach a shader during its own
 // parse.
 
+#include "Runtime/Shaders/Asset/BuiltinShaderLookup.h"
 #include "Runtime/Shaders/Asset/CGProgram.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
@@ -14,6 +15,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/ShaderTags.h"
 #include "Runtime/Misc/Tests/LoadingFixtures.h"
+#include "Runtime/Serialize/Persistent/Tests/PersistentTestSupport.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
@@ -118,7 +120,10 @@ TEST_F(ShaderAssetOpenGLTest, NothingSupportedUsesTheMagentaErrorShader)
     EXPECT_EQ(0x01020000u, pass.stages[0].colorCombiner);
     EXPECT_EQ(kCullOff, pass.rasterState ? pass.rasterState->sourceState.cullMode : kCullBack);
 
-    Shader* broken = MakeShader("Shader \"Broken\" { SubShader {");
+    // A shader that does not parse is said unsupported with where and why the parse stopped.
+    StdoutCapture output;
+    Shader* broken = MakeShader("Shader \"Broken\" {\nSubShader {\n    Pass {\n        ZTest Sometimes\n");
+    EXPECT_EQ("Unsupported: Broken: line 4: Parse error: syntax error\n", output.Stop());
     EXPECT_FALSE(broken->IsSupported());
     EXPECT_STREQ("Broken", broken->GetName());
 }
@@ -216,6 +221,39 @@ TEST_F(ShaderAssetTest, AFallbackTheMapperDoesNotListIsReportedWithWhereItWasLoo
         EXPECT_TRUE(shader->IsSupported());
         EXPECT_EQ(1u, shader->GetParsedForm()->GetSubShaders().size());
     }
+}
+
+// A data folder whose mapper lists "Diffuse" in the built-in resources, which the folder lacks: the line
+// names that file as missing, not the mapper as lacking the shader.
+TEST_F(ShaderAssetTest, ABuiltinShaderListedInAMissingFileNamesTheFile)
+{
+    ScratchFolder folder;
+    {
+        FixtureObjects objects;
+        FixtureFile mainData;
+        Shader& stored = objects.Make<Shader>();
+        ScriptMapper& mapper = objects.Make<ScriptMapper>();
+        mapper.AddShader(&stored, EngineString("Diffuse"));
+        mainData.MapExternal(stored, mainData.AddExternal("library/zelta default resources"), 7);
+        mainData.Add(1, mapper);
+        ASSERT_TRUE(mainData.Write(folder.File("mainData")));
+    }
+    TestPersistentManager files;
+    const std::string missing = folder.File("zelta default resources");
+    files.SetPathRemap("library/zelta default resources", missing);
+    Object* loaded = FindOrReadObject(files.GetInstanceIDFromPathAndFileID(folder.File("mainData"), 1));
+    ASSERT_NE(nullptr, loaded);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, loaded);
+    ForgetReportedBuiltinShaders();
+
+    LogListenerCapture log;
+    EXPECT_EQ(nullptr, FindBuiltinShader("Diffuse", "the test goes without"));
+    EXPECT_TRUE(log.Contains("Shader 'Diffuse' cannot be loaded from \"" + missing +
+                             "\", where the data folder's script mapper lists it (the file is missing): the "
+                             "test goes without"));
+    EXPECT_FALSE(log.Contains("is not in the data folder's script mapper"));
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, &m_Environment->GetMapper());
+    DestroyObjectHighLevel(loaded);
 }
 
 TEST_F(ShaderAssetTest, AShaderReachedDuringItsOwnParseIsNotFound)

@@ -334,13 +334,17 @@ namespace TestGame
             string fresh = e.rawType + " " + e.commandName.Length;
             e.type = EventType.KeyDown;
             e.character = 'z';
-            e.keyCode = 122;
+            e.keyCode = KeyCode.Escape;
             e.commandName = "";
             e.mousePosition = new Vector2(3, 4);
             Event copy = new Event(e);
             e.Use();
-            return fresh + " " + e.rawType + " " + copy.type + " " + copy.character + " " + copy.keyCode + " '" +
-                   copy.commandName + "' " + copy.mousePosition.x + "," + copy.mousePosition.y;
+            // A key compared as games write it, through the current event.
+            Event.current = copy;
+            bool escape = Event.current.keyCode == KeyCode.Escape;
+            Event.current = null;
+            return fresh + " " + e.rawType + " " + copy.type + " " + copy.character + " " + copy.keyCode + " " + escape +
+                   " '" + copy.commandName + "' " + copy.mousePosition.x + "," + copy.mousePosition.y;
         }
 
         // Settings written through the element bindings and read back; the layer picks the texture.
