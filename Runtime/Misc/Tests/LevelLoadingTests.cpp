@@ -3,6 +3,7 @@
 // level, mislabels a component or loops its hierarchy.
 #include "Runtime/Misc/Tests/LoadingTestSupport.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -660,3 +661,49 @@ TEST(PreloadDataTest, ThePreloadTableIsAVectorOfObjectReferences)
     DeleteObjectInternal(preload);
 }
 } // namespace
+
+// A script's handle keeps its load's operation until the managed runtime finalizes the handle, often
+// many loads later: what the operation keeps after its level is in place must not grow with the level.
+TEST_F(LevelLoadingTest, TheAllocatorsTotalReturnsToItsLevelAfterLoadAndUnload)
+{
+    const int kSpheres = 300;
+    {
+        FixtureObjects objects;
+        FixtureFile level;
+        SInt32 pathID = 1;
+        for (int i = 0; i < kSpheres; ++i)
+        {
+            GameObject& sphere =
+                objects.MakeGameObject("Sphere", nullptr, {"Transform", "MeshFilter", "MeshRenderer"});
+            for (Object* object :
+                 {static_cast<Object*>(&sphere), static_cast<Object*>(sphere.QueryComponent<Transform>()),
+                  static_cast<Object*>(sphere.QueryComponentImplementation(ClassID(MeshFilter))),
+                  static_cast<Object*>(sphere.QueryComponent<Renderer>())})
+                level.Add(pathID++, *object);
+        }
+        ASSERT_TRUE(level.Write(Path("spheres")));
+    }
+    StartAndLoadFirstLevel();
+    Manager().SetPathRemap("spheres", Path("spheres"));
+
+    std::vector<PreloadLevelOperation*> handles;
+    auto loadSpheresThenEmpty = [&]
+    {
+        for (const char* level : {"spheres", "level3"})
+        {
+            handles.push_back(
+                PreloadLevelOperation::LoadLevel(level, "", 1, PreloadLevelOperation::kLoadLevel, true));
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        }
+    };
+    for (int i = 0; i < 2; ++i)
+        loadSpheresThenEmpty();
+    const size_t settled = GetMemoryManager().GetTotalAllocatedSize();
+    for (int i = 0; i < 10; ++i)
+        loadSpheresThenEmpty();
+    const size_t after = GetMemoryManager().GetTotalAllocatedSize();
+    // A few hundred bytes for each held operation, whatever the size of its level.
+    EXPECT_LT(after, settled + 20 * 1024) << after - settled << " bytes more after 20 loads";
+    for (PreloadLevelOperation* handle : handles)
+        handle->Release();
+}
