@@ -456,6 +456,55 @@ TEST_F(LevelLoadingTest, AComponentListedUnderAnotherClassIsDroppedWithAnError)
     EXPECT_TRUE(gameObject->IsActive());
 }
 
+// Two game objects' entries exchanged in the object table: each game object's data lists the other's
+// components, whose m_GameObject still names the first.
+TEST_F(LevelLoadingTest, GameObjectsWithEachOthersComponentsLoseThemWithAnError)
+{
+    {
+        FixtureObjects objects;
+        FixtureFile level;
+        GameObject& first = objects.MakeGameObject("First", nullptr, {"Transform", "MeshRenderer"});
+        GameObject& second = objects.MakeGameObject("Second", nullptr, {"Transform", "MeshRenderer"});
+        GameObject& child = objects.MakeGameObject("Child", first.QueryComponent<Transform>());
+        level.Add(1, second); // the exchange: first's path holds second's data, and the other way round
+        level.Add(4, first);
+        level.MapExternal(first, 0, 1);
+        level.MapExternal(second, 0, 4);
+        level.Add(2, *first.QueryComponent<Transform>());
+        level.Add(3, *first.QueryComponent<Renderer>());
+        level.Add(5, *second.QueryComponent<Transform>());
+        level.Add(6, *second.QueryComponent<Renderer>());
+        level.Add(7, child);
+        level.Add(8, *child.QueryComponent<Transform>());
+        ASSERT_TRUE(level.Write(Path("exchangedLevel")));
+    }
+    LogCatcher log;
+    StartAndLoadLevel("exchangedLevel", 5);
+
+    EXPECT_TRUE(log.Contains("Failed to load component (Transform)! Removing it!"));
+    EXPECT_TRUE(log.Contains("Component MeshRenderer is not among the components of game object"));
+    std::vector<Object*> components;
+    Object::FindObjectsOfType(ClassID(Component), &components);
+    for (Object* object : components)
+    {
+        Component& component = *static_cast<Component*>(object);
+        if (GameObject* owner = component.GetGameObjectPtr())
+            EXPECT_NE(-1, owner->GetComponentIndex(&component)) << component.GetClassName();
+    }
+    EXPECT_EQ(0, Object::FindObjectsOfType(ClassID(MeshRenderer)));
+    for (const char* name : {"First", "Second", "Child"})
+    {
+        GameObject* gameObject = FindGameObject(name);
+        ASSERT_NE(nullptr, gameObject) << name;
+        ASSERT_NE(nullptr, gameObject->QueryComponent<Transform>()) << name;
+        EXPECT_EQ(gameObject, gameObject->QueryComponent<Transform>()->GetGameObjectPtr()) << name;
+    }
+    EXPECT_EQ(nullptr, FindGameObject("Child")->QueryComponent<Transform>()->GetParent());
+
+    LoadAndWait("level3", "", 3, PreloadLevelOperation::kLoadLevel); // the damaged level goes
+    EXPECT_EQ(nullptr, FindGameObject("First"));
+}
+
 TEST_F(LevelLoadingTest, TransformsStoredAsEachOthersParentAreSeparatedWithAnError)
 {
     {
