@@ -76,20 +76,7 @@ struct LevelBenchmarkSetup
             level.Write(levelPath);
         }
         spheresPath = folder.File("level2");
-        {
-            FixtureObjects objects;
-            FixtureFile level;
-            SInt32 pathID = 1;
-            for (int i = 0; i < kSphereCount; ++i)
-            {
-                GameObject& sphere =
-                    objects.MakeGameObject("Sphere", nullptr, {"Transform", "MeshFilter", "MeshRenderer"});
-                level.Add(pathID++, sphere);
-                for (int j = 0; j < sphere.GetComponentCount(); ++j)
-                    level.Add(pathID++, sphere.GetComponentAtIndex(j));
-            }
-            level.Write(spheresPath);
-        }
+        WriteRendererLevel(spheresPath, kSphereCount);
         emptyLevelPath = folder.File("level3");
         {
             FixtureObjects objects;

@@ -715,23 +715,7 @@ TEST(PreloadDataTest, ThePreloadTableIsAVectorOfObjectReferences)
 // many loads later: what the operation keeps after its level is in place must not grow with the level.
 TEST_F(LevelLoadingTest, TheAllocatorsTotalReturnsToItsLevelAfterLoadAndUnload)
 {
-    const int kSpheres = 300;
-    {
-        FixtureObjects objects;
-        FixtureFile level;
-        SInt32 pathID = 1;
-        for (int i = 0; i < kSpheres; ++i)
-        {
-            GameObject& sphere =
-                objects.MakeGameObject("Sphere", nullptr, {"Transform", "MeshFilter", "MeshRenderer"});
-            for (Object* object :
-                 {static_cast<Object*>(&sphere), static_cast<Object*>(sphere.QueryComponent<Transform>()),
-                  static_cast<Object*>(sphere.QueryComponentImplementation(ClassID(MeshFilter))),
-                  static_cast<Object*>(sphere.QueryComponent<Renderer>())})
-                level.Add(pathID++, *object);
-        }
-        ASSERT_TRUE(level.Write(Path("spheres")));
-    }
+    ASSERT_TRUE(WriteRendererLevel(Path("spheres"), 300));
     StartAndLoadFirstLevel();
     Manager().SetPathRemap("spheres", Path("spheres"));
 
