@@ -698,22 +698,26 @@ void DetachTransform(Transform& transform, const AwakeFromLoadQueue& queue)
 // and awake it would act for a game object it is not part of: it goes before the batch wakes.
 void DropComponentsTheirGameObjectDoesNotList(const AwakeFromLoadQueue& queue)
 {
-    const int bucket = AwakeFromLoadQueue::kGameObjectAndComponentQueue;
     std::vector<Component*> dropped;
-    for (int i = 0; i < queue.GetBucketSize(bucket); ++i)
+    for (int bucket :
+         {int(AwakeFromLoadQueue::kRigidbodyQueue), int(AwakeFromLoadQueue::kGameObjectAndComponentQueue),
+          int(AwakeFromLoadQueue::kMonoBehaviourQueue)})
     {
-        const AwakeFromLoadQueue::Item& item = queue.GetItem(bucket, i);
-        if (item.classID == ClassID(GameObject) || Object::IDToPointer(item.instanceID) != item.object)
-            continue;
-        Component& component = *static_cast<Component*>(item.object);
-        GameObject* owner = component.GetGameObjectPtr();
-        if (owner == nullptr || owner->GetComponentIndex(&component) != -1)
-            continue;
-        ErrorStringObject("Component " + component.GetClassName() +
-                              " is not among the components of game object '" + owner->GetName() +
-                              "'. Removing it!",
-                          owner->GetInstanceID());
-        dropped.push_back(&component);
+        for (int i = 0; i < queue.GetBucketSize(bucket); ++i)
+        {
+            const AwakeFromLoadQueue::Item& item = queue.GetItem(bucket, i);
+            if (item.classID == ClassID(GameObject) || Object::IDToPointer(item.instanceID) != item.object)
+                continue;
+            Component& component = *static_cast<Component*>(item.object);
+            GameObject* owner = component.GetGameObjectPtr();
+            if (owner == nullptr || owner->GetComponentIndex(&component) != -1)
+                continue;
+            ErrorStringObject("Component " + component.GetClassName() +
+                                  " is not among the components of game object '" + owner->GetName() +
+                                  "'. Removing it!",
+                              owner->GetInstanceID());
+            dropped.push_back(&component);
+        }
     }
     for (Component* component : dropped)
     {
