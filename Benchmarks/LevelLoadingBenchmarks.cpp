@@ -7,10 +7,17 @@
 //    the counter "longest_stall_ms", together with the frame count. The last frame, which puts the
 //    level in place (destroying the previous copy and waking 20,000 objects), is the longest by design
 //    and is reported separately as "switch_ms"; "longest_other_stall_ms" is the longest of the others.
+//  - a level of 1,500 spheres (6,000 objects) and an empty one alternately, 1,000 loads, as a game
+//    that goes back and forth: the
+//    engine's allocated total and the resident size after the tenth load and after the last are
+//    reported ("allocated_after_10", "allocated_after_last", "rss_after_10", "rss_after_last", in
+//    bytes), every load's operation kept to the end as an unfinalized script handle keeps it; level
+//    loads give back what they took, so the two of each stay within a megabyte.
 // The level file is written once to a temporary folder; each iteration replaces the level loaded by
 // the previous one.
 
 #include "Benchmarks/QuietStandardOutput.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
@@ -23,12 +30,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
 const int kGameObjectCount = 10000;
+const int kSphereCount = 1500;
 
 struct LevelBenchmarkSetup
 {
@@ -39,6 +50,8 @@ struct LevelBenchmarkSetup
     NullGfxDevice& device = *new NullGfxDevice();
     std::unique_ptr<TestPersistentManager> manager;
     std::string levelPath;
+    std::string spheresPath; // 1,500 game objects with a transform, a mesh filter and a renderer each
+    std::string emptyLevelPath;
 
     LevelBenchmarkSetup()
     {
@@ -61,6 +74,15 @@ struct LevelBenchmarkSetup
                 }
             }
             level.Write(levelPath);
+        }
+        spheresPath = folder.File("level2");
+        WriteRendererLevel(spheresPath, kSphereCount);
+        emptyLevelPath = folder.File("level3");
+        {
+            FixtureObjects objects;
+            FixtureFile level;
+            level.Add(1, objects.MakeGameObject("Only"));
+            level.Write(emptyLevelPath);
         }
         manager = std::make_unique<TestPersistentManager>();
         MakeMissingGlobalManagers();
@@ -148,6 +170,51 @@ void BM_LoadLevelInBackgroundLongestStall(benchmark::State& state)
     state.counters["longest_other_stall_ms"] = longestOther;
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
 }
+size_t ResidentBytes()
+{
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+    {
+        long size = 0;
+        if (std::fscanf(statm, "%ld %ld", &size, &pages) != 2)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return size_t(pages) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+void BM_AlternateLevelLoadsMemory(benchmark::State& state)
+{
+    LevelBenchmarkSetup& setup = Setup();
+    const int kLoads = 1000;
+    QuietStandardOutput quiet;
+    SetGfxDevice(&setup.device);
+    size_t allocatedAfter10 = 0, residentAfter10 = 0;
+    for (auto _ : state)
+    {
+        // Kept to the end, as script handles that the managed runtime never gets round to finalizing.
+        std::vector<PreloadLevelOperation*> handles;
+        for (int load = 1; load <= kLoads; ++load)
+        {
+            const std::string& path = load % 2 == 1 ? setup.spheresPath : setup.emptyLevelPath;
+            handles.push_back(
+                PreloadLevelOperation::LoadLevel(path, "", 1, PreloadLevelOperation::kLoadLevel, true));
+            GetPreloadManager().UpdatePreloading();
+            if (load == 10)
+            {
+                allocatedAfter10 = GetMemoryManager().GetTotalAllocatedSize();
+                residentAfter10 = ResidentBytes();
+            }
+        }
+        state.counters["allocated_after_10"] = double(allocatedAfter10);
+        state.counters["allocated_after_last"] = double(GetMemoryManager().GetTotalAllocatedSize());
+        state.counters["rss_after_10"] = double(residentAfter10);
+        state.counters["rss_after_last"] = double(ResidentBytes());
+        for (PreloadLevelOperation* handle : handles)
+            handle->Release();
+    }
+    SetGfxDevice(nullptr);
+}
 } // namespace
 
 // A level switch takes over the whole process, as it does in the player: the non-additive load destroys
@@ -163,4 +230,7 @@ void RegisterLevelLoadingBenchmarks()
     benchmark::RegisterBenchmark("BM_LoadLevelInBackgroundLongestStall", BM_LoadLevelInBackgroundLongestStall)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+    benchmark::RegisterBenchmark("BM_AlternateLevelLoadsMemory", BM_AlternateLevelLoadsMemory)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
 }

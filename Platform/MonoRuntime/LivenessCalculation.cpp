@@ -22,6 +22,9 @@
 #include <unordered_set>
 #include <vector>
 
+// Exported by the runtime, though its headers do not declare it: the start of a class's statics.
+extern "C" void* mono_vtable_get_static_field_data(MonoVTable* vtable);
+
 namespace
 {
 typedef std::vector<uint32_t> OffsetList;
@@ -291,6 +294,20 @@ void CollectImage(void* assembly, void* images)
 
 // Every static root of every loaded assembly, computed once per image (before any object pointer is
 // read: creating a class's statics may allocate).
+// A static field's value, read in place. The runtime's getter makes a handle on the calling thread
+// for every call, outside any frame that frees it: with it each pass over the statics (every
+// unloading of unused assets, so every level load) kept about a kilobyte more for good. Thread statics
+// live elsewhere (their offset is -1) and still go through the getter.
+void ReadStaticField(const StaticRoot& root, void* value, size_t size)
+{
+    const int offset = mono_field_get_offset(root.field);
+    const char* statics = static_cast<const char*>(mono_vtable_get_static_field_data(root.vtable));
+    if (offset < 0 || statics == nullptr)
+        mono_field_static_get_value(root.vtable, root.field, value);
+    else
+        std::memcpy(value, statics + offset, size);
+}
+
 std::vector<StaticRoot> AllStaticRoots()
 {
     std::vector<MonoImage*> images;
@@ -353,12 +370,12 @@ void mono_zelta_liveness_calculation_from_statics(void* state)
         if (root.valueClass == nullptr)
         {
             MonoObject* target = nullptr;
-            mono_field_static_get_value(root.vtable, root.field, &target);
+            ReadStaticField(root, &target, sizeof(target));
             Reach(*liveness, target);
             continue;
         }
         std::vector<char> value(size_t(mono_class_value_size(root.valueClass, nullptr)));
-        mono_field_static_get_value(root.vtable, root.field, value.data());
+        ReadStaticField(root, value.data(), value.size());
         OffsetList offsets = ReferenceOffsets(root.valueClass);
         for (uint32_t& offset : offsets)
             offset -= uint32_t(ObjectHeaderSize());

@@ -161,7 +161,7 @@ bool AwakeFromLoadQueue::IsEmpty() const
 void AwakeFromLoadQueue::Clear()
 {
     for (dynamic_array<Item>& bucket : m_Buckets)
-        bucket.clear();
+        bucket.clear_dealloc();
 }
 
 void AwakeFromLoadQueue::SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction* function)

@@ -55,7 +55,9 @@ public:
     void AwakeFromLoadBucket(int bucket, AwakeFromLoadMode mode);
 
     bool IsEmpty() const;
-    void ClearBucket(int bucket) { m_Buckets[bucket].clear(); }
+    // Both give the storage back: a queue sized for a level's objects lives on in its load operation,
+    // which a script's handle keeps until the managed runtime finalizes it, often many loads later.
+    void ClearBucket(int bucket) { m_Buckets[bucket].clear_dealloc(); }
     void Clear();
 
     int GetBucketSize(int bucket) const { return int(m_Buckets[bucket].size()); }

@@ -22,6 +22,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 // ==== helpers and the script-runtime functions ===========================================================
 
@@ -660,9 +661,90 @@ void ResetAndAwakeFromLoad(Object& object)
 
 // ==== loading ============================================================================================
 
+namespace
+{
+// A game object keeps only the components that name it as theirs.
+void DropComponentsOfOtherGameObjects(GameObject& gameObject)
+{
+    GameObject::Container& components = gameObject.GetComponentContainerInternal();
+    for (size_t i = 0; i < components.size();)
+    {
+        Component* component = components[i].component.Get();
+        GameObject* owner = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+        if (owner == nullptr || owner == &gameObject)
+        {
+            ++i;
+            continue;
+        }
+        ErrorStringObject("Failed to load component (" + Object::ClassIDToString(components[i].classID) +
+                              ")! Removing it!",
+                          gameObject.GetInstanceID());
+        components.erase(components.begin() + ptrdiff_t(i));
+    }
+}
+
+// Unlinked from its hierarchy: its children become roots, and its father forgets it.
+void DetachTransform(Transform& transform, const AwakeFromLoadQueue& queue)
+{
+    transform.RemoveFromParent();
+    transform.GetParentPtrInternal() = nullptr;
+    transform.GetChildrenInternal().clear();
+    const int bucket = AwakeFromLoadQueue::kGameObjectAndComponentQueue;
+    for (int i = 0; i < queue.GetBucketSize(bucket); ++i)
+    {
+        const AwakeFromLoadQueue::Item& item = queue.GetItem(bucket, i);
+        if (item.classID == ClassID(Transform) && Object::IDToPointer(item.instanceID) == item.object &&
+            static_cast<Transform*>(item.object)->GetParent() == &transform)
+            static_cast<Transform*>(item.object)->GetParentPtrInternal() = nullptr;
+    }
+}
+
+// Damaged data (say, two game objects' entries exchanged in a file's object table) can leave a
+// component naming a game object that does not list it. Nothing may reach it through that game object,
+// and awake it would act for a game object it is not part of: it goes before the batch wakes.
+void DropComponentsTheirGameObjectDoesNotList(const AwakeFromLoadQueue& queue)
+{
+    std::vector<Component*> dropped;
+    for (int bucket :
+         {int(AwakeFromLoadQueue::kRigidbodyQueue), int(AwakeFromLoadQueue::kGameObjectAndComponentQueue),
+          int(AwakeFromLoadQueue::kMonoBehaviourQueue)})
+    {
+        for (int i = 0; i < queue.GetBucketSize(bucket); ++i)
+        {
+            const AwakeFromLoadQueue::Item& item = queue.GetItem(bucket, i);
+            if (item.classID == ClassID(GameObject) || Object::IDToPointer(item.instanceID) != item.object)
+                continue;
+            Component& component = *static_cast<Component*>(item.object);
+            GameObject* owner = component.GetGameObjectPtr();
+            if (owner == nullptr || owner->GetComponentIndex(&component) != -1)
+                continue;
+            ErrorStringObject("Component " + component.GetClassName() +
+                                  " is not among the components of game object '" + owner->GetName() +
+                                  "'. Removing it!",
+                              owner->GetInstanceID());
+            dropped.push_back(&component);
+        }
+    }
+    for (Component* component : dropped)
+    {
+        component->SetGameObjectInternal(nullptr);
+        if (component->GetClassID() == ClassID(Transform))
+            DetachTransform(*static_cast<Transform*>(component), queue);
+        DeleteObjectInternal(component);
+    }
+}
+} // namespace
+
 void CheckLoadedHierarchies(const AwakeFromLoadQueue& queue)
 {
     const int bucket = AwakeFromLoadQueue::kGameObjectAndComponentQueue;
+    for (int i = 0; i < queue.GetBucketSize(bucket); ++i)
+    {
+        const AwakeFromLoadQueue::Item& item = queue.GetItem(bucket, i);
+        if (item.classID == ClassID(GameObject))
+            DropComponentsOfOtherGameObjects(*static_cast<GameObject*>(item.object));
+    }
+    DropComponentsTheirGameObjectDoesNotList(queue);
     for (int i = 0; i < queue.GetBucketSize(bucket); ++i)
     {
         const AwakeFromLoadQueue::Item& item = queue.GetItem(bucket, i);

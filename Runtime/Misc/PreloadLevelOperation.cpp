@@ -363,8 +363,9 @@ void CompleteLevelLoad(const std::string& levelPath, AwakeFromLoadQueue& awakeQu
 void AfterLevelLoadCleanup()
 {
     UnloadUnusedAssets(true);
-    // The text-mesh cache, render-texture surfaces, the managed collection and the particle updates
-    // belong to subsystems this player does not have yet.
+    CollectScriptGarbage();
+    // The text-mesh cache, render-texture surfaces and the particle updates belong to subsystems this
+    // player does not have yet.
     GetLoadingGraphicsHooks().invalidateDeviceState();
     // The level's renderers are only queued by their awake: they get their scene nodes here.
     GetLoadingGraphicsHooks().updateAllRenderers();

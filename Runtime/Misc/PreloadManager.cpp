@@ -37,7 +37,22 @@ void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
 {
     Mutex::AutoLock lock(m_QueueMutex);
     operation->Retain();
+    if (m_Integrating && Thread::CurrentThreadIsMainThread())
+    {
+        m_HeldUntilNextFrame.push_back(operation);
+        return;
+    }
     m_Queue.push_back(operation);
+    m_WorkQueued.Signal();
+}
+
+void PreloadManager::QueueHeldOperations()
+{
+    Mutex::AutoLock lock(m_QueueMutex);
+    if (m_HeldUntilNextFrame.empty())
+        return;
+    m_Queue.insert(m_Queue.end(), m_HeldUntilNextFrame.begin(), m_HeldUntilNextFrame.end());
+    m_HeldUntilNextFrame.clear();
     m_WorkQueued.Signal();
 }
 
@@ -203,6 +218,9 @@ void PreloadManager::ProcessFinishedOperations()
 
 void PreloadManager::UpdatePreloading()
 {
+    // A frame starts here, unless this is a pump from inside an operation's main-thread step.
+    if (!m_Integrating)
+        QueueHeldOperations();
     bool mustComplete = false;
     {
         Mutex::AutoLock lock(m_QueueMutex);
@@ -289,7 +307,7 @@ bool PreloadManager::IsLoadingOrQueued()
     if (m_ProcessingMutex.IsLocked())
         return true;
     Mutex::AutoLock lock(m_QueueMutex);
-    return m_Current != nullptr || !m_Queue.empty();
+    return m_Current != nullptr || !m_Queue.empty() || !m_HeldUntilNextFrame.empty();
 }
 
 void PreloadManager::Stop()
@@ -307,6 +325,8 @@ void PreloadManager::Stop()
     {
         Mutex::AutoLock lock(m_QueueMutex);
         dropped.swap(m_Queue);
+        dropped.insert(dropped.end(), m_HeldUntilNextFrame.begin(), m_HeldUntilNextFrame.end());
+        m_HeldUntilNextFrame.clear();
         m_Finished.clear();
     }
     for (PreloadManagerOperation* operation : dropped)

@@ -6,7 +6,7 @@
 // Threads: the loading thread takes the next operation (highest priority first, among equal
 // priorities the earliest queued), holds the processing mutex while it performs and finishes it, and
 // blocks on the semaphore while the main thread runs the operation's main-thread step. Queue,
-// finished list and current operation are guarded by the queue mutex. The main thread's per-frame
+// finished list, held work and current operation are guarded by the queue mutex. The main thread's per-frame
 // step is UpdatePreloading.
 //
 // Lock order: processing mutex, then queue mutex; neither is held while an operation's Perform takes
@@ -28,7 +28,9 @@ public:
     PreloadManager(const PreloadManager&) = delete;
     PreloadManager& operator=(const PreloadManager&) = delete;
 
-    // Takes one reference for the queue.
+    // Takes one reference for the queue. Work queued on the main thread during an operation's
+    // main-thread step (a level's teardown, its awakes, OnLevelWasLoaded) is held until the next frame's
+    // UpdatePreloading: a load asked for by every load would otherwise keep a blocking wait going for good.
     void AddToQueue(PreloadManagerOperation* operation);
 
     // Once per frame from the player loop (and from anything that must pump loading). Blocks until
@@ -66,6 +68,8 @@ private:
     // Under the queue mutex: index of the first operation whose priority is above all earlier ones.
     size_t ChooseNextOperation() const;
     void ProcessFinishedOperations();
+    // Moves the work held since the last frame into the queue.
+    void QueueHeldOperations();
     // The current operation's main-thread work that may go ahead of its Perform (a blocking wait's).
     void IntegrateCurrentAhead();
 
@@ -80,6 +84,7 @@ private:
     Mutex m_ProcessingMutex;
     std::vector<PreloadManagerOperation*> m_Queue;                 // one reference each, in queue order
     std::vector<PreloadManagerOperation*> m_Finished;              // one reference each, awaiting callbacks
+    std::vector<PreloadManagerOperation*> m_HeldUntilNextFrame;    // one reference each, queued next frame
     PreloadManagerOperation* m_Current;                            // under m_QueueMutex
     std::atomic<PreloadManagerOperation*> m_WaitingForIntegration; // written by the thread, taken by main
     bool m_Integrating = false;      // main thread: inside an operation's main-thread step

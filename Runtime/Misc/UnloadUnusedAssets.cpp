@@ -316,6 +316,12 @@ void SetUnloadUnusedAssetsScriptingFunctions(const UnloadUnusedAssetsScriptingFu
     s_Scripting = functions;
 }
 
+void CollectScriptGarbage()
+{
+    if (s_Scripting != nullptr)
+        s_Scripting->collectGarbage();
+}
+
 void UnloadUnusedAssets(bool includeScriptReferences)
 {
     const Clock::time_point start = Clock::now();

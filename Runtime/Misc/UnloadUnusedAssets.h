@@ -29,5 +29,12 @@ struct UnloadUnusedAssetsScriptingFunctions
     SInt32 (*getScriptInstanceID)(Object& scriptBehaviour);
     // The managed teardown of a script behaviour that is about to be destroyed.
     void (*teardownScriptBehaviour)(Object& scriptBehaviour);
+    // A full collection of the runtime's garbage, finalizers included.
+    void (*collectGarbage)();
 };
 void SetUnloadUnusedAssetsScriptingFunctions(const UnloadUnusedAssetsScriptingFunctions* functions);
+
+// After a level load: the script runtime collects its garbage, so that what the handles it drops
+// (each load's own operation among them) held is given back load by load rather than whenever the
+// runtime runs short. Nothing without a script runtime.
+void CollectScriptGarbage();

@@ -94,9 +94,14 @@ void TeardownScriptBehaviour(Object& object)
     }
 }
 
+void CollectGarbage()
+{
+    mono_gc_collect(mono_gc_max_generation());
+}
+
 const UnloadUnusedAssetsScriptingFunctions kUnloadScripting = {
-    &LivenessBegin, &LivenessFromStatics, &LivenessFromBehaviour,
-    &LivenessEnd,   &GetScriptInstanceID, &TeardownScriptBehaviour};
+    &LivenessBegin,       &LivenessFromStatics,     &LivenessFromBehaviour, &LivenessEnd,
+    &GetScriptInstanceID, &TeardownScriptBehaviour, &CollectGarbage};
 } // namespace
 
 void InstallUnloadUnusedAssetsScripting()

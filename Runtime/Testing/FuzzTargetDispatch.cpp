@@ -29,8 +29,9 @@ const FuzzTarget* FindFuzzTarget(const char* name)
 } // namespace
 
 FuzzTargetRegistration::FuzzTargetRegistration(const char* name, int (*initialize)(int*, char***),
-                                               int (*testOneInput)(const uint8_t*, size_t))
-    : m_Target{name, initialize, testOneInput, s_FirstTarget}
+                                               int (*testOneInput)(const uint8_t*, size_t),
+                                               size_t (*mutate)(uint8_t*, size_t, size_t, unsigned))
+    : m_Target{name, initialize, testOneInput, mutate, s_FirstTarget}
 {
     s_FirstTarget = &m_Target;
 }
@@ -53,4 +54,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     return s_SelectedTarget->testOneInput(data, size);
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+{
+    if (s_SelectedTarget->mutate != nullptr)
+        return s_SelectedTarget->mutate(data, size, maxSize, seed);
+    return LLVMFuzzerMutate(data, size, maxSize);
 }

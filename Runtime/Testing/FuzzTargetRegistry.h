@@ -6,11 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 
+// libFuzzer's own byte mutations, for a target's mutation to fall back on.
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
 struct FuzzTarget
 {
     const char* name;
     int (*initialize)(int* argc, char*** argv);
     int (*testOneInput)(const uint8_t* data, size_t size);
+    // A target's own mutation (libFuzzer's custom mutator), or null for libFuzzer's byte mutations.
+    size_t (*mutate)(uint8_t* data, size_t size, size_t maxSize, unsigned seed);
     const FuzzTarget* next;
 };
 
@@ -20,7 +25,8 @@ class FuzzTargetRegistration
 {
 public:
     FuzzTargetRegistration(const char* name, int (*initialize)(int*, char***),
-                           int (*testOneInput)(const uint8_t*, size_t));
+                           int (*testOneInput)(const uint8_t*, size_t),
+                           size_t (*mutate)(uint8_t*, size_t, size_t, unsigned) = nullptr);
 
 private:
     FuzzTarget m_Target;

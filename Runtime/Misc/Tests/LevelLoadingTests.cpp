@@ -3,6 +3,7 @@
 // level, mislabels a component or loops its hierarchy.
 #include "Runtime/Misc/Tests/LoadingTestSupport.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -455,6 +456,55 @@ TEST_F(LevelLoadingTest, AComponentListedUnderAnotherClassIsDroppedWithAnError)
     EXPECT_TRUE(gameObject->IsActive());
 }
 
+// Two game objects' entries exchanged in the object table: each game object's data lists the other's
+// components, whose m_GameObject still names the first.
+TEST_F(LevelLoadingTest, GameObjectsWithEachOthersComponentsLoseThemWithAnError)
+{
+    {
+        FixtureObjects objects;
+        FixtureFile level;
+        GameObject& first = objects.MakeGameObject("First", nullptr, {"Transform", "MeshRenderer"});
+        GameObject& second = objects.MakeGameObject("Second", nullptr, {"Transform", "MeshRenderer"});
+        GameObject& child = objects.MakeGameObject("Child", first.QueryComponent<Transform>());
+        level.Add(1, second); // the exchange: first's path holds second's data, and the other way round
+        level.Add(4, first);
+        level.MapExternal(first, 0, 1);
+        level.MapExternal(second, 0, 4);
+        level.Add(2, *first.QueryComponent<Transform>());
+        level.Add(3, *first.QueryComponent<Renderer>());
+        level.Add(5, *second.QueryComponent<Transform>());
+        level.Add(6, *second.QueryComponent<Renderer>());
+        level.Add(7, child);
+        level.Add(8, *child.QueryComponent<Transform>());
+        ASSERT_TRUE(level.Write(Path("exchangedLevel")));
+    }
+    LogCatcher log;
+    StartAndLoadLevel("exchangedLevel", 5);
+
+    EXPECT_TRUE(log.Contains("Failed to load component (Transform)! Removing it!"));
+    EXPECT_TRUE(log.Contains("Component MeshRenderer is not among the components of game object"));
+    std::vector<Object*> components;
+    Object::FindObjectsOfType(ClassID(Component), &components);
+    for (Object* object : components)
+    {
+        Component& component = *static_cast<Component*>(object);
+        if (GameObject* owner = component.GetGameObjectPtr())
+            EXPECT_NE(-1, owner->GetComponentIndex(&component)) << component.GetClassName();
+    }
+    EXPECT_EQ(0, Object::FindObjectsOfType(ClassID(MeshRenderer)));
+    for (const char* name : {"First", "Second", "Child"})
+    {
+        GameObject* gameObject = FindGameObject(name);
+        ASSERT_NE(nullptr, gameObject) << name;
+        ASSERT_NE(nullptr, gameObject->QueryComponent<Transform>()) << name;
+        EXPECT_EQ(gameObject, gameObject->QueryComponent<Transform>()->GetGameObjectPtr()) << name;
+    }
+    EXPECT_EQ(nullptr, FindGameObject("Child")->QueryComponent<Transform>()->GetParent());
+
+    LoadAndWait("level3", "", 3, PreloadLevelOperation::kLoadLevel); // the damaged level goes
+    EXPECT_EQ(nullptr, FindGameObject("First"));
+}
+
 TEST_F(LevelLoadingTest, TransformsStoredAsEachOthersParentAreSeparatedWithAnError)
 {
     {
@@ -660,3 +710,33 @@ TEST(PreloadDataTest, ThePreloadTableIsAVectorOfObjectReferences)
     DeleteObjectInternal(preload);
 }
 } // namespace
+
+// A script's handle keeps its load's operation until the managed runtime finalizes the handle, often
+// many loads later: what the operation keeps after its level is in place must not grow with the level.
+TEST_F(LevelLoadingTest, TheAllocatorsTotalReturnsToItsLevelAfterLoadAndUnload)
+{
+    ASSERT_TRUE(WriteRendererLevel(Path("spheres"), 300));
+    StartAndLoadFirstLevel();
+    Manager().SetPathRemap("spheres", Path("spheres"));
+
+    std::vector<PreloadLevelOperation*> handles;
+    auto loadSpheresThenEmpty = [&]
+    {
+        for (const char* level : {"spheres", "level3"})
+        {
+            handles.push_back(
+                PreloadLevelOperation::LoadLevel(level, "", 1, PreloadLevelOperation::kLoadLevel, true));
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        }
+    };
+    for (int i = 0; i < 2; ++i)
+        loadSpheresThenEmpty();
+    const size_t settled = GetMemoryManager().GetTotalAllocatedSize();
+    for (int i = 0; i < 10; ++i)
+        loadSpheresThenEmpty();
+    const size_t after = GetMemoryManager().GetTotalAllocatedSize();
+    // A few hundred bytes for each held operation, whatever the size of its level.
+    EXPECT_LT(after, settled + 20 * 1024) << after - settled << " bytes more after 20 loads";
+    for (PreloadLevelOperation* handle : handles)
+        handle->Release();
+}

@@ -180,3 +180,21 @@ inline std::string LoadGlobalManagersForTests(const std::string& mainData)
         return error;
     return PlayerLoadGlobalManagers(mainData.c_str());
 }
+
+// A level of `count` renderable game objects (a Transform, a MeshFilter and a MeshRenderer each, without
+// mesh or material): four objects each.
+inline bool WriteRendererLevel(const std::string& path, int count)
+{
+    FixtureObjects objects;
+    FixtureFile level;
+    SInt32 pathID = 1;
+    for (int i = 0; i < count; ++i)
+    {
+        GameObject& gameObject =
+            objects.MakeGameObject("Sphere", nullptr, {"Transform", "MeshFilter", "MeshRenderer"});
+        level.Add(pathID++, gameObject);
+        for (int j = 0; j < gameObject.GetComponentCount(); ++j)
+            level.Add(pathID++, gameObject.GetComponentAtIndex(j));
+    }
+    return level.Write(path);
+}

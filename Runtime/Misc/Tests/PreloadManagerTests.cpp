@@ -166,6 +166,54 @@ TEST_F(PreloadManagerTest, AnOperationThatMustCompleteNextFrameMakesTheStepWaitF
     urgent->Release();
 }
 
+// Its main-thread step asks for another operation that must complete next frame, as a level whose
+// teardown or awake loads a level again does, while any are left.
+class ChainedOperation : public TestOperation
+{
+public:
+    ChainedOperation(int* performed, int* left) : TestOperation(0), m_Count(performed), m_Left(left)
+    {
+        m_MustComplete = true;
+    }
+    void IntegrateMainThread() override
+    {
+        ++*m_Count;
+        if (*m_Left > 0)
+        {
+            --*m_Left;
+            ChainedOperation* next = new ChainedOperation(m_Count, m_Left);
+            GetPreloadManager().AddToQueue(next);
+            next->Release();
+        }
+        TestOperation::IntegrateMainThread();
+    }
+
+private:
+    int* m_Count;
+    int* m_Left;
+};
+
+TEST_F(PreloadManagerTest, WorkQueuedByAMainThreadStepWaitsForTheNextFrame)
+{
+    s_OperationsDeleted = 0;
+    int integrated = 0;
+    int left = 100;
+    ChainedOperation* first = new ChainedOperation(&integrated, &left);
+    GetPreloadManager().AddToQueue(first);
+    first->Release();
+
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        GetPreloadManager().UpdatePreloading();
+        EXPECT_EQ(frame, integrated);
+        EXPECT_TRUE(GetPreloadManager().IsLoadingOrQueued()); // the next one is held
+    }
+    StopPreloadManager(); // the held one goes without running
+    EXPECT_EQ(3, integrated);
+    EXPECT_EQ(4, s_OperationsDeleted.load());
+    EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+}
+
 TEST_F(PreloadManagerTest, AZeroBudgetStillIntegratesOneObjectPerStep)
 {
     constexpr int kCount = 8;

@@ -110,10 +110,11 @@ struct FakeScripting
     }
     static SInt32 ScriptOf(Object&) { return 0; }
     static void Teardown(Object&) {}
+    static void Collect() {}
 };
 const UnloadUnusedAssetsScriptingFunctions kFakeScripting = {
-    &FakeScripting::Begin, &FakeScripting::FromStatics, &FakeScripting::FromBehaviour,
-    &FakeScripting::End,   &FakeScripting::ScriptOf,    &FakeScripting::Teardown};
+    &FakeScripting::Begin,    &FakeScripting::FromStatics, &FakeScripting::FromBehaviour, &FakeScripting::End,
+    &FakeScripting::ScriptOf, &FakeScripting::Teardown,    &FakeScripting::Collect};
 
 TEST_F(UnloadUnusedAssetsTest, AnObjectOnlyScriptsReferenceSurvivesOnlyWithScriptReferences)
 {

@@ -4,7 +4,8 @@
 // the input; a damaged file must end in the reader's errors at worst, never in a crash, a hang or a
 // huge allocation.
 //
-// Input: a whole serialized file (the asset tool's test corpus is a good seed corpus). With
+// Input: a whole serialized file (the asset tool's test corpus is a good seed corpus). Half of the
+// mutations change the file's structure rather than its bytes (SerializedFileStructureMutation.h). With
 // ENGINE_FUZZ_WRITE_SEEDS=<folder> in the environment the target first writes files of one object each
 // into that folder: a mesh at every compression level and in the legacy layout of files marked
 // "3.5.0f5", an animation clip with plain and with compressed rotation curves, and a compute shader.
@@ -15,12 +16,13 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GameCode/MonoScript.h"
+#include "Runtime/Serialize/Fuzz/SerializedFileFuzzing.h"
+#include "Runtime/Serialize/Fuzz/SerializedFileStructureMutation.h"
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
-#include "Runtime/Serialize/Fuzz/SerializedFileFuzzing.h"
-#include "Runtime/Shaders/Asset/ComputeShader.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
+#include "Runtime/Shaders/Asset/ComputeShader.h"
 #include "Runtime/Testing/FuzzTargetRegistry.h"
 #include "Runtime/Testing/FuzzerStartup.h"
 #include "Runtime/Threads/Thread.h"
@@ -143,7 +145,8 @@ void WriteComputeShaderSeed(const std::string& path)
 void WriteSeeds(const std::string& folder)
 {
     for (int level = 0; level <= 3; ++level)
-        WriteMeshSeed(folder + "/mesh-compression" + std::to_string(level), level, kSerializedFileEngineVersion, 0);
+        WriteMeshSeed(folder + "/mesh-compression" + std::to_string(level), level,
+                      kSerializedFileEngineVersion, 0);
     WriteMeshSeed(folder + "/mesh-legacy", 0, "3.5.0f5", kTransferLegacyFile);
     WriteMeshSeed(folder + "/mesh-legacy-compressed", 2, "3.5.0f5", kTransferLegacyFile);
     WriteClipSeed(folder + "/clip", false);
@@ -186,5 +189,15 @@ int TestOneInput(const UInt8* data, size_t size)
     return 0;
 }
 
-const FuzzTargetRegistration s_Registration("SerializedFileFuzzer", InitializeTarget, TestOneInput);
+// Half the time a mutation of the file's structure (exchanged object-table entries, retargeted
+// references) where the input is a whole file, else libFuzzer's byte mutations.
+size_t Mutate(UInt8* data, size_t size, size_t maxSize, unsigned seed)
+{
+    if (seed % 2 == 0)
+        if (const size_t mutated = MutateSerializedFileStructure(data, size, seed / 2))
+            return mutated;
+    return LLVMFuzzerMutate(data, size, maxSize);
+}
+
+const FuzzTargetRegistration s_Registration("SerializedFileFuzzer", InitializeTarget, TestOneInput, Mutate);
 } // namespace
