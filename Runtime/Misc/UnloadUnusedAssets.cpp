@@ -312,7 +312,7 @@ void SetUnloadUnusedAssetsScriptingFunctions(const UnloadUnusedAssetsScriptingFu
                            {HOOK_TABLE_MEMBER(livenessBegin), HOOK_TABLE_MEMBER(livenessFromStatics),
                             HOOK_TABLE_MEMBER(livenessFromBehaviour), HOOK_TABLE_MEMBER(livenessEnd),
                             HOOK_TABLE_MEMBER(getScriptInstanceID),
-                            HOOK_TABLE_MEMBER(teardownScriptBehaviour)});
+                            HOOK_TABLE_MEMBER(teardownScriptBehaviour), HOOK_TABLE_MEMBER(collectGarbage)});
     s_Scripting = functions;
 }
 
