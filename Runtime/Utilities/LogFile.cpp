@@ -34,7 +34,8 @@ int s_StartupCopy = -1;
 
 void KeepStartupMessage(const EngineString& text)
 {
-    if (s_StartupMessages.size() + text.size() <= kStartupMessagesLimit)
+    // Only for a log file to give them to: without one (the tools, the tests) nothing is kept.
+    if (!s_LogFilePath.empty() && s_StartupMessages.size() + text.size() <= kStartupMessagesLimit)
         s_StartupMessages += text;
 }
 
@@ -223,7 +224,7 @@ void PrintToLog(const char* format, va_list arguments)
     va_list again;
     va_copy(again, arguments);
     errno = 0;
-    if (s_LogStream == nullptr || s_StartupCopy >= 0)
+    if ((s_LogStream == nullptr && !s_LogFilePath.empty()) || s_StartupCopy >= 0)
     {
         // Start-up: the text is kept (or copied) for the log file as well.
         const EngineString text = FormatWhole(format, arguments);
