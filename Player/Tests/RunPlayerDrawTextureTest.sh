@@ -26,8 +26,8 @@ start_own_xvfb "$WORK"
 failures=0
 "$WORK/game/Game" > "$WORK/out.txt" 2>&1 &
 pid=$!
-window=$(timeout 120 xdotool search --sync --onlyvisible --pid $pid | head -1)
-[ -n "$window" ] || { echo "FAIL: no game window: $(cat "$WORK/out.txt")"; failures=1; }
+# No wait for its window: the game takes its shot in its first frames and quits, often before a search
+# for the window would see it; the screenshot shows what the window drew.
 end_within 1200 $pid || { echo "FAIL: the game did not quit by itself: $(tail -3 "$log")"; failures=1; }
 wait $pid
 if grep -qF "DrawTextureCases: shot" "$log" && [ -f "$data/drawtexture.png" ]; then
