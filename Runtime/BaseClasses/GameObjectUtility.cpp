@@ -745,10 +745,11 @@ void CheckLoadedHierarchies(const AwakeFromLoadQueue& queue)
             DropComponentsOfOtherGameObjects(*static_cast<GameObject*>(item.object));
     }
     DropComponentsTheirGameObjectDoesNotList(queue);
+    // The queue still names the components dropped above: only those still alive are looked at.
     for (int i = 0; i < queue.GetBucketSize(bucket); ++i)
     {
         const AwakeFromLoadQueue::Item& item = queue.GetItem(bucket, i);
-        if (item.classID == ClassID(Transform))
+        if (item.classID == ClassID(Transform) && Object::IDToPointer(item.instanceID) == item.object)
             static_cast<Transform*>(item.object)->CheckLoadedHierarchy();
     }
     for (int i = 0; i < queue.GetBucketSize(bucket); ++i)
