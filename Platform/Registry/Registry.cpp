@@ -3,6 +3,7 @@
 #include "Runtime/Utilities/Digest.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Utilities/WriteWhole.h"
 
 #include <atomic>
 #include <cerrno>
@@ -328,28 +329,13 @@ void RemoveStaleTemporary(const EngineString& path)
         ErrorString(Format("Registry: cannot remove '%s': %s", temporary.c_str(), strerror(errno)));
 }
 
-bool WriteAll(int fd, const UInt8* data, size_t size)
-{
-    while (size > 0)
-    {
-        ssize_t written = write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= size_t(written);
-    }
-    return true;
-}
-
 // Replaces the file atomically: a crash at any point leaves either the old or the new contents.
 bool SaveStore(int folderFd, const StoreLocation& location, const StoredKeyArray& keys)
 {
     ByteArray bytes = SerializeStore(keys);
     EngineString temporary = location.file + kTemporarySuffix;
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+    bool ok = fd >= 0 && WriteWhole(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
     int savedErrno = errno;
     if (fd >= 0)
         ok = close(fd) == 0 && ok;

@@ -1,6 +1,7 @@
 #include "PlatformDependent/Linux/FileDescriptor.h"
 
 #include "PlatformDependent/Linux/File.h"
+#include "Runtime/Utilities/WriteWhole.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -97,15 +98,5 @@ SInt64 ReadFully(int fd, void* buffer, SInt64 size)
 
 bool WriteFully(int fd, const void* buffer, SInt64 size)
 {
-    SInt64 done = 0;
-    while (done < size)
-    {
-        ssize_t written = write(fd, static_cast<const char*>(buffer) + done, size_t(size - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
+    return size <= 0 || WriteWhole(fd, buffer, size_t(size));
 }

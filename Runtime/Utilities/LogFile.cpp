@@ -5,6 +5,7 @@
 #include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/StartupOrder.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Utilities/WriteWhole.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -37,21 +38,6 @@ void KeepStartupMessage(const EngineString& text)
     // Only for a log file to give them to: without one (the tools, the tests) nothing is kept.
     if (!s_LogFilePath.empty() && s_StartupMessages.size() + text.size() <= kStartupMessagesLimit)
         s_StartupMessages += text;
-}
-
-bool WriteWhole(int descriptor, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t written = write(descriptor, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= size_t(written);
-    }
-    return true;
 }
 
 int SaveDescriptor(int descriptor)
