@@ -2,6 +2,8 @@
 // may be in any state: only the stack and raw system calls are used.
 #include "PlatformDependent/Linux/SignalSafeFormat.h"
 
+#include "Runtime/Utilities/WriteWhole.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/uio.h>
@@ -232,18 +234,7 @@ const char* SafeLastPathComponent(const char* path)
 
 bool SafeWriteAll(int descriptor, const void* data, size_t size)
 {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0)
-    {
-        const ssize_t written = write(descriptor, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        size -= (size_t)written;
-    }
-    return true;
+    return WriteWhole(descriptor, data, size); // write(2) alone: safe in a signal handler
 }
 
 bool SafeReadAll(int descriptor, void* data, size_t size)
