@@ -162,9 +162,9 @@ if play bare; then
     wait_for_text "$log" "Cube game: score" $game 60 || fail "the game without built-in resources did not start"
     sleep 4
     quit
-    # Its messages, without the blank and "(Filename: …)" lines the log puts under each: the game holds a
-    # terrain and trees now, whose shaders are each said missing once.
-    lines=$(grep -cvE '^ ?$|^\(Filename: ' "$log")
+    # Every line of the file, the blank and "(Filename: …)" lines under each message among them: the
+    # terrain's and the trees' shaders, the font and the skin go without the file, which is said once.
+    lines=$(wc -l < "$log")
     [ "$lines" -lt 50 ] ||
         fail "without the built-in resources the game wrote $lines lines: $(sort "$log" | uniq -c | sort -rn | head -3)"
     grep -F "must be instantiated using the ScriptableObject.CreateInstance" "$log" &&
