@@ -153,9 +153,9 @@ if [ -n "$WINE64" ]; then
     quiet direct3d
 fi
 
-# Without the built-in resources file the game still plays: the file is named once at start, each failed
-# look-up of a built-in resource is said once rather than each frame, and nothing the engine makes for
-# itself is blamed on the game's script.
+# Without the built-in resources file the game still plays: the file is named once at start, the
+# look-ups it explains add nothing each frame or each shader, and nothing the engine makes for itself is
+# blamed on the game's script.
 resources="$GAME/CubeGame_Data/Resources/zelta default resources"
 mv "$resources" "$WORK/resources.kept"
 if play bare; then
