@@ -30,9 +30,10 @@ bool ReportIfBuiltinResourcesFileMissing()
     if (IsFileCreated(path.c_str()))
         return false;
     if (FirstReport(path))
-        ErrorString(Format("The built-in resources file \"%s\" is missing: the built-in shaders, meshes, default "
-                           "font and GUI skin cannot be loaded. Terrains, trees, grass, GUI text and primitives "
-                           "that need them draw with the error shader or not at all.",
-                           path.c_str()));
+        ErrorString(
+            Format("The built-in resources file \"%s\" is missing: the built-in shaders, meshes, default "
+                   "font and GUI skin cannot be loaded. Terrains, trees, grass, GUI text and primitives "
+                   "that need them draw with the error shader or not at all.",
+                   path.c_str()));
     return true;
 }

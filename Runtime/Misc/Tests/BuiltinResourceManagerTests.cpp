@@ -127,7 +127,8 @@ TEST_F(BuiltinResourceManagerTest, AMissingFileIsSaidOnceForEveryEntry)
     }
     const std::vector<std::string> lines = log.All();
     ASSERT_EQ(1u, lines.size());
-    EXPECT_NE(std::string::npos, lines[0].find("The built-in resources file \"" + missing + "\" is missing: "))
+    EXPECT_NE(std::string::npos,
+              lines[0].find("The built-in resources file \"" + missing + "\" is missing: "))
         << lines[0];
 }
 } // namespace

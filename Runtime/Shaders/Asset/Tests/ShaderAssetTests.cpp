@@ -21,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -262,17 +261,15 @@ TEST_F(ShaderAssetTest, ShadersListedInAMissingFileNameTheFile)
         {
             EXPECT_EQ(nullptr, FindBuiltinShader(name, "the test goes without"));
             EXPECT_EQ(builtin, IsMissingWithBuiltinResources(name)) << name;
-            const std::string own = std::string("Shader '") + name + "' cannot be loaded from \"" + missing +
-                                    "\", where the data folder's script mapper lists it (the file is missing): "
-                                    "the test goes without";
+            const std::string own =
+                std::string("Shader '") + name + "' cannot be loaded from \"" + missing +
+                "\", where the data folder's script mapper lists it (the file is missing): "
+                "the test goes without";
             EXPECT_EQ(!builtin, log.Contains(own)) << name;
         }
-        const std::vector<CapturedLogEntry> entries = log.GetEntries();
-        const std::string fileLine = "The built-in resources file \"" + missing + "\" is missing: ";
-        EXPECT_EQ(builtin ? 1 : 0, std::count_if(entries.begin(), entries.end(), [&](const CapturedLogEntry& e) {
-                      return e.text.find(fileLine) != std::string::npos;
-                  }));
-        EXPECT_EQ(builtin ? 1u : 2u, entries.size());
+        // The file's line alone, or one line for each shader.
+        EXPECT_EQ(builtin, log.Contains("The built-in resources file \"" + missing + "\" is missing: "));
+        EXPECT_EQ(builtin ? 1u : 2u, log.GetEntries().size());
         EXPECT_FALSE(log.Contains("is not in the data folder's script mapper"));
         SetManagerPtrInContext(ManagerContext::kScriptMapper, &m_Environment->GetMapper());
         DestroyObjectHighLevel(loaded);
