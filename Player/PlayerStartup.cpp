@@ -34,6 +34,7 @@
 #include "Runtime/Input/RawInput.h"
 #include "Runtime/Misc/Cursor.h"
 #include "Runtime/Misc/GlobalManagers.h"
+#include "Runtime/Misc/MissingBuiltinResources.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoLoader.h"
 #include "Runtime/Registration/EngineInitialization.h"
@@ -84,19 +85,6 @@ void RuntimeInitialize()
 
 // The class styles of the main window's class (redraw on size changes, double clicks, own context).
 const UInt32 kPlayerWindowClassStyles = 0x2B;
-
-// Said once, in the game's log (open once the player settings are loaded): each later use of a built-in
-// resource only names that resource.
-void ReportMissingBuiltinResources(const EngineString& resourcesFolder)
-{
-    const EngineString path =
-        GetBuiltinResourcesFilePath(std::string(resourcesFolder.begin(), resourcesFolder.end()));
-    if (!IsFileCreated(path.c_str()))
-        ErrorString(
-            Format("The built-in resources file \"%s\" is missing: the built-in shaders, meshes, default "
-                   "font and GUI skin cannot be loaded.",
-                   path.c_str()));
-}
 
 // The log file opens with the first message after the player settings exist, when they ask for it.
 // The slot is read with its class checked: a broken "mainData" may have put another object there, and
@@ -261,7 +249,9 @@ int PlayerWinMain(int argc, const char* const* argv)
 
         if (!PlayerInitEngineGraphics(false))
             ExitWithErrorDialog("Failed to initialize player");
-        ReportMissingBuiltinResources(dataFolder);
+        // Said at start, in the game's log (open once the player settings are loaded), before any
+        // look-up that goes without the file.
+        ReportIfBuiltinResourcesFileMissing();
         ExitUnlessEveryHookTableInstalled(s_GfxDeviceRegistration != RegisterOpenGLDevices);
 
         const bool play = PlayerStartFirstLevel(batchmode);

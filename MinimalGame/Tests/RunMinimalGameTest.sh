@@ -153,18 +153,18 @@ if [ -n "$WINE64" ]; then
     quiet direct3d
 fi
 
-# Without the built-in resources file the game still plays: the file is named once at start, each failed
-# look-up of a built-in resource is said once rather than each frame, and nothing the engine makes for
-# itself is blamed on the game's script.
+# Without the built-in resources file the game still plays: the file is named once at start, the
+# look-ups it explains add nothing each frame or each shader, and nothing the engine makes for itself is
+# blamed on the game's script.
 resources="$GAME/CubeGame_Data/Resources/zelta default resources"
 mv "$resources" "$WORK/resources.kept"
 if play bare; then
     wait_for_text "$log" "Cube game: score" $game 60 || fail "the game without built-in resources did not start"
     sleep 4
     quit
-    # Its messages, without the blank and "(Filename: …)" lines the log puts under each: the game holds a
-    # terrain and trees now, whose shaders are each said missing once.
-    lines=$(grep -cvE '^ ?$|^\(Filename: ' "$log")
+    # Every line of the file, the blank and "(Filename: …)" lines under each message among them: the
+    # terrain's and the trees' shaders, the font and the skin go without the file, which is said once.
+    lines=$(wc -l < "$log")
     [ "$lines" -lt 50 ] ||
         fail "without the built-in resources the game wrote $lines lines: $(sort "$log" | uniq -c | sort -rn | head -3)"
     grep -F "must be instantiated using the ScriptableObject.CreateInstance" "$log" &&

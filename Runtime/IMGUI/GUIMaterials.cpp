@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/MissingBuiltinResources.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -22,7 +23,8 @@ const int kEyeLinearTexGen = 3;
 
 PPtr<Texture2D> s_ClipTexture;
 PPtr<Font> s_GUIDefaultFont;
-// The GUI asks for its font every frame; a missing one is said once.
+// The GUI asks for its font every frame; a missing one is said once, or not at all when the missing
+// built-in resources file, said itself, is why.
 std::atomic<bool> s_MissingFontSaid{false};
 
 Material* MakeGUIMaterial(const char* shaderName)
@@ -108,7 +110,7 @@ Font* GetGUIDefaultFont()
     if (Font* font = s_GUIDefaultFont)
         return font;
     Font* builtin = GetBuiltinDefaultFont();
-    if (builtin == nullptr && !s_MissingFontSaid.exchange(true))
+    if (builtin == nullptr && !s_MissingFontSaid.exchange(true) && !ReportIfBuiltinResourcesFileMissing())
         LogString("Couldn't load default font or font material!");
     return builtin;
 }

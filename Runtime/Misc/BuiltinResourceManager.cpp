@@ -1,6 +1,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Misc/MissingBuiltinResources.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StartupOrder.h"
@@ -171,7 +172,7 @@ Object* BuiltinResourceManager::GetResource(int classID, const std::string& name
     if (object != nullptr && unsigned(classID) < Object::GetMaximumClassID() &&
         unsigned(object->GetClassID()) < Object::GetMaximumClassID() && object->IsDerivedFrom(classID))
         return object;
-    if (FirstFailure(*found))
+    if (FirstFailure(*found) && !ReportIfBuiltinResourcesFileMissing())
         ErrorString("The resource " + name + " could not be loaded from the resource file!");
     return nullptr;
 }

@@ -33,7 +33,7 @@ public:
 
     // The object of that exact class ID and name, or null. Before registration only the two shaders the
     // start-up screens need are looked up. An entry that cannot be loaded is said so once: callers ask
-    // again every frame.
+    // again every frame. When the whole file is missing, that is said instead, once for every entry.
     Object* GetResource(int classID, const std::string& name);
     template <typename T> T* GetResource(const std::string& name)
     {

@@ -174,9 +174,10 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& position, int
     m_TerrainSize = database.GetOwner().GetHeightmap().GetSize();
     m_TerrainPosition = position;
     m_Imposter = std::make_unique<TreeImposter>(database);
-    // Said by each tree renderer in its own words, as a log entry.
+    // Said by each tree renderer in its own words, as a log entry, unless the missing built-in resources
+    // file, said once for every shader it holds, is why.
     Shader* shader = FindBuiltinShader(kBillboardShaderName, nullptr);
-    if (shader == nullptr)
+    if (shader == nullptr && !IsMissingWithBuiltinResources(kBillboardShaderName))
         LogString("Unable to find Hidden/TerrainEngine/BillboardTree shader");
     m_BillboardMaterial = Material::CreateMaterial(shader, Object::kHideAndDontSave);
     const FastPropertyName mainTex = MakeFastPropertyName("_MainTex");

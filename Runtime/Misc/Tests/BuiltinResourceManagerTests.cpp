@@ -110,6 +110,27 @@ TEST_F(BuiltinResourceManagerTest, AnEntryThatCannotBeLoadedIsAnErrorSaidOnce)
             << c.name;
     }
 }
+
+// Without the file every entry fails for one reason: the file is named once, and no entry is said.
+TEST_F(BuiltinResourceManagerTest, AMissingFileIsSaidOnceForEveryEntry)
+{
+    m_Persistent.reset();
+    m_Persistent = std::make_unique<TestPersistentManager>();
+    const std::string missing = m_Folder.File("no default resources");
+    m_Persistent->SetPathRemap(kResourcePath, missing);
+    m_Manager.RegisterBuiltinResources();
+    LogCatcher log;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        EXPECT_EQ(m_Manager.GetResource(ClassID(Font), "Arial.ttf"), nullptr);
+        EXPECT_EQ(m_Manager.GetResource(ClassID(Shader), "Internal-Halo.shader"), nullptr);
+    }
+    const std::vector<std::string> lines = log.All();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NE(std::string::npos,
+              lines[0].find("The built-in resources file \"" + missing + "\" is missing: "))
+        << lines[0];
+}
 } // namespace
 
 // The primitives' meshes as the sample game's data folder writes them into the built-in resources.

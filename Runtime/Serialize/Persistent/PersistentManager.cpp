@@ -69,16 +69,16 @@ void HookToLocalIdentifier(SInt32 instanceID, LocalSerializedObjectIdentifier& i
         identifier = LocalSerializedObjectIdentifier();
 }
 
-bool IsBuiltinResourcePath(const std::string& path)
-{
-    return StrICmp(path.c_str(), kResourcePath) == 0;
-}
-
 bool LessIgnoringCase(const std::pair<std::string, std::string>& entry, const std::string& source)
 {
     return StrICmp(entry.first.c_str(), source.c_str()) < 0;
 }
 } // namespace
+
+bool IsBuiltinResourcePath(const std::string& path)
+{
+    return StrICmp(path.c_str(), kResourcePath) == 0;
+}
 
 PersistentManager& GetPersistentManager()
 {

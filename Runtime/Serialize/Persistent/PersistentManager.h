@@ -389,3 +389,5 @@ PersistentManager* GetPersistentManagerPtr();
 // The built-in resources file: registered under this name, redirected into the data folder at start-up.
 extern const char* const kResourcePath;            // "library/zelta default resources"
 extern const char* const kBuiltinResourceFileName; // "Resources/zelta default resources"
+// Whether a registered path names the built-in resources file (ASCII case ignored).
+bool IsBuiltinResourcePath(const std::string& path);

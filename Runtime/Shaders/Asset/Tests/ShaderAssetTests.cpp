@@ -223,37 +223,57 @@ TEST_F(ShaderAssetTest, AFallbackTheMapperDoesNotListIsReportedWithWhereItWasLoo
     }
 }
 
-// A data folder whose mapper lists "Diffuse" in the built-in resources, which the folder lacks: the line
-// names that file as missing, not the mapper as lacking the shader.
-TEST_F(ShaderAssetTest, ABuiltinShaderListedInAMissingFileNamesTheFile)
+// A data folder whose mapper lists two shaders in a file it lacks: the lines name that file as missing,
+// not the mapper as lacking the shaders. The built-in resources file is said once for both, with what
+// goes without it, and no shader adds a line of its own; any other file is named with each shader.
+TEST_F(ShaderAssetTest, ShadersListedInAMissingFileNameTheFile)
 {
-    ScratchFolder folder;
+    const char* const names[] = {"Diffuse", "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass"};
+    for (const bool builtin : {true, false})
     {
-        FixtureObjects objects;
-        FixtureFile mainData;
-        Shader& stored = objects.Make<Shader>();
-        ScriptMapper& mapper = objects.Make<ScriptMapper>();
-        mapper.AddShader(&stored, EngineString("Diffuse"));
-        mainData.MapExternal(stored, mainData.AddExternal("library/zelta default resources"), 7);
-        mainData.Add(1, mapper);
-        ASSERT_TRUE(mainData.Write(folder.File("mainData")));
-    }
-    TestPersistentManager files;
-    const std::string missing = folder.File("zelta default resources");
-    files.SetPathRemap("library/zelta default resources", missing);
-    Object* loaded = FindOrReadObject(files.GetInstanceIDFromPathAndFileID(folder.File("mainData"), 1));
-    ASSERT_NE(nullptr, loaded);
-    SetManagerPtrInContext(ManagerContext::kScriptMapper, loaded);
-    ForgetReportedBuiltinShaders();
+        SCOPED_TRACE(builtin ? "the built-in resources file" : "a game's file");
+        ScratchFolder folder;
+        const std::string missing = folder.File(builtin ? "zelta default resources" : "sharedassets9.assets");
+        {
+            FixtureObjects objects;
+            FixtureFile mainData;
+            ScriptMapper& mapper = objects.Make<ScriptMapper>();
+            const int external = mainData.AddExternal(builtin ? "library/zelta default resources" : missing);
+            SInt32 pathID = 7;
+            for (const char* name : names)
+            {
+                Shader& stored = objects.Make<Shader>();
+                mapper.AddShader(&stored, EngineString(name));
+                mainData.MapExternal(stored, external, pathID++);
+            }
+            mainData.Add(1, mapper);
+            ASSERT_TRUE(mainData.Write(folder.File("mainData")));
+        }
+        TestPersistentManager files;
+        files.SetPathRemap("library/zelta default resources", missing);
+        Object* loaded = FindOrReadObject(files.GetInstanceIDFromPathAndFileID(folder.File("mainData"), 1));
+        ASSERT_NE(nullptr, loaded);
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, loaded);
+        ForgetReportedBuiltinShaders();
 
-    LogListenerCapture log;
-    EXPECT_EQ(nullptr, FindBuiltinShader("Diffuse", "the test goes without"));
-    EXPECT_TRUE(log.Contains("Shader 'Diffuse' cannot be loaded from \"" + missing +
-                             "\", where the data folder's script mapper lists it (the file is missing): the "
-                             "test goes without"));
-    EXPECT_FALSE(log.Contains("is not in the data folder's script mapper"));
-    SetManagerPtrInContext(ManagerContext::kScriptMapper, &m_Environment->GetMapper());
-    DestroyObjectHighLevel(loaded);
+        LogListenerCapture log;
+        for (const char* name : names)
+        {
+            EXPECT_EQ(nullptr, FindBuiltinShader(name, "the test goes without"));
+            EXPECT_EQ(builtin, IsMissingWithBuiltinResources(name)) << name;
+            const std::string own =
+                std::string("Shader '") + name + "' cannot be loaded from \"" + missing +
+                "\", where the data folder's script mapper lists it (the file is missing): "
+                "the test goes without";
+            EXPECT_EQ(!builtin, log.Contains(own)) << name;
+        }
+        // The file's line alone, or one line for each shader.
+        EXPECT_EQ(builtin, log.Contains("The built-in resources file \"" + missing + "\" is missing: "));
+        EXPECT_EQ(builtin ? 1u : 2u, log.GetEntries().size());
+        EXPECT_FALSE(log.Contains("is not in the data folder's script mapper"));
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, &m_Environment->GetMapper());
+        DestroyObjectHighLevel(loaded);
+    }
 }
 
 TEST_F(ShaderAssetTest, AShaderReachedDuringItsOwnParseIsNotFound)
