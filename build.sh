@@ -51,13 +51,14 @@ configure_and_build() {
     done
     [ $# -gt 0 ] && targets=("$@")
     # A folder configured with another compiler starts afresh: CMake, changing a configured folder's
-    # compiler, drops the other options given with it (the build type among them).
+    # compiler, drops the other options given with it (the build type among them). The cache holds the
+    # compiler's full path after the first configure and its name as given after each one that follows.
     local compiler=c++ option
     for option in "${options[@]}"; do
         case $option in -DCMAKE_CXX_COMPILER=*) compiler=${option#*=} ;; esac
     done
     if [ -f "$dir/CMakeCache.txt" ] &&
-        ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$(command -v "$compiler")\$" "$dir/CMakeCache.txt"; then
+        ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=\($compiler\|$(command -v "$compiler")\)" "$dir/CMakeCache.txt"; then
         rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
     fi
     cmake -S "$ROOT" -B "$dir" -G Ninja "${options[@]}" >/dev/null

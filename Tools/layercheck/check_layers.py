@@ -16,16 +16,25 @@ place the same areas in the same layers, in the same order, as the layers file.
 Test code is skipped only where tests live: the folders named Tests or Fuzz inside the areas, and the
 top-level folders that hold no engine code (benchmarks, the sample game, build folders and scripts).
 
-Usage: check_layers.py [--root ROOT] [--layers FILE] [--readme README]
+Given a configured build folder, it also reads the libraries CMake builds there and what each links
+directly (target_link_libraries, any visibility): a library lies in the layers of its sources' areas
+(test code left out) and sits in the highest of them. Fails when a library holds folders of two layers,
+when it links a library of a higher layer and when libraries link each other in a circle.
+
+Usage: check_layers.py [--root ROOT] [--layers FILE] [--readme README] [--build DIR]
   ROOT defaults to the project (two folders above this script), FILE to layers.txt beside it, README
-  to ROOT/README.md; a tree without a README has no table to compare.
-Exit status: 0 when the includes keep the layers, 1 when they do not, 2 on a bad layers file.
+  to ROOT/README.md; a tree without a README has no table to compare. DIR is a build folder configured
+  from ROOT; without it the links are not checked.
+Exit status: 0 when the includes (and links) keep the layers, 1 when they do not, 2 on a bad layers
+file or a build folder that gives no link graph.
 """
 import argparse
 import os
 import re
 import sys
 from collections import defaultdict
+
+from cmake_link_graph import LinkGraphError, read_link_graph
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 # Top-level folders that hold no engine code: benchmarks, the sample game's data and scripts, build
@@ -236,12 +245,42 @@ def circles(edges):
     return found
 
 
+def layers_of(paths, layer_of):
+    """{layer index: {area, ...}} of the areas that paths lie in; areas in no layer are left out."""
+    layers = defaultdict(set)
+    for path in paths:
+        if area_of(path) in layer_of:
+            layers[layer_of[area_of(path)]].add(area_of(path))
+    return layers
+
+
+def link_faults(targets, links, names, layer_of):
+    """The libraries that span layers, link upward or in a circle, as fault lines. A library sits in the
+    highest layer of its engine sources' areas."""
+    libraries = {name: target for name, target in targets.items() if target.is_library}
+    layers = {name: layers_of([path for path in target.sources if not is_skipped(path)], layer_of)
+              for name, target in libraries.items()}
+    top = {name: max(found) for name, found in layers.items() if found}
+    faults = [f"library {name} holds folders of {len(found)} layers: "
+              + ", ".join(f"{names[layer]} ({', '.join(sorted(areas))})" for layer, areas in sorted(found.items()))
+              for name, found in sorted(layers.items()) if len(found) > 1]
+    for name in sorted(top):
+        for linked in sorted(links[name]):
+            if linked in top and top[linked] > top[name]:
+                faults.append(f"library {name} ({names[top[name]]}) links {linked} ({names[top[linked]]}), "
+                              "a library of a higher layer")
+    library_links = {name: links[name] & libraries.keys() for name in libraries}
+    faults += [f"circle of {len(group)} libraries: {', '.join(group)}" for group in circles(library_links)]
+    return faults
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description="Checks that includes point down through the layers.")
     parser.add_argument("--root", default=os.path.dirname(os.path.dirname(here)))
     parser.add_argument("--layers", default=os.path.join(here, "layers.txt"))
     parser.add_argument("--readme")
+    parser.add_argument("--build", help="a build folder configured from ROOT, whose library links are checked too")
     arguments = parser.parse_args()
     readme = arguments.readme or os.path.join(arguments.root, "README.md")
 
@@ -276,6 +315,16 @@ def main():
     for area in sorted(unplaced):
         faults.append(f"{unplaced[area]}: area {area} is in no layer of {arguments.layers}")
     faults += readme_layer_faults(readme, names, layer_of)
+    if arguments.build:
+        try:
+            targets, links = read_link_graph(arguments.build, root)
+        except LinkGraphError as error:
+            print(f"layer check: {error}", file=sys.stderr)
+            return 2
+        faults += link_faults(targets, links, names, layer_of)
+        linked = f" and {sum(target.is_library for target in targets.values())} libraries' links"
+    else:
+        linked = ""
 
     for group in circles(edges):
         print(f"circle inside layer {names[layer_of[group[0]]]}: {' <-> '.join(group)}"
@@ -286,7 +335,7 @@ def main():
     if faults:
         print(f"layer check failed: {len(faults)} fault(s)")
         return 1
-    print(f"layer check passed: {len(checked)} files in {len(set(map(area_of, checked)))} areas")
+    print(f"layer check passed: {len(checked)} files in {len(set(map(area_of, checked)))} areas{linked}")
     return 0
 
 

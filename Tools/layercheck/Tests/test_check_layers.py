@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The layer check on small fixture trees: it passes where includes point down, and fails, naming the
 file and the include, where one reaches up or an area is in no layer, and where the README's table of
-layers differs from the layers file."""
+layers differs from the layers file. With a build folder, on small CMake projects configured here: it
+fails where a library spans two layers, links upward or in a circle."""
 import os
 import re
 import subprocess
@@ -17,6 +18,23 @@ FIXTURE_LAYERS = """# bottom first
 core: Runtime/Utilities Runtime/Math
 objects: Runtime/BaseClasses Runtime/Serialize
 top: Player
+"""
+
+# The fixture tree's libraries, linking down, and a test of the maths. The test helper beside the maths
+# is test code: it may link anything.
+LIBRARIES = """cmake_minimum_required(VERSION 3.25)
+project(Fixture LANGUAGES CXX)
+add_library(utilities STATIC Runtime/Utilities/Log.cpp)
+add_library(math STATIC Runtime/Math/Vector3.cpp Runtime/Math/Vector3.h)
+target_link_libraries(math PUBLIC utilities)
+add_library(objects STATIC Runtime/BaseClasses/Object.cpp Runtime/Serialize/Transfer.cpp)
+target_link_libraries(objects PRIVATE math)
+add_library(player STATIC Player/PlayerMain.cpp)
+target_link_libraries(player PUBLIC objects)
+add_library(mathtesting STATIC Runtime/Math/Tests/MathTesting.cpp)
+target_link_libraries(mathtesting PUBLIC player)
+add_executable(MathTests Runtime/Math/Tests/VectorTests.cpp)
+target_link_libraries(MathTests PRIVATE math mathtesting)
 """
 
 
@@ -45,9 +63,10 @@ class LayerCheckTests(unittest.TestCase):
             out.write(text)
         return full
 
-    def check(self, layers=None):
-        result = subprocess.run([sys.executable, CHECK, "--root", self.root, "--layers", layers or self.layers],
-                                capture_output=True, text=True, check=False)
+    def check(self, layers=None, build=None):
+        build_folder = ["--build", build] if build else []
+        result = subprocess.run([sys.executable, CHECK, "--root", self.root, "--layers", layers or self.layers]
+                                + build_folder, capture_output=True, text=True, check=False)
         return result.returncode, result.stdout + result.stderr
 
     def test_downward_includes_pass_and_a_circle_inside_a_layer_is_listed(self):
@@ -213,6 +232,45 @@ class LayerCheckTests(unittest.TestCase):
                 status, output = self.check()
                 self.assertEqual(status, 1, output)
                 self.assertIn('no table of layers under the heading "How the engine fits together"', output)
+
+    def test_the_libraries_link_down_through_the_layers(self):
+        for source in ("Runtime/Utilities/Log.cpp", "Runtime/Math/Vector3.cpp", "Runtime/Math/Extra.cpp",
+                       "Runtime/BaseClasses/Object.cpp", "Runtime/Math/Tests/MathTesting.cpp",
+                       "Runtime/Math/Tests/VectorTests.cpp"):
+            self.write(source, "")
+        build = os.path.join(self.root, "build")
+        self.write("CMakeLists.txt", LIBRARIES)
+        configured = subprocess.run(["cmake", "-S", self.root, "-B", build], capture_output=True, text=True,
+                                    check=False)
+        self.assertEqual(configured.returncode, 0, configured.stdout + configured.stderr)
+        status, output = self.check(build=build)
+        self.assertEqual(status, 0, output)
+        self.assertIn("and 5 libraries' links", output)
+        cases = [("target_sources(objects PRIVATE Runtime/Math/Extra.cpp)",
+                  "library objects holds folders of 2 layers: core (Runtime/Math), "
+                  "objects (Runtime/BaseClasses, Runtime/Serialize)"),
+                 ("target_link_libraries(utilities PRIVATE player)",
+                  "library utilities (core) links player (top), a library of a higher layer"),
+                 ("target_link_libraries(utilities INTERFACE objects)",
+                  "library utilities (core) links objects (objects), a library of a higher layer"),
+                 ("add_library(bridge INTERFACE)\ntarget_link_libraries(bridge INTERFACE objects)\n"
+                  "target_link_libraries(utilities PRIVATE bridge)",
+                  "library utilities (core) links objects (objects), a library of a higher layer"),
+                 ("target_link_libraries(utilities PUBLIC math)", "circle of 2 libraries: math, utilities")]
+        # The project's own options for CMake's graph, which could hide libraries from it, change nothing.
+        self.write("CMakeGraphVizOptions.cmake", "set(GRAPHVIZ_IGNORE_TARGETS objects player)\n"
+                                                 "set(GRAPHVIZ_EXECUTABLES FALSE)\n")
+        for line, expected in cases:
+            with self.subTest(line):
+                self.write("CMakeLists.txt", f"{LIBRARIES}{line}\n")
+                status, output = self.check(build=build)
+                self.assertEqual(status, 1, output)
+                self.assertIn(expected, output)
+
+    def test_a_folder_cmake_has_not_configured_gives_no_link_graph(self):
+        status, output = self.check(build=os.path.join(self.root, "Runtime"))
+        self.assertEqual(status, 2, output)
+        self.assertIn("is no configured CMake build folder", output)
 
     def test_a_broken_layers_file_is_refused(self):
         cases = {"no colon": "core Runtime/Math\n",
