@@ -96,7 +96,7 @@ function(engine_winelib_program program)
                  COMMAND ${winelib_folder}/RunUnderWine.sh ${ENGINE_WINE64} ${ENGINE_WINESERVER} ${ENGINE_XVFB}
                          ${PROJECT_BINARY_DIR}/wineprefix $<TARGET_FILE:${program}>
                          --gtest_output=xml:${ENGINE_TEST_RESULTS_FOLDER}/${run}.xml ${filter})
-        set_tests_properties(${run} PROPERTIES TIMEOUT 300 RESOURCE_LOCK wineprefix)
+        set_tests_properties(${run} PROPERTIES TIMEOUT 900 RESOURCE_LOCK wineprefix)
         if(arg_FIXTURES_REQUIRED)
             set_tests_properties(${run} PROPERTIES FIXTURES_REQUIRED "${arg_FIXTURES_REQUIRED}")
         endif()

@@ -39,6 +39,15 @@ end_within() {
     return 1
 }
 
+# scaled_by_load TENTHS: TENTHS stretched by how far the machine is overloaded (the one-minute load over the
+# processors, when above 1). A bound on how quickly the player answers holds on a machine of its own; on
+# one running three times its processors' worth, the player gets a third of the time it is given, so a
+# prompt answer must not fail there while a hang still does.
+scaled_by_load() {
+    awk -v tenths="$1" -v cpus="$(nproc)" '{ ratio = $1 / cpus; if (ratio < 1) ratio = 1
+        printf "%d\n", tenths * ratio + 0.5 }' /proc/loadavg
+}
+
 # wait_for_text FILE TEXT PID SECONDS [COUNT]: waits at most SECONDS until FILE holds COUNT (default 1)
 # lines with TEXT or the process PID has ended; returns 0 when they came. The file may not exist yet.
 # The follower is ended as soon as grep has seen enough: it would otherwise wait for one more line, which

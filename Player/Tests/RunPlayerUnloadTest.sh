@@ -9,7 +9,8 @@
 # behaviour, a game object with a rigid body, a camera): each is refused with a message naming it and
 # kept, the game goes on for 100 frames, destroying them halfway, and quits by itself with exit code 0.
 # Then a game that loads its level again from OnDestroy, OnDisable, Awake or OnLevelWasLoaded
-# (UnloadGame/LevelLoadGame.cs) must play on and end on SIGINT within QUIT_BOUND tenths of a second.
+# (UnloadGame/LevelLoadGame.cs) must play on and end on SIGINT within QUIT_BOUND tenths of a second (more
+# on an overloaded machine: scaled_by_load).
 #
 # usage: RunPlayerUnloadTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER QUIT_BOUND
 set -u
@@ -57,8 +58,10 @@ for message in OnDestroy OnDisable Awake OnLevelWasLoaded; do
     wait_for_start "$WORK/$message/out.txt" $pid
     wait_for_text "$log" "LoadCounter: load 10 " $pid 60
     grep -q "LoadCounter: load 10 " "$log" || fail "$message: not 10 loads: $(grep "LoadCounter" "$log" | tail -1)"
+    bound=$(scaled_by_load "$QUIT_BOUND")
     kill -s INT $pid 2>/dev/null
-    end_within "$QUIT_BOUND" $pid || fail "$message: SIGINT did not end the game within $QUIT_BOUND tenths of a second"
+    end_within "$bound" $pid ||
+        fail "$message: SIGINT did not end the game within $bound tenths of a second (load $(cut -d' ' -f1 /proc/loadavg))"
     wait $pid
     status=$?
     [ $status -eq 0 ] || fail "$message: exit code $status: $(tail -3 "$WORK/$message/out.txt")"

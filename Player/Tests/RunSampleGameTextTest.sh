@@ -53,6 +53,12 @@ armed_in_time() {
     sed '/Crate: landed/q' "$log" | grep -qF "Sample game: C pressed"
 }
 
+# Whether the game's clock moved half a second or more between the last two F12 shots.
+half_a_second_between_the_last_shots() {
+    grep -aF "Sample game: F12 pressed" "$log" | tail -2 | sed 's/.* at time //' |
+        awk 'NR == 1 { first = $1 } NR == 2 { exit !($1 - first >= 0.5) } END { if (NR < 2) exit 1 }'
+}
+
 # play_and_shoot: one run of the game and its five shots; `late` when C came too late for the crate's
 # first landing, or the crate's shot or the grass's was lost (the rest of the run is then skipped).
 play_and_shoot() {
@@ -70,9 +76,15 @@ play_and_shoot() {
         request F12 "Sample game: F12 pressed"
         request c "Sample game: C pressed"
         collect shot.png title.png
-        # Right after it (a shot takes about half a second), before level 1 comes, the grass has waved on.
+        # Right after it (a shot takes about half a second), before level 1 comes, the grass has waved on:
+        # by the game's clock, which a loaded machine advances by a frame or two in that time (another
+        # shot then, until half a second of the game lies between them).
         rm -f "$WORK/grass.png"
         take_shot grass.png
+        for _ in 1 2 3; do
+            half_a_second_between_the_last_shots && break
+            take_shot grass.png
+        done
         # The game keeps one pending shot: when the crate settles in the frame the grass's shot was asked
         # for, one of the two replaces the other.
         armed_in_time && [ -f "$WORK/grass.png" ] || late=1

@@ -33,7 +33,7 @@ bool ReportIfBuiltinResourcesFileMissing()
         ErrorString(
             Format("The built-in resources file \"%s\" is missing: the built-in shaders, meshes, default "
                    "font and GUI skin cannot be loaded. Terrains, trees, grass, GUI text and primitives "
-                   "that need them draw with the error shader or not at all.",
+                   "that need them draw in magenta or not at all.",
                    path.c_str()));
     return true;
 }

@@ -393,7 +393,7 @@ public class GameDirector : MonoBehaviour
         if (Input.GetKeyDown(KeyCode.F12))
         {
             Application.CaptureScreenshot("shot.png");
-            Debug.Log("Sample game: F12 pressed, screenshot shot.png");
+            Debug.Log("Sample game: F12 pressed, screenshot shot.png at time " + Time.time.ToString("F2", System.Globalization.CultureInfo.InvariantCulture));
         }
         // C asks for a screenshot of the crate settling after it next lands on the terrain.
         if (Input.GetKeyDown("c"))

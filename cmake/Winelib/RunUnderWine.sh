@@ -49,9 +49,10 @@ timeout 90 flock "$prefix.lock" bash -c '[ -f "$WINEPREFIX/system.reg" ] || "$0"
 
 # The program's output goes through a file: Wine's own processes that it starts (the desktop, the
 # services) outlive it, and would keep CTest waiting on any pipe of its that they inherited.
-# Within CTest's 300 s (a loaded two-core machine runs the Direct3D 11 program for minutes), with time for
-# the messages below.
-limit=$((290 - SECONDS))
+# Within CTest's 900 s, with time for the messages below: the bound only stops a program that hangs. A
+# loaded machine runs the Direct3D 11 program for minutes (over 220 s at a load of 30 on eight cores,
+# after 70 s of waiting for the prefix).
+limit=$((890 - SECONDS))
 status=0
 timeout -k 5 $limit "$wine" "$program" "$@" </dev/null >"$log" 2>&1 &
 winePid=$!
