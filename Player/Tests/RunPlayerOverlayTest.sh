@@ -3,8 +3,9 @@
 # A C# game windowed under Xvfb puts its camera through pitches, a camera following a moving player, a
 # second camera rendering into a render texture (also alone) and the three rendering paths, and
 # screenshots each case; OverlayGame.py finds every label, the box and the button at their rectangles,
-# and the deferred camera's scene as the forward one draws it (the game lists what the guide lists for
-# the deferred path), and a GUIText's digits in a bitmap font the tool made where its rectangle says.
+# and the deferred camera's scene, with and without an image effect, as the forward one draws it (the
+# game lists what the guide lists for the deferred path and image copies), and a GUIText's digits in a
+# bitmap font the tool made where its rectangle says.
 # Then batch mode: a batch run stores no window size, so the next windowed run opens at the game's
 # 640 x 480, and in batch mode the screen and the main camera agree on one size.
 #
@@ -42,7 +43,7 @@ start_own_xvfb "$WORK"
 run_windowed
 grep -qF "OverlayCases: done" "$log" || fail "the game did not get through its cases: $(grep -F "OverlayCases:" "$log")"
 "$PYTHON" "$HERE/OverlayGame/OverlayGame.py" "$data" folder pitch0 pitch4 pitch8 pitch15 pitch90 follow followback \
-    followforward rendertexture offscreenonly deferred vertexlit || fail "the overlay is not where OnGUI drew it"
+    followforward rendertexture offscreenonly deferred deferredeffect vertexlit || fail "the overlay is not where OnGUI drew it"
 
 # Batch mode: screen and camera agree, and nothing a window reads is stored.
 rm -f "$log"
