@@ -53,6 +53,8 @@ public class OverlayCases : MonoBehaviour
     const int kFramesBeforeShot = 6;
     const int kFramesPerCase = 12;
 
+    // The cases this run goes through: those OVERLAY_CASES names (separated by blanks), else all.
+    Case[] m_Cases = kCases;
     int m_Frame = -1;
     int m_Case = -1;
     GameObject m_Player;
@@ -61,6 +63,9 @@ public class OverlayCases : MonoBehaviour
 
     void Start()
     {
+        string chosen = System.Environment.GetEnvironmentVariable("OVERLAY_CASES");
+        if (!string.IsNullOrEmpty(chosen))
+            m_Cases = System.Array.FindAll(kCases, c => System.Array.IndexOf(chosen.Split(' '), c.name) >= 0);
         m_Player = GameObject.CreatePrimitive(PrimitiveType.Cube);
         m_Player.transform.position = new Vector3(0, 0, 5);
         GameObject slab = GameObject.CreatePrimitive(PrimitiveType.Cube);
@@ -97,19 +102,19 @@ public class OverlayCases : MonoBehaviour
         if (m_Frame % kFramesPerCase == 0)
         {
             ++m_Case;
-            if (m_Case == kCases.Length)
+            if (m_Case == m_Cases.Length)
             {
                 Debug.Log("OverlayCases: done");
                 Application.Quit();
                 return;
             }
-            Begin(kCases[m_Case]);
+            Begin(m_Cases[m_Case]);
         }
-        Place(kCases[m_Case]);
+        Place(m_Cases[m_Case]);
         if (m_Frame % kFramesPerCase == kFramesBeforeShot)
         {
-            Application.CaptureScreenshot(Application.dataPath + "/" + kCases[m_Case].name + ".png", 0);
-            Debug.Log("OverlayCases: shot " + kCases[m_Case].name);
+            Application.CaptureScreenshot(Application.dataPath + "/" + m_Cases[m_Case].name + ".png", 0);
+            Debug.Log("OverlayCases: shot " + m_Cases[m_Case].name);
         }
     }
 
@@ -141,7 +146,7 @@ public class OverlayCases : MonoBehaviour
     void OnGUI()
     {
         // Nothing clears the screen without the main camera: the overlay brings its own backdrop.
-        if (m_Case >= 0 && m_Case < kCases.Length && kCases[m_Case].name == kOffscreenOnly)
+        if (m_Case >= 0 && m_Case < m_Cases.Length && m_Cases[m_Case].name == kOffscreenOnly)
             GUI.DrawTexture(new Rect(0, 0, Screen.width, Screen.height), m_Backdrop);
         for (int row = 0; row < 12; ++row)
             GUI.Label(new Rect(10, 10 + 40 * row, 200, 24), "Label row " + row);
