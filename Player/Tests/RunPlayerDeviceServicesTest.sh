@@ -4,17 +4,21 @@
 # that device's block in the log names it), with the render targets and render-texture formats that the
 # extensions the block lists give each device, and, once the player has allowed the
 # microphone, lists a private PulseAudio server's pipe source among its microphones and records from it
-# the 700 Hz tone of half the full scale that the test feeds the pipe.
+# the 700 Hz tone of half the full scale that the test feeds the pipe. None of the three devices runs compute
+# kernels: every hostile compute call is refused with the device's message, every overflowing buffer with its
+# own.
 #
-# usage: RunPlayerDeviceServicesTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER
+# usage: RunPlayerDeviceServicesTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER DOUBLING_KERNEL
 set -u
 PLAYER=$1
 TOOL=$2
 WORK=$3
 MANAGED=$4
+KERNEL=$5
 HERE=$(dirname "$0")
 command -v Xvfb > /dev/null || { echo "SKIP: Xvfb is needed"; exit 0; }
 . "$HERE/PlayerTestFunctions.sh"
+. "$HERE/DeviceServicesGame/CheckComputeRefusals.sh"
 
 # has NAME: 1 when the blank-separated $extensions hold NAME, else 0.
 has() {
@@ -26,7 +30,8 @@ reported() {
     sed -n "s/^DeviceServices: $1 //p" "$log" | head -1
 }
 
-lay_out_managed_game "$PLAYER" "$TOOL" "$WORK" "$MANAGED" "$HERE/DeviceServicesGame/DeviceServicesGame.folder"
+lay_out_managed_game "$PLAYER" "$TOOL" "$WORK" "$MANAGED" "$HERE/DeviceServicesGame/DeviceServicesGame.folder" \
+    DOUBLING_KERNEL="$KERNEL"
 log="$WORK/game/Game_Data/output_log.txt"
 export XDG_CONFIG_HOME="$WORK/config"
 start_own_xvfb "$WORK"
@@ -140,6 +145,7 @@ if [ ! -e /sys/class/drm/card0/device ]; then
     reported caps | grep -q " ids 0 0$" || fail "the device's PCI ids: $(reported caps)"
 fi
 reported device | grep -q " format99 False$" || fail "an unknown render texture format: $(reported device)"
+check_compute_refusals "$log" OpenGL 0
 # Compute shaders exist on Direct3D 11 alone.
 reported caps | grep -q "^shaderLevel 30 shadows True renderTextures True imageEffects True 3DTextures True compute False .* vertexPrograms True " ||
     fail "the OpenGL device's capabilities: $(reported caps)"
@@ -185,6 +191,7 @@ for device in gles20 gles11; do
         fail "$device: the device version $(es_reported "graphics version"), the log's [$(block Version:)]"
     eval "expected_caps=\$es_caps_$device"
     es_reported caps | grep -q "$expected_caps" || fail "$device: the capabilities: $(es_reported caps)"
+    check_compute_refusals "$es_log" $device 0
     # Neither ES device asks the driver for its memory or PCI ids.
     es_reported device | grep -q " memory 256 fillrate -1 " || fail "$device: the device: $(es_reported device)"
     es_reported caps | grep -q " ids 0 0$" || fail "$device: the ids: $(es_reported caps)"

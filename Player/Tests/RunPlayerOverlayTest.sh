@@ -3,8 +3,9 @@
 # A C# game windowed under Xvfb puts its camera through pitches, a camera following a moving player, a
 # second camera rendering into a render texture (also alone) and the three rendering paths, and
 # screenshots each case; OverlayGame.py finds every label, the box and the button at their rectangles,
-# and the deferred camera's scene as the forward one draws it (the game lists what the guide lists for
-# the deferred path), and a GUIText's digits in a bitmap font the tool made where its rectangle says.
+# and the deferred camera's scene, with and without an image effect, as the forward one draws it (the
+# game lists what the guide lists for the deferred path and image copies; on OpenGL and on ES 2.0, which
+# draws it forward), and a GUIText's digits in a bitmap font the tool made where its rectangle says.
 # Then batch mode: a batch run stores no window size, so the next windowed run opens at the game's
 # 640 x 480, and in batch mode the screen and the main camera agree on one size.
 #
@@ -27,10 +28,11 @@ cp "$SAMPLE/SampleGame_Data/Resources/zelta default resources" "$data/Resources/
 log="$data/output_log.txt"
 export XDG_CONFIG_HOME="$WORK/config"
 
-# run_windowed: the game in its window until it quits by itself after its last case.
+# run_windowed [OPTION...]: the game in its window, with the player's options given, until it quits by itself
+# after its last case.
 run_windowed() {
     rm -f "$log"
-    "$WORK/game/Game" > "$WORK/out.txt" 2>&1 &
+    "$WORK/game/Game" "$@" > "$WORK/out.txt" 2>&1 &
     pid=$!
     window=$(timeout 120 xdotool search --sync --onlyvisible --pid $pid | head -1)
     [ -n "$window" ] || fail "no game window: $(cat "$WORK/out.txt")"
@@ -42,7 +44,15 @@ start_own_xvfb "$WORK"
 run_windowed
 grep -qF "OverlayCases: done" "$log" || fail "the game did not get through its cases: $(grep -F "OverlayCases:" "$log")"
 "$PYTHON" "$HERE/OverlayGame/OverlayGame.py" "$data" folder pitch0 pitch4 pitch8 pitch15 pitch90 follow followback \
-    followforward rendertexture offscreenonly deferred vertexlit || fail "the overlay is not where OnGUI drew it"
+    followforward rendertexture offscreenonly deferred deferredeffect vertexlit || fail "the overlay is not where OnGUI drew it"
+# The cases compared again on OpenGL ES 2.0, where the light pass cannot read the scene's depth: the deferred
+# camera draws with the forward path, the same picture.
+export OVERLAY_CASES="follow deferred deferredeffect"
+run_windowed -force-gles20
+unset OVERLAY_CASES
+grep -qF "OverlayCases: done" "$log" || fail "gles20: the game did not get through its cases"
+"$PYTHON" "$HERE/OverlayGame/OverlayGame.py" "$data" follow deferred deferredeffect ||
+    fail "gles20: the overlay or the deferred camera's scene is wrong"
 
 # Batch mode: screen and camera agree, and nothing a window reads is stored.
 rm -f "$log"

@@ -5,20 +5,25 @@
 # what the run's "Direct3D:" block in the log names (renderer, vendor, version, memory, Direct3D 9's shader
 # level and depth formats) and what the device's capabilities give: shader level 30 on Direct3D 9 and 50 and
 # 40 on the two Direct3D 11 levels, compute shaders at level 11.0 only, instancing on Direct3D 11 only, and
-# the render-texture formats each device can draw into.
+# the render-texture formats each device can draw into. Hostile compute calls are refused on each device, with
+# the group counts' message where kernels run (level 11.0) and the device's elsewhere; Wine's trace of the
+# Direct3D 11 context shows that no dispatch reached it but the one sound dispatch.
 #
-# usage: RunWinelibPlayerDeviceServicesTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER RUN_UNDER_WINE
-#                                              WINE64 WINESERVER XVFB PREFIX
+# usage: RunWinelibPlayerDeviceServicesTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER DOUBLING_KERNEL
+#                                              RUN_UNDER_WINE WINE64 WINESERVER XVFB PREFIX
 set -u
 PLAYER=$1
 TOOL=$2
 WORK=$3
 MANAGED=$4
-shift 4
+KERNEL=$5
+shift 5
 HERE=$(dirname "$0")
 . "$HERE/PlayerTestFunctions.sh"
+. "$HERE/DeviceServicesGame/CheckComputeRefusals.sh"
 
-lay_out_managed_game "$PLAYER" "$TOOL" "$WORK" "$MANAGED" "$HERE/DeviceServicesGame/DeviceServicesGame.folder"
+lay_out_managed_game "$PLAYER" "$TOOL" "$WORK" "$MANAGED" "$HERE/DeviceServicesGame/DeviceServicesGame.folder" \
+    DOUBLING_KERNEL="$KERNEL"
 # Wine's player finds its data folder by the program's name.
 mv "$WORK/game/Game" "$WORK/game/Game.exe.so"
 export XDG_CONFIG_HOME="$WORK/config" DEVICE_SERVICES_GRAPHICS_ONLY=1
@@ -34,8 +39,11 @@ while read -r run largest formats caps; do
     device=${run%%-*}
     option=${run#"$device"}
     log="$WORK/$run.log"
-    "$@" "$WORK/game/Game.exe.so" -force-$device $option -screen-width 320 -screen-height 240 -logfile "$log" \
-        > "$WORK/$run.out" 2>&1
+    # Wine traces the Direct3D 11 calls (into the game's log), the context's dispatches among them.
+    trace=-all
+    [ "$device" = d3d11 ] && trace=-all,trace+d3d11
+    RUN_UNDER_WINE_DEBUG=$trace "$@" "$WORK/game/Game.exe.so" -force-$device $option -screen-width 320 \
+        -screen-height 240 -logfile "$log" > "$WORK/$run.out" 2>&1
     status=$?
     [ $status -eq 0 ] || { fail "$run: exit code $status: $(tail -5 "$WORK/$run.out")"; continue; }
     reported() {
@@ -64,6 +72,15 @@ while read -r run largest formats caps; do
                                       s/SHADOW/$(block Caps | sed -n 's/.* NativeShadow=\([01]\) .*/\1/p')/")
     reported "render texture formats" | grep -Eqx "$formats" ||
         fail "$run: the render-texture formats $(reported "render texture formats"), not $formats"
+    runs_kernels=0
+    case $caps in *" compute True "*) runs_kernels=1 ;; esac
+    check_compute_refusals "$log" "$run" $runs_kernels
+    if [ "$device" = d3d11 ]; then
+        dispatches=$(sed -n 's/.*d3d11_device_context_Dispatch iface [0-9a-fA-F]*, //p' "$log")
+        expected=""
+        [ $runs_kernels = 1 ] && expected="thread_group_count_x 64, thread_group_count_y 1, thread_group_count_z 1."
+        [ "$dispatches" = "$expected" ] || fail "$run: the context's dispatches: [$dispatches], not [$expected]"
+    fi
     # One adapter behind every device: the same identifiers and fill rate each time.
     echo "$(reported caps | sed 's/.* ids //') $(reported device | sed 's/.* fillrate \([-0-9]*\) .*/\1/')" \
         >> "$WORK/identities.txt"

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/DeferredSceneDepth.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -36,7 +37,7 @@ bool DeviceCanRenderDeferred(bool orthographic)
     const GraphicsCaps& caps = GetGraphicsCaps();
     return !orthographic && caps.shaderLevel >= kPathShaderLevelDeferred && caps.hasRenderToTexture &&
            RenderTexture::IsEnabled() && caps.supportsRenderTextureFormat[kRTFormatDepth] &&
-           caps.hasStencilInRenderTextures && caps.hasTwoSidedStencil;
+           caps.hasStencilInRenderTextures && caps.hasTwoSidedStencil && DeviceGivesDeferredSceneDepth();
 }
 } // namespace
 

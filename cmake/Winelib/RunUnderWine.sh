@@ -7,12 +7,13 @@
 # of the same test run shares it; it inherits none of CTest's pipes, so CTest does not wait for it.
 # With RUN_UNDER_WINE_DISPLAY set, the program draws on that X server instead (a test that drives its
 # window with xdotool there). RUN_UNDER_WINE_DLL_OVERRIDES adds Wine DLL overrides (a test that takes
-# Direct3D away: "d3d9,d3d11=").
+# Direct3D away: "d3d9,d3d11="). RUN_UNDER_WINE_DEBUG replaces "-all" as Wine's debug channels (a test that
+# reads Wine's trace of the calls a program made: "-all,trace+d3d11").
 set -u
 wine=$1 wineserver=$2 xvfb=$3 prefix=$4 program=$5
 shift 5
 
-export WINEPREFIX=$prefix WINEDEBUG=-all WINESERVER=$wineserver
+export WINEPREFIX=$prefix WINEDEBUG=${RUN_UNDER_WINE_DEBUG:--all} WINESERVER=$wineserver
 # No Mono or Gecko installer prompts when the prefix is made: the programs need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml=${RUN_UNDER_WINE_DLL_OVERRIDES:+;$RUN_UNDER_WINE_DLL_OVERRIDES}"
 # The program leaves with its result as soon as its cases are done (see Runtime/Testing/EngineTestMain.cpp).

@@ -1,5 +1,6 @@
-// What a game's scripts learn of the machine and its graphics device, and what they hear through the
-// microphone once the player has allowed it; each answer is a line in the log.
+// What a game's scripts learn of the machine and its graphics device, what the device does with hostile
+// compute calls, and what they hear through the microphone once the player has allowed it; each answer is
+// a line in the log.
 using System.Collections;
 using System.Globalization;
 using ZeltaEngine;
@@ -12,6 +13,8 @@ public class DeviceServicesReport : MonoBehaviour
     // Past the tone's first samples: the server's resampler settles there.
     const float SettleSeconds = 0.25f;
     static readonly CultureInfo Invariant = CultureInfo.InvariantCulture;
+
+    public ComputeShader doubler;
 
     IEnumerator Start()
     {
@@ -36,6 +39,7 @@ public class DeviceServicesReport : MonoBehaviour
         for (int format = 0; format < 20; ++format)
             formats += SystemInfo.SupportsRenderTextureFormat((RenderTextureFormat)format) ? "1" : "0";
         Debug.Log("DeviceServices: render texture formats " + formats);
+        ComputeRefusals.Report(doubler);
         // Another device's run asks only for the graphics device's facts.
         if (!string.IsNullOrEmpty(System.Environment.GetEnvironmentVariable("DEVICE_SERVICES_GRAPHICS_ONLY")))
         {

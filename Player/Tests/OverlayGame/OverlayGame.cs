@@ -1,9 +1,10 @@
 using ZeltaEngine;
 
 // Draws an overlay of twelve labels, a box and a button from OnGUI while it puts the camera through one
-// case after another (pitches, a camera following a moving player, a second camera rendering into a
-// render texture, beside the main camera or alone, the three rendering paths), and takes a screenshot of
-// each case into the data folder:
+// case after another (pitches, a camera following a moving player on a slab that its shadow falls on, a
+// second camera rendering into a render texture, beside the main camera or alone, the three rendering
+// paths, the deferred one also through an image effect), and takes a screenshot of each case into the data
+// folder:
 // "<case>.png", announced by "OverlayCases: shot <case>". The overlay must show at its rectangles in
 // every one. Quits after the last.
 public class OverlayCases : MonoBehaviour
@@ -15,14 +16,17 @@ public class OverlayCases : MonoBehaviour
         public RenderingPath path;
         public float followDistance; // 0: the camera stands at the origin; else behind the moving player
         public bool renderTextureCamera;
+        public bool imageEffect;
 
-        public Case(string name, float pitch, RenderingPath path, float followDistance, bool renderTextureCamera)
+        public Case(string name, float pitch, RenderingPath path, float followDistance, bool renderTextureCamera,
+                    bool imageEffect = false)
         {
             this.name = name;
             this.pitch = pitch;
             this.path = path;
             this.followDistance = followDistance;
             this.renderTextureCamera = renderTextureCamera;
+            this.imageEffect = imageEffect;
         }
     }
 
@@ -43,11 +47,14 @@ public class OverlayCases : MonoBehaviour
         new Case("rendertexture", 8, RenderingPath.Forward, 0, true),
         new Case(kOffscreenOnly, 8, RenderingPath.Forward, 0, true),
         new Case("deferred", 8, RenderingPath.DeferredLighting, 6, false),
+        new Case("deferredeffect", 8, RenderingPath.DeferredLighting, 6, false, true),
         new Case("vertexlit", 8, RenderingPath.VertexLit, 6, false),
     };
     const int kFramesBeforeShot = 6;
     const int kFramesPerCase = 12;
 
+    // The cases this run goes through: those OVERLAY_CASES names (separated by blanks), else all.
+    Case[] m_Cases = kCases;
     int m_Frame = -1;
     int m_Case = -1;
     GameObject m_Player;
@@ -56,8 +63,15 @@ public class OverlayCases : MonoBehaviour
 
     void Start()
     {
+        string chosen = System.Environment.GetEnvironmentVariable("OVERLAY_CASES");
+        if (!string.IsNullOrEmpty(chosen))
+            m_Cases = System.Array.FindAll(kCases, c => System.Array.IndexOf(chosen.Split(' '), c.name) >= 0);
         m_Player = GameObject.CreatePrimitive(PrimitiveType.Cube);
         m_Player.transform.position = new Vector3(0, 0, 5);
+        GameObject slab = GameObject.CreatePrimitive(PrimitiveType.Cube);
+        slab.transform.parent = m_Player.transform;
+        slab.transform.localPosition = new Vector3(0, -1, 0);
+        slab.transform.localScale = new Vector3(3, 0.2f, 3);
         m_Mirror = new GameObject("Mirror Camera");
         Camera mirror = (Camera)m_Mirror.AddComponent(typeof(Camera));
         mirror.targetTexture = new RenderTexture(256, 256, 16);
@@ -88,19 +102,19 @@ public class OverlayCases : MonoBehaviour
         if (m_Frame % kFramesPerCase == 0)
         {
             ++m_Case;
-            if (m_Case == kCases.Length)
+            if (m_Case == m_Cases.Length)
             {
                 Debug.Log("OverlayCases: done");
                 Application.Quit();
                 return;
             }
-            Begin(kCases[m_Case]);
+            Begin(m_Cases[m_Case]);
         }
-        Place(kCases[m_Case]);
+        Place(m_Cases[m_Case]);
         if (m_Frame % kFramesPerCase == kFramesBeforeShot)
         {
-            Application.CaptureScreenshot(Application.dataPath + "/" + kCases[m_Case].name + ".png", 0);
-            Debug.Log("OverlayCases: shot " + kCases[m_Case].name);
+            Application.CaptureScreenshot(Application.dataPath + "/" + m_Cases[m_Case].name + ".png", 0);
+            Debug.Log("OverlayCases: shot " + m_Cases[m_Case].name);
         }
     }
 
@@ -109,6 +123,7 @@ public class OverlayCases : MonoBehaviour
         camera.renderingPath = c.path;
         m_Mirror.SetActive(c.renderTextureCamera);
         camera.enabled = c.name != kOffscreenOnly;
+        ((CopyEffect)GetComponent(typeof(CopyEffect))).enabled = c.imageEffect;
     }
 
     // The player walks on along z; a following camera keeps behind it.
@@ -131,11 +146,20 @@ public class OverlayCases : MonoBehaviour
     void OnGUI()
     {
         // Nothing clears the screen without the main camera: the overlay brings its own backdrop.
-        if (m_Case >= 0 && m_Case < kCases.Length && kCases[m_Case].name == kOffscreenOnly)
+        if (m_Case >= 0 && m_Case < m_Cases.Length && m_Cases[m_Case].name == kOffscreenOnly)
             GUI.DrawTexture(new Rect(0, 0, Screen.width, Screen.height), m_Backdrop);
         for (int row = 0; row < 12; ++row)
             GUI.Label(new Rect(10, 10 + 40 * row, 200, 24), "Label row " + row);
         GUI.Box(new Rect(400, 10, 226, 26), "Box");
         GUI.Button(new Rect(400, 60, 140, 30), "Button");
+    }
+}
+
+// An image effect that copies the camera's image as it is (a blit without a material).
+public class CopyEffect : MonoBehaviour
+{
+    void OnRenderImage(RenderTexture source, RenderTexture destination)
+    {
+        Graphics.Blit(source, destination);
     }
 }

@@ -1,8 +1,9 @@
 """Checks the overlay of the overlay game in the screenshots of its cases: in a 640 x 480 window (y
 down), twelve white labels in (10, 10 + 40 row, 200, 24), the box (400, 10, 226, 26) and the button
 (400, 60, 140, 30) of the built-in game skin, each where OnGUI put it within one pixel, and no GUI
-pixels elsewhere in their columns. The deferred case's scene, outside the overlay, is the forward
-case's at the same distance behind the player, within the deferred path's tolerance. The digits of a
+pixels elsewhere in their columns. The deferred cases' scene (the player's shadow on its slab), outside
+the overlay, is the forward case's at the same distance behind the player, within the deferred path's
+tolerance, with and without an image effect copying the camera's image. The digits of a
 GUIText lie where its logged screen rectangle says, in every case the main camera renders.
 
 usage: OverlayGame.py DATA_FOLDER CASE...  (reads DATA_FOLDER/CASE.png)
@@ -16,7 +17,7 @@ BOX = (400, 10, 226, 26)
 BUTTON = (400, 60, 140, 30)
 # Cases whose camera sees what another's sees (the same distance behind the player, the same sun), drawn
 # by another rendering path.
-SAME_SCENE = {"deferred": "follow"}
+SAME_SCENE = {"deferred": "follow", "deferredeffect": "follow"}
 OFFSCREEN_ONLY = "offscreenonly"
 
 
@@ -71,28 +72,40 @@ def outside_the_overlay(x, y):
     return x >= 262 and (x < 388 or y >= 102)
 
 
+def on_an_edge(pixels, x, y):
+    """Whether the pixel is within one pixel of a step of more than 8 a channel."""
+    f = pixels[x, y]
+    return any(max(abs(a - b) for a, b in zip(f, pixels[nx, ny])) > 8
+               for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)))
+
+
+def shadowed(pixel):
+    """The slab's colour in the sun's shadow: the ambient light's grey."""
+    return max(pixel) < 80 and max(pixel) - min(pixel) <= 8
+
+
 def scene_problems(expected, actual, name, reference):
-    """The scene of actual against that of expected outside the overlay, off the edges of expected (within
-    one pixel of a step of more than 8): a mean difference of at most 2 and none above 8 a channel, the
-    tolerance of the deferred path against the forward one. The scene must show a lit object."""
+    """The scene of actual against that of expected outside the overlay, off the edges of either (the
+    shadow's one-pixel steps fall where the shadow map's texels do, which move with the player): a mean
+    difference of at most 2 and none above 8 a channel, the tolerance of the deferred path against the
+    forward one. The scene must show a lit object and its shadow."""
     want, got = expected.load(), actual.load()
     background = want[639, 479]
-    total = judged = worst = lit = 0
+    total = judged = worst = lit = shade = 0
     for y in range(1, 479):
         for x in range(1, 639):
-            if not outside_the_overlay(x, y):
+            if not outside_the_overlay(x, y) or on_an_edge(want, x, y) or on_an_edge(got, x, y):
                 continue
             f = want[x, y]
-            if any(max(abs(a - b) for a, b in zip(f, want[nx, ny])) > 8
-                   for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1))):
-                continue
             difference = max(abs(a - b) for a, b in zip(f, got[x, y]))
             total += difference
             worst = max(worst, difference)
             judged += 1
             lit += max(abs(a - b) for a, b in zip(f, background)) > 24
-    if lit < 1000:
-        return [f"{name}: {reference} shows {lit} pixels of the scene's object, too few to compare"]
+            shade += shadowed(f)
+    if lit < 1000 or shade < 500:
+        return [f"{name}: {reference} shows {lit} pixels of the scene's objects and {shade} of the shadow, "
+                "too few to compare"]
     if total / judged > 2 or worst > 8:
         return [f"{name}: the scene is not {reference}'s: mean difference {total / judged:.2f}, worst {worst}"]
     return []

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/DeferredSceneDepth.h"
 #include "Runtime/Camera/Drawing/ImageBlits.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
@@ -15,7 +16,6 @@
 #include "Runtime/Camera/RenderLoops/ReplacementRendering.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PropertyLookup.h"
 #include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
@@ -228,16 +228,15 @@ void PrePassRenderLoop::PerformRendering(RenderLoop& loop, const RenderObjects& 
         return; // no room for the normals: every object went to the leftovers
     out.depthTexture = normals;
 
-    const GraphicsCaps& caps = GetGraphicsCaps();
     const LightManager* lights = GetLightManagerPtr();
     const Light* mainLight = lights ? lights->GetMainLight() : nullptr;
     const bool mainLightShadows =
         mainLight != nullptr && mainLight->GetType() == kLightDirectional && mainLight->GetShadows() != 0;
     const bool depthRequested = (camera.GetDepthTextureMode() & kDepthTexModeDepth) != 0;
-    // OpenGL cannot sample the target's depth buffer while drawing with it: the light pass reads a copy,
-    // which the leftovers' depth must be in as well (the main light's shadow is collected from it).
-    const bool resolvesDepth = GetGfxDevice().GetRenderer() == kGfxRendererOpenGL;
-    if ((caps.hasReadableDepthStencil || resolvesDepth) && (mainLightShadows || depthRequested))
+    // Where the light pass reads a copy of the depth, the leftovers' depth must be in it as well (the main
+    // light's shadow is collected from it).
+    const bool resolvesDepth = DeviceResolvesDeferredDepth();
+    if (DeviceGivesDeferredSceneDepth() && (mainLightShadows || depthRequested))
         RenderDepthForObjects(leftovers, normals, normals->GetColorSurfaceHandle(), target->GetDepthSurfaceHandle(),
                               target->GetDataWidth(), target->GetDataHeight(), depthRequested);
 

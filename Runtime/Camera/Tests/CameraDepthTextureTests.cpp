@@ -199,7 +199,8 @@ TEST_F(CameraDepthTextureTest, EveryRenderGivesTheLoopsTemporaryTexturesBack)
 TEST_F(CameraDepthTextureTest, SoftParticlesKeywordFollowsQualityDepthTextureAndPath)
 {
     ScopedQualitySettings quality;
-    GetGraphicsCaps().hasStencilInRenderTextures = GetGraphicsCaps().hasTwoSidedStencil = true;
+    GetGraphicsCaps().hasStencilInRenderTextures = GetGraphicsCaps().hasTwoSidedStencil =
+        GetGraphicsCaps().hasReadableDepthStencil = true;
     Camera& camera = MakeCamera(m_Objects, "Camera");
     const struct
     {

@@ -52,6 +52,7 @@ protected:
         caps.supportsRenderTextureFormat[kRTFormatDepth] = true;
         caps.hasStencilInRenderTextures = true;
         caps.hasTwoSidedStencil = true;
+        caps.hasReadableDepthStencil = true;
     }
     void SetAntiAliasing(int samples)
     {
@@ -90,6 +91,9 @@ TEST_F(CameraRenderingPathTest, PathFallsBackAsTheDeviceAndCameraAllow)
         {"deferred, no stencil in targets", 2, 1, false,
          [](GraphicsCaps& c) { c.hasStencilInRenderTextures = false; }, 1},
         {"deferred, one-sided stencil", 2, 1, false, [](GraphicsCaps& c) { c.hasTwoSidedStencil = false; },
+         1},
+        // The recording device makes no copy of the depth either (as OpenGL ES 2.0).
+        {"deferred, no readable depth", 2, 1, false, [](GraphicsCaps& c) { c.hasReadableDepthStencil = false; },
          1},
         {"deferred down to vertex-lit", 2, 1, false,
          [](GraphicsCaps& c)

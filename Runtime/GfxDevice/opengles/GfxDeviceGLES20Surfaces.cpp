@@ -12,6 +12,7 @@
 
 #include <GLES2/gl2ext.h>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -145,7 +146,15 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& handle)
         gGLES.glDeleteRenderbuffers(1, &surface->renderBuffer);
     ENGINE_DELETE(surface, kMemGfxDevice);
     handle = nullptr;
+    // The cached GL state is forgotten, but not the matrices: they are the caller's, not GL's, and a render
+    // loop releasing a temporary texture between its passes draws the next ones with them.
+    const Matrix4x4f world = m_WorldMatrix, projection = m_ProjectionMatrix;
+    Matrix4x4f view;
+    std::memcpy(view.m_Data, GetViewMatrix(), sizeof(view.m_Data));
     InvalidateState();
+    SetProjectionMatrix(projection.m_Data);
+    SetViewMatrix(view.m_Data);
+    SetWorldMatrix(world.m_Data);
 }
 
 void GfxDeviceGLES20::DeleteRenderTargetFramebuffers()

@@ -271,6 +271,31 @@ TEST_F(GfxDeviceGLES20TextureTest, RenderTexturesShareFrameBuffersBySizeAndAreSa
     EXPECT_EQ(0, device.GetRenderTargetFramebufferCount());
 }
 
+// A render loop releases temporary render textures between its passes: the camera's matrices it set for the
+// passes still to come stay (they went back to identity, and the next passes drew nothing on screen).
+TEST_F(GfxDeviceGLES20Test, DestroyingARenderSurfaceKeepsTheMatrices)
+{
+    Matrix4x4f world = Matrix4x4f::identity, view = Matrix4x4f::identity, projection = Matrix4x4f::identity;
+    world.m_Data[12] = 1.0f;
+    view.m_Data[13] = 2.0f;
+    projection.m_Data[0] = 0.5f;
+    projection.m_Data[11] = -1.0f;
+    m_Device->SetProjectionMatrix(projection.m_Data);
+    m_Device->SetViewMatrix(view.m_Data);
+    m_Device->SetWorldMatrix(world.m_Data);
+    RenderSurfaceHandle color =
+        m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 8, 8, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(0, 8, 8, kTexDim2D, 2, 0);
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+    EXPECT_EQ(std::vector<float>(projection.m_Data, projection.m_Data + 16),
+              std::vector<float>(m_Device->GetProjectionMatrix(), m_Device->GetProjectionMatrix() + 16));
+    EXPECT_EQ(std::vector<float>(view.m_Data, view.m_Data + 16),
+              std::vector<float>(m_Device->GetViewMatrix(), m_Device->GetViewMatrix() + 16));
+    EXPECT_EQ(std::vector<float>(world.m_Data, world.m_Data + 16),
+              std::vector<float>(m_Device->GetWorldMatrix(), m_Device->GetWorldMatrix() + 16));
+}
+
 TEST_F(GfxDeviceGLES20Test, TextureMemoryIsCountedOnceATextureAndForgottenOnDeletion)
 {
     const size_t before = GetRegisteredAllocationTotal();
