@@ -82,9 +82,6 @@ void RuntimeInitialize()
     atexit(RuntimeCleanup);
 }
 
-// The class styles of the main window's class (redraw on size changes, double clicks, own context).
-const UInt32 kPlayerWindowClassStyles = 0x2B;
-
 // Said once, in the game's log (open once the player settings are loaded): each later use of a built-in
 // resource only names that resource.
 void ReportMissingBuiltinResources(const EngineString& resourcesFolder)
@@ -244,7 +241,7 @@ int PlayerWinMain(int argc, const char* const* argv)
         if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
             ExitWithErrorDialog("Failed to initialize player");
 
-        RegisterWindowClass(kPlayerWindowClassName, PlayerMainWndProc, kPlayerWindowClassStyles);
+        RegisterPlayerWindowClass();
         const bool batchmode = GetPlayerBatchmode();
         BatchModeWindow* batchModeWindow = nullptr;
         if (batchmode)
