@@ -83,9 +83,6 @@ void RuntimeInitialize()
     atexit(RuntimeCleanup);
 }
 
-// The class styles of the main window's class (redraw on size changes, double clicks, own context).
-const UInt32 kPlayerWindowClassStyles = 0x2B;
-
 // The log file opens with the first message after the player settings exist, when they ask for it.
 // The slot is read with its class checked: a broken "mainData" may have put another object there, and
 // the start-up failure that reports it is itself logged.
@@ -232,7 +229,7 @@ int PlayerWinMain(int argc, const char* const* argv)
         if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
             ExitWithErrorDialog("Failed to initialize player");
 
-        RegisterWindowClass(kPlayerWindowClassName, PlayerMainWndProc, kPlayerWindowClassStyles);
+        RegisterPlayerWindowClass();
         const bool batchmode = GetPlayerBatchmode();
         BatchModeWindow* batchModeWindow = nullptr;
         if (batchmode)

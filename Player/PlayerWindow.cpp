@@ -26,6 +26,11 @@
 
 const char kPlayerWindowClassName[] = "ZeltaWndClass";
 
+namespace
+{
+const UInt32 kPlayerWindowClassStyles = 0x2B;
+} // namespace
+
 // =====================================================================================================
 // window classes
 // =====================================================================================================
@@ -35,6 +40,11 @@ bool RegisterWindowClass(const char* className, WindowProcedure procedure, UInt3
         return true;
     ConsolePrintf("Failed to register window class %s: %s\n", className, "the class is already registered");
     return false;
+}
+
+bool RegisterPlayerWindowClass()
+{
+    return RegisterWindowClass(kPlayerWindowClassName, PlayerMainWndProc, kPlayerWindowClassStyles);
 }
 
 void UnregisterWindowClass(const char* className)

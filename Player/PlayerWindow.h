@@ -9,6 +9,9 @@ bool RegisterWindowClass(const char* className, WindowProcedure procedure, UInt3
 void UnregisterWindowClass(const char* className);
 
 extern const char kPlayerWindowClassName[]; // "ZeltaWndClass"
+// Registers the main window's class with its procedure and class styles (redraw on size changes, double
+// clicks, its own device context).
+bool RegisterPlayerWindowClass();
 
 // Creates the (hidden) main window, stores it in gMainWindow and hands it to the screen. Fails
 // through ExitWithErrorDialog("Failed to create window").

@@ -11,12 +11,16 @@
 set(ENGINE_WINELIB_COMPILE_OPTIONS -include ${PROJECT_SOURCE_DIR}/cmake/Winelib/WinelibPrelude.h
                                    -Wno-subobject-linkage)
 
-# engine_winelib_library(LIBRARY DEPENDS lib...): a static library of the calling folder's *.cpp compiled
-# with wineg++ against Wine's headers, for the Winelib devices to share.
+# engine_winelib_library(LIBRARY [SOURCES file...] DEPENDS lib...): a static library compiled with wineg++
+# against Wine's headers, of the given sources or else of the calling folder's *.cpp, for the Winelib
+# programs to share.
 function(engine_winelib_library library)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "DEPENDS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS")
     set(winelib_folder ${PROJECT_SOURCE_DIR}/cmake/Winelib)
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    set(sources ${arg_SOURCES})
+    if(NOT sources)
+        file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    endif()
     add_library(${library} STATIC ${sources})
     target_link_libraries(${library} PUBLIC engine_options ${arg_DEPENDS})
     # Wine's headers define min and max unless told not to, and much of windows.h is not needed.

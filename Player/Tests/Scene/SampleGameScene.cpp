@@ -7,10 +7,10 @@
 #include "Player/PlayerLoop.h"
 #include "Player/PlayerShutdown.h"
 #include "Player/PlayerStartup.h"
+#include "Player/PlayerWindow.h"
+#include "Player/ScreenManagerLinux.h"
 #include "Player/Screenshots.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/MonoLoader.h"
@@ -60,12 +60,12 @@ bool RenderSampleGameLevel0(const SceneRun& run)
         return Fail("the managed runtime did not load");
     if (!PlayerInitEngineNoGraphics(run.dataFolder, run.dataFolder))
         return Fail("the engine did not start");
-    if (run.prepareWindow)
-        run.prepareWindow();
+    if (!RegisterPlayerWindowClass())
+        return Fail("the main window's class was not registered");
+    CreateMainWindow();
     if (!PlayerInitEngineGraphics(false))
         return Fail("the graphics did not start");
-    if (run.sizeScreen)
-        run.sizeScreen(kSceneWidth, kSceneHeight);
+    GetPlayerScreenManager()->SetResolutionImmediate(kSceneWidth, kSceneHeight, false, 0);
     GetTimeManager().SetCaptureFramerate(kSceneFrameRate);
     PlayerLoadFirstLevel();
 
@@ -78,12 +78,6 @@ bool RenderSampleGameLevel0(const SceneRun& run)
     }
     WaitForScreenshotWriter();
     return true;
-}
-
-void SetSceneScreenSize(int width, int height)
-{
-    GetScreenManager().SetCurrentSize(width, height);
-    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
 }
 
 void StopSampleGameScene()

@@ -8,7 +8,6 @@
 
 #include "Runtime/Utilities/EngineString.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,23 +30,17 @@ struct SceneRun
     EngineString dataFolder;
     // The player's command line after the program's name (the device options).
     std::vector<std::string> arguments;
-    // Gives the device its window before graphics start (the OpenGL player's main window on Linux; a
-    // Win32 window under Wine, whose device creator is registered here).
-    std::function<void()> prepareWindow;
-    // Sizes the screen to width x height once the device exists.
-    std::function<void(int width, int height)> sizeScreen;
     // The frame's file: the player's screenshot of the last frame drawn.
     std::string framePath;
 };
 
 // Starts the player's engine on the data folder with the scripts (the managed runtime of its "Mono"
-// and "Managed" folders), chooses the device from the arguments, loads level 0 and draws two frames at a
-// fixed frame rate, the second written to framePath as the player writes a screenshot. False, with the
-// reason on standard error, when a step failed.
+// and "Managed" folders), chooses the device from the arguments, makes it on the player's main window
+// with the player's own device start-up (the Winelib player's when the program installed it), switches
+// to the scene's size in a window as the player switches resolution, loads level 0 and draws two frames
+// at a fixed frame rate, the second written to framePath as the player writes a screenshot. False, with
+// the reason on standard error, when a step failed.
 bool RenderSampleGameLevel0(const SceneRun& run);
-// The screen and the cameras at width x height without a resolution switch: for a device made at that
-// size on a window of its own, which the Linux screen manager does not switch.
-void SetSceneScreenSize(int width, int height);
 // Shuts the engine down through the player's quit path.
 void StopSampleGameScene();
 

@@ -2,9 +2,6 @@
 // background exact, the right terrain's grass and the distant trees' billboards green, the ground in the
 // probe ball's shadow dark. The frame file it leaves is the one the Direct3D devices' Winelib programs
 // compare their frames with.
-#include "Player/PlayerState.h"
-#include "Player/PlayerWindow.h"
-#include "Player/ScreenManagerLinux.h"
 #include "Player/Tests/Scene/SampleGameScene.h"
 #include "Platform/Window/Tests/XvfbServer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -23,13 +20,6 @@ TEST(SampleGameScene, OpenGLDrawsLevel0AndLeavesItsFrame)
     SceneRun run;
     run.dataFolder = SAMPLE_GAME_DATA_FOLDER;
     run.arguments = {"-force-opengl"};
-    run.prepareWindow = []
-    {
-        RegisterWindowClass(kPlayerWindowClassName, PlayerMainWndProc, 0);
-        CreateMainWindow();
-    };
-    run.sizeScreen = [](int width, int height)
-    { GetPlayerScreenManager()->SetResolutionImmediate(width, height, false, 0); };
     run.framePath = SAMPLE_GAME_SCENE_FOLDER "/level0-opengl.png";
     ASSERT_TRUE(RenderSampleGameLevel0(run));
     EXPECT_EQ(kGfxRendererOpenGL, GetRealGfxDevice().GetRenderer());

@@ -1,43 +1,21 @@
 // The sample game's level 0 drawn by the Direct3D 11 device under Wine, chosen as the player chooses it
 // ("-force-d3d11"), against the OpenGL player's frame of the same moment (written by the Linux test
 // SampleGameSceneOpenGLTests): at the best level (11_0 on Wine) and at the level forced with
-// "-force-feature-level-10-0". The Linux player registers no Direct3D 11 creator; this program registers
-// the device's own. The player starts its engine once per process: each suite runs in a process of its
-// own (CMake's RUNS), and its level is loaded and drawn once, by the first case that needs it.
+// "-force-feature-level-10-0"; on the Winelib player's main window and device start-up. The player
+// starts its engine once per process: each suite runs in a process of its own (CMake's RUNS), and its
+// level is loaded and drawn once, by the first case that needs it.
 #include "Player/Tests/Scene/Winelib/SampleGameSceneDraw.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FeatureLevelsD3D11.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/IntShader.h"
-
-// After windows.h, which the device's header brings.
-#include "Runtime/GfxDevice/Tests/WinelibTestWindow.h"
 
 #include <string>
 #include <vector>
 
 namespace
 {
-HWND s_Window = nullptr;
-
-// The device on the program's window with a windowed swap chain of the scene's size, as the screen
-// manager sets its mode once the device exists.
-GfxDevice* CreateSceneD3D11Device(UInt32)
-{
-    GfxDeviceD3D11* device = CreateD3D11GfxDevice();
-    if (device == nullptr)
-        return nullptr;
-    D3D11ScreenModeResult result;
-    if (!SetD3D11ScreenMode(*device, s_Window, kSceneWidth, kSceneHeight, 60, false, 0, 0, result))
-    {
-        ENGINE_DELETE(device, kMemGfxDevice);
-        return nullptr;
-    }
-    device->SetBackBufferSize(kSceneWidth, kSceneHeight);
-    return device;
-}
-
 int s_FeatureLevelIndex = -1;
 
 // Level 0 drawn with "-force-d3d11" and the given options; once per process.
@@ -45,15 +23,7 @@ const DrawnScene& DrawLevel0(const std::vector<std::string>& options, const char
 {
     std::vector<std::string> deviceOptions = {"-force-d3d11"};
     deviceOptions.insert(deviceOptions.end(), options.begin(), options.end());
-    const DrawnScene& scene = DrawSampleGameScene(
-        deviceOptions,
-        []
-        {
-            s_Window = CreateWinelibTestWindow("ZeltaSceneD3D11", "Sample game on Direct3D 11", kSceneWidth,
-                                               kSceneHeight);
-            RegisterRealGfxDeviceCreator(kGfxRendererD3D11, CreateSceneD3D11Device);
-        },
-        framePath);
+    const DrawnScene& scene = DrawSampleGameScene(deviceOptions, framePath);
     if (scene.rendered && s_FeatureLevelIndex < 0)
         s_FeatureLevelIndex = GetGraphicsCaps().featureLevelIndex;
     return scene;

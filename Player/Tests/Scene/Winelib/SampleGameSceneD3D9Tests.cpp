@@ -1,40 +1,23 @@
 // The sample game's level 0 drawn by the Direct3D 9 device under Wine, chosen as the player chooses it
-// ("-force-d3d9"), against the OpenGL player's frame of the same moment (written by the Linux test
-// SampleGameSceneOpenGLTests). The Linux player registers no Direct3D 9 creator; this program registers
-// the device's own. The level is loaded and drawn once, by the first case that needs it.
+// ("-force-d3d9") on the Winelib player's main window and device start-up, against the OpenGL player's
+// frame of the same moment (written by the Linux test SampleGameSceneOpenGLTests). The level is loaded
+// and drawn once, by the first case that needs it.
 #include "Player/Tests/Scene/Winelib/SampleGameSceneDraw.h"
-#include "Runtime/GfxDevice/d3d9/GfxDeviceD3D9.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ShaderPass.h"
 
-// After windows.h, which the device's header brings.
-#include "Runtime/GfxDevice/Tests/WinelibTestWindow.h"
-
 #include <string>
 
 namespace
 {
-HWND s_Window = nullptr;
-
-GfxDevice* CreateSceneD3D9Device(UInt32 realFlags)
-{
-    return CreateD3D9GfxDevice((realFlags & 1) != 0, s_Window, kSceneWidth, kSceneHeight);
-}
-
 const DrawnScene& DrawLevel0()
 {
-    return DrawSampleGameScene(
-        {"-force-d3d9"},
-        []
-        {
-            s_Window = CreateWinelibTestWindow("ZeltaSceneD3D9", "Sample game on Direct3D 9", kSceneWidth,
-                                               kSceneHeight);
-            RegisterRealGfxDeviceCreator(kGfxRendererD3D9, CreateSceneD3D9Device);
-        },
-        SAMPLE_GAME_SCENE_FOLDER "/level0-d3d9.png");
+    return DrawSampleGameScene({"-force-d3d9"}, SAMPLE_GAME_SCENE_FOLDER "/level0-d3d9.png");
 }
 
 // The engine is not shut down: its quit path unloads the managed domain, whose finalizer thread (a

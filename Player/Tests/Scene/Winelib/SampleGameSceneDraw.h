@@ -2,12 +2,12 @@
 // What the Direct3D devices' scene programs share: level 0 drawn once with the player's log captured,
 // and its frame compared with the OpenGL player's.
 #include "Player/Tests/Scene/SampleGameScene.h"
+#include "Player/Winelib/PlayerDirect3DDevices.h"
 #include "Runtime/Utilities/Tests/LogTestCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,25 +19,22 @@ struct DrawnScene
     bool frameRead = false;
 };
 
-// Level 0 drawn once per process (the player starts its engine once) with the device options and the
-// device's window: directly through the device's own calls, without the client in front of it, the
-// player's standard output captured into the log (printed again after), and the frame it wrote read
-// back. Later calls return the first drawing.
-inline const DrawnScene& DrawSampleGameScene(const std::vector<std::string>& deviceOptions,
-                                             const std::function<void()>& prepareWindow,
-                                             const char* framePath)
+// Level 0 drawn once per process (the player starts its engine once) with the device options, on the
+// Winelib player's Direct3D devices: directly through the device's own calls, without the client in
+// front of it, the player's standard output captured into the log (printed again after), and the frame
+// it wrote read back. Later calls return the first drawing.
+inline const DrawnScene& DrawSampleGameScene(const std::vector<std::string>& deviceOptions, const char* framePath)
 {
     static DrawnScene s_Scene;
     static bool s_Drawn = false;
     if (s_Drawn)
         return s_Scene;
     s_Drawn = true;
+    InstallPlayerDirect3DDevices();
     SceneRun run;
     run.dataFolder = SAMPLE_GAME_DATA_FOLDER;
     run.arguments = deviceOptions;
     run.arguments.push_back("-force-gfx-direct");
-    run.prepareWindow = prepareWindow;
-    run.sizeScreen = SetSceneScreenSize;
     run.framePath = framePath;
     {
         StdoutCapture capture;
