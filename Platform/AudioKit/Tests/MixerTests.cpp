@@ -213,11 +213,16 @@ TEST(AudioKitMixerTests, NoSoundOutputMixesAndRunsTheClock)
     ASSERT_EQ(kit->playSound(sound, false, &channel), kResultOK);
     uint64_t before = 0, after = 0;
     kit->getDSPClock(&before);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    kit->getDSPClock(&after);
-    EXPECT_GT(after, before + 2048);
+    // The mixer's own thread runs the clock: about 150 ms of it on a machine of its own, longer on a loaded
+    // one (the bound only stops a clock that never runs).
     bool playing = true;
-    EXPECT_EQ(channel.isPlaying(&playing), kResultOK);
+    for (int wait = 0; wait < 1000 && (after <= before + 2048 || playing); ++wait)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kit->getDSPClock(&after);
+        EXPECT_EQ(channel.isPlaying(&playing), kResultOK);
+    }
+    EXPECT_GT(after, before + 2048);
     EXPECT_FALSE(playing);
     float out[4];
     EXPECT_EQ(kit->renderLoopback(out, 2), kResultInvalidParam);

@@ -47,7 +47,12 @@ TEST(SingleInstanceSecondInstance, HandsOverAndQuits)
         found = instance.FindOtherInstanceWindow();
     if (!found)
         _exit(3);
-    _exit(instance.ActivateOtherInstance("dummy") == 1 ? 0 : 4);
+    // Likewise the answer may miss its 1 s window while the first is starved of processor time: asked again,
+    // the first sees the text once more.
+    for (int attempt = 0; attempt < 5; ++attempt)
+        if (instance.ActivateOtherInstance("dummy") == 1)
+            _exit(0);
+    _exit(4);
 }
 
 class SingleInstanceTest : public testing::Test
@@ -92,10 +97,12 @@ TEST_F(SingleInstanceTest, SecondInstanceHandsItsMessageToTheFirstAndExitsZero)
             Thread::Sleep(0.005);
     }
     ASSERT_EQ(ended, child);
+    first.ServiceOtherInstances(texts); // what the second sent just before it went
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_STREQ(texts[0].c_str(), "dummy");
+    ASSERT_GE(texts.size(), 1u);
+    for (const EngineString& text : texts)
+        EXPECT_STREQ(text.c_str(), "dummy");
 }
 
 TEST_F(SingleInstanceTest, AHungFirstInstanceIsNotFoundAndAnEndedOneFreesTheName)

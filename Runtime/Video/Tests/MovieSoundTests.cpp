@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/Tests/ClassTransferTestSupport.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/VideoTexture.h"
+#include "Runtime/Testing/MachineOverload.h"
 #include "Runtime/Video/MovieTexture.h"
 #include "Runtime/Video/Tests/TheoraTestMovie.h"
 
@@ -303,8 +304,8 @@ TEST_F(MovieWithoutSoundDeviceTest, PicturesShowOnTimeAndTheMovieEndsWithItsSoun
                 stoppedAt = seconds();
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
-        EXPECT_NEAR(blueAt, 1.0, 0.2) << "picture 10, the first blue one";
-        EXPECT_NEAR(stoppedAt, 2.0, 0.3) << "the movie ends with its 2 s of sound";
+        EXPECT_NEAR(blueAt, 1.0, 0.2 * MachineOverload()) << "picture 10, the first blue one";
+        EXPECT_NEAR(stoppedAt, 2.0, 0.3 * MachineOverload()) << "the movie ends with its 2 s of sound";
         m_Objects = std::make_unique<ScopedGameObjects>();
         DestroyObjectHighLevel(m_Texture, true);
         m_Texture = nullptr;

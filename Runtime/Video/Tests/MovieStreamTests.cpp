@@ -50,7 +50,9 @@ TEST_F(MovieStreamTest, AMovieOnTheLoopbackAddressPlaysAsItArrives)
     WebFixtureServer server(folder.Folder());
     ASSERT_NE(server.GetPort(), 0);
 
-    WWW* download = WWW::Create(server.Url("/file/movie.ogg?chunk=10000&delay=150").c_str(), nullptr, -1,
+    // Small chunks far apart: the movie arrives over about three seconds, so even a test thread starved of
+    // processor time plays pictures while the rest is still coming.
+    WWW* download = WWW::Create(server.Url("/file/movie.ogg?chunk=4000&delay=300").c_str(), nullptr, -1,
                                 WWWHeaders(), false, 0, 0);
     ASSERT_NE(download, nullptr);
     MovieTexture* texture = Object::Produce<MovieTexture>();
