@@ -19,5 +19,6 @@ void RegisterAllModuleClasses();
 void RegisterAllModuleInternalCalls();
 
 // Registers the player's own modules (navigation) into an empty table. The modules sit above the
-// object model, so engine start-up installs it; without it an empty table stays empty.
+// object model, so the class list and the script host install it, whichever a program starts first;
+// without it an empty table stays empty.
 void SetDefaultModuleRegistration(ModuleRegistrationCallback registerDefaultModules);
