@@ -1,6 +1,7 @@
 // The module table: at most 10 modules, each a class-registration and an internal-call callback.
 #include "Runtime/BaseClasses/ModuleRegistration.h"
 
+#include "Runtime/Utilities/HookTables.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -8,13 +9,20 @@ namespace
 const int kMaxModules = 10;
 ModuleRegistrationInfo s_Modules[kMaxModules];
 int s_ModuleCount = 0;
+ModuleRegistrationCallback s_RegisterDefaultModules = nullptr;
 
 void RegisterDefaultModulesIfEmpty()
 {
-    if (s_ModuleCount == 0)
-        RegisterModule_Navigation();
+    if (s_ModuleCount == 0 && s_RegisterDefaultModules != nullptr)
+        s_RegisterDefaultModules();
 }
 } // namespace
+
+void SetDefaultModuleRegistration(ModuleRegistrationCallback registerDefaultModules)
+{
+    RecordHookTableInstalled("DefaultModuleRegistration", registerDefaultModules != nullptr);
+    s_RegisterDefaultModules = registerDefaultModules;
+}
 
 void RegisterModuleInfo(ModuleRegistrationInfo& info)
 {

@@ -5,3 +5,6 @@
 typedef void (*NavigationBindingsRegistration)();
 
 void SetNavigationBindingsRegistration(NavigationBindingsRegistration registration);
+
+// Records the module (its classes and its bindings' registration) in the object model's module table.
+void RegisterModule_Navigation();

@@ -24,6 +24,7 @@
 #include "Runtime/Graphics/PlaceholderTextureBase.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoScriptHostHooks.h"
+#include "Runtime/NavMesh/NavigationModule.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
@@ -178,6 +179,7 @@ void RegisterAllClasses()
     // One more than the highest class ID of the player (LightProbeGroup, 220).
     Object::SetMaximumClassID(kMaximumPlayerClassID);
     ENGINE_CLASS_LIST(CLASS_LIST_CALL_CLASS, CLASS_LIST_CALL_PLACEHOLDER)
+    SetDefaultModuleRegistration(&RegisterModule_Navigation);
     RegisterAllModuleClasses();
     InstallCameraRenderLoops();
     InstallLoadingGraphicsHooks();

@@ -33,6 +33,7 @@ const char* const kRequiredHookTables[] = {
     "WebStreamCreator",
     "WebStreamCacheSinkCreator",
     "GuiEventQueue",
+    "DefaultModuleRegistration",
     // core and platform ← the player, the device
     "PlayerLogSettingQuery",
     "NativePluginDeviceHooks",

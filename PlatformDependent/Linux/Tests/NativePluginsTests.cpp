@@ -1,11 +1,11 @@
 // Native plug-ins: found in the data folder's "Plugins" folder, registered once, given the device's
-// events and render events (also through the graphics device); the list stays safe to walk while
-// plug-ins are registered.
+// events and render events; the list stays safe to walk while plug-ins are registered. (Through the
+// engine's own device: Runtime/GfxDevice/Tests/PluginEventTests.cpp.)
 
 #include "PlatformDependent/Linux/FilePaths.h"
 #include "PlatformDependent/Linux/NativePlugins.h"
 #include "PlatformDependent/Linux/Tests/TemporaryTestFolder.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "PlatformDependent/Linux/Tests/TestNativePluginReport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +18,6 @@
 
 namespace
 {
-// What a loaded copy of the test plug-in has received.
-struct PluginReport
-{
-    int deviceEvents = 0, lastDeviceEvent = -1, lastDeviceKind = -1;
-    void* lastDevice = nullptr;
-    int renderEvents = 0, lastRenderEvent = -1;
-};
-
-PluginReport ReadReport(void* module)
-{
-    typedef void (*ReportFunc)(int*, int*, int*, void**, int*, int*);
-    ReportFunc report = reinterpret_cast<ReportFunc>(dlsym(module, "TestNativePluginReport"));
-    PluginReport values;
-    if (report != nullptr)
-        report(&values.deviceEvents, &values.lastDeviceEvent, &values.lastDeviceKind, &values.lastDevice,
-               &values.renderEvents, &values.lastRenderEvent);
-    return values;
-}
-
 // A pretend graphics device.
 std::atomic<bool> s_HasDevice{false};
 std::atomic<int> s_Invalidations{0};
@@ -65,16 +46,8 @@ protected:
         ClearCurrentDirectoryPath();
     }
 
-    // A copy of the test plug-in under its own name (each copy loads as its own module).
-    std::string AddPlugin(const std::string& name)
-    {
-        std::string path = m_Data / ("Plugins/" + name + ".so");
-        std::filesystem::copy_file(TEST_NATIVE_PLUGIN, path,
-                                   std::filesystem::copy_options::overwrite_existing);
-        return path;
-    }
-
-    static void* ModuleOf(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD); }
+    std::string AddPlugin(const std::string& name) { return AddTestPlugin(m_Data.Path(), name); }
+    static void* ModuleOf(const std::string& path) { return LoadedPluginModule(path); }
 
     TemporaryTestFolder m_Data;
 };
@@ -160,43 +133,4 @@ TEST_F(NativePluginsTest, RenderEventsWhileRegisteringAreSafe)
     PluginsRenderEvent(2);
     for (const std::string& path : paths)
         EXPECT_EQ(ReadReport(ModuleOf(path)).lastRenderEvent, 2) << path;
-}
-
-// Through the engine's own device: a plug-in registered while the null device is current is told
-// about it (event 0, kind 4, no native device), and IssuePluginEvent reaches its render-event entry,
-// directly and replayed on the device worker of a threaded client.
-TEST_F(NativePluginsTest, IssuePluginEventReachesPluginsThroughTheGraphicsDevice)
-{
-    struct Case
-    {
-        const char* pluginName;
-        UInt32 flags;
-    } const cases[] = {{"DirectDevice", kGfxCreateDirect}, {"ThreadedDevice", kGfxCreateThreaded}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.pluginName);
-        GfxDevice* device = CreateClientGfxDevice(kGfxRendererNull, c.flags);
-        ASSERT_NE(device, nullptr);
-        SetGfxDevice(device); // installs the device's own hooks in place of the fixture's
-
-        std::string path = AddPlugin(c.pluginName);
-        FindAndLoadNativePlugin(c.pluginName);
-        void* module = ModuleOf(path);
-        ASSERT_NE(module, nullptr);
-        PluginReport report = ReadReport(module);
-        EXPECT_EQ(report.deviceEvents, 1);
-        EXPECT_EQ(report.lastDeviceEvent, kGfxDeviceEventInitialize);
-        EXPECT_EQ(report.lastDeviceKind, int(kGfxRendererNull));
-        EXPECT_EQ(report.lastDevice, nullptr);
-
-        GetGfxDevice().IssuePluginEvent(11);
-        GetGfxDevice().IssuePluginEvent(12);
-        GetGfxDevice().FinishRendering(); // the threaded client's worker has replayed both
-        report = ReadReport(module);
-        EXPECT_EQ(report.renderEvents, 2);
-        EXPECT_EQ(report.lastRenderEvent, 12);
-
-        DestroyGfxDevice();
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
-    }
 }

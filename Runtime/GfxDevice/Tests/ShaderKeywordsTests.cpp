@@ -1,5 +1,4 @@
 #include "Runtime/GfxDevice/ShaderKeywords.h"
-#include "Runtime/Shaders/ShaderNames.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +9,9 @@ TEST(ShaderKeywords, InitialKeywordsHaveFixedIndices)
     EXPECT_EQ(0, GetShaderKeywordIndex("SPOT"));
     EXPECT_EQ(7, GetShaderKeywordIndex("SHADOWS_SCREEN"));
     EXPECT_EQ(18, GetShaderKeywordIndex("HDR_LIGHT_PREPASS_ON"));
-    EXPECT_EQ(18, kKeywordHDRLightPrepassOn);
-    EXPECT_EQ(19, kKeywordEnableLODFade); // the first keyword beyond the initial list
-    EXPECT_EQ(11, kShadowKeywords[6]);    // SHADOWS_NATIVE
-    // Case-sensitive: another name, registered next.
-    EXPECT_EQ(20, GetShaderKeywordIndex("spot"));
+    EXPECT_EQ(11, GetShaderKeywordIndex("SHADOWS_NATIVE"));
+    // Case-sensitive: another name, the first beyond the initial list.
+    EXPECT_EQ(19, GetShaderKeywordIndex("spot"));
 }
 
 TEST(ShaderKeywords, RecreatedRegistryStartsWithTheInitialKeywords)

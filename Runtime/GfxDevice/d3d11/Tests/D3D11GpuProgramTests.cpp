@@ -6,9 +6,9 @@
 #include "Runtime/GfxDevice/d3d11/D3D11GpuProgram.h"
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCContainer.h"
 #include "Runtime/GfxDevice/d3d11/Portable/FogPatchD3D11.h"
+#include "Runtime/GfxDevice/d3d11/Portable/Tests/DefaultShaderSourceText.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11ShaderTestSupport.h"
 #include "Runtime/GfxDevice/d3d11/Tests/D3D11TestSupport.h"
-#include "Runtime/Shaders/Asset/DefaultShaderSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,7 +131,7 @@ namespace
 // The quoted program text of the Default shader that starts with the profile and a line break.
 std::string DefaultShaderProgram(const std::string& profile)
 {
-    const std::string source = GetDefaultShaderSource();
+    const std::string source = ReadDefaultShaderSource();
     const size_t start = source.find("\"" + profile + "\n");
     if (start == std::string::npos)
         return "";

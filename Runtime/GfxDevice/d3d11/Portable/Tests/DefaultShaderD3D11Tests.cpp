@@ -3,9 +3,9 @@
 // must take what the text decodes to (checksum and program), as it takes every other container we make.
 #include "Runtime/GfxDevice/d3d11/Portable/DXBCBuilder.h"
 #include "Runtime/GfxDevice/d3d11/Portable/ShaderTextD3D11.h"
+#include "Runtime/GfxDevice/d3d11/Portable/Tests/DefaultShaderSourceText.h"
 #include "Runtime/GfxDevice/d3d11/Portable/Tests/ShaderProgramWriterD3D11.h"
 #include "Runtime/GfxDevice/d3d11/Portable/Tests/Vkd3dCompilerFolder.h"
-#include "Runtime/Shaders/Asset/DefaultShaderSource.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,8 @@ std::string BuildDefaultPixelProgram()
 
 TEST(DefaultShaderD3D11Tests, ProgramTextsAreTheBuildersContainersInLetterForm)
 {
-    const std::string source = GetDefaultShaderSource();
+    const std::string source = ReadDefaultShaderSource();
+    ASSERT_FALSE(source.empty()) << "the Default shader's source was not found under " ENGINE_SOURCE_FOLDER;
     ASSERT_TRUE(Vkd3dCompilerFolder::IsInstalled()) << "vkd3d-compiler is not installed";
     Vkd3dCompilerFolder folder;
     ASSERT_TRUE(folder.IsReady());
