@@ -40,6 +40,23 @@ install_packages() {
     fi
 }
 
+# configure DIR [cmake options...]: configures DIR with Ninja.
+configure() {
+    local dir=$1 compiler=c++ option
+    shift
+    # A folder configured with another compiler starts afresh: CMake, changing a configured folder's
+    # compiler, drops the other options given with it (the build type among them). The cache holds the
+    # compiler's full path after the first configure and its name as given after each one that follows.
+    for option in "$@"; do
+        case $option in -DCMAKE_CXX_COMPILER=*) compiler=${option#*=} ;; esac
+    done
+    if [ -f "$dir/CMakeCache.txt" ] &&
+        ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=\($compiler\|$(command -v "$compiler")\)" "$dir/CMakeCache.txt"; then
+        rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+    fi
+    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+}
+
 # configure_and_build DIR [cmake options...] [--target TARGET...]: builds everything unless targets
 # are named.
 configure_and_build() {
@@ -50,18 +67,7 @@ configure_and_build() {
         shift
     done
     [ $# -gt 0 ] && targets=("$@")
-    # A folder configured with another compiler starts afresh: CMake, changing a configured folder's
-    # compiler, drops the other options given with it (the build type among them). The cache holds the
-    # compiler's full path after the first configure and its name as given after each one that follows.
-    local compiler=c++ option
-    for option in "${options[@]}"; do
-        case $option in -DCMAKE_CXX_COMPILER=*) compiler=${option#*=} ;; esac
-    done
-    if [ -f "$dir/CMakeCache.txt" ] &&
-        ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=\($compiler\|$(command -v "$compiler")\)" "$dir/CMakeCache.txt"; then
-        rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
-    fi
-    cmake -S "$ROOT" -B "$dir" -G Ninja "${options[@]}" >/dev/null
+    configure "$dir" "${options[@]}"
     cmake --build "$dir" -j "$JOBS" "${targets[@]}"
 }
 
@@ -149,6 +155,13 @@ run_ctest() {
     return $status
 }
 
+# The layer check reads the includes, and the links of the libraries as CMake configures them for the
+# release build: configured here, before anything is built (the build step's configure then re-runs it).
+check_layers() {
+    configure build/release "${RELEASE_OPTIONS[@]}" &&
+        python3 Tools/layercheck/check_layers.py --build build/release
+}
+
 run_tests() {
     local status=0
     export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=halt_on_error=1
@@ -165,7 +178,7 @@ run_tests() {
     # stands right under CTest's "Failed" line instead of after every passing case.
     export GTEST_BRIEF=1
 
-    timed "layer check" python3 Tools/layercheck/check_layers.py || status=1
+    timed "layer check" check_layers || status=1
     timed "release build" configure_and_build build/release "${RELEASE_OPTIONS[@]}"
     timed "release tests" run_ctest build/release || status=1
 

@@ -19,7 +19,8 @@ top-level folders that hold no engine code (benchmarks, the sample game, build f
 Given a configured build folder, it also reads the libraries CMake builds there and what each links
 directly (target_link_libraries, any visibility): a library lies in the layers of its sources' areas
 (test code left out) and sits in the highest of them. Fails when a library holds folders of two layers,
-when it links a library of a higher layer and when libraries link each other in a circle.
+when it links a library of a higher layer, when libraries link each other in a circle, and when a test
+executable (its sources all in test folders) links a library above the layer of the areas it tests.
 
 Usage: check_layers.py [--root ROOT] [--layers FILE] [--readme README] [--build DIR]
   ROOT defaults to the project (two folders above this script), FILE to layers.txt beside it, README
@@ -254,9 +255,15 @@ def layers_of(paths, layer_of):
     return layers
 
 
+def is_test_executable(target):
+    """An executable whose sources all lie in test folders: it tests the areas those folders are in."""
+    return target.kind == "EXECUTABLE" and bool(target.sources) and all(
+        "Tests" in path.split("/")[1:-1] for path in target.sources)
+
+
 def link_faults(targets, links, names, layer_of):
-    """The libraries that span layers, link upward or in a circle, as fault lines. A library sits in the
-    highest layer of its engine sources' areas."""
+    """The libraries that span layers, link upward or in a circle, and the tests that link above what
+    they test, as fault lines. A library sits in the highest layer of its engine sources' areas."""
     libraries = {name: target for name, target in targets.items() if target.is_library}
     layers = {name: layers_of([path for path in target.sources if not is_skipped(path)], layer_of)
               for name, target in libraries.items()}
@@ -271,6 +278,15 @@ def link_faults(targets, links, names, layer_of):
                               "a library of a higher layer")
     library_links = {name: links[name] & libraries.keys() for name in libraries}
     faults += [f"circle of {len(group)} libraries: {', '.join(group)}" for group in circles(library_links)]
+    for name, target in sorted(targets.items()):
+        tested = layers_of(target.sources, layer_of) if is_test_executable(target) else None
+        if not tested:
+            continue
+        highest, areas = max(tested), ", ".join(sorted(set().union(*tested.values())))
+        for linked in sorted(links[name]):
+            if linked in top and top[linked] > highest:
+                faults.append(f"test {name} ({names[highest]}, testing {areas}) links {linked} "
+                              f"({names[top[linked]]}), a library above what it tests")
     return faults
 
 

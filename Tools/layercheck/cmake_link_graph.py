@@ -93,11 +93,15 @@ def read_code_model(build, root):
     model = read_json(os.path.join(reply, answer["jsonFile"]))
     if os.path.realpath(model["paths"]["source"]) != os.path.realpath(root):
         raise LinkGraphError(f"{build} is configured from {model['paths']['source']}, not from {root}")
+    # Paths inside the source tree are relative to it, those of a build folder inside it too: the jumbo
+    # build's files and the precompiled headers, which CMake does not mark as generated.
+    build_folder = os.path.relpath(os.path.realpath(build), os.path.realpath(root)) + "/"
     targets = {}
     for entry in model["configurations"][0]["targets"]:
         target = read_json(os.path.join(reply, entry["jsonFile"]))
         sources = [source["path"] for source in target.get("sources", ())
-                   if not source.get("isGenerated") and not os.path.isabs(source["path"])]
+                   if not source.get("isGenerated") and not os.path.isabs(source["path"])
+                   and not source["path"].startswith(build_folder)]
         targets[target["name"]] = Target(target["type"], sources)
     return targets
 

@@ -2,7 +2,7 @@
 """The layer check on small fixture trees: it passes where includes point down, and fails, naming the
 file and the include, where one reaches up or an area is in no layer, and where the README's table of
 layers differs from the layers file. With a build folder, on small CMake projects configured here: it
-fails where a library spans two layers, links upward or in a circle."""
+fails where a library spans two layers, links upward or in a circle, or a test links above what it tests."""
 import os
 import re
 import subprocess
@@ -21,9 +21,11 @@ top: Player
 """
 
 # The fixture tree's libraries, linking down, and a test of the maths. The test helper beside the maths
-# is test code: it may link anything.
+# is test code: it may link anything. The jumbo build's files, which CMake writes in the build folder,
+# are no sources of an area.
 LIBRARIES = """cmake_minimum_required(VERSION 3.25)
 project(Fixture LANGUAGES CXX)
+set(CMAKE_UNITY_BUILD ON)
 add_library(utilities STATIC Runtime/Utilities/Log.cpp)
 add_library(math STATIC Runtime/Math/Vector3.cpp Runtime/Math/Vector3.h)
 target_link_libraries(math PUBLIC utilities)
@@ -256,7 +258,9 @@ class LayerCheckTests(unittest.TestCase):
                  ("add_library(bridge INTERFACE)\ntarget_link_libraries(bridge INTERFACE objects)\n"
                   "target_link_libraries(utilities PRIVATE bridge)",
                   "library utilities (core) links objects (objects), a library of a higher layer"),
-                 ("target_link_libraries(utilities PUBLIC math)", "circle of 2 libraries: math, utilities")]
+                 ("target_link_libraries(utilities PUBLIC math)", "circle of 2 libraries: math, utilities"),
+                 ("target_link_libraries(MathTests PRIVATE objects)",
+                  "test MathTests (core, testing Runtime/Math) links objects (objects), a library above what it tests")]
         # The project's own options for CMake's graph, which could hide libraries from it, change nothing.
         self.write("CMakeGraphVizOptions.cmake", "set(GRAPHVIZ_IGNORE_TARGETS objects player)\n"
                                                  "set(GRAPHVIZ_EXECUTABLES FALSE)\n")
