@@ -20,9 +20,10 @@ Given a configured build folder, it also reads the libraries CMake builds there 
 directly (target_link_libraries, any visibility): a library lies in the layers of its sources' areas
 (test code left out) and sits in the highest of them. Fails when a library holds folders of two layers,
 when it links a library of a higher layer, when libraries link each other in a circle, and when a test
-executable (its sources all in test folders) links a library above the layer of the areas it tests.
+executable (its sources all in test folders) links a library above the layer of the areas it tests, but
+for the links tests-above-their-layer.txt lets stand.
 
-Usage: check_layers.py [--root ROOT] [--layers FILE] [--readme README] [--build DIR]
+Usage: check_layers.py [--root ROOT] [--layers FILE] [--readme README] [--build DIR] [--allowed-test-links FILE]
   ROOT defaults to the project (two folders above this script), FILE to layers.txt beside it, README
   to ROOT/README.md; a tree without a README has no table to compare. DIR is a build folder configured
   from ROOT; without it the links are not checked.
@@ -261,7 +262,24 @@ def is_test_executable(target):
         "Tests" in path.split("/")[1:-1] for path in target.sources)
 
 
-def link_faults(targets, links, names, layer_of):
+def read_allowed_test_links(path):
+    """{test: {library, ...}}: the upward links of tests that the check lets stand (empty without the file)."""
+    allowed = {}
+    if not os.path.exists(path):
+        return allowed
+    with open(path, encoding="utf-8") as listing:
+        for number, line in enumerate(listing, 1):
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            test, colon, libraries = line.partition(":")
+            if not colon or not test.strip():
+                bad_layers_file(f"{path}:{number}: expected \"test: library library ...\"")
+            allowed[test.strip()] = set(libraries.split())
+    return allowed
+
+
+def link_faults(targets, links, names, layer_of, allowed_test_links=None):
     """The libraries that span layers, link upward or in a circle, and the tests that link above what
     they test, as fault lines. A library sits in the highest layer of its engine sources' areas."""
     libraries = {name: target for name, target in targets.items() if target.is_library}
@@ -283,7 +301,7 @@ def link_faults(targets, links, names, layer_of):
         if not tested:
             continue
         highest, areas = max(tested), ", ".join(sorted(set().union(*tested.values())))
-        for linked in sorted(links[name]):
+        for linked in sorted(links[name] - (allowed_test_links or {}).get(name, set())):
             if linked in top and top[linked] > highest:
                 faults.append(f"test {name} ({names[highest]}, testing {areas}) links {linked} "
                               f"({names[top[linked]]}), a library above what it tests")
@@ -297,6 +315,8 @@ def main():
     parser.add_argument("--layers", default=os.path.join(here, "layers.txt"))
     parser.add_argument("--readme")
     parser.add_argument("--build", help="a build folder configured from ROOT, whose library links are checked too")
+    parser.add_argument("--allowed-test-links", default=os.path.join(here, "tests-above-their-layer.txt"),
+                        help="the upward links of tests let stand, \"test: library ...\" a line")
     arguments = parser.parse_args()
     readme = arguments.readme or os.path.join(arguments.root, "README.md")
 
@@ -337,7 +357,7 @@ def main():
         except LinkGraphError as error:
             print(f"layer check: {error}", file=sys.stderr)
             return 2
-        faults += link_faults(targets, links, names, layer_of)
+        faults += link_faults(targets, links, names, layer_of, read_allowed_test_links(arguments.allowed_test_links))
         linked = f" and {sum(target.is_library for target in targets.values())} libraries' links"
     else:
         linked = ""

@@ -65,10 +65,11 @@ class LayerCheckTests(unittest.TestCase):
             out.write(text)
         return full
 
-    def check(self, layers=None, build=None):
+    def check(self, layers=None, build=None, allowed_test_links=None):
         build_folder = ["--build", build] if build else []
+        allowed = ["--allowed-test-links", allowed_test_links or os.path.join(self.root, "no-such-file")]
         result = subprocess.run([sys.executable, CHECK, "--root", self.root, "--layers", layers or self.layers]
-                                + build_folder, capture_output=True, text=True, check=False)
+                                + build_folder + allowed, capture_output=True, text=True, check=False)
         return result.returncode, result.stdout + result.stderr
 
     def test_downward_includes_pass_and_a_circle_inside_a_layer_is_listed(self):
@@ -270,6 +271,18 @@ class LayerCheckTests(unittest.TestCase):
                 status, output = self.check(build=build)
                 self.assertEqual(status, 1, output)
                 self.assertIn(expected, output)
+
+        # A test's upward link that the list lets stand passes; another of the same test does not.
+        allowed = os.path.join(self.root, "allowed.txt")
+        self.write("allowed.txt", "# why\nMathTests: objects\n")
+        self.write("CMakeLists.txt", f"{LIBRARIES}target_link_libraries(MathTests PRIVATE objects)\n")
+        status, output = self.check(build=build, allowed_test_links=allowed)
+        self.assertEqual(status, 0, output)
+        self.write("CMakeLists.txt", f"{LIBRARIES}target_link_libraries(MathTests PRIVATE objects player)\n")
+        status, output = self.check(build=build, allowed_test_links=allowed)
+        self.assertEqual(status, 1, output)
+        self.assertIn("test MathTests (core, testing Runtime/Math) links player (top)", output)
+        self.assertNotIn("links objects", output)
 
     def test_a_folder_cmake_has_not_configured_gives_no_link_graph(self):
         status, output = self.check(build=os.path.join(self.root, "Runtime"))
