@@ -62,22 +62,29 @@ def bad_layers_file(message):
     sys.exit(2)
 
 
-def read_layers(path):
-    """Returns ([layer name, ...] bottom first, {area: layer index}); exits with status 2 on errors."""
-    names, layer_of = [], {}
-    with open(path, encoding="utf-8") as layers:
-        for number, line in enumerate(layers, 1):
+def read_named_lists(path, form):
+    """Yields (line number, name, [item, ...]) of each "name: item item ..." line of a listing, comments
+    ("#") and blank lines left out; exits with status 2 on a line of another form."""
+    with open(path, encoding="utf-8") as listing:
+        for number, line in enumerate(listing, 1):
             line = line.split("#", 1)[0].strip()
             if not line:
                 continue
-            name, colon, areas = line.partition(":")
+            name, colon, items = line.partition(":")
             if not colon or not name.strip():
-                bad_layers_file(f"{path}:{number}: expected \"layer: area area ...\"")
-            for area in areas.split():
-                if area in layer_of:
-                    bad_layers_file(f"{path}:{number}: area {area} is already in layer {names[layer_of[area]]}")
-                layer_of[area] = len(names)
-            names.append(name.strip())
+                bad_layers_file(f"{path}:{number}: expected \"{form}\"")
+            yield number, name.strip(), items.split()
+
+
+def read_layers(path):
+    """Returns ([layer name, ...] bottom first, {area: layer index}); exits with status 2 on errors."""
+    names, layer_of = [], {}
+    for number, name, areas in read_named_lists(path, "layer: area area ..."):
+        for area in areas:
+            if area in layer_of:
+                bad_layers_file(f"{path}:{number}: area {area} is already in layer {names[layer_of[area]]}")
+            layer_of[area] = len(names)
+        names.append(name)
     return names, layer_of
 
 
@@ -264,9 +271,9 @@ def is_test_executable(target):
 
 def read_allowed_test_links(path):
     """{test: {library, ...}}: the upward links of tests that the check lets stand (empty without the file)."""
-    allowed = {}
     if not os.path.exists(path):
-        return allowed
+        return {}
+    return {test: set(libraries) for _, test, libraries in read_named_lists(path, "test: library library ...")}
     with open(path, encoding="utf-8") as listing:
         for number, line in enumerate(listing, 1):
             line = line.split("#", 1)[0].strip()
