@@ -8,8 +8,10 @@
 #     size, threads and open descriptors are sampled; then SIGINT, which must end the game with exit
 #     code 0 within a second. Passes when the resident size stays within 10 MB after the second minute.
 #   loads COUNT: a level of 1,500 meshes (four materials, two of them textured, lights and a camera) and
-#     an empty one loaded alternately, one load a frame, COUNT loads (an even number); passes when the
-#     resident size after the last load is within 1 MB of that after the tenth.
+#     an empty one loaded alternately, each drawn for a fifth of a second (a level replaced in the frame
+#     after its load is never drawn, and its textures and meshes never reach the device), COUNT loads
+#     (an even number); passes when the resident size after the last load is within 1 MB of that after
+#     the tenth.
 #
 # The game is built as the guide builds one: scripts by mcs against the engine's assembly, the data
 # folder by the asset tool, the runtime and built-in resources from the sample game's data folder.
@@ -100,7 +102,7 @@ mcs -noconfig -nologo -target:library -out:"$data/Managed/Assembly-CSharp.dll" \
 case $MODE in
     soak) settings="s/SECONDS_PER_LEVEL/15/; s/SPAWNS_PER_FRAME/3/; s/FIRST_LEVEL/1/; s/SECOND_LEVEL/2/;
                     s/LOADS_TO_RUN/0/; s/VARY_LOADS/1/" ;;
-    loads) settings="s/SECONDS_PER_LEVEL/0/; s/SPAWNS_PER_FRAME/0/; s/FIRST_LEVEL/3/; s/SECOND_LEVEL/4/;
+    loads) settings="s/SECONDS_PER_LEVEL/0.2/; s/SPAWNS_PER_FRAME/0/; s/FIRST_LEVEL/3/; s/SECOND_LEVEL/4/;
                      s/LOADS_TO_RUN/$AMOUNT/; s/VARY_LOADS/0/" ;;
     *) echo "usage: RunSoakGame.sh BIN WORK soak|loads MINUTES|COUNT [PLAYER OPTION ...]"; exit 2 ;;
 esac
