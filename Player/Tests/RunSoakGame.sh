@@ -163,7 +163,7 @@ fi
 kill $server 2>/dev/null
 wait $server 2>/dev/null
 [ $status -eq 0 ] || fail "exit code $status: $(tail -3 "$WORK/out.txt")"
-grep -i "error\|exception\|crash" "$log" | grep -vi "extensions:" | sort | uniq -c | sort -rn | head -5
+grep -i "error\|exception\|crash" "$log" | grep -v "GL_\|extensions:" | sort | uniq -c | sort -rn | head -5
 
 if [ "$MODE" = soak ]; then
     grep -c "Soak: load " "$log" | sed 's/^/level loads: /'
@@ -174,7 +174,8 @@ if [ "$MODE" = soak ]; then
 else
     after10=$(sed -n 's/.*Soak: load 10 .*VmRSS \([0-9]*\) kB.*/\1/p' "$log")
     last=$(sed -n "s/.*Soak: load $AMOUNT .*VmRSS \\([0-9]*\\) kB.*/\\1/p" "$log")
-    echo "resident after load 10: ${after10:-?} kB, after load $AMOUNT: ${last:-?} kB"
+    after100=$(sed -n 's/.*Soak: load 100 .*VmRSS \([0-9]*\) kB.*/\1/p' "$log")
+    echo "resident after load 10: ${after10:-?} kB, after load 100: ${after100:-?} kB, after load $AMOUNT: ${last:-?} kB"
     [ -n "$after10" ] && [ -n "$last" ] && [ $((last - after10)) -le 1024 ] ||
         fail "the resident size after load $AMOUNT is not within 1 MB of that after load 10"
 fi
