@@ -151,6 +151,10 @@ Texture2D::Texture2D(MemLabelId label, ObjectCreationMode mode)
 
 Texture2D::~Texture2D()
 {
+    // Level loads and the unloading of unused assets destroy a texture with its destructor alone; the
+    // driver would keep its device textures for the rest of the run.
+    if (IsGfxDevice())
+        UnloadFromGfxDevice();
     FreeTextureData();
     FreeTextureIDIfDevice(m_UnscaledTexID);
 }

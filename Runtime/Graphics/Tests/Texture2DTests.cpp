@@ -216,6 +216,28 @@ TEST_F(Texture2DTests, ApplyWithoutReadabilityDropsTheDataAndReloadsSkipIt)
               1);
 }
 
+// A destroyed texture (level loads and the unloading of unused assets destroy textures with their
+// destructor alone) deletes the device textures it uploaded, its padded copy too: the driver would keep
+// them for the rest of the run. One never uploaded has nothing to delete.
+TEST_F(Texture2DTests, DestroyingATextureDeletesItsDeviceTextures)
+{
+    GetGraphicsCaps().npotSupport = 1;
+    TextureID main = 0, unscaled = 0;
+    {
+        ScopedTexture<Texture2D> texture;
+        ASSERT_TRUE(texture->InitTexture(100, 60, kTexFormatRGBA32, kTextureInitMipMapFlag));
+        texture->UploadTexture(false);
+        main = texture->GetTextureID();
+        unscaled = texture->GetUnscaledTextureID();
+        ASSERT_NE(unscaled, main);
+        ScopedTexture<Texture2D> neverUploaded;
+        m_Device.ClearLog();
+    }
+    EXPECT_EQ(m_Device.CountCalls(("DeleteTexture(" + std::to_string(main) + ")").c_str()), 1);
+    EXPECT_EQ(m_Device.CountCalls(("DeleteTexture(" + std::to_string(unscaled) + ")").c_str()), 1);
+    EXPECT_EQ(m_Device.CountCalls("DeleteTexture("), 2);
+}
+
 // A texture in a serialized file that only has an instance ID (nobody read it yet) is read and uploaded
 // under the new limit; other classes in the file, and IDs the file does not hold, stay unread.
 TEST_F(Texture2DTests, MasterLimitChangeReadsTexturesNotLoadedYet)
