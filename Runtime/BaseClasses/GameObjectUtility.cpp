@@ -663,10 +663,12 @@ void ResetAndAwakeFromLoad(Object& object)
 
 namespace
 {
-// A game object keeps only the components that name it as theirs.
+// A game object keeps only the components that name it as theirs; one whose Transform named another
+// game object gets a Transform of its own, as every component of it expects one when it wakes.
 void DropComponentsOfOtherGameObjects(GameObject& gameObject)
 {
     GameObject::Container& components = gameObject.GetComponentContainerInternal();
+    const size_t listed = components.size();
     for (size_t i = 0; i < components.size();)
     {
         Component* component = components[i].component.Get();
@@ -681,6 +683,8 @@ void DropComponentsOfOtherGameObjects(GameObject& gameObject)
                           gameObject.GetInstanceID());
         components.erase(components.begin() + ptrdiff_t(i));
     }
+    if (components.size() != listed)
+        gameObject.AddTransformWhenMissing();
 }
 
 // Unlinked from its hierarchy: its children become roots, and its father forgets it.

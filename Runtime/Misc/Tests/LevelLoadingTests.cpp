@@ -505,6 +505,45 @@ TEST_F(LevelLoadingTest, GameObjectsWithEachOthersComponentsLoseThemWithAnError)
     EXPECT_EQ(nullptr, FindGameObject("First"));
 }
 
+// A Transform whose m_GameObject names another game object (a retargeted reference): the game object
+// that lists it loses it and gets a Transform of its own before its other components wake, which ask
+// for one (a Rigidbody reads its pose from it).
+TEST_F(LevelLoadingTest, AGameObjectWhoseTransformNamesAnotherGetsATransformOfItsOwn)
+{
+    {
+        FixtureObjects objects;
+        FixtureFile level;
+        GameObject& lost =
+            objects.MakeGameObject("Lost", nullptr, {"Transform", "MeshRenderer", "Rigidbody"});
+        GameObject& other = objects.MakeGameObject("Other");
+        Transform& transform = *lost.QueryComponent<Transform>();
+        transform.SetGameObjectInternal(&other);
+        level.Add(1, lost);
+        level.Add(2, transform);
+        level.Add(3, *lost.QueryComponent<Renderer>());
+        level.Add(4, *lost.GetComponentContainerInternal()[2].component.Get());
+        level.Add(5, other);
+        level.Add(6, *other.QueryComponent<Transform>());
+        const bool written = level.Write(Path("retargetedLevel"));
+        transform.SetGameObjectInternal(&lost);
+        ASSERT_TRUE(written);
+    }
+    LogCatcher log;
+    StartAndLoadLevel("retargetedLevel", 5);
+
+    EXPECT_TRUE(log.Contains("Failed to load component (Transform)! Removing it!"));
+    EXPECT_TRUE(log.Contains("Component Transform is not among the components of game object 'Other'"));
+    for (const char* name : {"Lost", "Other"})
+    {
+        GameObject* gameObject = FindGameObject(name);
+        ASSERT_NE(nullptr, gameObject) << name;
+        Transform* own = gameObject->QueryComponent<Transform>();
+        ASSERT_NE(nullptr, own) << name;
+        EXPECT_EQ(gameObject, own->GetGameObjectPtr()) << name;
+    }
+    EXPECT_EQ(FindGameObject("Lost"), RendererOf("Lost")->GetGameObjectPtr());
+}
+
 TEST_F(LevelLoadingTest, TransformsStoredAsEachOthersParentAreSeparatedWithAnError)
 {
     {
