@@ -4,7 +4,7 @@
 Each run damages one serialized file of a copy of SampleGame_Data (mainData, the levels, the shared
 assets, the resources file) with one structure-aware mutation of `damagefile` (exchanged object-table
 entries, a retargeted reference, a truncation, flipped bytes), plays the game in batch mode for a few
-seconds, sends SIGINT and sorts the run into one of:
+seconds from its first frame, sends SIGINT and sorts the run into one of:
 
   crash     ended by a signal, a crash report or a sanitizer report
   hang      still running some seconds after SIGINT (then killed)
@@ -19,7 +19,7 @@ WORK/results.jsonl, keeps the folders of the runs that crashed, hung or were odd
 per kind. A test tool, not part of the test command: 1,000 runs take some 20 minutes on four cores.
 
 usage: RunDamagedDataCampaign.py GAME_FOLDER DAMAGEFILE WORK [--runs N] [--seed SEED] [--jobs J]
-                                 [--play SECONDS] [--grace SECONDS] [--only N ...]
+                                 [--start SECONDS] [--play SECONDS] [--grace SECONDS] [--only N ...]
 GAME_FOLDER holds the built SampleGame and SampleGame_Data.
 """
 import argparse
@@ -111,8 +111,19 @@ def damage(args, data, files, kind, seed):
     return None, "no file the mutation applies to"
 
 
+def wait_for_first_frame(process, log, seconds):
+    """Waits until the log reports the game's first frame, the player ends or `seconds` pass: a loaded
+    machine can take seconds to start the game, which are no part of its play."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and process.poll() is None:
+        if FIRST_FRAME in read_text(log):
+            return
+        time.sleep(0.1)
+
+
 def play(args, game, run_folder):
-    """Plays the game for args.play seconds, then SIGINT; answers (exit code or None, seconds to end)."""
+    """Plays the game for args.play seconds from its first frame, then SIGINT; answers (exit code or None
+    for a hang, seconds from SIGINT to its end)."""
     env = dict(os.environ)
     for name in ["DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ZELTA_LOG_FILE"]:
         env.pop(name, None)
@@ -122,6 +133,7 @@ def play(args, game, run_folder):
     with open(os.path.join(run_folder, "out.txt"), "wb") as out:
         process = subprocess.Popen([os.path.join(game, "SampleGame"), "-batchmode", "-logfile", log],
                                    stdout=out, stderr=subprocess.STDOUT, env=env)
+        wait_for_first_frame(process, log, args.start)
         try:
             return process.wait(timeout=args.play), None
         except subprocess.TimeoutExpired:
@@ -218,6 +230,7 @@ def main():
     parser.add_argument("--runs", type=int, default=1000)
     parser.add_argument("--seed", type=int, default=101000)
     parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--start", type=float, default=30.0, help="seconds the first frame may take")
     parser.add_argument("--play", type=float, default=3.0, help="seconds of play before SIGINT")
     parser.add_argument("--grace", type=float, default=5.0, help="seconds from SIGINT to a hang")
     parser.add_argument("--only", type=int, nargs="*", help="run numbers to play (again)")
