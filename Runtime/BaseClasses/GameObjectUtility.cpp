@@ -687,7 +687,8 @@ void DropComponentsOfOtherGameObjects(GameObject& gameObject)
         gameObject.AddTransformWhenMissing();
 }
 
-// Unlinked from its hierarchy: its children become roots, and its father forgets it.
+// Unlinked from its hierarchy: its children become roots, and its father forgets it, as does any other
+// transform of the batch whose stored children name it (in damaged data, not only its father).
 void DetachTransform(Transform& transform, const AwakeFromLoadQueue& queue)
 {
     transform.RemoveFromParent();
@@ -697,9 +698,22 @@ void DetachTransform(Transform& transform, const AwakeFromLoadQueue& queue)
     for (int i = 0; i < queue.GetBucketSize(bucket); ++i)
     {
         const AwakeFromLoadQueue::Item& item = queue.GetItem(bucket, i);
-        if (item.classID == ClassID(Transform) && Object::IDToPointer(item.instanceID) == item.object &&
-            static_cast<Transform*>(item.object)->GetParent() == &transform)
-            static_cast<Transform*>(item.object)->GetParentPtrInternal() = nullptr;
+        if (item.classID != ClassID(Transform) || Object::IDToPointer(item.instanceID) != item.object)
+            continue;
+        Transform& other = *static_cast<Transform*>(item.object);
+        if (other.GetParent() == &transform)
+            other.GetParentPtrInternal() = nullptr;
+        // Compared without resolving: a child deleted before this one must not be read.
+        Transform::TransformComList& children = other.GetChildrenInternal();
+        for (size_t c = 0; c < children.size();)
+        {
+            const ImmediatePtr<Transform>& child = children[c];
+            if (child.IsResolved() ? child.GetWord() == uintptr_t(&transform)
+                                   : child.GetInstanceID() == transform.GetInstanceID())
+                children.erase(children.begin() + ptrdiff_t(c));
+            else
+                ++c;
+        }
     }
 }
 
