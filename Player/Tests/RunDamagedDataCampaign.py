@@ -8,10 +8,10 @@ seconds from its first frame, sends SIGINT and sorts the run into one of:
 
   crash     ended by a signal, a crash report or a sanitizer report
   hang      still running some seconds after SIGINT (then killed)
-  refused   ended by itself before its first frame, with a non-zero exit code and a message
-  reported  played, and its log holds lines an undamaged run's does not (the damage named)
-  silent    played, and its log is an undamaged run's
-  odd       none of these (a refusal without a message, a non-zero exit after playing)
+  refused   ended by itself before SIGINT, with a non-zero exit code and a message
+  reported  played until SIGINT and ended with 0, its log holding lines an undamaged run's does not
+  silent    played until SIGINT and ended with 0, its log an undamaged run's
+  odd       none of these (an end without a message or with 0 before SIGINT, a non-zero exit after it)
 
 Run n uses seed SEED+n: its kind is the n-th of the four in turn, and the seed picks the file and the
 mutation, so `--only N` plays run N again as it was. The campaign writes a line of JSON a run to
@@ -160,8 +160,9 @@ def new_lines(text, baseline):
     return [line.strip() for line in text.splitlines() if line.strip() and normalised(line) not in baseline]
 
 
-def classify(status, text, baseline, game):
-    played = FIRST_FRAME in text
+def classify(status, signalled, text, baseline, game):
+    """`signalled`: the player was still running when SIGINT came, so it played (a game whose scripts
+    were lost plays without the sample's frame reports)."""
     if any(marker in text for marker in CRASH_TEXTS) or any(n.lower().startswith("crash_") for n in os.listdir(game)):
         return "crash"
     if status is None:
@@ -169,7 +170,7 @@ def classify(status, text, baseline, game):
     if status < 0 and -status in CRASH_SIGNALS:
         return "crash"
     lines = new_lines(text, baseline)
-    if not played:
+    if not signalled:
         return "refused" if status != 0 and lines else "odd"
     if status != 0:
         return "odd"
@@ -189,21 +190,25 @@ def run_one(args, files, baseline, number):
     status, ending = play(args, game, run_folder)
     text = read_text(os.path.join(run_folder, "player.log")) + read_text(os.path.join(run_folder, "out.txt"))
     result = {"run": number, "seed": seed, "kind": kind, "file": name, "change": change, "exit": status,
-              "ending": ending, "class": classify(status, text, baseline, game),
+              "ending": ending, "first_frame": FIRST_FRAME in text,
+              "class": classify(status, ending is not None or status is None, text, baseline, game),
               "new_lines": new_lines(text, baseline)[:12]}
     if result["class"] not in ("crash", "hang", "odd") and not args.keep:
         shutil.rmtree(run_folder, ignore_errors=True)
     return result
 
 
-def undamaged_lines(args, runs=2):
-    """The normalised lines of a few undamaged runs' logs, which a damaged run's lines are held against."""
+def undamaged_lines(args, runs=3):
+    """The normalised lines of a few undamaged runs' logs, which a damaged run's lines are held against.
+    They play twice as long, so that what the game logs now and then (a step, a sound's filter) is in."""
     lines = set()
+    longer = argparse.Namespace(**vars(args))
+    longer.play = 2 * args.play
     for number in range(runs):
         run_folder = os.path.join(args.work, "undamaged-%d" % number)
         shutil.rmtree(run_folder, ignore_errors=True)
         game, _ = lay_out_game(args, run_folder)
-        status, _ = play(args, game, run_folder)
+        status, _ = play(longer, game, run_folder)
         text = read_text(os.path.join(run_folder, "player.log")) + read_text(os.path.join(run_folder, "out.txt"))
         if status != 0 or FIRST_FRAME not in text:
             sys.exit("the undamaged game did not play and end with 0 (exit %s); see %s" % (status, run_folder))
@@ -230,7 +235,7 @@ def main():
     parser.add_argument("--runs", type=int, default=1000)
     parser.add_argument("--seed", type=int, default=101000)
     parser.add_argument("--jobs", type=int, default=4)
-    parser.add_argument("--start", type=float, default=30.0, help="seconds the first frame may take")
+    parser.add_argument("--start", type=float, default=20.0, help="seconds the first frame may take")
     parser.add_argument("--play", type=float, default=3.0, help="seconds of play before SIGINT")
     parser.add_argument("--grace", type=float, default=5.0, help="seconds from SIGINT to a hang")
     parser.add_argument("--only", type=int, nargs="*", help="run numbers to play (again)")
