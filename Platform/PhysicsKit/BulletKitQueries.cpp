@@ -19,13 +19,16 @@ bool IsFiniteCapsule(const KitVec3& point0, const KitVec3& point1, float radius)
     return IsFinite(point0) && IsFinite(point1) && std::isfinite(radius) && radius >= 0.0f;
 }
 
+// The broadphase also holds the cloths' soft bodies, which are no actors (their user pointer is null)
+// and which queries do not hit.
 struct CandidateActors : btBroadphaseRayCallback
 {
     std::vector<BulletKitActor*> actors;
     bool process(const btBroadphaseProxy* proxy) override
     {
         const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        actors.push_back(static_cast<BulletKitActor*>(object->getUserPointer()));
+        if (BulletKitActor* actor = static_cast<BulletKitActor*>(object->getUserPointer()))
+            actors.push_back(actor);
         return true;
     }
 };

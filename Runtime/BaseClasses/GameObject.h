@@ -173,6 +173,9 @@ public:
     // and, when that leaves no Transform, adds one. Run on loaded game objects before anything queries
     // them. True when it dropped any.
     bool DropMislabelledComponents();
+    // With the loading error, a Transform for a game object whose list has none (a load check dropped
+    // its entry).
+    void AddTransformWhenMissing();
 
     // How many stored class IDs derive from classID.
     int CountDerivedComponents(int classID) const;
@@ -273,8 +276,6 @@ private:
     void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue);
     void MarkActiveRecursively(bool active);
     void InvokeSetNameCallback();
-    // With the loading error, a Transform for a game object whose list has none.
-    void AddTransformWhenMissing();
     // Frees the message tables (CleanupClass).
     static void CleanupMessageHandlers();
 

@@ -663,10 +663,12 @@ void ResetAndAwakeFromLoad(Object& object)
 
 namespace
 {
-// A game object keeps only the components that name it as theirs.
+// A game object keeps only the components that name it as theirs; one whose Transform named another
+// game object gets a Transform of its own, as every component of it expects one when it wakes.
 void DropComponentsOfOtherGameObjects(GameObject& gameObject)
 {
     GameObject::Container& components = gameObject.GetComponentContainerInternal();
+    const size_t listed = components.size();
     for (size_t i = 0; i < components.size();)
     {
         Component* component = components[i].component.Get();
@@ -681,9 +683,12 @@ void DropComponentsOfOtherGameObjects(GameObject& gameObject)
                           gameObject.GetInstanceID());
         components.erase(components.begin() + ptrdiff_t(i));
     }
+    if (components.size() != listed)
+        gameObject.AddTransformWhenMissing();
 }
 
-// Unlinked from its hierarchy: its children become roots, and its father forgets it.
+// Unlinked from its hierarchy: its children become roots, and its father forgets it, as does any other
+// transform of the batch whose stored children name it (in damaged data, not only its father).
 void DetachTransform(Transform& transform, const AwakeFromLoadQueue& queue)
 {
     transform.RemoveFromParent();
@@ -693,9 +698,22 @@ void DetachTransform(Transform& transform, const AwakeFromLoadQueue& queue)
     for (int i = 0; i < queue.GetBucketSize(bucket); ++i)
     {
         const AwakeFromLoadQueue::Item& item = queue.GetItem(bucket, i);
-        if (item.classID == ClassID(Transform) && Object::IDToPointer(item.instanceID) == item.object &&
-            static_cast<Transform*>(item.object)->GetParent() == &transform)
-            static_cast<Transform*>(item.object)->GetParentPtrInternal() = nullptr;
+        if (item.classID != ClassID(Transform) || Object::IDToPointer(item.instanceID) != item.object)
+            continue;
+        Transform& other = *static_cast<Transform*>(item.object);
+        if (other.GetParent() == &transform)
+            other.GetParentPtrInternal() = nullptr;
+        // Compared without resolving: a child deleted before this one must not be read.
+        Transform::TransformComList& children = other.GetChildrenInternal();
+        for (size_t c = 0; c < children.size();)
+        {
+            const ImmediatePtr<Transform>& child = children[c];
+            if (child.IsResolved() ? child.GetWord() == uintptr_t(&transform)
+                                   : child.GetInstanceID() == transform.GetInstanceID())
+                children.erase(children.begin() + ptrdiff_t(c));
+            else
+                ++c;
+        }
     }
 }
 

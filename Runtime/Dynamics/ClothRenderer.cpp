@@ -57,10 +57,11 @@ void ClothRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
     m_MissingChannels = 0;
 }
 
-// The component requirement keeps an interactive cloth beside every cloth renderer.
-InteractiveCloth& ClothRenderer::GetCloth() const
+// The component requirement keeps an interactive cloth beside every cloth renderer, unless a load
+// check dropped the cloth of damaged data.
+InteractiveCloth* ClothRenderer::QueryCloth() const
 {
-    return GetGameObject().GetComponent<InteractiveCloth>();
+    return GetGameObject().QueryComponent<InteractiveCloth>();
 }
 
 // ---- visibility -------------------------------------------------------------------------------------------
@@ -70,7 +71,8 @@ void ClothRenderer::BecameVisible()
     if (m_PausedWhileInvisible)
     {
         m_PausedWhileInvisible = false;
-        GetCloth().SetSuspended(false);
+        if (InteractiveCloth* cloth = QueryCloth())
+            cloth->SetSuspended(false);
     }
 }
 
@@ -80,21 +82,25 @@ void ClothRenderer::BecameInvisible()
     if (m_PauseWhenNotVisible)
     {
         m_PausedWhileInvisible = true;
-        GetCloth().SetSuspended(true);
+        if (InteractiveCloth* cloth = QueryCloth())
+            cloth->SetSuspended(true);
     }
 }
 
 // ---- bounds -----------------------------------------------------------------------------------------------
 void ClothRenderer::RefreshFromCloth()
 {
-    InteractiveCloth& cloth = GetCloth();
-    cloth.UpdateRenderBuffers();
-    cloth.ClearSimulatedVertexCount();
-    if (cloth.GetNumVertices() != 0)
+    InteractiveCloth* cloth = QueryCloth();
+    if (cloth != nullptr)
     {
-        const Vector3f* positions = cloth.GetRenderVertices();
+        cloth->UpdateRenderBuffers();
+        cloth->ClearSimulatedVertexCount();
+    }
+    if (cloth != nullptr && cloth->GetNumVertices() != 0)
+    {
+        const Vector3f* positions = cloth->GetRenderVertices();
         MinMaxAABB box(positions[0], positions[0]);
-        for (UInt32 i = 1; i < cloth.GetNumVertices(); ++i)
+        for (UInt32 i = 1; i < cloth->GetNumVertices(); ++i)
             box.Encapsulate(positions[i]);
         m_ClothBounds = AABB(box);
     }
@@ -122,7 +128,10 @@ void ClothRenderer::UpdateTransformInfo()
 // ---- drawing ----------------------------------------------------------------------------------------------
 void ClothRenderer::Render(int, const ChannelAssigns& channels)
 {
-    InteractiveCloth& cloth = GetCloth();
+    InteractiveCloth* clothComponent = QueryCloth();
+    if (clothComponent == nullptr)
+        return;
+    InteractiveCloth& cloth = *clothComponent;
     if (cloth.GetNumVertices() == 0 && cloth.GetNumSimulatedVertices() == 0)
         return;
     // Made at the first draw, so that a player without a graphics device never asks for one.
@@ -139,16 +148,15 @@ void ClothRenderer::Render(int, const ChannelAssigns& channels)
     {
         if (newResults)
             RefreshFromCloth();
-        FillVertexBuffer(requested);
+        FillVertexBuffer(cloth, requested);
     }
     if (m_CustomProperties != nullptr)
         GetGfxDevice().SetMaterialProperties(*m_CustomProperties);
     m_VBO->DrawVBO(channels, 0, cloth.GetNumIndices(), kPrimitiveTriangles, 0, cloth.GetNumRenderVertices());
 }
 
-void ClothRenderer::FillVertexBuffer(UInt32 requested)
+void ClothRenderer::FillVertexBuffer(InteractiveCloth& cloth, UInt32 requested)
 {
-    InteractiveCloth& cloth = GetCloth();
     const size_t n = cloth.GetRenderVertexCapacity();
     cloth.PadColorsWithWhite(n);
     UInt32 available = kAlwaysAvailableChannels;

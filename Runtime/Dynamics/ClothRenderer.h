@@ -39,10 +39,12 @@ protected:
     ~ClothRenderer() override;
 
 private:
-    InteractiveCloth& GetCloth() const;
+    // The interactive cloth beside it; null only where damaged data left the renderer without one,
+    // which then draws nothing.
+    InteractiveCloth* QueryCloth() const;
     // Takes the cloth's new results into its render buffers and the bounds.
     void RefreshFromCloth();
-    void FillVertexBuffer(UInt32 requested);
+    void FillVertexBuffer(InteractiveCloth& cloth, UInt32 requested);
 
     bool m_PauseWhenNotVisible; // suspend the cloth while no camera sees it
     VBO* m_VBO = nullptr;

@@ -181,6 +181,25 @@ TEST_F(KitClothTest, ClothHungByTwoCornersComesToRest)
     EXPECT_LT(after[95].y, 1.4f); // the free edge hangs down
 }
 
+// A cloth shares the broadphase with the actors but is none: rays and overlaps through its bounds see
+// only the actors' shapes (a cloth moved into a particle system's path used to crash its collisions).
+TEST_F(KitClothTest, SceneQueriesThroughAClothSeeOnlyTheActorsShapes)
+{
+    KitActor* floor = StaticBox({0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f});
+    m_Cloth = m_Scene->CreateCloth(Describe(GridCloth(4, 1.0f, 2.0f)));
+    ASSERT_NE(m_Cloth, nullptr);
+    Step(1);
+
+    KitRaycastHit hit;
+    ASSERT_TRUE(
+        m_Scene->RaycastClosestShape(KitRay{{0.0f, 5.0f, 0.0f}, {0.0f, -1.0f, 0.0f}}, 10.0f, 0xFFFFFFFFu, hit));
+    EXPECT_EQ(&floor->GetShape(0), hit.shape);
+    KitShape* shapes[4] = {};
+    EXPECT_EQ(0, m_Scene->OverlapAABBShapes({-1.0f, 1.5f, -1.0f}, {1.0f, 2.5f, 1.0f}, kKitAllShapes,
+                                            0xFFFFFFFFu, shapes, 4));
+    EXPECT_FALSE(m_Scene->CheckOverlapSphere({0.0f, 2.0f, 0.0f}, 0.3f, 0xFFFFFFFFu));
+}
+
 TEST_F(KitClothTest, ClothDroppedOnSphereStaysOutsideItBeyondItsThickness)
 {
     KitShapeDesc sphere;

@@ -661,6 +661,33 @@ TEST_F(ClothTest, RendererRefillsOnlyOnNewResultsAndLeavesOutWhatTheMeshLacks)
     SetGfxDevice(nullptr);
 }
 
+// Damaged data can name a cloth for a game object that does not list it: the load drops the cloth,
+// and the renderer beside it, which requires one, draws nothing and pauses nothing.
+TEST_F(ClothTest, RendererWhoseClothALoadDroppedDrawsNothing)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    InteractiveCloth* cloth = &AddCloth(Vector3f(0, 2, 0));
+    GameObject& drape = cloth->GetGameObject();
+    ClothRenderer& renderer = *static_cast<ClothRenderer*>(AddComponent(drape, ClassID(ClothRenderer)));
+    GameObject::Container& components = drape.GetComponentContainerInternal();
+    components.erase(components.begin() + drape.GetComponentIndex(cloth));
+    cloth->SetGameObjectInternal(nullptr);
+    DeleteObjectInternal(cloth);
+
+    renderer.BecameInvisible();
+    renderer.BecameVisible();
+    renderer.UpdateTransformInfo();
+    EXPECT_EQ(Vector3f(0, 0, 0), renderer.GetTransformInfo().worldAABB.GetExtent());
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    renderer.Render(0, channels);
+    EXPECT_EQ(device.CountCalls("vbo"), 0) << device.GetLogText();
+
+    m_Objects.reset();
+    SetGfxDevice(nullptr);
+}
+
 // Enabling frees a skinned cloth from its skinned pose over 0.1 s; fading out over 2 s goes down
 // linearly and then disables the component; fading in at once on a disabled one enables it and is
 // complete at the next late update.

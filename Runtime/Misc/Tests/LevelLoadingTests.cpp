@@ -505,6 +505,90 @@ TEST_F(LevelLoadingTest, GameObjectsWithEachOthersComponentsLoseThemWithAnError)
     EXPECT_EQ(nullptr, FindGameObject("First"));
 }
 
+// A Transform whose m_GameObject names another game object (a retargeted reference): the game object
+// that lists it loses it and gets a Transform of its own before its other components wake, which ask
+// for one (a Rigidbody reads its pose from it).
+TEST_F(LevelLoadingTest, AGameObjectWhoseTransformNamesAnotherGetsATransformOfItsOwn)
+{
+    {
+        FixtureObjects objects;
+        FixtureFile level;
+        GameObject& lost =
+            objects.MakeGameObject("Lost", nullptr, {"Transform", "MeshRenderer", "Rigidbody"});
+        GameObject& other = objects.MakeGameObject("Other");
+        Transform& transform = *lost.QueryComponent<Transform>();
+        transform.SetGameObjectInternal(&other);
+        level.Add(1, lost);
+        level.Add(2, transform);
+        level.Add(3, *lost.QueryComponent<Renderer>());
+        level.Add(4, *lost.GetComponentContainerInternal()[2].component.Get());
+        level.Add(5, other);
+        level.Add(6, *other.QueryComponent<Transform>());
+        const bool written = level.Write(Path("retargetedLevel"));
+        transform.SetGameObjectInternal(&lost);
+        ASSERT_TRUE(written);
+    }
+    LogCatcher log;
+    StartAndLoadLevel("retargetedLevel", 5);
+
+    EXPECT_TRUE(log.Contains("Failed to load component (Transform)! Removing it!"));
+    EXPECT_TRUE(log.Contains("Component Transform is not among the components of game object 'Other'"));
+    for (const char* name : {"Lost", "Other"})
+    {
+        GameObject* gameObject = FindGameObject(name);
+        ASSERT_NE(nullptr, gameObject) << name;
+        Transform* own = gameObject->QueryComponent<Transform>();
+        ASSERT_NE(nullptr, own) << name;
+        EXPECT_EQ(gameObject, own->GetGameObjectPtr()) << name;
+    }
+    EXPECT_EQ(FindGameObject("Lost"), RendererOf("Lost")->GetGameObjectPtr());
+}
+
+// Two child Transforms' entries exchanged in the object table: each father lists, at its child's path,
+// a Transform whose data names the other father and game object. Both are dropped, and neither father
+// keeps a child that is gone.
+TEST_F(LevelLoadingTest, ExchangedChildTransformsLeaveNoFatherListingThem)
+{
+    {
+        FixtureObjects objects;
+        FixtureFile level;
+        GameObject& firstRoot = objects.MakeGameObject("FirstRoot");
+        GameObject& secondRoot = objects.MakeGameObject("SecondRoot");
+        GameObject& first = objects.MakeGameObject("FirstChild", firstRoot.QueryComponent<Transform>());
+        GameObject& second = objects.MakeGameObject("SecondChild", secondRoot.QueryComponent<Transform>());
+        Transform& firstTransform = *first.QueryComponent<Transform>();
+        Transform& secondTransform = *second.QueryComponent<Transform>();
+        level.Add(1, firstRoot);
+        level.Add(2, *firstRoot.QueryComponent<Transform>());
+        level.Add(3, secondRoot);
+        level.Add(4, *secondRoot.QueryComponent<Transform>());
+        level.Add(5, first);
+        level.Add(6, secondTransform); // the exchange: each child's path holds the other's data
+        level.Add(7, second);
+        level.Add(8, firstTransform);
+        level.MapExternal(firstTransform, 0, 6);
+        level.MapExternal(secondTransform, 0, 8);
+        ASSERT_TRUE(level.Write(Path("exchangedChildren")));
+    }
+    LogCatcher log;
+    StartAndLoadLevel("exchangedChildren", 5);
+
+    EXPECT_TRUE(log.Contains("Component Transform is not among the components of game object"));
+    EXPECT_FALSE(log.Contains("Transform child")) << "a father still listed a dropped child";
+    for (const char* name : {"FirstRoot", "SecondRoot"})
+    {
+        ASSERT_NE(nullptr, FindGameObject(name)) << name;
+        EXPECT_EQ(0, FindGameObject(name)->QueryComponent<Transform>()->GetChildrenCount()) << name;
+    }
+    for (const char* name : {"FirstChild", "SecondChild"})
+    {
+        GameObject* gameObject = FindGameObject(name);
+        ASSERT_NE(nullptr, gameObject) << name;
+        ASSERT_NE(nullptr, gameObject->QueryComponent<Transform>()) << name;
+        EXPECT_EQ(gameObject, gameObject->QueryComponent<Transform>()->GetGameObjectPtr()) << name;
+    }
+}
+
 TEST_F(LevelLoadingTest, TransformsStoredAsEachOthersParentAreSeparatedWithAnError)
 {
     {

@@ -190,7 +190,8 @@ int TestOneInput(const UInt8* data, size_t size)
 }
 
 // Half the time a mutation of the file's structure (exchanged object-table entries, retargeted
-// references) where the input is a whole file, else libFuzzer's byte mutations.
+// references, cuts at and inside objects, flips inside one object's data) where the input is a whole
+// file, else libFuzzer's byte mutations.
 size_t Mutate(UInt8* data, size_t size, size_t maxSize, unsigned seed)
 {
     if (seed % 2 == 0)
