@@ -274,16 +274,6 @@ def read_allowed_test_links(path):
     if not os.path.exists(path):
         return {}
     return {test: set(libraries) for _, test, libraries in read_named_lists(path, "test: library library ...")}
-    with open(path, encoding="utf-8") as listing:
-        for number, line in enumerate(listing, 1):
-            line = line.split("#", 1)[0].strip()
-            if not line:
-                continue
-            test, colon, libraries = line.partition(":")
-            if not colon or not test.strip():
-                bad_layers_file(f"{path}:{number}: expected \"test: library library ...\"")
-            allowed[test.strip()] = set(libraries.split())
-    return allowed
 
 
 def link_faults(targets, links, names, layer_of, allowed_test_links=None):
