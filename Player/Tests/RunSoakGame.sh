@@ -11,7 +11,7 @@
 #     an empty one loaded alternately, each drawn for a fifth of a second (a level replaced in the frame
 #     after its load is never drawn, and its textures and meshes never reach the device), COUNT loads
 #     (an even number); passes when the resident size after the last load is within 1 MB of that after
-#     the tenth.
+#     the tenth, each the median of the samples taken at the frames that drew that level.
 #
 # The game is built as the guide builds one: scripts by mcs against the engine's assembly, the data
 # folder by the asset tool, the runtime and built-in resources from the sample game's data folder.
@@ -172,9 +172,9 @@ if [ "$MODE" = soak ]; then
          END { printf "after minute 2: %d to %d kB (%d kB)\n", min, max, max - min; exit max - min > 10240 }' "$samples" ||
         fail "the resident size grew more than 10 MB after the second minute"
 else
-    after10=$(sed -n 's/.*Soak: load 10 .*VmRSS \([0-9]*\) kB.*/\1/p' "$log")
-    last=$(sed -n "s/.*Soak: load $AMOUNT .*VmRSS \\([0-9]*\\) kB.*/\\1/p" "$log")
-    after100=$(sed -n 's/.*Soak: load 100 .*VmRSS \([0-9]*\) kB.*/\1/p' "$log")
+    after10=$(sed -n 's/.*Soak: played load 10 VmRSS \([0-9]*\) kB.*/\1/p' "$log")
+    last=$(sed -n "s/.*Soak: played load $AMOUNT VmRSS \\([0-9]*\\) kB.*/\\1/p" "$log")
+    after100=$(sed -n 's/.*Soak: played load 100 VmRSS \([0-9]*\) kB.*/\1/p' "$log")
     echo "resident after load 10: ${after10:-?} kB, after load 100: ${after100:-?} kB, after load $AMOUNT: ${last:-?} kB"
     [ -n "$after10" ] && [ -n "$last" ] && [ $((last - after10)) -le 1024 ] ||
         fail "the resident size after load $AMOUNT is not within 1 MB of that after load 10"

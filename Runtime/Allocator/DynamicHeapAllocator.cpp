@@ -560,6 +560,27 @@ void DynamicHeapAllocator::WalkPools(void (*walker)(void*, size_t, int, void*), 
     }
 }
 
+namespace
+{
+// A free block's first bytes link it into its free list and its last word is the next block's link
+// back to it; the pages between are unused.
+void ReturnFreeBlockPages(void* pointer, size_t size, int used, void*)
+{
+    const uintptr_t pageSize = uintptr_t(LowLevelAllocator::GetPageSize());
+    if (used != 0 || size < 2 * pageSize)
+        return;
+    const uintptr_t begin = (uintptr_t(pointer) + 16 + pageSize - 1) & ~(pageSize - 1);
+    const uintptr_t end = (uintptr_t(pointer) + size - 16) & ~(pageSize - 1);
+    if (end > begin)
+        LowLevelAllocator::ReturnPagesToSystem(reinterpret_cast<void*>(begin), end - begin);
+}
+} // namespace
+
+void DynamicHeapAllocator::ReturnFreePagesToSystem()
+{
+    WalkPools(ReturnFreeBlockPages, nullptr);
+}
+
 bool DynamicHeapAllocator::CheckIntegrity()
 {
     bool intact = true;

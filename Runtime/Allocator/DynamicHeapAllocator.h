@@ -77,6 +77,9 @@ public:
     bool DeallocateCached(void* pointer);
     // Gives every cached block back to its pool (the owning thread detaches).
     void ReturnCachedBlocks();
+    // Gives the whole pages inside the pools' free blocks back to the system (they read as zeros when
+    // next touched). A heap used by one thread only is asked by that thread.
+    void ReturnFreePagesToSystem();
     bool Contains(const void* pointer) override;
     // Checks every pool's heap; false when one of them is inconsistent.
     bool CheckIntegrity() override;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -45,11 +47,30 @@ size_t LowLevelAllocator::GetRequestedBytes()
 // glibc moves its mmap and trim thresholds as large blocks are freed, so whether memory freed every frame
 // (the GL driver's scratch of each draw, script arrays, level buffers) goes back to the kernel, to be
 // faulted in again at the next frame, depends on what the process happened to free before. Fixed at the
-// ceilings the dynamic thresholds would reach, freed memory stays in the heap for reuse from the start.
+// ceilings the dynamic thresholds would reach, freed memory stays in the heap for reuse from the start;
+// it goes back to the system when unused assets are unloaded (ReturnFreedMemoryToSystem).
 void LowLevelAllocator::KeepFreedMemoryForReuse()
 {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 #endif
+}
+
+void LowLevelAllocator::ReturnFreedMemoryToSystem()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+void LowLevelAllocator::ReturnPagesToSystem(void* begin, size_t bytes)
+{
+    madvise(begin, bytes, MADV_DONTNEED);
+}
+
+size_t LowLevelAllocator::GetPageSize()
+{
+    static const size_t pageSize = size_t(sysconf(_SC_PAGESIZE));
+    return pageSize;
 }

@@ -12,4 +12,10 @@ void Free(void* pointer);
 size_t GetRequestedBytes();
 // Fixes the C run time's heap thresholds once, at start-up (see the definition).
 void KeepFreedMemoryForReuse();
+// Gives the free pages of every heap of the C run time back to the system.
+void ReturnFreedMemoryToSystem();
+// Gives whole pages of a block taken through Malloc back to the system; they read as zeros when next
+// touched. BEGIN and BYTES are multiples of the page size.
+void ReturnPagesToSystem(void* begin, size_t bytes);
+size_t GetPageSize();
 } // namespace LowLevelAllocator

@@ -648,6 +648,17 @@ void MemoryManager::ReleaseDeferredFreeList()
 // [SECTION] Statistics and the out-of-memory report
 //-----------------------------------------------------------------------------
 
+void MemoryManager::ReturnFreeMemoryToSystem()
+{
+    if (!AllocatorIsOnMainThread())
+        return;
+    for (int g = 1; g < m_NumGroups; ++g)
+        for (DynamicHeapAllocator* heap : {m_Groups[g].mainThreadHeap, m_Groups[g].otherThreadHeap})
+            if (heap != nullptr)
+                heap->ReturnFreePagesToSystem();
+    LowLevelAllocator::ReturnFreedMemoryToSystem();
+}
+
 size_t MemoryManager::GetTotalAllocatedSize()
 {
     size_t total = 0;

@@ -87,6 +87,11 @@ public:
     void HoldSharedHeapReleases();
     void EndSharedHeapReleaseHold();
 
+    // Main thread. Gives the free pages of the engine's heaps and of the C run time's back to the
+    // system: once a level's objects are gone, what they held is not kept resident for the rest of
+    // the run (the heaps otherwise keep every page they have touched).
+    void ReturnFreeMemoryToSystem();
+
     size_t GetTotalAllocatedSize();
     size_t GetProfilerAllocatedSize();
     // The dispatcher of every temporary label (null before InitializeMemory).

@@ -6,8 +6,10 @@ using ZeltaEngine;
 // rigid body and a collider each) and destroys the oldest, and makes garbage of strings and arrays;
 // it collects now and then and loads a level every secondsPerLevel (0: every frame): the other of its
 // two levels, or with varyLoads every third load the same one again and every fourth on the loading
-// thread. It logs its resident size at every load (with loadsToRun, at every tenth) and quits after
-// loadsToRun loads when that is set.
+// thread. It logs its resident size at every load; with loadsToRun it logs instead, once every tenth
+// level has been played, the median of the resident sizes sampled at each of the frames that drew it (a
+// level just put in place has not been drawn yet, and a single sample moves by a megabyte or two with
+// the scratch memory of the frame it falls in), and quits when the last one has been played.
 public class SoakDirector : MonoBehaviour
 {
     public GameObject ball;
@@ -28,6 +30,7 @@ public class SoakDirector : MonoBehaviour
     bool m_LoadPending;
     string m_Status = "";
     byte[] m_LastGarbage;
+    readonly List<long> m_ResidentSamples = new List<long>();
 
     void Awake()
     {
@@ -43,12 +46,26 @@ public class SoakDirector : MonoBehaviour
     void Update()
     {
         m_Frames++;
+        if (loadsToRun != 0 && m_Loads > 0)
+            m_ResidentSamples.Add(long.Parse(ResidentKilobytes()));
         Spawn();
         MakeGarbage();
         if (m_Frames % 300 == 0)
             System.GC.Collect();
         if (!m_LoadPending && Time.realtimeSinceStartup >= m_NextLoadTime)
-            LoadNext();
+        {
+            // Also after the fifth: the first sample's own code is compiled before the tenth.
+            if (loadsToRun != 0 && (m_Loads % 10 == 0 || m_Loads == 5) && m_Loads > 0)
+            {
+                m_ResidentSamples.Sort();
+                Debug.Log("Soak: played load " + m_Loads + " VmRSS " + m_ResidentSamples[m_ResidentSamples.Count / 2] +
+                          " kB");
+            }
+            if (m_Loads == loadsToRun)
+                Application.Quit();
+            else
+                LoadNext();
+        }
     }
 
     void Spawn()
@@ -91,13 +108,12 @@ public class SoakDirector : MonoBehaviour
         m_Loads++;
         m_LoadPending = false;
         m_NextLoadTime = Time.realtimeSinceStartup + secondsPerLevel;
+        m_ResidentSamples.Clear();
         // The balls went with the level they fell in.
         m_Balls.Clear();
-        if (loadsToRun == 0 || m_Loads % 10 == 0)
+        if (loadsToRun == 0)
             Debug.Log("Soak: load " + m_Loads + " level " + level + " frame " + m_Frames + " spawned " + m_Spawned +
                       " VmRSS " + ResidentKilobytes() + " kB garbage " + m_LastGarbage.Length + m_Status.Length);
-        if (m_Loads == loadsToRun)
-            Application.Quit();
     }
 
     void OnGUI()

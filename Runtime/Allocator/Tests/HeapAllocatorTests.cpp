@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -489,4 +491,58 @@ TEST_F(TempStack, ManyOverflowedAllocationsMovedAndReleasedOutOfOrder)
     m_Stack.Deallocate(bottom);
     EXPECT_EQ(m_Stack.GetNumberOfAllocations(), 0);
     EXPECT_FALSE(m_Stack.Contains(bottom));
+}
+
+namespace
+{
+// Pages of [begin, begin + bytes) in memory now.
+size_t ResidentPages(const void* begin, size_t bytes)
+{
+    const uintptr_t pageSize = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = uintptr_t(begin) & ~(pageSize - 1);
+    const size_t pages = (uintptr_t(begin) + bytes - first + pageSize - 1) / pageSize;
+    std::vector<unsigned char> states(pages);
+    if (mincore(reinterpret_cast<void*>(first), pages * pageSize, states.data()) != 0)
+        return size_t(-1);
+    size_t resident = 0;
+    for (unsigned char state : states)
+        resident += state & 1;
+    return resident;
+}
+} // namespace
+
+// A level's objects released from a pool that other live blocks keep: the pages they touched go back to
+// the system, and the heap and its live blocks stay as they were.
+TEST(DynamicHeapAllocator, FreePagesGoBackToTheSystemAndTheHeapStaysWhole)
+{
+    DynamicHeapAllocator heap(kPoolSize, 0, false, "TEST");
+    char* before = static_cast<char*>(heap.Allocate(64, 16));
+    char* level = static_cast<char*>(heap.Allocate(200000, 16));
+    char* after = static_cast<char*>(heap.Allocate(64, 16));
+    memset(before, 0xAB, 64);
+    memset(level, 0xCD, 200000);
+    memset(after, 0xEF, 64);
+    const size_t touched = ResidentPages(level, 200000);
+    EXPECT_GE(touched, 48u);
+
+    heap.Deallocate(level);
+    heap.ReturnFreePagesToSystem();
+    // Only the pages at either end of the free block, which hold its links, may stay.
+    EXPECT_LE(ResidentPages(level, 200000), 2u);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    for (int i = 0; i < 64; ++i)
+    {
+        EXPECT_EQ(static_cast<unsigned char>(before[i]), 0xAB);
+        EXPECT_EQ(static_cast<unsigned char>(after[i]), 0xEF);
+    }
+
+    char* again = static_cast<char*>(heap.Allocate(200000, 16));
+    ASSERT_NE(again, nullptr);
+    memset(again, 0x5A, 200000);
+    EXPECT_EQ(static_cast<unsigned char>(again[199999]), 0x5A);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    heap.Deallocate(again);
+    heap.Deallocate(before);
+    heap.Deallocate(after);
+    EXPECT_EQ(heap.GetReservedSize(), 0u);
 }
