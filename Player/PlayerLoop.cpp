@@ -38,6 +38,7 @@
 #include "Runtime/Misc/Cursor.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/SettledMemoryReturn.h"
 #include "Runtime/Particles/ParticleEmitter.h"
 #include "Runtime/Particles/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -246,6 +247,9 @@ bool PlayerLoop(bool batchmode)
     // Keys held when a text field took the keyboard must not stay down.
     if (inputManager.GetTextFieldInput() && !textFieldInputBefore)
         inputManager.ResetInputAxes();
+
+    // Off the frame that switched levels: the memory a level load freed goes back once loading settles.
+    ReturnFreeMemoryOnceSettled();
 
     if (presentMode == 1)
         device.BeginFrameStats();

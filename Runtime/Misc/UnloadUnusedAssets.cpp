@@ -1,6 +1,6 @@
 #include "Runtime/Misc/UnloadUnusedAssets.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/SettledMemoryReturn.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
@@ -344,7 +344,7 @@ void UnloadUnusedAssets(bool includeScriptReferences)
 
     if (PersistentManager* persistentManager = GetPersistentManagerPtr())
         persistentManager->UnloadUnusedStreams();
-    GetMemoryManager().ReturnFreeMemoryToSystem();
+    RequestSettledMemoryReturn();
     const Clock::time_point end = Clock::now();
 
     const int liveNow = CountLiveObjects();
