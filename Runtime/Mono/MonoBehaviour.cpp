@@ -18,6 +18,8 @@
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 
 #include <cstring>
+#include <set>
+#include <string>
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, nullptr)
 
@@ -37,6 +39,19 @@ void LogBehaviourWarning(const std::string& message, int instanceID)
     DebugStringToFile(message.c_str(), 0, "", 0, kScriptingWarning, instanceID);
 }
 
+// A misspelt name would otherwise do nothing without a word; said once per script and name, as a
+// repeating call would say it at every repeat.
+void WarnOnceOfMissingInvokeMethod(MonoBehaviour& behaviour, const char* name)
+{
+    static std::set<std::string> s_Reported;
+    const std::string className = behaviour.GetScriptClassName();
+    if (!s_Reported.insert(className + "." + name).second)
+        return;
+    LogBehaviourWarning("Invoke: the script '" + className + "' has no method '" + name +
+                            "' without parameters; the call does nothing.",
+                        behaviour.GetInstanceID());
+}
+
 void InvokeCallback(Object* object, void* userData)
 {
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
@@ -46,6 +61,8 @@ void InvokeCallback(Object* object, void* userData)
         behaviour->GetClass(), static_cast<const char*>(userData), kScriptingMethodWithoutArguments);
     if (method != nullptr)
         behaviour->CallMethodInactive(method);
+    else
+        WarnOnceOfMissingInvokeMethod(*behaviour, static_cast<const char*>(userData));
 }
 
 void FreeInvokeName(void* userData)

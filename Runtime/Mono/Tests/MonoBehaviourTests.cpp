@@ -301,6 +301,27 @@ TEST_F(MonoBehaviourTest, InvokeRepeatingRefusesATinyRateAndCallsOnceWithRateZer
     DestroyObjectHighLevel(&gameObject);
     Calls();
 }
+// A misspelt name says so once, however often the call repeats, and the behaviour goes on updating.
+TEST_F(MonoBehaviourTest, InvokeOfAMissingMethodWarnsOnceAndTheGameGoesOn)
+{
+    GameObject& gameObject = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(gameObject, Script("Lifecycle"));
+    Frame();
+    Calls();
+    const size_t mark = ScriptTestLog::Mark();
+    MonoBehaviour::InvokeRepeating(behaviour, ScriptingStringNew("Pnig"), 0.0f, 0.001f);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_EQ(ScriptTestLog::Count("Invoke: the script 'Lifecycle' has no method 'Pnig' without parameters; "
+                                   "the call does nothing.",
+                                   mark),
+              1);
+    EXPECT_EQ(Calls(), "L.Update,L.Update,L.Update,L.Update");
+    MonoBehaviour::CancelInvokeAll(behaviour);
+    DestroyObjectHighLevel(&gameObject);
+    Calls();
+}
+
 // ---- coroutines ---------------------------------------------------------------------------------------
 
 // An operation the test completes itself.
