@@ -3,6 +3,11 @@
 #include "Player/Tests/SampleGameEngine.h"
 
 #include "Player/PlayerLoop.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Camera/GUIText.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -11,6 +16,8 @@
 #include "Runtime/Input/TimeManager.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -53,5 +60,55 @@ SAMPLE_GAME_TEST(SampleGameText, BuiltinFontDrawsTheTitleAndTheLoopAgesLayouts)
         EXPECT_EQ(frame < 6 ? 1u : 0u, GetTextMeshCacheSize()) << frame;
     }
     EXPECT_EQ(glyphFrame + 6, gFontFrameCounter);
+}
+// The copies of the default font's material that hold a bitmap font's glyphs, by the texture they draw.
+std::vector<Material*> GlyphMaterialCopiesOf(const Texture2D& glyphs)
+{
+    static const FastPropertyName kMainTex = MakeFastPropertyName("_MainTex");
+    std::vector<Object*> materials;
+    Object::FindObjectsOfType(ClassID(Material), &materials);
+    std::vector<Material*> copies;
+    for (Object* object : materials)
+    {
+        Material* material = static_cast<Material*>(object);
+        if (material->GetHideFlags() == Object::kHideAndDontSave &&
+            material->GetTexture(kMainTex).GetInstanceID() == glyphs.GetInstanceID())
+            copies.push_back(material);
+    }
+    return copies;
+}
+
+// A GUIText whose bitmap font has no material draws with a copy of the default font's material holding
+// the font's texture: the copy follows a new texture of the font and goes with the font.
+SAMPLE_GAME_TEST(SampleGameText, AGUITextsGlyphMaterialFollowsItsFontsTextureAndGoesWithTheFont)
+{
+    GameObject* caption = FindGameObject("HUD Caption");
+    ASSERT_NE(nullptr, caption);
+    GUIText* text = caption->QueryComponent<GUIText>();
+    ASSERT_NE(nullptr, text);
+    Texture2D* first = Object::Produce<Texture2D>();
+    Texture2D* second = Object::Produce<Texture2D>();
+    first->InitTexture(4, 4, kTexFormatRGBA32, 0);
+    second->InitTexture(4, 4, kTexFormatRGBA32, 0);
+    Font* font = Object::Produce<Font>();
+    font->SetTexture(PPtr<Texture>(first));
+    text->m_Font = font;
+
+    ASSERT_TRUE(PlayerLoop(false));
+    ASSERT_EQ(1u, GlyphMaterialCopiesOf(*first).size());
+    const int copyID = GlyphMaterialCopiesOf(*first).front()->GetInstanceID();
+
+    font->SetTexture(PPtr<Texture>(second));
+    ASSERT_TRUE(PlayerLoop(false));
+    EXPECT_TRUE(GlyphMaterialCopiesOf(*first).empty());
+    ASSERT_EQ(1u, GlyphMaterialCopiesOf(*second).size());
+    EXPECT_EQ(copyID, GlyphMaterialCopiesOf(*second).front()->GetInstanceID());
+
+    DestroyObjectHighLevel(font);
+    ASSERT_TRUE(PlayerLoop(false)); // the caption falls back to the default font
+    ASSERT_TRUE(PlayerLoop(false));
+    EXPECT_EQ(nullptr, Object::IDToPointer(copyID));
+    DestroyObjectHighLevel(first);
+    DestroyObjectHighLevel(second);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/GUIText.h"
 
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -74,16 +75,52 @@ namespace
 // One copy of the borrowed material per font without a material of its own, holding that font's glyphs.
 // A copy, not the borrowed material with its texture swapped for the draw: the device may read the
 // material's texture after the draw call returns (the threaded client).
+struct GlyphMaterialCopy
+{
+    PPtr<Material> material;
+    int glyphsInstanceID;
+};
+
+std::unordered_map<int, GlyphMaterialCopy>& GlyphMaterialCopies()
+{
+    static std::unordered_map<int, GlyphMaterialCopy> s_Copies;
+    return s_Copies;
+}
+
+// A copy goes with its font: the copies of fonts destroyed since the last GUIText draw are destroyed.
+void DestroyCopiesOfDestroyedFonts()
+{
+    std::unordered_map<int, GlyphMaterialCopy>& copies = GlyphMaterialCopies();
+    for (auto entry = copies.begin(); entry != copies.end();)
+    {
+        if (Object::IDToPointer(entry->first) != nullptr)
+        {
+            ++entry;
+            continue;
+        }
+        if (Material* copy = entry->second.material)
+            DestroyObjectHighLevel(copy);
+        entry = copies.erase(entry);
+    }
+}
+
 Material* GlyphMaterialOf(const Font& font, const Texture& glyphs, const Material& borrowed)
 {
-    static std::unordered_map<int, PPtr<Material>> s_GlyphMaterials;
     static const FastPropertyName kMainTex = MakeFastPropertyName("_MainTex");
-    PPtr<Material>& kept = s_GlyphMaterials[font.GetInstanceID()];
-    if (Material* copy = kept)
-        return copy;
-    Material* copy = Material::CreateMaterialCopy(borrowed, Object::kHideAndDontSave);
-    copy->SetTexture(kMainTex, TextureRef::FromInstanceID(glyphs.GetInstanceID()));
-    kept = copy;
+    GlyphMaterialCopy& kept = GlyphMaterialCopies()[font.GetInstanceID()];
+    Material* copy = kept.material;
+    if (copy == nullptr)
+    {
+        copy = Material::CreateMaterialCopy(borrowed, Object::kHideAndDontSave);
+        kept.material = copy;
+        kept.glyphsInstanceID = 0;
+    }
+    // A font given another texture draws its new glyphs.
+    if (kept.glyphsInstanceID != glyphs.GetInstanceID())
+    {
+        copy->SetTexture(kMainTex, TextureRef::FromInstanceID(glyphs.GetInstanceID()));
+        kept.glyphsInstanceID = glyphs.GetInstanceID();
+    }
     return copy;
 }
 } // namespace
@@ -126,6 +163,7 @@ TextLayout* GUIText::Layout(Font* font) const
 
 void GUIText::RenderGUIElement(const Rectf& cameraRect)
 {
+    DestroyCopiesOfDestroyedFonts();
     if (m_Text.empty())
         return;
     Font* font;
