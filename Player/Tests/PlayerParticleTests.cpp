@@ -50,7 +50,8 @@ SAMPLE_GAME_TEST(SampleGameParticles, AddedSystemGetsRendererWithDefaultParticle
 }
 
 // Level 0's fountain through the player loop on the recording device: particles are drawn every frame,
-// and falling back they stay on the ground (whose top is at height 0), never more than 1 mm into it.
+// and falling back they stay on the ground (whose top is at height 0), never more than 1 mm into it; where
+// they land they throw up splashes (the collision sub-emitter's bursts), born at the ground.
 SAMPLE_GAME_TEST(SampleGameParticles, FountainDrawsEveryFrameAndItsParticlesStayOnTheGround)
 {
     GameObject* fountain = FindGameObject("Fountain");
@@ -62,8 +63,12 @@ SAMPLE_GAME_TEST(SampleGameParticles, FountainDrawsEveryFrameAndItsParticlesStay
     RecordingGfxDevice recording;
     SetGfxDevice(&recording);
     GetTimeManager().SetCaptureFramerate(50);
-    float lowest = 1e9f;
-    size_t most = 0;
+    GameObject* splashObject = FindGameObject("Splash");
+    ASSERT_NE(nullptr, splashObject);
+    ParticleSystem* splash = splashObject->QueryComponent<ParticleSystem>();
+    ASSERT_NE(nullptr, splash);
+    float lowest = 1e9f, highestNewSplash = -1e9f;
+    size_t most = 0, newSplashes = 0;
     for (int frame = 0; frame < 150; ++frame)
     {
         recording.ClearLog();
@@ -72,6 +77,14 @@ SAMPLE_GAME_TEST(SampleGameParticles, FountainDrawsEveryFrameAndItsParticlesStay
         most = std::max(most, particles.Count());
         for (size_t i = 0; i < particles.Count(); ++i)
             lowest = std::min(lowest, particles.position[i].y);
+        // Splashes at most a frame old stand where they were born.
+        const ParticleBuffer& splashes = splash->GetData().particles;
+        for (size_t i = 0; i < splashes.Count(); ++i)
+            if (splashes.startLifetime[i] - splashes.lifetime[i] <= 0.021f)
+            {
+                ++newSplashes;
+                highestNewSplash = std::max(highestNewSplash, splashes.position[i].y);
+            }
         if (frame >= 2)
         {
             EXPECT_NE(std::string::npos, recording.GetLogText().find("dynvbo.GetChunk")) << frame;
@@ -81,4 +94,6 @@ SAMPLE_GAME_TEST(SampleGameParticles, FountainDrawsEveryFrameAndItsParticlesStay
     EXPECT_GT(most, 50u);
     EXPECT_GE(lowest, -0.001f);
     EXPECT_LT(lowest, 0.05f); // three seconds in, particles have come down to the ground
+    EXPECT_GT(newSplashes, 5u);
+    EXPECT_LT(highestNewSplash, 0.1f); // born where the drops hit the ground, not at the nozzle (0.2 m up)
 }
