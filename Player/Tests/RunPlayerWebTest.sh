@@ -1,8 +1,9 @@
 #!/bin/sh
 # End to end: a C# game waits for downloads with `yield return www` from a web server on 127.0.0.1 and
 # the data folder's bundle by "file://", and each coroutine resumes once its request is done, with its
-# text, bytes, bundle or error; coroutines stopped or destroyed while they wait never resume, and the
-# game quits through its normal path.
+# text, bytes, bundle or error; coroutines stopped or destroyed while they wait never resume. It posts
+# forms (fields alone, and with binary data) that the server's form reader reads as they were made and
+# that arrive byte for byte, escapes URL text, and quits through its normal path.
 #
 # usage: RunPlayerWebTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER WEB_FIXTURE_SERVER [PYTHON]
 set -u
@@ -50,6 +51,12 @@ expect "WebGame: missing done True error [404 Not Found]"
 expect "WebGame: bundle done True error [none] asset [Bundle Cube] from file://$WORK/game/Game_Data/Bundles/Cube.zelta3d"
 expect "WebGame: shared first done True size 23 text [Hello from the web page]"
 expect "WebGame: shared second done True size 23 text [Hello from the web page]"
+expect "WebGame: escaped [Zo%C3%AB+%26+co%2F%3F%3D%2B~_.-] back [Zoë & co/?=+~_.-] loose [100% sure%4]"
+expect "WebGame: fields form header [application/x-www-form-urlencoded]"
+expect "WebGame: fields form [type application/x-www-form-urlencoded | field player=Zoë & co | field score=1200 | field note=a+b=c/d?e%f]"
+expect "WebGame: binary form header True"
+expect "WebGame: binary form [type multipart/form-data | field player=Zoë \"the\" best | field say %22hi%22=hello | file replay replay.dat application/octet-stream 000d0a2d2dff2280 | file shot shot.png image/png 89504e470d0a1a0a | file save slot 1.sav application/x-save 010203]"
+expect "WebGame: exact body True content type True"
 expect "WebGame: stopping from the resumed step, page done True"
 never "WebGame: the stopping coroutine went on"
 never "WebGame: stopped coroutine resumed"

@@ -1,13 +1,13 @@
-// Downloads a game waits for with `yield return www`, each answered by a "WebGame:" line in the log. The
-// server is WEB_GAME_SERVER ("http://127.0.0.1:PORT", the web request tests' fixture server); the game
-// quits once every check has logged its line.
+// Downloads a game waits for with `yield return www` and forms it posts, each answered by a "WebGame:"
+// line in the log. The server is WEB_GAME_SERVER ("http://127.0.0.1:PORT", the web request tests'
+// fixture server); the game quits once every check has logged its line.
 using System;
 using System.Collections;
 using ZeltaEngine;
 
 public class WebRequests : MonoBehaviour
 {
-    public static int pending = 5;
+    public static int pending = 8;
     string server;
 
     static string Describe(WWW www)
@@ -25,6 +25,11 @@ public class WebRequests : MonoBehaviour
         StartCoroutine(Missing());
         StartCoroutine(Bundle());
         StartCoroutine(Shared());
+        StartCoroutine(FieldsForm());
+        StartCoroutine(BinaryForm());
+        StartCoroutine(ExactBody());
+        Debug.Log("WebGame: escaped [" + WWW.EscapeURL("Zoë & co/?=+~_.-") + "] back [" +
+                  WWW.UnEscapeURL(WWW.EscapeURL("Zoë & co/?=+~_.-")) + "] loose [" + WWW.UnEscapeURL("100%+sure%4") + "]");
         while (pending > 0)
             yield return null;
         // Both slow downloads whose coroutines went away end too; nothing resumes them.
@@ -84,6 +89,63 @@ public class WebRequests : MonoBehaviour
         Coroutine first = StartCoroutine(WaitForShared("first", www));
         yield return StartCoroutine(WaitForShared("second", www));
         yield return first;
+        --pending;
+    }
+
+    // What the server's form reader read, its lines joined by " | ".
+    static string FormAnswer(WWW www)
+    {
+        return www.error != null ? "error " + www.error : www.text.Replace("\n", " | ");
+    }
+
+    IEnumerator FieldsForm()
+    {
+        WWWForm form = new WWWForm();
+        form.AddField("player", "Zoë & co");
+        form.AddField("score", 1200);
+        form.AddField("note", "a+b=c/d?e%f");
+        Debug.Log("WebGame: fields form header [" + form.headers["Content-Type"] + "]");
+        WWW www = new WWW(server + "/form", form);
+        yield return www;
+        Debug.Log("WebGame: fields form [" + FormAnswer(www) + "]");
+        --pending;
+    }
+
+    static WWWForm MakeBinaryForm()
+    {
+        WWWForm form = new WWWForm();
+        form.AddField("player", "Zoë \"the\" best");
+        form.AddField("say \"hi\"", "hello");
+        form.AddBinaryData("replay", new byte[] { 0, 13, 10, 45, 45, 255, 34, 128 });
+        form.AddBinaryData("shot", new byte[] { 0x89, (byte)'P', (byte)'N', (byte)'G', 13, 10, 26, 10 });
+        form.AddBinaryData("save", new byte[] { 1, 2, 3 }, "slot 1.sav", "application/x-save");
+        return form;
+    }
+
+    IEnumerator BinaryForm()
+    {
+        WWWForm form = MakeBinaryForm();
+        Debug.Log("WebGame: binary form header " + form.headers["Content-Type"].StartsWith("multipart/form-data; boundary=\""));
+        WWW www = new WWW(server + "/form", form);
+        yield return www;
+        Debug.Log("WebGame: binary form [" + FormAnswer(www) + "]");
+        --pending;
+    }
+
+    // The server receives the form's data byte for byte, with its Content-Type.
+    IEnumerator ExactBody()
+    {
+        WWWForm form = MakeBinaryForm();
+        byte[] sent = form.data;
+        WWW www = new WWW(server + "/echo", form);
+        yield return www;
+        byte[] echoed = www.bytes;
+        bool exact = echoed.Length >= sent.Length;
+        for (int i = 0; exact && i < sent.Length; ++i)
+            exact = echoed[echoed.Length - sent.Length + i] == sent[i];
+        string echo = System.Text.Encoding.UTF8.GetString(echoed);
+        Debug.Log("WebGame: exact body " + exact + " content type " +
+                  echo.Contains("Content-Type: " + form.headers["Content-Type"] + "\n"));
         --pending;
     }
 
