@@ -24,6 +24,11 @@ public:
             *output = -1;
             return;
         }
+        // Made before the fork: the child of a threaded test calls nothing that may allocate.
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
         const pid_t parent = getpid();
         m_Pid = fork();
         if (m_Pid == 0)
@@ -37,10 +42,6 @@ public:
                 close(pipeEnds[0]);
                 close(pipeEnds[1]);
             }
-            std::vector<char*> argv;
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
             execvp(argv[0], argv.data());
             _exit(127);
         }
