@@ -347,8 +347,8 @@ TEST(PeerTest, ATrickleOfHalfOpenConnectsFromManyAddressesLocksNoPlayerOut)
     ASSERT_TRUE(server.Startup(4 + 2, 0));
     server.SetMaximumIncomingConnections(4);
     // The fixture stops by itself after 12 s; the test ends it sooner.
-    TestChildProcess trickle({TEST_PYTHON, HALF_OPEN_CONNECTS, std::to_string(server.GetInternalPort()), "--trickle",
-                              "40", "12"});
+    TestChildProcess trickle(
+        {TEST_PYTHON, HALF_OPEN_CONNECTS, std::to_string(server.GetInternalPort()), "--trickle", "40", "12"});
     // The pool is full once the first second's connects have come.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
 
