@@ -40,11 +40,11 @@ bool IsHalfOpen(const ENetPeer& peer)
     return connection == nullptr || !connection->HoldsSlot();
 }
 
-bool AdmitsDatagram(const ENetHost& host)
+Admission AdmitDatagram(const ENetHost& host, const HalfOpenClock& clock)
 {
     ENetProtocolConnect connect;
     if (!ReadConnectRequest(host, connect))
-        return true;
+        return Admission();
     size_t halfOpen = 0, fromAddress = 0;
     for (size_t i = 0; i < host.peerCount; ++i)
     {
@@ -53,14 +53,22 @@ bool AdmitsDatagram(const ENetHost& host)
         // A request asked again: ENet knows it and ignores it.
         if (sameHost && peer.state != ENET_PEER_STATE_DISCONNECTED &&
             peer.address.port == host.receivedAddress.port && peer.connectID == connect.connectID)
-            return true;
+            return Admission();
         if (IsHalfOpen(peer))
         {
             ++halfOpen;
             fromAddress += sameHost;
         }
     }
-    return halfOpen < kHalfOpenSlots && fromAddress < kHalfOpenPerAddress;
+    Admission admission;
+    if (fromAddress >= kHalfOpenPerAddress)
+        admission.admit = false;
+    else if (halfOpen >= kHalfOpenSlots)
+    {
+        admission.evict = clock.Oldest(host);
+        admission.admit = admission.evict != nullptr;
+    }
+    return admission;
 }
 
 void HalfOpenClock::Start(size_t peerCount)
@@ -84,4 +92,22 @@ const std::vector<ENetPeer*>& HalfOpenClock::Expired(ENetHost& host, UInt64 now)
             m_Expired.push_back(&peer);
     }
     return m_Expired;
+}
+
+ENetPeer* HalfOpenClock::Oldest(const ENetHost& host) const
+{
+    ENetPeer* oldest = nullptr;
+    UInt64 since = 0;
+    for (size_t i = 0; i < host.peerCount && i < m_Seen.size(); ++i)
+    {
+        ENetPeer& peer = host.peers[i];
+        const Seen& seen = m_Seen[i];
+        if (seen.halfOpen && seen.connectID == peer.connectID && IsHalfOpen(peer) &&
+            (oldest == nullptr || seen.since < since))
+        {
+            oldest = &peer;
+            since = seen.since;
+        }
+    }
+    return oldest;
 }

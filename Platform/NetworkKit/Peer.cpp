@@ -274,7 +274,10 @@ int InterceptDatagram(ENetHost* host, ENetEvent*)
         }
         return 1;
     }
-    if (!AdmitsDatagram(*host))
+    const Admission admission = AdmitDatagram(*host, state.halfOpenClock);
+    if (admission.evict != nullptr)
+        state.Drop(*admission.evict);
+    if (!admission.admit)
         return 1;
     return state.dropOneIn > 0 && ++state.datagramsSeen % state.dropOneIn == 0 ? 1 : 0;
 }

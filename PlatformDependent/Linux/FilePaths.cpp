@@ -31,12 +31,41 @@ EngineString GetHomeFolder()
     return EngineString();
 }
 
+EngineString s_ProgramPath;   // set by SetExecutablePath; empty: /proc/self/exe
+EngineString s_ProgramFolder; // s_ProgramPath's folder
+
+EngineString ReadProgramPath()
+{
+    char buffer[4096];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer));
+    if (length <= 0 || size_t(length) >= sizeof(buffer))
+        return EngineString();
+    return EngineString(buffer, size_t(length));
+}
+
+// The executable's folder as the system named it.
+const EngineString& ProgramFolder()
+{
+    if (!s_ProgramPath.empty())
+        return s_ProgramFolder;
+    static const EngineString s_Folder = GetParentPath(ReadProgramPath());
+    return s_Folder;
+}
+
+// '\\' is a separator in engine paths, except inside the executable's folder: the system named that
+// one, so a '\\' in it belongs to a folder's name (a game installed under "a\\b"). The paths the
+// player derives from it (the data folder, the log, the managed runtime) start with it.
 void TurnBackslashesIntoSlashes(EngineString& path)
 {
-    for (char& c : path)
+    const EngineString& folder = ProgramFolder();
+    size_t from = 0;
+    if (folder.find('\\') != EngineString::npos && path.compare(0, folder.size(), folder) == 0 &&
+        (path.size() == folder.size() || path[folder.size()] == '/'))
+        from = folder.size();
+    for (size_t i = from; i < path.size(); ++i)
     {
-        if (c == '\\')
-            c = '/';
+        if (path[i] == '\\')
+            path[i] = '/';
     }
 }
 } // namespace
@@ -88,25 +117,17 @@ bool ToSystemPath(const char* path, EngineString& systemPath)
     return true;
 }
 
-namespace
-{
-EngineString s_ProgramPath; // set by SetExecutablePath; empty: /proc/self/exe
-} // namespace
-
 void SetExecutablePath(const EngineString& path)
 {
     s_ProgramPath = path;
+    s_ProgramFolder = GetParentPath(path);
 }
 
 EngineString GetExecutablePath()
 {
     if (!s_ProgramPath.empty())
         return s_ProgramPath;
-    char buffer[4096];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer));
-    if (length <= 0 || size_t(length) >= sizeof(buffer))
-        return EngineString();
-    return EngineString(buffer, size_t(length));
+    return ReadProgramPath();
 }
 
 EngineString GetExecutableFolder()

@@ -11,15 +11,17 @@ bool IsAbsoluteFilePath(const char* path);
 // with the path.
 EngineString PathToAbsolutePath(const char* path);
 
-// The engine's current directory: set once by start-up to the data folder ('\\' stored as '/'),
-// cleared at shutdown. Independent of the process's working directory.
+// The engine's current directory: set once by start-up to the data folder ('\\' stored as '/' but in
+// the executable's folder, as ToSystemPath reads it), cleared at shutdown. Independent of the
+// process's working directory.
 void SetCurrentDirectoryPath(const char* path);
 EngineString GetCurrentDirectoryPath();
 void ClearCurrentDirectoryPath();
 
 // The path that file operations hand to the system: absolute (see PathToAbsolutePath), '\\' read as
-// '/'. False, and an empty path, when the path is not valid UTF-8 or longer than 1039 UTF-16 units
-// (the engine's path limit); operations then fail as for a missing file.
+// '/' but in the executable's folder, whose name the system gave (a game installed under "a\\b").
+// False, and an empty path, when the path is not valid UTF-8 or longer than 1039 UTF-16 units (the
+// engine's path limit); operations then fail as for a missing file.
 bool ToSystemPath(const char* path, EngineString& systemPath);
 
 // /proc/self/exe in the engine's form, and its folder.

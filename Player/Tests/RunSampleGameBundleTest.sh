@@ -3,7 +3,8 @@
 # folder's asset bundle (written by the asset tool) from a web server on 127.0.0.1 into the game's own
 # download cache, loads it from there and instantiates its prefab; a second run, with the server stopped,
 # is served from the cache without a download; a third, the game moved under "My Games/Zelta Spiél",
-# reads the data folder's own bundle by its "file://" URL. Each logs the prefab it instantiated, and an
+# reads the data folder's own bundle by its "file://" URL, and so do batch-mode runs installed under
+# "100% sure/x%41y", "a\b" and "C# Games/a?b;c". Each logs the prefab it instantiated, and an
 # F12 screenshot of the first two shows it in its green (SampleGameBundle.py).
 #
 # usage: RunSampleGameBundleTest.sh SAMPLE_GAME_FOLDER WORKDIR WEB_FIXTURE_SERVER [PYTHON]
@@ -84,6 +85,25 @@ ln -s "$installed" "$WORK/game" # where the screenshot helper looks for the game
 run_until_bundle installed
 grep -qF "Bundle: instantiated Bundle Crate(Clone) from file://$installed/SampleGame_Data/Bundles/Crate.zelta3d" \
     "$WORK/installed.log" || fail "installed run: no prefab: $(grep -F Bundle "$WORK/installed.log")"
+
+# Installed under folders whose names hold a '%' (with what reads as an escape), a '\' or URL
+# punctuation, the game starts (in batch mode) and reads its own bundle by the "file://" URL it builds.
+for folder in "100% sure/x%41y" 'a\b' "C# Games/a?b;c"; do
+    moved="$WORK/$folder"
+    mkdir -p "$(dirname "$moved")"
+    mv "$game_folder" "$moved"
+    game_folder=$moved
+    log="$WORK/moved.log"
+    rm -f "$log"
+    "$game_folder/SampleGame" -batchmode -logfile "$log" > "$WORK/out.txt" 2>&1 &
+    game=$!
+    wait_for_text "$log" "Bundle: " $game 120
+    kill -s INT $game 2>/dev/null
+    end_within 1200 $game || fail "$folder: the game did not end after SIGINT"
+    wait $game
+    grep -qF "Bundle: instantiated Bundle Crate(Clone) from file://$moved/SampleGame_Data/Bundles/Crate.zelta3d" "$log" ||
+        fail "$folder: no prefab: $(grep -F Bundle "$log") $(tail -3 "$WORK/out.txt")"
+done
 
 kill $server 2>/dev/null
 wait $server 2>/dev/null

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Network/WWW.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -232,6 +233,16 @@ void Coroutine::HandleYieldedValue(MonoObject* value)
             return;
         }
     }
+    if (IsOfClass(klass, common.www))
+    {
+        // Each coroutine that yields the request has an arrangement of its own: all of them resume.
+        if (WWW* request = static_cast<WWW*>(GetNativePointerFromScriptingObject(value)))
+        {
+            ++m_RefCount;
+            request->CallWhenDone(Continue, m_Behaviour, this, Release);
+        }
+        return;
+    }
     if (IsOfClass(klass, common.asyncOperation))
     {
         if (AsyncOperation* operation =
@@ -374,7 +385,7 @@ void StopAllCoroutines(MonoBehaviour& behaviour)
         return;
     if (DelayedCallManager* manager =
             static_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager)))
-        manager->CancelCallDelayed(behaviour.GetInstanceID(), Coroutine::Continue, nullptr, nullptr);
+        manager->CancelCallDelayed2(behaviour.GetInstanceID(), Coroutine::Continue, WWWPollAndCall);
     const std::vector<Coroutine*> remaining = list;
     list.clear();
     for (Coroutine* record : remaining)

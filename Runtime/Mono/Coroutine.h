@@ -2,8 +2,9 @@
 // Coroutines: a managed enumerator a script behaviour steps over several frames. Each step calls
 // MoveNext; what the step yields (read through Current) decides when the next one runs: the next frame
 // (null or anything else), after seconds of game time, after the next fixed step, at the end of the
-// frame, when another coroutine ends, or when an asynchronous operation completes. Every way of
-// resuming holds one reference on the record; the last release ends the coroutine. Main thread only.
+// frame, when another coroutine ends, when a web request is done, or when an asynchronous operation
+// completes. Every way of resuming holds one reference on the record; the last release ends the
+// coroutine. Main thread only.
 
 #include "Runtime/Utilities/BaseTypes.h"
 

@@ -121,6 +121,10 @@ struct WWWDoneCall
     void* userData;
     CleanupUserData* cleanup;
     int instanceID;
+    // The callback may end the arrangement itself (a coroutine that stops all coroutines of its
+    // behaviour): the record then outlives the clean-up until the callback has returned.
+    bool calling;
+    bool ended;
 };
 
 // Matches the queued check of one arrangement.
@@ -129,32 +133,41 @@ bool IsWWWDoneCall(void* callUserData, void* record)
     return callUserData == record;
 }
 
-void CheckWWWDone(Object* object, void* userData)
-{
-    WWWDoneCall* call = static_cast<WWWDoneCall*>(userData);
-    if (call->request != nullptr && !call->request->IsDone())
-        return;
-    call->callback(object, call->userData);
-    GetDelayedCallManager().CancelCallDelayed(call->instanceID, CheckWWWDone, IsWWWDoneCall, call);
-}
-
 void CleanupWWWDoneCall(void* userData)
 {
     WWWDoneCall* call = static_cast<WWWDoneCall*>(userData);
     if (call->request != nullptr)
         call->request->Release();
+    call->request = nullptr;
     if (call->cleanup != nullptr)
         call->cleanup(call->userData);
-    delete call;
+    if (call->calling)
+        call->ended = true;
+    else
+        delete call;
 }
 
 const int kWWWDoneCallMode = DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kWaitForNextFrame;
 } // namespace
 
+void WWWPollAndCall(Object* object, void* userData)
+{
+    WWWDoneCall* call = static_cast<WWWDoneCall*>(userData);
+    if (call->request != nullptr && !call->request->IsDone())
+        return;
+    call->calling = true;
+    call->callback(object, call->userData);
+    call->calling = false;
+    if (call->ended)
+        delete call;
+    else
+        GetDelayedCallManager().CancelCallDelayed(call->instanceID, WWWPollAndCall, IsWWWDoneCall, call);
+}
+
 void WWW::CallWhenDone(DelayedCall* callback, Object* object, void* userData, CleanupUserData* cleanup)
 {
     const int instanceID = object != nullptr ? object->GetInstanceID() : 0;
-    WWWDoneCall* call = new WWWDoneCall{this, callback, object, userData, cleanup, instanceID};
+    WWWDoneCall* call = new WWWDoneCall{this, callback, object, userData, cleanup, instanceID, false, false};
     Retain();
-    CallDelayed(CheckWWWDone, instanceID, 0.0f, call, -1.0f, CleanupWWWDoneCall, kWWWDoneCallMode);
+    CallDelayed(WWWPollAndCall, instanceID, 0.0f, call, -1.0f, CleanupWWWDoneCall, kWWWDoneCallMode);
 }

@@ -102,6 +102,10 @@ protected:
     std::atomic<AudioClip*> m_OwnerClip{nullptr};
 };
 
+// The delayed call that polls a request of CallWhenDone: cancelling the owner's calls of it ends their
+// arrangements (as stopping a behaviour's coroutines does).
+void WWWPollAndCall(Object* object, void* userData);
+
 // Peer verification uses the system's certificate authorities; a file of further ones (PEM) may be
 // added, as for a server whose certificate a private authority signed. Empty: none.
 void SetWWWCertificateAuthorityFile(const char* path);

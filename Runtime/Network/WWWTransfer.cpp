@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 #include <limits>
 
 namespace
@@ -29,20 +30,31 @@ const CurlFunctions& Curl()
     return *GetCurl();
 }
 
+// Whether the path names a file as the system reads it, byte for byte.
+bool IsLiteralFile(const EngineString& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // A "file://" URL is usually a local path with "file://" in front (the data folder's path, which may
-// hold spaces or non-ASCII letters). libcurl refuses those bytes in a URL, so they are escaped before it
-// sees them; escapes already written ("%20") stay as they are. Web URLs are passed as the script wrote them.
+// hold spaces, non-ASCII letters, '%', '#', '?' or '\\'). libcurl refuses some of those bytes and reads
+// the others as URL syntax, so they are escaped before it sees them. When the path after "file://"
+// names a file as written, its '%' are escaped too and libcurl reads exactly that file; otherwise escapes
+// a game wrote ("%20") stay escapes. Web URLs are passed as the script wrote them.
 EngineString URLForCurl(const EngineString& url)
 {
     if (strncasecmp(url.c_str(), "file://", 7) != 0)
         return url;
+    const bool literal = IsLiteralFile(url.substr(7));
     static const char kHexDigits[] = "0123456789ABCDEF";
-    EngineString escaped;
+    EngineString escaped(url, 0, 7);
     escaped.reserve(url.size());
-    for (const char c : url)
+    for (size_t i = 7; i < url.size(); ++i)
     {
+        const char c = url[i];
         const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte >= 0x7F || strchr("\"#<>?\\^`{|}", c) != nullptr)
+        if (byte <= 0x20 || byte >= 0x7F || strchr("\"#<>?\\^`{|}", c) != nullptr || (literal && c == '%'))
         {
             escaped += '%';
             escaped += kHexDigits[byte >> 4];

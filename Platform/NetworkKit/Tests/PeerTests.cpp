@@ -1,4 +1,5 @@
 #include "Platform/NetworkKit/Peer.h"
+#include "Runtime/Testing/TestChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -335,4 +336,28 @@ TEST(PeerTest, HalfOpenConnectsLeaveTheSlotsToPlayers)
     ASSERT_TRUE(sameAddress.Connect("127.0.0.1", server.GetInternalPort(), "", 10, 500));
     EXPECT_EQ(NextEvent(sameAddress), 14) << "not in within 5 s";
     EXPECT_EQ(server.GetConnections().size(), 2u);
+}
+
+// One half-open connect a second from each of 40 addresses keeps more connections half-open than the
+// pool holds, without ever reaching the limit of one address: a player who completes the handshake
+// still joins at once, in the place of the oldest half-open connection.
+TEST(PeerTest, ATrickleOfHalfOpenConnectsFromManyAddressesLocksNoPlayerOut)
+{
+    Peer server;
+    ASSERT_TRUE(server.Startup(4 + 2, 0));
+    server.SetMaximumIncomingConnections(4);
+    // The fixture stops by itself after 12 s; the test ends it sooner.
+    TestChildProcess trickle(
+        {TEST_PYTHON, HALF_OPEN_CONNECTS, std::to_string(server.GetInternalPort()), "--trickle", "40", "12"});
+    // The pool is full once the first second's connects have come.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+
+    Peer player;
+    ASSERT_TRUE(player.Startup(1, 0, "127.0.0.1"));
+    const auto start = std::chrono::steady_clock::now();
+    // As the network manager connects: 12 attempts half a second apart.
+    ASSERT_TRUE(player.Connect("127.0.0.1", server.GetInternalPort(), "", 12, 500));
+    EXPECT_EQ(NextEvent(player), 14);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(server.GetConnections().size(), 1u);
 }

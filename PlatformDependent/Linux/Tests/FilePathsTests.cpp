@@ -69,6 +69,27 @@ TEST(FilePaths, FileOperationsResolveAgainstTheDataFolderAndReadBackslashesAsSep
     EXPECT_TRUE(IsFileCreated("sub/asset"));
 }
 
+// A game installed under a folder named "a\\b": the executable's folder keeps its '\\'; after it a '\\'
+// still separates.
+TEST(FilePaths, ABackslashInTheExecutablesFolderIsPartOfItsName)
+{
+    TemporaryTestFolder folder;
+    const std::string installed = folder.Path() + "/a\\b";
+    std::filesystem::create_directories(installed + "/Game_Data/sub");
+    folder.WriteFile("a\\b/Game_Data/sub/asset", "mesh");
+    SetExecutablePath((installed + "/Game").c_str());
+    {
+        CurrentDirectoryScope scope(installed + "/Game_Data");
+        EngineString text;
+        EXPECT_TRUE(ReadStringFromFile(&text, "sub\\asset"));
+        EXPECT_EQ(Str(text), "mesh");
+        EXPECT_TRUE(IsFileCreated((installed + "/Game_Data/sub\\asset").c_str()));
+    }
+    // For any other executable the folder's name reads as two folders.
+    SetExecutablePath("");
+    EXPECT_FALSE(IsFileCreated((installed + "/Game_Data/sub/asset").c_str()));
+}
+
 TEST(FilePaths, PathsBeyondTheLimitOrNotUTF8FailAsMissingFiles)
 {
     TemporaryTestFolder folder;

@@ -316,6 +316,41 @@ TEST_F(WWWTest, FileUrlsOfPathsWithSpacesAndNonAsciiLettersAreRead)
     EXPECT_EQ(BytesOf(*escaped), Pattern(3000));
 }
 
+// A '%' or a '\\' in an installed game's path is part of a folder's name: a URL whose path names a file
+// as written reads that file; one whose path names none reads its escapes, as a game wrote them.
+TEST_F(WWWTest, FileUrlsReadTheLiteralPathWhenItExistsElseTheirEscapes)
+{
+    const struct
+    {
+        const char* folder;  // made under the suite's folder, holding data.bin
+        const char* request; // the path after the suite's folder in the URL
+        size_t size;         // the bytes read
+    } cases[] = {
+        {"100% sure/x%41y", "/100% sure/x%41y/data.bin", 1001},
+        {"50%off", "/50%off/data.bin", 1002},
+        {"a\\b", "/a\\b/data.bin", 1003},
+        {"C# Games/a?b;c", "/C# Games/a?b;c/data.bin", 1004},
+        // No folder "x%41z": "%41" reads as the escape it is, "A".
+        {"xAz", "/x%41z/data.bin", 1005},
+        // Both exist: the path as written wins.
+        {"p%41q", "/p%41q/data.bin", 1006},
+        {"pAq", "/pAq/data.bin", 1007},
+    };
+    for (const auto& entry : cases)
+    {
+        std::filesystem::create_directories(s_Folder + "/" + entry.folder);
+        WriteFile((std::string(entry.folder) + "/data.bin").c_str(), Pattern(entry.size));
+    }
+    for (const auto& entry : cases)
+    {
+        const std::string url = "file://" + s_Folder + entry.request;
+        WWWHandle local(Get(url));
+        ASSERT_TRUE(WaitUntilDone(*local)) << url;
+        EXPECT_EQ(local->GetError(), "") << url;
+        EXPECT_EQ(local->GetSize(), entry.size) << url;
+    }
+}
+
 TEST_F(WWWTest, FalseLengthsEndInAnErrorAndAHugeOneIsNotAllocated)
 {
     WWWHandle shortBody(Get(m_Server.Url("/falselength/100/200")));

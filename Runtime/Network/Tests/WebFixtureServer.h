@@ -3,13 +3,12 @@
 // Fixtures/web_fixture_server.py on 127.0.0.1, started per test and stopped (by its process id) at
 // the end; and a certificate authority with a server certificate for 127.0.0.1, made by openssl.
 
-#include <csignal>
+#include "Runtime/Testing/TestChildProcess.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,44 +19,15 @@ public:
     // extraArguments: "--tls CERT KEY" or "--proxy".
     WebFixtureServer(const std::string& folder, const std::vector<std::string>& extraArguments = {})
     {
-        int output[2];
-        if (pipe(output) != 0)
-            return;
-        const pid_t parent = getpid();
-        m_Pid = fork();
-        if (m_Pid == 0)
-        {
-            // A test that dies (a sanitizer's abort) takes its server along: left over, the server would
-            // hold the test's output open and CTest would wait for it until the timeout.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent)
-                _exit(0);
-            dup2(output[1], STDOUT_FILENO);
-            close(output[0]);
-            close(output[1]);
-            std::vector<std::string> arguments = {TEST_PYTHON, WEB_FIXTURE_SERVER, folder};
-            arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-            std::vector<char*> argv;
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execvp(TEST_PYTHON, argv.data());
-            _exit(127);
-        }
-        close(output[1]);
-        FILE* stream = fdopen(output[0], "r");
+        std::vector<std::string> arguments = {TEST_PYTHON, WEB_FIXTURE_SERVER, folder};
+        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+        int output = -1;
+        m_Process = std::make_unique<TestChildProcess>(arguments, &output);
+        FILE* stream = output >= 0 ? fdopen(output, "r") : nullptr;
         if (stream == nullptr || std::fscanf(stream, "%d", &m_Port) != 1)
             m_Port = 0;
         if (stream != nullptr)
             std::fclose(stream);
-    }
-    ~WebFixtureServer()
-    {
-        if (m_Pid > 0)
-        {
-            kill(m_Pid, SIGTERM);
-            waitpid(m_Pid, nullptr, 0);
-        }
     }
     WebFixtureServer(const WebFixtureServer&) = delete;
     WebFixtureServer& operator=(const WebFixtureServer&) = delete;
@@ -69,7 +39,7 @@ public:
     }
 
 private:
-    pid_t m_Pid = -1;
+    std::unique_ptr<TestChildProcess> m_Process;
     int m_Port = 0;
 };
 

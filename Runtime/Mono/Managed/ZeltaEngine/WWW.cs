@@ -4,6 +4,7 @@ using System;
 using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
+using System.Text;
 
 namespace ZeltaEngine
 {
@@ -46,6 +47,17 @@ namespace ZeltaEngine
 
         public WWW(string url, byte[] postData, Dictionary<string, string> headers)
         {
+            InitWWW(url, postData, HeaderPairs(headers));
+        }
+
+        // Posts the form's data with its Content-Type.
+        public WWW(string url, WWWForm form)
+        {
+            InitWWW(url, form.data, HeaderPairs(form.headers));
+        }
+
+        static string[] HeaderPairs(Dictionary<string, string> headers)
+        {
             string[] pairs = new string[headers == null ? 0 : headers.Count * 2];
             int i = 0;
             if (headers != null)
@@ -56,7 +68,77 @@ namespace ZeltaEngine
                     pairs[i++] = header.Value;
                 }
             }
-            InitWWW(url, postData, pairs);
+            return pairs;
+        }
+
+        // Text as it goes into a URL's query or a form: letters, digits and "-_.~" stay, a space becomes
+        // '+', every other byte of its UTF-8 (or the given encoding's) bytes "%XX".
+        public static string EscapeURL(string s)
+        {
+            return EscapeURL(s, Encoding.UTF8);
+        }
+
+        public static string EscapeURL(string s, Encoding e)
+        {
+            return s == null ? null : EscapeBytes(e.GetBytes(s));
+        }
+
+        internal static string EscapeBytes(byte[] bytes)
+        {
+            const string hex = "0123456789ABCDEF";
+            StringBuilder text = new StringBuilder(bytes.Length);
+            foreach (byte b in bytes)
+            {
+                if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' || b == '_' ||
+                    b == '.' || b == '~')
+                    text.Append((char)b);
+                else if (b == ' ')
+                    text.Append('+');
+                else
+                    text.Append('%').Append(hex[b >> 4]).Append(hex[b & 15]);
+            }
+            return text.ToString();
+        }
+
+        // The reverse of EscapeURL: '+' is a space and "%XX" a byte; a '%' not followed by two hex digits
+        // stays as it is.
+        public static string UnEscapeURL(string s)
+        {
+            return UnEscapeURL(s, Encoding.UTF8);
+        }
+
+        public static string UnEscapeURL(string s, Encoding e)
+        {
+            if (s == null)
+                return null;
+            byte[] ascii = Encoding.UTF8.GetBytes(s);
+            List<byte> bytes = new List<byte>(ascii.Length);
+            for (int i = 0; i < ascii.Length; ++i)
+            {
+                int high, low;
+                if (ascii[i] == '+')
+                    bytes.Add((byte)' ');
+                else if (ascii[i] == '%' && i + 2 < ascii.Length && (high = HexValue(ascii[i + 1])) >= 0 &&
+                         (low = HexValue(ascii[i + 2])) >= 0)
+                {
+                    bytes.Add((byte)(high * 16 + low));
+                    i += 2;
+                }
+                else
+                    bytes.Add(ascii[i]);
+            }
+            return e.GetString(bytes.ToArray());
+        }
+
+        static int HexValue(byte c)
+        {
+            if (c >= '0' && c <= '9')
+                return c - '0';
+            if (c >= 'a' && c <= 'f')
+                return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F')
+                return c - 'A' + 10;
+            return -1;
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

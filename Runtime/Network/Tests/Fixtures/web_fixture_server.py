@@ -10,6 +10,9 @@ Paths:
   /falselength/<n>/<claim> 200, Content-Length <claim> but n bytes
   /status/<code>           that status with a short body
   /echo                    the request line, the headers in arrival order and the body, as text
+  /form                    the posted form as a form reader reads it: "type <content type>", then a
+                           line per field ("field <name>=<value>") or file ("file <name> <file name>
+                           <type> <bytes in hex>"), in order
   /file/<name>?chunk=C&delay=MS  a file of <folder> in chunks of C bytes, MS milliseconds apart
   /redirect?to=<url>       302 to <url>
   /chain/<n>               302 to /chain/<n-1>; /chain/0 answers "end"
@@ -29,6 +32,33 @@ import urllib.parse
 
 def pattern(n):
     return bytes((i * 7 + 3) & 0xFF for i in range(n))
+
+
+def read_form(content_type, body):
+    kind, _, parameters = content_type.partition(";")
+    lines = ["type " + kind.strip()]
+    if kind.strip() == "application/x-www-form-urlencoded":
+        for name, value in urllib.parse.parse_qsl(body.decode("ascii"), keep_blank_values=True, strict_parsing=True):
+            lines.append("field %s=%s" % (name, value))
+    elif kind.strip() == "multipart/form-data":
+        boundary = parameters.strip()
+        if not boundary.startswith("boundary="):
+            return lines + ["no boundary"]
+        boundary = boundary[len("boundary="):].strip('"').encode("ascii")
+        parts = body.split(b"--" + boundary)
+        if parts[0] != b"" or parts[-1] != b"--\r\n":
+            return lines + ["malformed"]
+        for part in parts[1:-1]:
+            head, _, value = part[2:-2].partition(b"\r\n\r\n")
+            fields = dict(line.split(": ", 1) for line in head.decode("utf-8").split("\r\n"))
+            disposition = dict(item.strip().split("=", 1) for item in fields["Content-disposition"].split(";")[1:])
+            name = disposition["name"].strip('"')
+            if "filename" in disposition:
+                lines.append("file %s %s %s %s" % (name, disposition["filename"].strip('"'), fields["Content-Type"],
+                                                   value.hex()))
+            else:
+                lines.append("field %s=%s" % (name, value.decode("utf-8")))
+    return lines
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -75,6 +105,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             lines = [self.requestline] + ["%s: %s" % item for item in self.headers.items()]
             body = ("\n".join(lines) + "\n\n").encode() + received
             return self.send_body(200, body, len(body))
+        if kind == "form":
+            length = int(self.headers.get("Content-Length", "0"))
+            body = "\n".join(read_form(self.headers.get("Content-Type", ""), self.rfile.read(length)))
+            return self.send_body(200, body.encode(), len(body.encode()))
         if kind == "file":
             with open(os.path.join(self.folder, os.path.basename(parts[1])), "rb") as f:
                 data = f.read()
