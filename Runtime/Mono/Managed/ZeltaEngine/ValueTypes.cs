@@ -112,7 +112,7 @@ namespace ZeltaEngine
         {
             if (Animator.StringToHash(name) == m_Name)
                 return true;
-            int dot = name.IndexOf('.');
+            int dot = name != null ? name.IndexOf('.') : -1;
             return dot > 0 && dot < name.Length - 1 && Animator.StringToHash(name.Substring(dot + 1)) == m_Name;
         }
         public int nameHash { get { return m_Name; } }
