@@ -226,6 +226,20 @@ TEST(HumanIKTest, AGoalOutOfReachStretchesTheLimbAtMostByItsStretch)
             const float4 wanted = (goal - a) * (1 / math::length3(goal - a));
             EXPECT_TRUE(Near(aim, wanted, 1e-4f)) << "aimed at the goal";
         }
+
+        // A second pass in the same frame (the feet's, then a layer's) works on the stretched pose: the
+        // limb stays at the stretch one pass gives, and goes back to its length for a goal in reach.
+        ik.Pose().m_GoalArray[2].m_WeightT = weight;
+        ik.Pass();
+        const float again = Distance(a, ik.Position(kLeftLowerArmNode)) +
+                            Distance(ik.Position(kLeftLowerArmNode), ik.Position(kLeftHandNode));
+        EXPECT_NEAR(again / before, 1 + 0.05f * weight, 1e-4f) << "second pass, weight " << weight;
+        ik.Pose().m_GoalArray[2].m_X.t = a + (goal - a) * (0.3f / math::length3(goal - a));
+        ik.Pose().m_GoalArray[2].m_WeightT = weight;
+        ik.Pass();
+        const float near = Distance(a, ik.Position(kLeftLowerArmNode)) +
+                           Distance(ik.Position(kLeftLowerArmNode), ik.Position(kLeftHandNode));
+        EXPECT_NEAR(near / before, 1, 1e-4f) << "in reach, weight " << weight;
     }
 }
 
