@@ -99,11 +99,12 @@ void Animator::UpdateController()
 
 void Animator::ReportLostClipRotations()
 {
-    if (m_ReportedLostRotation || m_AvatarWorkspace == nullptr)
+    if (m_ReportedLostRotation || m_AvatarWorkspace == nullptr || m_AvatarWorkspace->m_ControllerWorkspace == nullptr ||
+        m_ClipCounts == nullptr)
         return;
     const ControllerWorkspace& workspace = *m_AvatarWorkspace->m_ControllerWorkspace;
     for (UInt32 layer = 0; layer < m_LayerCount; ++layer)
-        for (UInt32 slot = 0; slot < m_ClipCounts[layer]; ++slot)
+        for (UInt32 slot = 0; slot < m_ClipCounts[layer] && slot < workspace.m_ClipSlotCounts[layer]; ++slot)
         {
             const ClipOutput* output = workspace.m_ClipOutputs[layer][slot];
             if (output == nullptr || !output->m_LostRotation)
