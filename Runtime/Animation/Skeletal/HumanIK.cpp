@@ -221,6 +221,11 @@ float AxisComponent(const float4& v, int axis)
     return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
 }
 
+// A muscle this close to 0 is what rounding leaves of a straight joint (an out-of-reach goal of an
+// earlier pass straightens it through an acos near π): its sign follows the character's heading, not
+// its pose, so it must not pick the side a straight limb bends to.
+constexpr float kStraightMuscle = 1e-3f;
+
 // +1 when the middle joint's muscle on `axis` has at least as much room to grow as to shrink, −1 when
 // less, 0 when it has none either way. A limit that does not bound a side (zero excluded) leaves it open.
 float BendDirection(const IKContext& c, int middle, const float4& muscles, int axis)
@@ -228,7 +233,9 @@ float BendDirection(const IKContext& c, int middle, const float4& muscles, int a
     const Axes* axes = c.AxesOf(middle);
     if (axes == nullptr)
         return 1;
-    const float muscle = AxisComponent(muscles, axis);
+    float muscle = AxisComponent(muscles, axis);
+    if (std::fabs(muscle) < kStraightMuscle)
+        muscle = 0;
     const float min = AxisComponent(axes->m_Limit.m_Min, axis),
                 max = AxisComponent(axes->m_Limit.m_Max, axis);
     const float grow = max > 0 ? (1 - muscle) * max : (max < 0 ? kPi : 0.0f);

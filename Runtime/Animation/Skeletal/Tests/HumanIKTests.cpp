@@ -79,6 +79,27 @@ TEST(HumanIKTest, AStraightLimbBendsTheWayItsRangeAllows)
     }
 }
 
+// A joint an earlier pass straightened keeps a muscle of rounding size, whose sign changes with the
+// character's heading: it must not decide the side, which the joint's range alone decides.
+TEST(HumanIKTest, AStraightLimbsSideIsNotDecidedByRounding)
+{
+    for (float rounding : {-5e-4f, 0.0f, 5e-4f})
+    {
+        HumanAvatarRig ik(0.0f);
+        Axes& elbow = ik.rig.human->m_Skeleton->m_AxesArray[ik.rig.Bones().m_Node[kLeftLowerArmNode].m_AxesId];
+        elbow.m_Type = 1;
+        elbow.m_Limit.m_Min.z = -1.2f;
+        elbow.m_Limit.m_Max.z = 1.2f;
+        SkeletonSetNodeMuscles(*ik.rig.human->m_Skeleton, ik.Local(), float4{0, 0, rounding, 0}, kLeftLowerArmNode);
+        const float4 goal{-0.5f, 1.2f, 0.1f, 0};
+        ik.Pose().m_GoalArray[2].m_X.t = goal;
+        ik.Pose().m_GoalArray[2].m_WeightT = 1;
+        ik.Pass();
+        EXPECT_LT(Distance(ik.Position(kLeftHandNode), goal), 1e-3f) << rounding;
+        EXPECT_GT(ik.Local().m_X[kLeftLowerArmNode].q.z, 0.05f) << rounding;
+    }
+}
+
 // The sample game's Figure as the asset tool builds it frames its legs along y, not along their axes'
 // x: a knee bent about z goes sideways, and the twist spread, keeping each bone's x axis where it was,
 // swung its legs away from their goals. Straight limbs reach their goals in what is written into the
