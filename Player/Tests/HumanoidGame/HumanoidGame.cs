@@ -121,7 +121,7 @@ public class HumanoidChecker : MonoBehaviour
 
     // The unturned figure's hips and shoulders give every figure the same goals in its own frame: each
     // foot 0.85 m straight below its hip, each hand 0.45 m out from its shoulder along the straight arm.
-    // Out of reach: two metres further out.
+    // Out of reach: 2.5 m out from the hip or shoulder, the same ways.
     void SetGoals()
     {
         Vector3[] goals = new Vector3[4];
