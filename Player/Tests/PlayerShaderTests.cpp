@@ -54,6 +54,13 @@ SAMPLE_GAME_TEST(SampleGameShaders, BuiltinAndGameShadersAreFoundByName)
 // and the script mapper finds the ones a script asks for by name, old names included.
 SAMPLE_GAME_TEST(SampleGameShaders, EveryBuiltinShaderOfTheTableLoadsAndScriptsFindThemByName)
 {
+    // The bigger file costs start-up nothing: a shader no level uses is neither read nor parsed until it
+    // is first asked for.
+    const int transparentDiffuse = 30;
+    for (const BuiltinResourceManager::Resource& entry : GetBuiltinResourceManager().GetResources())
+        if (entry.localIdentifier == transparentDiffuse)
+            EXPECT_EQ(nullptr, Object::IDToPointer(entry.instanceID));
+
     int shaders = 0;
     for (const BuiltinResourceManager::Resource& entry : GetBuiltinResourceManager().GetResources())
     {
