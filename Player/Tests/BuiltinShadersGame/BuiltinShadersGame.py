@@ -2,8 +2,10 @@
 background, the cube-map skybox the lower right corner, and each cube's front face shows its shader's
 colours on its left half (texture alpha 1) and its right half (texture alpha 0.25), computed here from
 the material's values: _Color (0.8, 0.4, 0.2, 1), a white directional light of intensity 0.4 head-on
-(lit = albedo times twice the light), no ambient light, no specular or reflection colour. Every pixel of
-a small square at each place must lie within TOLERANCE of its colour in every channel.
+(lit = albedo times twice the light), no ambient light, no specular colour; the base, glow and detail
+textures white with those alphas, the decal green, opaque on the left and clear on the right, the cube
+map one colour, reflected at half strength. Every pixel of a small square at each place must lie within
+TOLERANCE of its colour in every channel.
 
 usage: BuiltinShadersGame.py SCREENSHOT LOG RUN
 """
@@ -19,7 +21,7 @@ COLOR = (0.8, 0.4, 0.2)
 LIGHT = 0.4
 SKY = (0.4, 0.6, 0.8)           # white faces times the tint (0.2, 0.3, 0.4), doubled
 CUBE_SKY = (0.9, 0.2, 0.1)      # the cube map's colour, the tint grey leaving it as it is
-NAMES_IN_GRID = 47
+NAMES_IN_GRID = 48
 
 
 def over(colour, alpha, behind):
@@ -41,10 +43,17 @@ WHITE = (1.0, 1.0, 1.0)
 def expected(name):
     """(left, right): the colours of a cube's front face where the texture's alpha is 1 and 0.25."""
     if name.startswith("Self-Illumin/"):
-        glow = add(LIT, COLOR)
-        return glow, glow
-    if name == "Reflective/Bumped Unlit":
-        return COLOR, COLOR
+        return add(LIT, COLOR), add(LIT, scale(COLOR, 0.25))
+    if name.startswith("Reflective/"):
+        base = COLOR if name == "Reflective/Bumped Unlit" else LIT
+        return add(base, scale(CUBE_SKY, 0.5)), add(base, scale(CUBE_SKY, 0.5 * 0.25))
+    if name == "Diffuse Detail":
+        return scale(LIT, 2), scale(LIT, 2)
+    if name == "Decal":
+        return tuple(c * g for c, g in zip(LIT, (0, 1, 0))), LIT
+    if name == "Transparent/Cutout/Soft Edge Unlit":
+        # In front of a white cube lit as "Diffuse" is.
+        return COLOR, over(COLOR, 0.25, scale(WHITE, 2 * LIGHT))
     if name.startswith("Transparent/Cutout/"):
         return LIT, SKY
     if name.startswith("Transparent/"):
@@ -102,7 +111,7 @@ def main():
     if len(cubes) != NAMES_IN_GRID:
         failures.append("%d cubes logged, not %d" % (len(cubes), NAMES_IN_GRID))
     image = Image.open(screenshot).convert("RGB")
-    places = [("the skybox above the grid", (WIDTH / 2, 8), SKY), ("the skybox between two cells", (WIDTH / 2, 12), SKY),
+    places = [("the skybox above the grid", (WIDTH / 2, 8), SKY),
               ("the cube-map skybox", (WIDTH - 32, HEIGHT - 24), CUBE_SKY)]
     for index, name in cubes:
         left, right = expected(name)

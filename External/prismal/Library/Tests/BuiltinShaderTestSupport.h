@@ -30,7 +30,8 @@ inline const std::vector<std::string>& BuiltinShaderFiles()
         "AlphaTest-BumpSpec.shader", "Decal.shader", "Flare.shader", "skybox cubed.shader", "skybox.shader",
         "Particle AddMultiply.shader", "Particle AddSmooth.shader", "Particle Multiply.shader",
         "Particle MultiplyDouble.shader", "Particle Premultiply Blend.shader",
-        "Particle VertexLit Blended.shader", "Particle Add.shader", "Particle Alpha Blend.shader"};
+        "Particle VertexLit Blended.shader", "Particle Add.shader", "Particle Alpha Blend.shader",
+        "AlphaTest-SoftEdgeUnlit.shader"};
     return kFiles;
 }
 
