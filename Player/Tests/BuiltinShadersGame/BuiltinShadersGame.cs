@@ -25,7 +25,7 @@ public class BuiltinShaderCases : MonoBehaviour
         "Transparent/Cutout/Bumped Specular", "FX/Flare", "Particles/Additive",
         "Particles/~Additive-Multiply", "Particles/Additive (Soft)", "Particles/Alpha Blended",
         "Particles/Multiply", "Particles/Multiply (Double)", "Particles/Alpha Blended Premultiply",
-        "Particles/VertexLit Blended", "Transparent/Cutout/Soft Edge Unlit",
+        "Particles/VertexLit Blended", "Transparent/Cutout/Soft Edge Unlit", "GUI/Text Shader",
     };
 
     public Shader[] stored;
@@ -87,10 +87,10 @@ public class BuiltinShaderCases : MonoBehaviour
 
     static void MakeCube(int index, Shader shader, Texture2D halves, Texture2D decal, Cubemap sky)
     {
-        // The particle, flare and soft-edged shaders draw both sides, so a cube would show its back faces through its
+        // The particle, flare, soft-edged and text shaders draw both sides, so a cube would show its back faces through its
         // front: they get a square facing the camera where a cube's front face would be.
         bool twoSided = shader.name.StartsWith("Particles/") || shader.name.StartsWith("FX/") ||
-                        shader.name.EndsWith("Soft Edge Unlit");
+                        shader.name.EndsWith("Soft Edge Unlit") || shader.name.StartsWith("GUI/");
         GameObject cube = GameObject.CreatePrimitive(twoSided ? PrimitiveType.Plane : PrimitiveType.Cube);
         cube.name = shader.name;
         Debug.Log("BuiltinShaders: cube " + index + " \"" + shader.name + "\"");

@@ -21,7 +21,7 @@ COLOR = (0.8, 0.4, 0.2)
 LIGHT = 0.4
 SKY = (0.4, 0.6, 0.8)           # white faces times the tint (0.2, 0.3, 0.4), doubled
 CUBE_SKY = (0.9, 0.2, 0.1)      # the cube map's colour, the tint grey leaving it as it is
-NAMES_IN_GRID = 48
+NAMES_IN_GRID = 49
 
 
 def over(colour, alpha, behind):
@@ -51,6 +51,8 @@ def expected(name):
         return scale(LIT, 2), scale(LIT, 2)
     if name == "Decal":
         return tuple(c * g for c, g in zip(LIT, (0, 1, 0))), LIT
+    if name == "GUI/Text Shader":
+        return COLOR, over(COLOR, 0.25, SKY)
     if name == "Transparent/Cutout/Soft Edge Unlit":
         # In front of a white cube lit as "Diffuse" is.
         return COLOR, over(COLOR, 0.25, scale(WHITE, 2 * LIGHT))

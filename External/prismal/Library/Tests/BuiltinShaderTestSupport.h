@@ -31,7 +31,7 @@ inline const std::vector<std::string>& BuiltinShaderFiles()
         "Particle AddMultiply.shader", "Particle AddSmooth.shader", "Particle Multiply.shader",
         "Particle MultiplyDouble.shader", "Particle Premultiply Blend.shader",
         "Particle VertexLit Blended.shader", "Particle Add.shader", "Particle Alpha Blend.shader",
-        "AlphaTest-SoftEdgeUnlit.shader"};
+        "AlphaTest-SoftEdgeUnlit.shader", "Font.shader"};
     return kFiles;
 }
 
