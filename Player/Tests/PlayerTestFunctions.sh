@@ -172,3 +172,37 @@ run_until_it_quits() {
     status=$?
     [ $status -eq 0 ] || fail "exit code $status: $(tail -5 "$WORK/out.txt")"
 }
+
+# play_on_every_device RUNS [WINELIB_PLAYER RUN_UNDER_WINE ...]: plays the game laid out in WORK/game until
+# it quits by itself, once for each line of RUNS ("NAME OPTION DEVICE_LINE", OPTION "-" for none) in the
+# Linux player under an X server of its own and, given the Winelib player and the command that runs it
+# under Wine, on Direct3D 9 and 11 ("d3d9", "d3d11"). Each run adds GAME_OPTIONS, logs to WORK/NAME.log
+# and is checked by the caller's `check_run NAME EXIT_CODE DEVICE_LINE`.
+play_on_every_device() {
+    runs=$1
+    shift
+    start_own_xvfb "$WORK"
+    while read -r run option device_line; do
+        [ "$option" = - ] && option=""
+        "$WORK/game/Game" $option $GAME_OPTIONS -logfile "$WORK/$run.log" < /dev/null > "$WORK/$run.out" 2>&1 &
+        pid=$!
+        end_within 1200 $pid || fail "$run: the game did not quit by itself"
+        wait $pid
+        check_run $run $? "$device_line"
+    done <<RUNS
+$runs
+RUNS
+    kill $server 2>/dev/null
+    wait $server 2>/dev/null
+    # The Winelib player finds its data folder by the program's name. RUN_UNDER_WINE brings the X server,
+    # the Wine prefix and the wineserver.
+    [ $# -gt 0 ] || return 0
+    place_executable "$1" "$WORK/game/Game.exe.so"
+    shift
+    for run in d3d9:1 d3d11:2; do
+        device=${run%:*}
+        "$@" "$WORK/game/Game.exe.so" -force-$device $GAME_OPTIONS -logfile "$WORK/$device.log" \
+            > "$WORK/$device.out" 2>&1
+        check_run $device $? "Forcing GfxDevice: ${run#*:}"
+    done
+}

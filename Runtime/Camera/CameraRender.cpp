@@ -129,9 +129,11 @@ void SetBuiltinCameraMatrix(GfxDevice& device, BuiltinShaderMatrixParam which, c
     std::memcpy(device.GetBuiltinParamValues().GetMatrixParam(which), matrix.GetPtr(), sizeof(float) * 16);
 }
 
+// The rectangle counts from the back buffer's bottom-left corner; the device may count from the top.
 void SetViewportFromRect(GfxDevice& device, const RectInt& rect)
 {
-    device.SetViewport(rect.x, rect.y, rect.width, rect.height);
+    const RectInt target = FlipScreenRectForTarget(device, rect);
+    device.SetViewport(target.x, target.y, target.width, target.height);
 }
 
 const TimeManager* GetCameraTimeManager()

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum
@@ -337,6 +338,26 @@ TEST_F(CameraRenderTest, CubemapRenderRefusesAFlatTexture)
     EXPECT_FALSE(camera.StandaloneRenderToCubemap(static_cast<RenderTexture*>(texture.get()), 63));
     EXPECT_TRUE(log.Contains("Render texture must be a cubemap"));
     EXPECT_EQ(m_Device.CountCalls("Clear("), 0);
+}
+
+// A camera over the lower right corner of the window draws there on every device: the Direct3D devices
+// count the back buffer's rows from the top.
+TEST_F(CameraRenderTest, APartialViewportLiesWhereItsRectangleSaysOnEveryDevice)
+{
+    const std::pair<GfxDeviceRenderer, const char*> cases[] = {{kGfxRendererOpenGL, "SetViewport(288, 0, 32, 20)"},
+                                                               {kGfxRendererD3D9, "SetViewport(288, 180, 32, 20)"},
+                                                               {kGfxRendererD3D11, "SetViewport(288, 180, 32, 20)"}};
+    for (const auto& [renderer, viewport] : cases)
+    {
+        RecordingGfxDevice device(renderer);
+        device.SetCurrentTargetSize(320, 200);
+        SetGfxDevice(&device);
+        Camera& camera = MakeCamera(m_Objects, "Corner Camera");
+        camera.SetNormalizedViewportRect(Rectf(0.9f, 0.0f, 0.1f, 0.1f));
+        camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
+        EXPECT_EQ(device.CountCalls(viewport), 1) << int(renderer);
+        SetGfxDevice(&m_Device);
+    }
 }
 
 TEST_F(CameraRenderTest, CubemapRenderDrawsTheMaskedFacesAndPutsTheCameraBack)
