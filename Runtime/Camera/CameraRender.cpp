@@ -148,8 +148,8 @@ void ClearCameraTarget(int clearFlags, const Rectf& rect, const ColorRGBAf& colo
     const UInt32 mask = CameraClearMask(clearFlags, hasSkybox);
     if (mask == 0)
         return;
-    const RectInt pixels = RectfToRectInt(rect);
     GfxDevice& device = GetGfxDevice();
+    const RectInt pixels = FlipScreenRectForTarget(device, RectfToRectInt(rect));
     device.SetScissorRect(pixels.x, pixels.y, pixels.width, pixels.height);
     device.Clear(mask, color.GetPtr(), depth, stencil);
     device.DisableScissor();
@@ -325,8 +325,10 @@ void Camera::SetupRender(int renderFlags)
         int height = 0;
         device.GetRenderSurfaceSize(color, &width, &height);
         RenderTexture::SetActiveBuffers(1, &color, depth, m_CurrentTargetTexture, width, height, face, 1);
-        SetViewportFromRect(device, m_CurrentTargetTexture == nullptr ? viewport
-                                                                      : RectfToRectInt(GetRenderRectangle()));
+        SetViewportFromRect(device,
+                            FlipScreenRectForTarget(device, m_CurrentTargetTexture == nullptr
+                                                                ? viewport
+                                                                : RectfToRectInt(GetRenderRectangle())));
     }
     device.SetProjectionMatrix(GetProjectionMatrix().GetPtr());
     device.SetViewMatrix(GetWorldToCameraMatrix().GetPtr());

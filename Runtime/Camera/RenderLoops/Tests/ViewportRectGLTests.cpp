@@ -113,9 +113,9 @@ TEST_F(ViewportRectGLTest, ShadowedSceneInAPartOfTheTargetIsTheWholePictureScale
             Render(path, Rectf(0, 0, 1, 1), target, whole);
             for (const Rectf& rect : kRects)
             {
-                SCOPED_TRACE(testing::Message() << "path " << path << (target ? ", texture" : ", screen") << ", rect ("
-                                                << rect.x << ", " << rect.y << ", " << rect.width << ", "
-                                                << rect.height << ")");
+                SCOPED_TRACE(testing::Message()
+                             << "path " << path << (target ? ", texture" : ", screen") << ", rect (" << rect.x
+                             << ", " << rect.y << ", " << rect.width << ", " << rect.height << ")");
                 Image part(gltest::kSize, gltest::kSize, kTexFormatARGB32);
                 Render(path, rect, target, part);
                 ExpectScaledInto(whole, rect, part);
