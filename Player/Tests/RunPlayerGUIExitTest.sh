@@ -1,5 +1,7 @@
 #!/bin/sh
-# End to end: a C# game on Xvfb whose OnGUI leaves through GUIUtility.ExitGUI on the first mouse press
+# End to end: a C# game on Xvfb whose OnGUI draws a window in a skin it makes with
+# ScriptableObject.CreateInstance<GUISkin>() (the game lists no script for the engine's own class), and
+# leaves through GUIUtility.ExitGUI on the first mouse press
 # (xdotool clicks its button). That leaves nothing in the log but the game's own line, and the next
 # click on the button counts. A third press, where OnGUI throws an error of its own, logs that error
 # once, and the click after it counts again.
@@ -48,6 +50,9 @@ elif ! wait_for_text "$log" "GUIExit: ready" $game 60; then
     echo "FAIL: the game never started: $(cat "$log")"
     failed=1
 else
+    # A skin made by ScriptableObject.CreateInstance<GUISkin>(), though the game lists no script for it.
+    wait_for_text "$log" "GUIExit: window 7 in the made skin True window" $game 30 ||
+        { echo "FAIL: no window in the made skin: $(grep -F "GUISkin" "$log"; grep -F "GUIExit: window" "$log")"; failed=1; }
     click_and_wait "GUIExit: leaving OnGUI"
     click_and_wait "GUIExit: button clicked after press 2"
     click_and_wait "GUIExit: OnGUI gave up"

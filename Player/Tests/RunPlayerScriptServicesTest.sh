@@ -73,6 +73,9 @@ grep -qF "CoreServicesReport: settings 3 True made True True" "$log" ||
     fail "the object made by new was not warned about once: $(grep -F "must be instantiated" "$log")"
 [ "$(count "Instance of MissingSettings couldn't be created because there is no script with that name.")" -eq 1 ] ||
     fail "the class without a script was not named"
+# The engine's own GUISkin is made by type and by name though the game lists no script for it.
+grep -qF "CoreServicesReport: skin made True True True" "$log" ||
+    fail "CreateInstance<GUISkin>: $(grep -F "GUISkin" "$log"; grep -F "CoreServicesReport: skin" "$log")"
 # The prefab of the resource folders instantiates and stands for its rigid body, not for a texture; the
 # folder a holds a/x and A/X, not ab/x.
 grep -qF "CoreServicesReport: resources Crate(Clone) Rigidbody True grass 2" "$log" ||

@@ -117,7 +117,7 @@ void Animator::OnTransformChanged(int mask)
 
 Avatar* Animator::GetAvatar() const
 {
-    return m_Avatar;
+    return m_Avatar.Get("m_Avatar");
 }
 
 void Animator::SetAvatar(PPtr<Avatar> avatar)
@@ -131,7 +131,7 @@ void Animator::SetAvatar(PPtr<Avatar> avatar)
 
 RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const
 {
-    return m_Controller;
+    return m_Controller.Get("m_Controller");
 }
 
 void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)

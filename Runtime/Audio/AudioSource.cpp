@@ -221,7 +221,7 @@ void AudioSource::ApplyChannelGroup(AudioKit::Channel& channel)
 // ---- playing --------------------------------------------------------------------------------------------
 AudioClip* AudioSource::GetClip() const
 {
-    return m_AudioClip;
+    return m_AudioClip.Get("m_audioClip");
 }
 
 void AudioSource::SetClip(AudioClip* clip)

@@ -18,6 +18,12 @@
 // The PPtr dereference: null for 0; the table's object; else the persistent manager's read.
 Object* PPtrToObject(int instanceID);
 
+// The typed dereference: PPtrToObject's object when its class derives from classID, else null. A
+// reference to an object of another class (a data folder's slip: a mesh field naming a shader) is an
+// error naming the field (when given), the class expected and the class found; said once for each
+// field and object, as renderers dereference their handles every frame.
+Object* PPtrToObjectOfClass(int instanceID, int classID, const char* field = nullptr);
+
 template <typename T> class PPtr
 {
 public:
@@ -40,8 +46,12 @@ public:
     void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
     bool IsNull() const { return m_InstanceID == 0; }
 
-    // May load the object (see above); null when it cannot be had or is not a T.
-    T* Get() const { return dynamic_pptr_cast<T>(PPtrToObject(m_InstanceID)); }
+    // May load the object (see above); null when it cannot be had or is not a T (an error then, naming
+    // `field` when given: the serialized name of the field that holds the handle).
+    T* Get(const char* field = nullptr) const
+    {
+        return static_cast<T*>(PPtrToObjectOfClass(m_InstanceID, T::GetClassIDStatic(), field));
+    }
     operator T*() const { return Get(); }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
@@ -96,7 +106,7 @@ public:
     {
         if ((m_Target & 1u) != 0)
         {
-            T* object = dynamic_pptr_cast<T>(PPtrToObject(GetInstanceID()));
+            T* object = static_cast<T*>(PPtrToObjectOfClass(GetInstanceID(), T::GetClassIDStatic()));
             if (object != nullptr)
                 m_Target = reinterpret_cast<uintptr_t>(object);
             return object;

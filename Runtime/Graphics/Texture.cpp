@@ -112,7 +112,7 @@ void Texture::NotifyUVScaleChanged()
 
 TexEnvTexture* ResolveTextureInstanceID(int instanceID)
 {
-    return PPtr<Texture>::FromInstanceID(instanceID).Get();
+    return PPtr<Texture>::FromInstanceID(instanceID).Get("m_Texture");
 }
 
 void* Texture::GetNativeTexturePtr()

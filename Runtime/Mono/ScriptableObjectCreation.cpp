@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/ScriptingMethodRegistry.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -56,6 +57,32 @@ MonoBehaviour* CreateScriptableObjectBehaviour(MonoScript& script, MonoObject* i
     behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return behaviour;
 }
+
+// The engine's own scriptable classes (GUISkin) are no game's scripts: a game lists none for them, so
+// their runtime script is made the first time one is asked for.
+MonoScript* FindOrMakeRuntimeScript(MonoClass* klass)
+{
+    if (MonoScript* script = MonoScriptManager::FindRuntimeScript(klass))
+        return script;
+    const MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || manager->GetEngineImage() == nullptr ||
+        mono_class_get_image(klass) != manager->GetEngineImage() ||
+        !mono_class_is_subclass_of(klass, manager->GetCommonClasses().scriptableObject, false))
+        return nullptr;
+    return CreateMonoScriptForClass(klass);
+}
+
+// By name, a game's script first, then the engine's own class of that name.
+MonoScript* FindOrMakeRuntimeScriptByName(const std::string& className)
+{
+    if (MonoScript* script = MonoScriptManager::FindRuntimeScriptByName(className))
+        return script;
+    const MonoManager* manager = GetMonoManagerPtr();
+    MonoImage* engine = manager != nullptr ? manager->GetEngineImage() : nullptr;
+    MonoClass* klass =
+        engine != nullptr ? mono_class_from_name(engine, "ZeltaEngine", className.c_str()) : nullptr;
+    return klass != nullptr ? FindOrMakeRuntimeScript(klass) : nullptr;
+}
 } // namespace
 
 MonoScript* FindScriptForScriptableObjectClass(MonoClass* klass)
@@ -65,8 +92,7 @@ MonoScript* FindScriptForScriptableObjectClass(MonoClass* klass)
         ErrorString("Instance couldn't be created because type was null.");
         return nullptr;
     }
-    return UsableScriptableObjectScript(MonoScriptManager::FindRuntimeScript(klass),
-                                        mono_class_get_name(klass), true);
+    return UsableScriptableObjectScript(FindOrMakeRuntimeScript(klass), mono_class_get_name(klass), true);
 }
 
 MonoObject* CreateScriptableObjectFromType(MonoObject* type)
@@ -78,8 +104,8 @@ MonoObject* CreateScriptableObjectFromType(MonoObject* type)
 
 MonoObject* CreateScriptableObjectFromName(const std::string& className)
 {
-    MonoScript* script = UsableScriptableObjectScript(MonoScriptManager::FindRuntimeScriptByName(className),
-                                                      className.c_str(), false);
+    MonoScript* script =
+        UsableScriptableObjectScript(FindOrMakeRuntimeScriptByName(className), className.c_str(), false);
     return script != nullptr ? CreateScriptableObjectBehaviour(*script, nullptr)->GetInstance() : nullptr;
 }
 

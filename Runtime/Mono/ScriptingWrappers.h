@@ -11,6 +11,7 @@
 //   - raising managed exceptions (never return)
 //   - attaching foreign threads (a table of four)
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Utilities/EngineString.h"
 
@@ -59,6 +60,13 @@ MonoObject* ConnectScriptingWrapperToObject(MonoObject* wrapper, Object* object)
 void DisconnectScriptingWrapperFromObject(Object& object);
 // Loads the object on demand; null for 0 or an ID that names nothing.
 MonoObject* PPtrToScriptingObject(int instanceID);
+// A stored reference as a script sees it: null for an empty handle, one that leads nowhere or one whose
+// object is not a T (an error then naming `field`, the serialized field that holds the handle), so a
+// script never holds, say, a shader where it expects a mesh.
+template <class T> MonoObject* StoredReferenceToScriptingObject(const PPtr<T>& handle, const char* field)
+{
+    return ObjectToScriptingObject(handle.Get(field));
+}
 // threadSafe: the form the loading thread uses.
 MonoObject* InstanceIDToScriptingObject(int instanceID, bool threadSafe);
 // The managed twin of a native-owned slot (a garbage-collector handle), created when missing or

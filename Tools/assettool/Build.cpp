@@ -133,7 +133,7 @@ private:
     // pathID and destroyed; nothing to do for null.
     bool AddOwnTexture(Texture2D* texture, SInt32 pathID, int line, SerializedFileWriter& writer);
     // Each object the writer took is noted for the reference check; a path ID it refused was used twice.
-    bool Added(bool added, SInt32 pathID, int line);
+    bool Added(bool added, SInt32 pathID, int classID, int line);
     bool WriteObjectData(const DescriptionObject& object, int classID, SInt32 typeID,
                          const std::vector<UInt8>& bytes, const TypeTree& tree, SerializedFileWriter& writer);
 
@@ -144,7 +144,8 @@ private:
     std::map<const ClassLayout*, SInt32> m_ScriptTypeIDs;          // one type entry per script layout
     const NavMeshBakes& m_Bakes;
     const std::string& m_FileName; // in the data folder; "" for a file built alone
-    std::set<SInt64> m_PathIDs;    // the objects added so far
+    FileObjects m_Objects;         // the objects added so far
+    std::vector<FieldReference> m_FieldReferences; // those the objects' fields hold, with their handle types
 };
 
 bool FileBuilder::ResolveClass(const DescriptionObject& object, int& classID)
@@ -296,6 +297,7 @@ bool FileBuilder::ObjectBytes(const DescriptionObject& object, int classID, cons
     for (const DescriptionAssignment& assignment : more)
         if (!ApplyAssignment(value, assignment, classID, error))
             return ReportError(m_SourceName, assignment.line, error);
+    CollectFieldReferences(value, object.line, m_FieldReferences);
     // The writer starts every object on a multiple of 8 bytes, so alignment counted from the object's
     // start is alignment in the stream.
     WriteFieldValues(value, 0, m_Description.bigEndian, bytes);
@@ -316,8 +318,9 @@ bool FileBuilder::AddBuiltObject(const DescriptionObject& object, Object* built,
     if (built == nullptr)
         return false;
     const bool added = writer.AddObject(object.pathID, *built);
+    const int classID = built->GetClassID();
     DeleteObjectInternal(built);
-    return Added(added, object.pathID, object.line);
+    return Added(added, object.pathID, classID, object.line);
 }
 
 // Avatars and controllers hold their data as blobs the engine writes: little-endian files only.
@@ -506,17 +509,18 @@ bool FileBuilder::AddOwnTexture(Texture2D* texture, SInt32 pathID, int line, Ser
     if (texture == nullptr)
         return true;
     const bool added = !m_Description.bigEndian && writer.AddObject(pathID, *texture);
+    const int classID = texture->GetClassID();
     DeleteObjectInternal(texture);
     if (m_Description.bigEndian)
         return ReportError(m_SourceName, line, "textures cannot be written in big-endian files");
-    return Added(added, pathID, line);
+    return Added(added, pathID, classID, line);
 }
 
-bool FileBuilder::Added(bool added, SInt32 pathID, int line)
+bool FileBuilder::Added(bool added, SInt32 pathID, int classID, int line)
 {
     if (!added)
         return ReportError(m_SourceName, line, "path ID " + std::to_string(pathID) + " is used twice");
-    m_PathIDs.insert(pathID);
+    m_Objects[pathID] = classID;
     return true;
 }
 
@@ -526,7 +530,7 @@ bool FileBuilder::WriteObjectData(const DescriptionObject& object, int classID, 
 {
     return Added(
         writer.AddObjectData(object.pathID, classID, typeID, bytes.data(), UInt32(bytes.size()), &tree),
-        object.pathID, object.line);
+        object.pathID, classID, object.line);
 }
 
 bool FileBuilder::Build(dynamic_array<UInt8>& file, FileReferences& references)
@@ -555,7 +559,8 @@ bool FileBuilder::Build(dynamic_array<UInt8>& file, FileReferences& references)
         writer.AddExternalRef(identifier);
         references.externals.push_back(external.pathName);
     }
-    references.pathIDs = m_PathIDs;
+    references.objects = m_Objects;
+    references.fieldReferences = m_FieldReferences;
     for (const DescriptionObject& object : m_Description.objects)
         for (const DescriptionAssignment& assignment : object.assignments)
             CollectReferences(assignment.value, references.references);

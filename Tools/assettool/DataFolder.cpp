@@ -397,7 +397,7 @@ int BuildDataFolder(const std::string& descriptionPath, const std::string& outpu
         {
             if (!BuildSerializedFileInMemory(entry.text, descriptionPath, built[i], &bakes, entry.name))
                 return 1;
-            objects.AddWritten(entry.name, built[i].references.pathIDs);
+            objects.AddWritten(entry.name, built[i].references.objects);
         }
         else if (entry.kind == FolderEntry::kCopy)
             objects.AddCopied(entry.name, CopySource(entry, base));

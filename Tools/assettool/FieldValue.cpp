@@ -534,6 +534,7 @@ FieldValue* FindChild(FieldValue& record, const std::string& name)
 bool ApplyValue(FieldValue& target, const DescriptionValue& given, const std::string& path, int ownerClassID,
                 std::string& error)
 {
+    target.line = given.line;
     switch (target.kind)
     {
     case FieldValue::kLeaf:

@@ -48,6 +48,7 @@ struct FieldValue
     UInt64 bits = 0;                  // kLeaf: the value in host order, in the low `size` bytes
     std::vector<FieldValue> children; // kRecord: one per child node; kArray: the elements
     std::string bytes;                // kBytes
+    int line = 0;                     // the description's line that set the value; 0 for a default
 
     // A string field: a "string" node holding one array of characters.
     bool IsString() const;

@@ -39,9 +39,9 @@ bool IsInsideFolder(const std::string& name)
     return name.back() != '/';
 }
 
-void FolderObjects::AddWritten(const std::string& name, const std::set<SInt64>& pathIDs)
+void FolderObjects::AddWritten(const std::string& name, const FileObjects& objects)
 {
-    m_Written[LowerCase(name)] = &pathIDs;
+    m_Written[LowerCase(name)] = &objects;
 }
 
 void FolderObjects::AddCopied(const std::string& name, const std::string& source)
@@ -49,7 +49,7 @@ void FolderObjects::AddCopied(const std::string& name, const std::string& source
     m_CopySources[LowerCase(name)] = source;
 }
 
-const std::set<SInt64>* FolderObjects::Find(const std::string& pathName)
+const FileObjects* FolderObjects::Find(const std::string& pathName)
 {
     const std::string name = LowerCase(pathName) == LowerCase(kResourcePath) ? kBuiltinResourceFileName : pathName;
     const std::string key = LowerCase(name);
@@ -64,20 +64,20 @@ const std::set<SInt64>* FolderObjects::Find(const std::string& pathName)
     return ReadStored(key, m_OutputFolder + "/" + name);
 }
 
-const std::set<SInt64>* FolderObjects::ReadStored(const std::string& key, const std::string& path)
+const FileObjects* FolderObjects::ReadStored(const std::string& key, const std::string& path)
 {
     auto stored = m_Stored.find(key);
     if (stored != m_Stored.end())
         return stored->second.get();
-    std::unique_ptr<std::set<SInt64>>& pathIDs = m_Stored[key];
+    std::unique_ptr<FileObjects>& objects = m_Stored[key];
     SerializedFile file;
     if (IsRegularFile(path) &&
         file.InitializeRead(path, ResourceImageGroup(), kCacheBlockSize, kCacheBlockCount, 0))
     {
-        pathIDs.reset(new std::set<SInt64>);
+        objects.reset(new FileObjects);
         for (const SerializedObjectInfo& info : file.GetObjects())
             if (info.isDestroyed == 0)
-                pathIDs->insert(info.pathID);
+                (*objects)[info.pathID] = info.classID;
     }
-    return pathIDs.get();
+    return objects.get();
 }

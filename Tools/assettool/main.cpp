@@ -55,7 +55,8 @@ FILE* SeparateOutputFromLog()
 // Takes the options of build and folder out of the arguments. "--managed DATAFOLDER": the folder whose
 // "Mono" and "Managed" hold the runtime and the game's assemblies, for script behaviours (a folder build
 // defaults to its output folder, written with its assemblies before the tool runs).
-// "--allow-dangling-references": references that lead nowhere are written as given.
+// "--allow-dangling-references": references that lead nowhere, or to an object of a class their field
+// cannot hold, are written as given.
 bool TakeBuildOptions(int& argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";

@@ -65,6 +65,12 @@ public class CoreServicesReport : MonoBehaviour
 {
     void Start()
     {
+        // The engine's own skin class, made by type and by name: the game lists no script for it.
+        GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
+        Debug.Log("CoreServicesReport: skin made " + (skin != null) + " " +
+                  (skin != null && skin.GetInstanceID() != 0) + " " +
+                  (ScriptableObject.CreateInstance("GUISkin") is GUISkin));
+
         GameSettings byName = (GameSettings)ScriptableObject.CreateInstance("GameSettings");
         GameSettings byType = ScriptableObject.CreateInstance<GameSettings>();
         GameSettings made = new GameSettings();

@@ -292,6 +292,15 @@ public class TypedAccessChecker : MonoBehaviour
         Check("FindObjectOfType(typeof(TypedAccessChecker))", FindObjectOfType(typeof(TypedAccessChecker)) == this,
               "another");
 
+        // FindWithTag is FindGameObjectWithTag under the name most game code uses.
+        Check("FindWithTag(\"Finish\") without any", GameObject.FindWithTag("Finish") == null, "not null");
+        m_C.tag = "Finish";
+        Check("FindWithTag(\"Finish\")", GameObject.FindWithTag("Finish") == m_C,
+              "got " + Name(GameObject.FindWithTag("Finish") != null
+                                ? GameObject.FindWithTag("Finish").transform
+                                : null));
+        m_C.tag = "Untagged";
+
         BoxCollider original = m_C.GetComponent<BoxCollider>();
         BoxCollider clone = Instantiate(original);
         Check("Instantiate<BoxCollider>() gives the clone's BoxCollider",

@@ -1,10 +1,12 @@
 // The class registry: the class table, derivation through the bit matrix, name lookups, production
 // and the start-up steps.
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <gtest/gtest.h>
 
@@ -309,6 +311,37 @@ TEST_F(ClassRegistryTest, HandlesRefuseObjectsOfUnrelatedClasses)
     EXPECT_EQ(asObject.Get(), flare);
     EXPECT_EQ(dynamic_pptr_cast<Object>(flare), flare);
     DeleteObjectInternal(flare);
+}
+
+// A stored reference that leads to an object of another class (a data folder's slip) reads as null
+// through every typed handle; the error names the field where the reader knows it, once for each field
+// and object, as renderers read their handles every frame.
+TEST_F(ClassRegistryTest, AHandleToAnObjectOfAnotherClassReadsAsNullWithOneErrorForEachField)
+{
+    GameObject* object = static_cast<GameObject*>(Object::Produce(ClassID(GameObject)));
+    object->SetName("Not A Transform");
+    const PPtr<Transform> handle = PPtr<Transform>::FromInstanceID(object->GetInstanceID());
+    ImmediatePtr<Transform> immediate;
+    immediate.SetInstanceID(object->GetInstanceID());
+    ScopedLogCatcher log;
+    for (int read = 0; read < 2; ++read)
+    {
+        EXPECT_EQ(handle.Get("m_Father"), nullptr);
+        EXPECT_EQ(static_cast<Transform*>(handle), nullptr);
+        EXPECT_EQ(static_cast<Transform*>(immediate), nullptr);
+    }
+    EXPECT_FALSE(immediate.IsResolved());
+    EXPECT_TRUE(
+        log.Contains("The reference in m_Father leads to GameObject \"Not A Transform\", which is not of "
+                     "class Transform: it reads as null."));
+    EXPECT_TRUE(log.Contains(
+        "A reference to class Transform leads to GameObject \"Not A Transform\": it reads as null."));
+    EXPECT_EQ(log.Count(), 2u);
+    // Its own class and its bases read it, without a word.
+    EXPECT_EQ(PPtr<GameObject>::FromInstanceID(object->GetInstanceID()).Get("m_GameObject"), object);
+    EXPECT_EQ(PPtr<Object>::FromInstanceID(object->GetInstanceID()).Get(), object);
+    EXPECT_EQ(log.Count(), 2u);
+    DeleteObjectInternal(object);
 }
 
 // ---- start-up steps, each in a fresh process -----------------------------------------------------------

@@ -454,7 +454,8 @@ MonoArray* ClipStatesToScriptingArray(const std::vector<AnimationInfo>& clips)
     char* element = static_cast<char*>(GetScriptingArrayStart(array));
     for (const AnimationInfo& info : clips)
     {
-        mono_gc_wbarrier_set_arrayref(array, element, PPtrToScriptingObject(info.clip.GetInstanceID()));
+        mono_gc_wbarrier_set_arrayref(array, element,
+                                      StoredReferenceToScriptingObject(info.clip, "m_AnimationClips"));
         std::memcpy(element + sizeof(MonoObject*), &info.weight, sizeof(float));
         element += elementSize;
     }

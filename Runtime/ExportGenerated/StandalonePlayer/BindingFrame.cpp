@@ -16,9 +16,11 @@ Object* ResolveScriptingWrapper(MonoObject* wrapper, int classID)
     if (wrapper == nullptr)
         return nullptr;
     RefuseObjectInAudioMixer(wrapper);
-    if (Object* cached = GetCachedPtrFromScriptingWrapper(wrapper))
-        return cached;
-    Object* object = PPtr<Object>::FromInstanceID(GetInstanceIDFromScriptingWrapper(wrapper));
+    // A wrapper of another class can arrive where a binding expects its own (a managed Mesh variable
+    // holding a Shader), so the cached pointer is tested as the loaded object is.
+    Object* object = GetCachedPtrFromScriptingWrapper(wrapper);
+    if (object == nullptr)
+        object = PPtr<Object>::FromInstanceID(GetInstanceIDFromScriptingWrapper(wrapper));
     return object != nullptr && object->IsDerivedFrom(classID) ? object : nullptr;
 }
 

@@ -28,8 +28,8 @@ inline bool ScriptingBoolIsTrue(ScriptingBool value)
 // Registers names[i] -> functions[i] for every i up to the null name that ends the names.
 void RegisterInternalCallTable(const char* const* names, const void* const* functions);
 
-// The engine object behind a wrapper: its cached pointer when set (no class test), else its instance
-// ID, loaded on demand and kept only when its class derives from classID. Null when neither gives one.
+// The engine object behind a wrapper: its cached pointer when set, else its instance ID, loaded on
+// demand; kept only when its class derives from classID. Null when neither gives one.
 // Inside OnAudioFilterRead it raises the refusal of the call instead (ScriptsInAudioMixer.h).
 Object* ResolveScriptingWrapper(MonoObject* wrapper, int classID);
 

@@ -185,7 +185,7 @@ void Camera_CUSTOM_INTERNAL_set_pixelRect(MonoObject* self, const Rectf* value)
 
 MonoObject* Camera_Get_targetTexture(MonoObject* self)
 {
-    return PPtrToScriptingObject(ResolveSelf<Camera>(self).GetTargetTexture().GetInstanceID());
+    return StoredReferenceToScriptingObject(ResolveSelf<Camera>(self).GetTargetTexture(), "m_TargetTexture");
 }
 
 void Camera_Set_targetTexture(MonoObject* self, MonoObject* texture)

@@ -145,7 +145,8 @@ void GUIStyleState_CUSTOM_INTERNAL_set_textColor(MonoObject* self, const ColorRG
 
 MonoObject* GUIStyleState_Get_background(MonoObject* self)
 {
-    return PPtrToScriptingObject(StyleStateRecord(self).m_Background.GetInstanceID());
+    return StoredReferenceToScriptingObject(
+        PPtr<Texture2D>::FromInstanceID(StyleStateRecord(self).m_Background.GetInstanceID()), "m_Background");
 }
 
 // Only a Texture2D is kept; anything else leaves no background.
@@ -217,7 +218,8 @@ void GUIStyle_CUSTOM_AssignRectOffset(MonoObject* self, int index, const RectOff
 
 MonoObject* GUIStyle_Get_font(MonoObject* self)
 {
-    return PPtrToScriptingObject(StyleRecord(self).m_Font.GetInstanceID());
+    return StoredReferenceToScriptingObject(
+        PPtr<Font>::FromInstanceID(StyleRecord(self).m_Font.GetInstanceID()), "m_Font");
 }
 
 // Only a Font is kept; anything else means the default font.

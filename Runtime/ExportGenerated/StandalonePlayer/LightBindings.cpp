@@ -137,7 +137,8 @@ void Light_Set_cookie(MonoObject* self, MonoObject* cookie)
 
 MonoObject* Light_Get_flare(MonoObject* self)
 {
-    return PPtrToScriptingObject(ResolveSelf<Light>(self).GetFlareInstanceID());
+    return StoredReferenceToScriptingObject(
+        PPtr<Flare>::FromInstanceID(ResolveSelf<Light>(self).GetFlareInstanceID()), "m_Flare");
 }
 
 void Light_Set_flare(MonoObject* self, MonoObject* flare)

@@ -28,10 +28,12 @@ MonoArray* LightmapSettings_Get_lightmaps()
     for (size_t i = 0; i < lightmaps.size(); ++i)
     {
         MonoObject* data = mono_object_new(mono_domain_get(), dataClass);
-        mono_gc_wbarrier_generic_store(LightmapDataField(data, "m_Lightmap"),
-                                       PPtrToScriptingObject(lightmaps[i].m_Lightmap.GetInstanceID()));
-        mono_gc_wbarrier_generic_store(LightmapDataField(data, "m_IndirectLightmap"),
-                                       PPtrToScriptingObject(lightmaps[i].m_IndirectLightmap.GetInstanceID()));
+        mono_gc_wbarrier_generic_store(
+            LightmapDataField(data, "m_Lightmap"),
+            StoredReferenceToScriptingObject(lightmaps[i].m_Lightmap, "m_Lightmap"));
+        mono_gc_wbarrier_generic_store(
+            LightmapDataField(data, "m_IndirectLightmap"),
+            StoredReferenceToScriptingObject(lightmaps[i].m_IndirectLightmap, "m_IndirectLightmap"));
         mono_gc_wbarrier_set_arrayref(array, static_cast<MonoObject**>(GetScriptingArrayStart(array)) + i, data);
     }
     return array;
@@ -79,7 +81,8 @@ void LightmapSettings_Set_bakedColorSpace(int)
 
 MonoObject* LightmapSettings_Get_lightProbes()
 {
-    return PPtrToScriptingObject(GetLightmapSettings().GetLightProbesInstanceID());
+    return StoredReferenceToScriptingObject(
+        PPtr<LightProbes>::FromInstanceID(GetLightmapSettings().GetLightProbesInstanceID()), "m_LightProbes");
 }
 
 // Anything but light probes clears the reference.

@@ -64,7 +64,8 @@ void Material_CUSTOM_SetTexture(MonoObject* self, MonoString* name, MonoObject* 
 MonoObject* Material_CUSTOM_GetTexture(MonoObject* self, MonoString* name)
 {
     const TextureRef texture = ResolveMaterial(self).GetTexture(ScriptingStringToFastPropertyName(name));
-    return PPtrToScriptingObject(texture.GetInstanceID());
+    return StoredReferenceToScriptingObject(PPtr<Texture>::FromInstanceID(texture.GetInstanceID()),
+                                            "m_Texture");
 }
 
 // Element first, second of a texture's placement (scale, offset, pivot, rotation); the defaults when the

@@ -21,7 +21,7 @@ void MeshFilter_Set_mesh(MonoObject* self, MonoObject* mesh)
 
 MonoObject* MeshFilter_Get_sharedMesh(MonoObject* self)
 {
-    return PPtrToScriptingObject(ResolveSelf<MeshFilter>(self).GetSharedMeshHandle().GetInstanceID());
+    return StoredReferenceToScriptingObject(ResolveSelf<MeshFilter>(self).GetSharedMeshHandle(), "m_Mesh");
 }
 
 void MeshFilter_Set_sharedMesh(MonoObject* self, MonoObject* mesh)

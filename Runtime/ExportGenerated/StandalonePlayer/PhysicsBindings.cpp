@@ -1364,7 +1364,7 @@ void Collider_Set_isTrigger(MonoObject* self, ScriptingBool value)
 
 MonoObject* Collider_Get_sharedMaterial(MonoObject* self)
 {
-    return ObjectToScriptingObject(ResolveSelf<Collider>(self).GetMaterial().Get());
+    return ObjectToScriptingObject(ResolveSelf<Collider>(self).GetMaterial().Get("m_Material"));
 }
 
 // Also the setter of `material`: both assign the material given (or none).

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Drawing/Projector.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/GraphicsBindings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Shaders/Materials/Material.h"
 
 #include <iterator>
 
@@ -66,7 +67,8 @@ void Projector_Set_ignoreLayers(MonoObject* self, int layers)
 
 MonoObject* Projector_Get_material(MonoObject* self)
 {
-    return PPtrToScriptingObject(ResolveSelf<Projector>(self).GetMaterialInstanceID());
+    return StoredReferenceToScriptingObject(
+        PPtr<Material>::FromInstanceID(ResolveSelf<Projector>(self).GetMaterialInstanceID()), "m_Material");
 }
 
 // The projector moves to the new material's queue.

@@ -103,7 +103,7 @@ void RenderSettings_Set_flareStrength(float strength)
 
 MonoObject* RenderSettings_Get_skybox()
 {
-    return PPtrToScriptingObject(GetRenderSettings().GetSkyboxMaterial().GetInstanceID());
+    return StoredReferenceToScriptingObject(GetRenderSettings().GetSkyboxMaterial(), "m_SkyboxMaterial");
 }
 
 // A null or missing material clears the skybox.

@@ -25,7 +25,8 @@ MonoClass* MaterialClass()
 
 MonoObject* Renderer_Get_staticBatchRootTransform(MonoObject* self)
 {
-    return PPtrToScriptingObject(ResolveSelf<Renderer>(self).GetStaticBatchRoot().GetInstanceID());
+    return StoredReferenceToScriptingObject(ResolveSelf<Renderer>(self).GetStaticBatchRoot(),
+                                            "m_StaticBatchRoot");
 }
 
 void Renderer_Set_staticBatchRootTransform(MonoObject* self, MonoObject* root)
@@ -102,7 +103,8 @@ MonoObject* Renderer_Get_material(MonoObject* self)
     Renderer& renderer = ResolveSelf<Renderer>(self);
     if (renderer.GetMaterialCount() == 0)
         return nullptr;
-    return PPtrToScriptingObject(renderer.GetAndAssignInstantiatedMaterial(0, false).GetInstanceID());
+    return StoredReferenceToScriptingObject(renderer.GetAndAssignInstantiatedMaterial(0, false),
+                                            "m_Materials");
 }
 
 // Behind set_material and set_sharedMaterial: the instance ID is stored without a class test.
@@ -119,14 +121,14 @@ MonoObject* Renderer_Get_sharedMaterial(MonoObject* self)
     Renderer& renderer = ResolveSelf<Renderer>(self);
     if (renderer.GetMaterialCount() == 0)
         return nullptr;
-    return PPtrToScriptingObject(renderer.GetMaterial(0).GetInstanceID());
+    return StoredReferenceToScriptingObject(renderer.GetMaterial(0), "m_Materials");
 }
 
 MonoArray* Renderer_Get_sharedMaterials(MonoObject* self)
 {
     std::vector<Object*> materials;
     for (const PPtr<Material>& material : ResolveSelf<Renderer>(self).GetMaterialArray())
-        materials.push_back(material.Get());
+        materials.push_back(material.Get("m_Materials"));
     return ObjectListToScriptingArray(materials, MaterialClass());
 }
 
@@ -198,7 +200,8 @@ void Renderer_Set_useLightProbes(MonoObject* self, ScriptingBool value)
 
 MonoObject* Renderer_Get_lightProbeAnchor(MonoObject* self)
 {
-    return PPtrToScriptingObject(ResolveSelf<Renderer>(self).GetLightProbeAnchor().GetInstanceID());
+    return StoredReferenceToScriptingObject(ResolveSelf<Renderer>(self).GetLightProbeAnchor(),
+                                            "m_LightProbeAnchor");
 }
 
 void Renderer_Set_lightProbeAnchor(MonoObject* self, MonoObject* anchor)

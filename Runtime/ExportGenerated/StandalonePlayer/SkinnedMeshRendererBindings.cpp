@@ -19,7 +19,7 @@ MonoArray* SkinnedMeshRenderer_Get_bones(MonoObject* self)
     std::vector<MonoObject*> wrappers;
     wrappers.reserve(bones.size());
     for (const PPtr<Transform>& bone : bones)
-        wrappers.push_back(PPtrToScriptingObject(bone.GetInstanceID()));
+        wrappers.push_back(StoredReferenceToScriptingObject(bone, "m_Bones"));
     return WrapperVectorToScriptingArray(wrappers, ClassIDToScriptingClassFromManager(ClassID(Transform)));
 }
 
@@ -35,7 +35,8 @@ void SkinnedMeshRenderer_Set_bones(MonoObject* self, MonoArray* bones)
 
 MonoObject* SkinnedMeshRenderer_Get_rootBone(MonoObject* self)
 {
-    return PPtrToScriptingObject(ResolveSelf<SkinnedMeshRenderer>(self).GetRootBone().GetInstanceID());
+    return StoredReferenceToScriptingObject(ResolveSelf<SkinnedMeshRenderer>(self).GetRootBone(),
+                                            "m_RootBone");
 }
 
 void SkinnedMeshRenderer_Set_rootBone(MonoObject* self, MonoObject* bone)

@@ -294,17 +294,17 @@ template <class Record, class Read> std::vector<Record> ReadPrototypeArray(MonoA
 
 MonoArray* TerrainData_Get_splatPrototypes(MonoObject* self)
 {
-    return NewPrototypeArray(GetMonoManager().GetCommonClasses().splatPrototype,
-                             SplatsOf(self).GetSplatPrototypes(),
-                             [](MonoObject* prototype, const SplatPrototype& record)
-                             {
-                                 mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_Texture"),
-                                                                PPtrToScriptingObject(record.texture.GetInstanceID()));
-                                 mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_NormalMap"),
-                                                                PPtrToScriptingObject(record.normalMap.GetInstanceID()));
-                                 *PrototypeField<Vector2f>(prototype, "m_TileSize") = record.tileSize;
-                                 *PrototypeField<Vector2f>(prototype, "m_TileOffset") = record.tileOffset;
-                             });
+    return NewPrototypeArray(
+        GetMonoManager().GetCommonClasses().splatPrototype, SplatsOf(self).GetSplatPrototypes(),
+        [](MonoObject* prototype, const SplatPrototype& record)
+        {
+            mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_Texture"),
+                                           StoredReferenceToScriptingObject(record.texture, "texture"));
+            mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_NormalMap"),
+                                           StoredReferenceToScriptingObject(record.normalMap, "normalMap"));
+            *PrototypeField<Vector2f>(prototype, "m_TileSize") = record.tileSize;
+            *PrototypeField<Vector2f>(prototype, "m_TileOffset") = record.tileOffset;
+        });
 }
 
 void TerrainData_Set_splatPrototypes(MonoObject* self, MonoArray* value)
@@ -389,26 +389,26 @@ void TerrainData_RefreshPrototypes(MonoObject* self)
 
 MonoArray* TerrainData_Get_detailPrototypes(MonoObject* self)
 {
-    return NewPrototypeArray(GetMonoManager().GetCommonClasses().detailPrototype,
-                             DetailsOf(self).GetDetailPrototypes(),
-                             [](MonoObject* prototype, const DetailPrototype& record)
-                             {
-                                 mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_Prototype"),
-                                                                PPtrToScriptingObject(record.prototype.GetInstanceID()));
-                                 mono_gc_wbarrier_generic_store(
-                                     PrototypeField<MonoObject*>(prototype, "m_PrototypeTexture"),
-                                     PPtrToScriptingObject(record.prototypeTexture.GetInstanceID()));
-                                 *PrototypeField<ColorRGBAf>(prototype, "m_HealthyColor") = record.healthyColor;
-                                 *PrototypeField<ColorRGBAf>(prototype, "m_DryColor") = record.dryColor;
-                                 *PrototypeField<float>(prototype, "m_MinWidth") = record.minWidth;
-                                 *PrototypeField<float>(prototype, "m_MaxWidth") = record.maxWidth;
-                                 *PrototypeField<float>(prototype, "m_MinHeight") = record.minHeight;
-                                 *PrototypeField<float>(prototype, "m_MaxHeight") = record.maxHeight;
-                                 *PrototypeField<float>(prototype, "m_NoiseSpread") = record.noiseSpread;
-                                 *PrototypeField<float>(prototype, "m_BendFactor") = record.bendFactor;
-                                 *PrototypeField<int>(prototype, "m_RenderMode") = record.renderMode;
-                                 *PrototypeField<int>(prototype, "m_UsePrototypeMesh") = record.usePrototypeMesh;
-                             });
+    return NewPrototypeArray(
+        GetMonoManager().GetCommonClasses().detailPrototype, DetailsOf(self).GetDetailPrototypes(),
+        [](MonoObject* prototype, const DetailPrototype& record)
+        {
+            mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_Prototype"),
+                                           StoredReferenceToScriptingObject(record.prototype, "prototype"));
+            mono_gc_wbarrier_generic_store(
+                PrototypeField<MonoObject*>(prototype, "m_PrototypeTexture"),
+                StoredReferenceToScriptingObject(record.prototypeTexture, "prototypeTexture"));
+            *PrototypeField<ColorRGBAf>(prototype, "m_HealthyColor") = record.healthyColor;
+            *PrototypeField<ColorRGBAf>(prototype, "m_DryColor") = record.dryColor;
+            *PrototypeField<float>(prototype, "m_MinWidth") = record.minWidth;
+            *PrototypeField<float>(prototype, "m_MaxWidth") = record.maxWidth;
+            *PrototypeField<float>(prototype, "m_MinHeight") = record.minHeight;
+            *PrototypeField<float>(prototype, "m_MaxHeight") = record.maxHeight;
+            *PrototypeField<float>(prototype, "m_NoiseSpread") = record.noiseSpread;
+            *PrototypeField<float>(prototype, "m_BendFactor") = record.bendFactor;
+            *PrototypeField<int>(prototype, "m_RenderMode") = record.renderMode;
+            *PrototypeField<int>(prototype, "m_UsePrototypeMesh") = record.usePrototypeMesh;
+        });
 }
 
 // The lightmap factor does not cross: every prototype set from a script takes the default.
@@ -517,13 +517,14 @@ ScriptingBool TerrainData_HasTreeInstances(MonoObject* self)
 
 MonoArray* TerrainData_Get_treePrototypes(MonoObject* self)
 {
-    return NewPrototypeArray(GetMonoManager().GetCommonClasses().treePrototype, TreesOf(self).GetTreePrototypes(),
-                             [](MonoObject* prototype, const TreePrototype& record)
-                             {
-                                 mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_Prefab"),
-                                                                PPtrToScriptingObject(record.prefab.GetInstanceID()));
-                                 *PrototypeField<float>(prototype, "m_BendFactor") = record.bendFactor;
-                             });
+    return NewPrototypeArray(
+        GetMonoManager().GetCommonClasses().treePrototype, TreesOf(self).GetTreePrototypes(),
+        [](MonoObject* prototype, const TreePrototype& record)
+        {
+            mono_gc_wbarrier_generic_store(PrototypeField<MonoObject*>(prototype, "m_Prefab"),
+                                           StoredReferenceToScriptingObject(record.prefab, "prefab"));
+            *PrototypeField<float>(prototype, "m_BendFactor") = record.bendFactor;
+        });
 }
 
 void TerrainData_Set_treePrototypes(MonoObject* self, MonoArray* value)

@@ -110,7 +110,7 @@ IMPLEMENT_AND_INSTANTIATE_OBJECT_SERIALIZE(Material)
 
 Shader* Material::GetShader() const
 {
-    Shader* shader = m_Shader;
+    Shader* shader = m_Shader.Get("m_Shader");
     return shader ? shader : GetDefaultShader();
 }
 

@@ -1142,7 +1142,7 @@ kill $writer 2> /dev/null
 [ "$(folder_state "$A")" = "$before" ] || fail "all or nothing: stopped by SIGTERM, left: $(ls -A "$A")"
 
 # ---- broken folder descriptions: refused with the file and line of the fault, and nothing written -------
-# A reference must lead to an object: of its own file, of a file the folder writes or copies (the built-in
+# A reference must lead to an object of a class its field can hold: of its own file, of a file the folder writes or copies (the built-in
 # resources are the folder's "Resources/zelta default resources"), or at least to one of the file's
 # externals. Each case below: the expected message, then the description, up to a line "====".
 echo 'object Material 10202 { }' > "$WORK/builtin.txt"
@@ -1204,13 +1204,29 @@ file "Resources/zelta default resources" { object Font 10102 { } }
 ====
 g.folder:2: @1:99999: 'library/zelta default resources' has no object 99999
 file "mainData" { external "library/zelta default resources" type 0 guid "00000000000000000000000000000000"
-    object MeshFilter 1 { m_Mesh = @1:10202 } object MeshFilter 2 { m_Mesh = @1:99999 } }
+    object MeshRenderer 1 { m_Materials = [ @1:10202 ] } object MeshFilter 2 { m_Mesh = @1:99999 } }
 copy "Resources/zelta default resources" "builtin.assets"
 ====
 g.folder:2: @5: this file has no object 5
 bundle "Bundles/b" {
     object Material 2 { m_Name = "m" m_Shader = @5 }
 }
+====
+g.folder:3: @2: 'm_Mesh' refers to class Mesh, but the object is of class Material
+file "mainData" {
+    object Material 2 { }
+    object MeshFilter 1 { m_Mesh = @2 } }
+====
+g.folder:3: @1:30: 'm_Font' refers to class Font, but the object is of class Material
+file "mainData" {
+    external "sharedassets0.assets" type 0 guid "00000000000000000000000000000000"
+    object TextMesh 1 { m_Font = @1:30 } }
+file "sharedassets0.assets" { object Material 30 { } }
+====
+g.folder:2: @1:10202: 'm_Mesh' refers to class Mesh, but the object is of class Material
+file "mainData" { external "library/zelta default resources" type 0 guid "00000000000000000000000000000000"
+    object MeshFilter 1 { m_Mesh = @1:10202 } }
+copy "Resources/zelta default resources" "builtin.assets"
 ====
 g.folder:3: string not closed on its line
 file "mainData" {
@@ -1221,11 +1237,11 @@ file "mainData" {
 BROKEN
 # The built-in resources a game copies into its folder before the run (as the guide does) are read too.
 mkdir -p "$WORK/copied-first/Resources" && cp "$WORK/builtin.assets" "$WORK/copied-first/Resources/zelta default resources"
-for mesh in 10202 99999; do
+for material in 10202 99999; do
     printf 'file "mainData" { external "library/zelta default resources" type 0 guid "00000000000000000000000000000000"\n%s\n}\n' \
-        "object MeshFilter 1 { m_Mesh = @1:$mesh }" > "$WORK/copied-first.folder"
+        "object MeshRenderer 1 { m_Materials = [ @1:$material ] }" > "$WORK/copied-first.folder"
     "$TOOL" folder "$WORK/copied-first.folder" "$WORK/copied-first" > /dev/null 2> "$WORK/copied-first.err"
-    echo "$mesh $? $(cat "$WORK/copied-first.err")"
+    echo "$material $? $(cat "$WORK/copied-first.err")"
 done > "$WORK/copied-first.out"
 printf '%s\n' "10202 0 " "99999 1 $WORK/copied-first.folder:2: @1:99999: 'library/zelta default resources' has no object 99999" |
     cmp -s - "$WORK/copied-first.out" || fail "built-in resources already in the folder: $(cat "$WORK/copied-first.out")"

@@ -61,6 +61,25 @@ TEST_F(MeshBindings, AnUnreadableMeshLogsEachRefusalAndGivesEmptyArrays)
     EXPECT_EQ(LogModeRecorder::Entries().size(), 3u); // MarkDynamic is silent
 }
 
+// A data folder's slip: the filter's stored mesh is an object of another class. The script reads null,
+// with an error naming the field; and an object of another class handed to a mesh binding is refused as a
+// missing mesh, never read as one.
+TEST_F(MeshBindings, AMeshOfAnotherClassReadsAsNullAndIsRefused)
+{
+    GameObject& holder = NewGameObject("Holder");
+    MeshFilter& filter = *static_cast<MeshFilter*>(AddComponent(holder, ClassID(MeshFilter)));
+    filter.SetSharedMesh(PPtr<Mesh>::FromInstanceID(holder.GetInstanceID()));
+    LogModeRecorder log;
+    EXPECT_EQ(Call("MeshFixture", "SharedMesh", {ObjectToScriptingObject(&filter)}), "null");
+    EXPECT_EQ(LogModeRecorder::Count(
+                  "The reference in m_Mesh leads to GameObject \"Holder\", which is not of class "
+                  "Mesh: it reads as null."),
+              1);
+    const std::string outcome = Call("MeshFixture", "SetTriangles", {ObjectToScriptingObject(&holder)});
+    EXPECT_EQ(outcome.rfind("NullReferenceException", 0), 0u) << outcome;
+    DestroyObjectHighLevel(&holder);
+}
+
 TEST_F(MeshBindings, AFiltersOwnCopyIsMadeOnceUnderTheInstanceName)
 {
     Mesh* shared = Quad();

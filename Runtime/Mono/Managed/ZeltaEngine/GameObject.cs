@@ -113,6 +113,8 @@ namespace ZeltaEngine
         public extern bool CompareTag(string tag);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern GameObject FindGameObjectWithTag(string tag);
+        // The shorter name most game code uses.
+        public static GameObject FindWithTag(string tag) { return FindGameObjectWithTag(tag); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern GameObject[] FindGameObjectsWithTag(string tag);
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -91,6 +91,22 @@ namespace TestGame
             };
         }
 
+        // A mesh used as game code uses it, whatever the engine object behind it: its outcome.
+        public static string SetTriangles(Mesh mesh)
+        {
+            return Outcome.Of(() =>
+                              {
+                                  mesh.triangles = new int[] { 0, 1, 2 };
+                              });
+        }
+
+        // The filter's shared mesh as the script reads it.
+        public static string SharedMesh(MeshFilter filter)
+        {
+            Mesh mesh = filter.sharedMesh;
+            return ReferenceEquals(mesh, null) ? "null" : mesh.GetType().Name;
+        }
+
         // The filter's own copy: made once, named after the shared mesh.
         public static string FilterCopy(MeshFilter filter)
         {
