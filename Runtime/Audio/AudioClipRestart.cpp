@@ -80,8 +80,8 @@ void AudioClip::ReloadKeptSamples()
         info.defaultFrequency = m_Frequency;
         info.suggestedSoundType = AudioKit::kSoundTypeRaw;
         info.userData = this;
-        const unsigned mode = (ComputeMode() & ~unsigned(AudioKit::kModeCreateCompressedSample)) |
-                              AudioKit::kModeOpenRaw;
+        const unsigned mode =
+            (ComputeMode() & ~unsigned(AudioKit::kModeCreateCompressedSample)) | AudioKit::kModeOpenRaw;
         m_Sound = manager->CreateSound(reinterpret_cast<const char*>(kept.data()), mode, &info);
     }
     if (m_Sound == nullptr)
