@@ -24,6 +24,7 @@ protected:
     }
     void TearDown() override
     {
+        GetAudioManager().SetListenerVolume(1.0f);
         GetAudioManager().SetDSPBufferSize(int(m_BufferLength), m_BufferCount);
         GetAudioManager().SetOutputSampleRate(48000);
         for (AudioClip* clip : m_Clips)
@@ -120,5 +121,4 @@ TEST_F(AudioRestart, EveryClipPlaysAtItsLevelAndPitchAfterEachRestartAndTheListe
             source.Stop(true);
         }
     }
-    GetAudioManager().SetListenerVolume(1.0f);
 }
