@@ -84,13 +84,16 @@ grep -qF "CoreServicesReport: resources Crate(Clone) Rigidbody True grass 2" "$l
 grep -qF "CoreServicesReport: reproduction This method only works with internal development builds." "$log" ||
     fail "the reproduction hook did not raise its text"
 
-# Engine calls from a script audio filter, on the mixer's thread, are each refused with their reason; the
-# source plays on, unchanged, and the game quits (above).
-for call in Object.Destroy AudioSource.Stop AudioSource.Play AudioSource.volume GameObject.AddComponent; do
+# Engine calls from a script audio filter, on the mixer's thread, are each refused with their reason,
+# named as the script called them; the source plays on, unchanged, nothing is made, no level loads, and
+# the game quits (above).
+for call in Object.Destroy AudioSource.Stop AudioSource.Play AudioSource.volume GameObject.AddComponent \
+    Component.gameObject Object.Instantiate "new GameObject" GameObject.Find Object.FindObjectOfType \
+    Application.LoadLevel; do
     [ "$(count "FilterCalls: $call cannot be called from OnAudioFilterRead: the filter runs inside the audio mixer")" -eq 1 ] ||
         fail "$call from the audio filter was not refused once: $(grep -F "FilterCalls" "$log")"
 done
-grep -qF "FilterCalls: playing True volume 1 echo False" "$log" ||
+grep -qF "FilterCalls: playing True volume 1 echo False made False" "$log" ||
     fail "the filter's calls changed the source: $(grep -F "FilterCalls: playing" "$log")"
 
 # The second run reads what the first stored.

@@ -220,34 +220,6 @@ void AudioClip::ReleaseSounds()
     m_Sound = nullptr;
 }
 
-void AudioClip::PrepareForRestart()
-{
-    if (m_Sound == nullptr)
-        return;
-    m_HadSoundBeforeRestart = true;
-    KeepScriptSamples();
-}
-
-void AudioClip::ReloadSound()
-{
-    const bool hadSound = m_HadSoundBeforeRestart;
-    m_HadSoundBeforeRestart = false;
-    if (!m_AudioData.empty() || m_FromDownloadOrMovie)
-        LoadSound();
-    // One that had no sound (its feed or the kit refused it) has none to make again either.
-    else if (!hadSound)
-        return;
-    else if (m_ScriptFed)
-        ReloadScriptSound();
-    else if (IsPersistent())
-        GetPersistentManager().ReloadFromDisk(*this);
-    else
-        DebugStringToFile(Format("The AudioClip '%s' was lost when the audio system restarted: its samples "
-                                 "lived only in the sound system.",
-                                 GetName()),
-                          0, __FILE__, __LINE__, kWarning, GetInstanceID());
-}
-
 bool AudioClip::InitWithSound(AudioKit::Sound* sound)
 {
     ReleaseSounds();

@@ -41,12 +41,13 @@ public:
     bool LoadSound();
     void ReleaseSounds();
     // Makes the clip's sound again after the audio system restarted: from its data, its download, movie
-    // or script, or (its bytes having gone to a decoded sample) read again from its file. A clip that has
-    // none of these (the microphone's) says that it was lost.
+    // or script, read again from its file, or (its bytes having gone to a decoded sample that no file
+    // gives back) from the samples kept before the restart.
     void ReloadSound();
-    // Before the audio system closes for a restart: the clip notes that it had a sound, and a script's
-    // sample keeps a copy of its samples, which SetData may have set and which live only in the sound
-    // (ReloadSound writes them back).
+    // Before the audio system closes for a restart: the clip notes that it had a sound, and keeps a copy
+    // of its samples where the sound holds the only one: a script's sample (SetData may have changed it)
+    // and a decoded sample of a clip that is not read from a data file of its own (a level's objects,
+    // a clip made at run time). ReloadSound makes the sound from that copy.
     void PrepareForRestart();
     // Makes the clip play a sound made elsewhere (the microphone's): every sound of the clip is released,
     // the clip takes this one, reads its format from it and becomes its user data. False, the clip left
@@ -129,8 +130,11 @@ private:
     AudioKit::Sound* CreateDownloadSound(AudioManager& manager);
     AudioKit::Sound* CreateScriptSound(AudioManager& manager);
     AudioKit::Sound* CreateMovieSound(AudioManager& manager);
-    void KeepScriptSamples();
+    // The clip's sound holds the only copy of its samples (see PrepareForRestart).
+    bool SoundHoldsTheOnlySamples() const;
+    void KeepSamples();
     void ReloadScriptSound();
+    void ReloadKeptSamples();
     void DetachFromMovie();
     float GetMovieLength() const;
     unsigned GetMovieSampleCount() const;
@@ -169,7 +173,8 @@ private:
     bool m_ScriptFed = false;            // the samples come from a script's reader
     unsigned m_ScriptLengthSamples = 0;  // script-fed: samples per channel
     bool m_ScriptStream = true;          // script-fed: read as it plays rather than whole at creation
-    dynamic_array<UInt8> m_ScriptSamplesKept{kMemAudioData}; // script-fed sample: its samples across a restart
+    dynamic_array<UInt8> m_SamplesKept{kMemAudioData}; // the sound's samples across a restart
+    int m_SamplesKeptFormat = 0;                        // their sample format (the kit's)
     bool m_HadSoundBeforeRestart = false;
     WWW* m_Download = nullptr;          // one reference held while bound
     AudioClipMovie* m_Movie = nullptr;  // the movie whose sound the clip plays

@@ -74,29 +74,13 @@ bool AudioClip::CreateUserSound(const std::string& name, unsigned lengthSamples,
     return true;
 }
 
-void AudioClip::KeepScriptSamples()
-{
-    if (!m_ScriptFed || m_ScriptStream)
-        return;
-    const unsigned bytes = GetSampleCount() * unsigned(m_Channels) * sizeof(float);
-    void* piece1 = nullptr;
-    void* piece2 = nullptr;
-    unsigned bytes1 = 0;
-    unsigned bytes2 = 0;
-    if (bytes == 0 || m_Sound->lock(0, bytes, &piece1, &piece2, &bytes1, &bytes2) != AudioKit::kResultOK)
-        return;
-    const UInt8* samples = static_cast<const UInt8*>(piece1);
-    m_ScriptSamplesKept.assign(samples, samples + bytes1);
-    m_Sound->unlock(piece1, piece2, bytes1, bytes2);
-}
-
 void AudioClip::ReloadScriptSound()
 {
     // A stream's reader reads again as it plays; a sample's reader has read it whole by now, and what
     // SetData changed since comes back from the copy kept before the restart.
     m_Sound = CreateSound();
     dynamic_array<UInt8> kept(kMemAudioData);
-    kept.swap(m_ScriptSamplesKept);
+    kept.swap(m_SamplesKept);
     if (kept.empty())
         return;
     void* piece1 = nullptr;

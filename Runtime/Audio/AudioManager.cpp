@@ -18,6 +18,7 @@
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 IMPLEMENT_CLASS(AudioManager)
@@ -253,6 +254,9 @@ void AudioManager::ReloadAudioSystem()
 {
     CloseAudioSystemForRestart();
     InitAudioSystem();
+    // The listener volume is the volume of MainMix, which the restart made anew.
+    if (m_SystemRunning)
+        m_MainMix->setVolume(m_CurrentVolume);
     for (Object* clip : FindAllAudioObjects(ClassID(AudioClip)))
         static_cast<AudioClip*>(clip)->ReloadSound();
     // The close released every script filter's unit: each gets a new one, bypassed while its behaviour
@@ -312,6 +316,11 @@ void AudioManager::SetListenerVolume(float volume)
 {
     if (!m_SystemRunning)
         return;
+    // Silent to full: a negative volume or a gain above 1 is not a volume the mix takes, and one that is
+    // not a number leaves the last.
+    if (!std::isfinite(volume))
+        return;
+    volume = std::clamp(volume, 0.0f, 1.0f);
     m_MainMix->setVolume(volume);
     m_CurrentVolume = volume;
 }

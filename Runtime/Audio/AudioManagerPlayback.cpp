@@ -103,10 +103,14 @@ void AudioManager::StartScheduledSources()
                                source.ScheduleStart(m_AccumulatedPauseTicks + uint64_t(request * rate));
                            else if (request < 0.0)
                                source.ScheduleStart(now + uint64_t(-request * rate));
-                           const bool paused =
-                               source.IsPausedByScript() || (m_IsPaused && !source.GetIgnoreListenerPause());
-                           source.GetChannel().setPaused(paused);
-                           m_PlayingSources.push_back(source.GetNode());
+                           const bool pausedByListener = m_IsPaused && !source.GetIgnoreListenerPause();
+                           source.GetChannel().setPaused(source.IsPausedByScript() || pausedByListener);
+                           // One held only by the listener's pause waits with the sources it paused, so
+                           // that the pause's end starts it as it resumes them.
+                           if (pausedByListener && !source.IsPausedByScript())
+                               m_PausedSources.push_back(source.GetNode());
+                           else
+                               m_PlayingSources.push_back(source.GetNode());
                            source.GetScheduledNode().RemoveFromList();
                        });
 }

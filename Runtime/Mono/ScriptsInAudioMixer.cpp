@@ -10,11 +10,46 @@ namespace
 {
 thread_local bool t_ScriptInAudioMixer = false;
 
-// The innermost frame: the binding's own frame, named as the script called it.
-mono_bool TakeInnermostFrame(MonoMethod* method, int32_t, int32_t, mono_bool, void* data)
+// Walks from the innermost frame out: the engine's frames (those of the innermost frame's image) down to
+// the first frame of the script; the last of them is the call the script made.
+struct ScriptCallSearch
 {
-    *static_cast<MonoMethod**>(data) = method;
-    return 1;
+    MonoImage* engineImage = nullptr;
+    MonoMethod* scriptCall = nullptr;
+};
+
+mono_bool FindScriptCall(MonoMethod* method, int32_t, int32_t, mono_bool, void* data)
+{
+    ScriptCallSearch& search = *static_cast<ScriptCallSearch*>(data);
+    MonoClass* klass = mono_method_get_class(method);
+    MonoImage* image = klass != nullptr ? mono_class_get_image(klass) : nullptr;
+    if (search.engineImage == nullptr)
+        search.engineImage = image;
+    else if (image != search.engineImage)
+        return 1;
+    search.scriptCall = method;
+    return 0;
+}
+
+// "AudioSource.volume" for the setter of volume, "new GameObject" for a constructor, "Object.Instantiate"
+// for a method; false when the script runtime cannot tell.
+bool NameScriptCall(char* call, size_t size)
+{
+    ScriptCallSearch search;
+    mono_stack_walk(&FindScriptCall, &search);
+    MonoClass* klass = search.scriptCall != nullptr ? mono_method_get_class(search.scriptCall) : nullptr;
+    if (klass == nullptr)
+        return false;
+    const char* name = mono_method_get_name(search.scriptCall);
+    if (std::strcmp(name, ".ctor") == 0)
+    {
+        std::snprintf(call, size, "new %s", mono_class_get_name(klass));
+        return true;
+    }
+    if (std::strncmp(name, "get_", 4) == 0 || std::strncmp(name, "set_", 4) == 0)
+        name += 4;
+    std::snprintf(call, size, "%s.%s", mono_class_get_name(klass), name);
+    return true;
 }
 
 // Raising skips destructors: the refusal is put together in fixed buffers only.
@@ -41,29 +76,22 @@ bool IsScriptInAudioMixer()
     return t_ScriptInAudioMixer;
 }
 
-void RefuseInAudioMixer(const char* call)
-{
-    if (t_ScriptInAudioMixer)
-        RaiseRefusal(call);
-}
-
 void RefuseObjectInAudioMixer(MonoObject* object)
 {
     if (!t_ScriptInAudioMixer)
         return;
-    // "AudioSource.volume" for the setter of volume, "GameObject.AddComponent" for a method.
-    MonoMethod* method = nullptr;
-    mono_stack_walk(&TakeInnermostFrame, &method);
-    MonoClass* klass = method != nullptr ? mono_method_get_class(method) : nullptr;
     char call[256];
-    if (klass == nullptr)
+    if (!NameScriptCall(call, sizeof(call)))
         std::snprintf(call, sizeof(call), "A call on %s", mono_class_get_name(mono_object_get_class(object)));
-    else
-    {
-        const char* name = mono_method_get_name(method);
-        if (std::strncmp(name, "get_", 4) == 0 || std::strncmp(name, "set_", 4) == 0)
-            name += 4;
-        std::snprintf(call, sizeof(call), "%s.%s", mono_class_get_name(klass), name);
-    }
+    RaiseRefusal(call);
+}
+
+void RefuseBindingInAudioMixer()
+{
+    if (!t_ScriptInAudioMixer)
+        return;
+    char call[256];
+    if (!NameScriptCall(call, sizeof(call)))
+        std::snprintf(call, sizeof(call), "This engine call");
     RaiseRefusal(call);
 }

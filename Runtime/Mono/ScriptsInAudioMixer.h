@@ -21,9 +21,9 @@ private:
 };
 
 bool IsScriptInAudioMixer();
-// Inside such a script raises into it the refusal of `call` (a script's name for it, "AudioSource.Stop");
-// elsewhere returns. The caller has made no temporaries yet: a raise does not run their destructors.
-void RefuseInAudioMixer(const char* call);
-// As RefuseInAudioMixer, naming the binding the script is in (its managed class and method, or the class
-// of `object` when the script runtime cannot tell).
+// Inside such a script raises into it the refusal of the engine call the script made (its managed class
+// and method, or the class of `object` when the script runtime cannot tell); elsewhere returns. The
+// caller has made no temporaries yet: a raise does not run their destructors.
 void RefuseObjectInAudioMixer(MonoObject* object);
+// As RefuseObjectInAudioMixer, for a binding that has no object at hand.
+void RefuseBindingInAudioMixer();

@@ -102,7 +102,8 @@ public class CoreServicesReport : MonoBehaviour
 public class FilterCalls : MonoBehaviour
 {
     public static bool reported;
-    static readonly string[] calls = { "Destroy", "Stop", "Play", "volume", "AddComponent" };
+    static readonly string[] calls = { "Destroy", "Stop", "Play", "volume", "AddComponent", "Destroy(gameObject)",
+                                       "Instantiate", "new GameObject", "Find", "FindObjectOfType", "LoadLevel" };
     static readonly string[] answers = new string[calls.Length];
     static volatile int tried;
     AudioSource source;
@@ -130,6 +131,12 @@ public class FilterCalls : MonoBehaviour
                 case "Play": source.Play(); break;
                 case "volume": source.volume = 0.5f; break;
                 case "AddComponent": self.AddComponent("AudioEchoFilter"); break;
+                case "Destroy(gameObject)": Destroy(gameObject); break;
+                case "Instantiate": Instantiate(self); break;
+                case "new GameObject": new GameObject("Made In The Mixer"); break;
+                case "Find": GameObject.Find("Made In The Mixer"); break;
+                case "FindObjectOfType": FindObjectOfType(typeof(AudioSource)); break;
+                case "LoadLevel": Application.LoadLevel(0); break;
             }
             answers[tried] = "not refused";
         }
@@ -147,7 +154,7 @@ public class FilterCalls : MonoBehaviour
         foreach (string answer in answers)
             Debug.Log("FilterCalls: " + answer);
         Debug.Log("FilterCalls: playing " + source.isPlaying + " volume " + source.volume + " echo " +
-                  (GetComponent<AudioEchoFilter>() != null));
+                  (GetComponent<AudioEchoFilter>() != null) + " made " + (GameObject.Find("Made In The Mixer") != null));
         reported = true;
     }
 }

@@ -300,10 +300,18 @@ TEST_F(AudioTest, ARestartRebuildsTheSoundOfEveryClipThatCanBeMadeAgain)
     ASSERT_NE(fromFile->GetSound(), nullptr);
     EXPECT_EQ(fromFile->GetSampleCount(), 4800u);
     EXPECT_EQ(fromFile->CreateChannel().getPaused(&paused), AudioKit::kResultOK);
-    // One made at run time has nothing to make it from again, and says so.
-    EXPECT_EQ(sample.GetSound(), nullptr);
-    EXPECT_TRUE(log.Contains("The AudioClip 'Made' was lost when the audio system restarted: its samples lived "
-                             "only in the sound system."));
+    // One made at run time, whose bytes went to its sound, is made again from the samples kept across
+    // the restart; as is one of a level, which is not kept as an object of its file once loaded.
+    ASSERT_NE(sample.GetSound(), nullptr);
+    EXPECT_EQ(sample.GetSampleCount(), 4800u);
+    EXPECT_EQ(sample.GetFrequency(), 48000);
+    EXPECT_EQ(sample.CreateChannel().getPaused(&paused), AudioKit::kResultOK);
+    persistent.MakeObjectUnpersistent(fromFile.GetInstanceID(), 0);
+    ASSERT_FALSE(fromFile->IsPersistent());
+    Manager().SetDSPBufferSize(512, 4);
+    ASSERT_NE(fromFile->GetSound(), nullptr);
+    EXPECT_EQ(fromFile->GetSampleCount(), 4800u);
+    EXPECT_FALSE(log.Contains("was lost when the audio system restarted"));
     DeleteObjectInternal(fromFile);
 }
 

@@ -12,7 +12,6 @@
 #include "Runtime/Mono/ScriptFloatArrayCache.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Mono/ScriptsInAudioMixer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -93,7 +92,6 @@ const AudioClipScriptFeed kAudioClipScriptFeed = {ReadClipSamples, SetClipPositi
 
 MonoObject* AudioClip_CUSTOM_Construct_Internal()
 {
-    RefuseInAudioMixer("AudioClip.Create");
     return ObjectToScriptingObject(Object::Produce(ClassID(AudioClip)));
 }
 

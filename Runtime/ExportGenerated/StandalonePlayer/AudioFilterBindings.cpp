@@ -9,6 +9,7 @@
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/AudioBindings.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
 #include <cstdint>
@@ -24,18 +25,23 @@ float AudioEchoFilter_Get_delay(MonoObject* self)
 }
 
 // Truncated toward zero to 64 bits, of which the low 32 are kept: a negative delay wraps to a long one,
-// which the echo's own range then bounds. A NaN is 0 and a value past 64 bits saturates, as converting
-// either is undefined.
+// which the echo's own range then bounds. A value past 64 bits saturates, as converting it is undefined;
+// a NaN leaves the delay as it was, and the script is told.
 void AudioEchoFilter_Set_delay(MonoObject* self, float value)
 {
     AudioEchoFilter& echo = ResolveSelf<AudioEchoFilter>(self);
+    if (std::isnan(value))
+    {
+        WarningString("Attempt to set the echo delay to NaN value from script ignored!");
+        return;
+    }
     constexpr float kLimit = 9.2233720368547758e18f; // 2^63
     int64_t milliseconds = 0;
     if (value >= kLimit)
         milliseconds = std::numeric_limits<int64_t>::max();
     else if (value <= -kLimit)
         milliseconds = std::numeric_limits<int64_t>::min();
-    else if (!std::isnan(value))
+    else
         milliseconds = int64_t(value);
     echo.SetDelay(unsigned(uint64_t(milliseconds)));
 }

@@ -7,7 +7,6 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/AudioBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Mono/ScriptsInAudioMixer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -30,7 +29,6 @@ int AudioSettings_Get_speakerMode()
 
 void AudioSettings_Set_speakerMode(int mode)
 {
-    RefuseInAudioMixer("AudioSettings.speakerMode");
     GetAudioManager().SetSpeakerMode(mode);
 }
 
@@ -46,13 +44,11 @@ int AudioSettings_Get_outputSampleRate()
 
 void AudioSettings_Set_outputSampleRate(int rate)
 {
-    RefuseInAudioMixer("AudioSettings.outputSampleRate");
     GetAudioManager().SetOutputSampleRate(rate);
 }
 
 void AudioSettings_CUSTOM_SetDSPBufferSize(int bufferLength, int numBuffers)
 {
-    RefuseInAudioMixer("AudioSettings.SetDSPBufferSize");
     GetAudioManager().SetDSPBufferSize(bufferLength, numBuffers);
 }
 
@@ -76,7 +72,6 @@ float AudioListener_Get_volume()
 
 void AudioListener_Set_volume(float volume)
 {
-    RefuseInAudioMixer("AudioListener.volume");
     // The kit refuses a volume that is not a number: the last one stays, and the script is told, as for a
     // source's pitch.
     if (!std::isfinite(volume))
@@ -95,7 +90,6 @@ ScriptingBool AudioListener_Get_pause()
 
 void AudioListener_Set_pause(ScriptingBool pause)
 {
-    RefuseInAudioMixer("AudioListener.pause");
     GetAudioManager().SetPause(ScriptingBoolIsTrue(pause));
 }
 
@@ -127,7 +121,6 @@ void LogKitError(AudioKit::Result result)
 
 void AudioListener_CUSTOM_GetOutputDataHelper(MonoArray* samples, int channel)
 {
-    RefuseInAudioMixer("AudioListener.GetOutputData");
     AudioKit::ChannelGroup* master = MasterGroup();
     const int count = GetScriptingArraySizeOrZero(samples);
     if (master != nullptr && count > 0)
@@ -137,7 +130,6 @@ void AudioListener_CUSTOM_GetOutputDataHelper(MonoArray* samples, int channel)
 
 void AudioListener_CUSTOM_GetSpectrumDataHelper(MonoArray* samples, int channel, int window)
 {
-    RefuseInAudioMixer("AudioListener.GetSpectrumData");
     AudioKit::ChannelGroup* master = MasterGroup();
     const int count = GetScriptingArraySizeOrZero(samples);
     if (master != nullptr && count > 0)
@@ -166,17 +158,17 @@ const char* const kAudioSettingsBindingNames[] = {
 };
 
 const void* const kAudioSettingsBindingFunctions[] = {
-    BINDING_FUNCTION(AudioSettings_Get_driverCaps),
-    BINDING_FUNCTION(AudioSettings_Get_speakerMode),
+    BINDING_FUNCTION_ANY_THREAD(AudioSettings_Get_driverCaps),
+    BINDING_FUNCTION_ANY_THREAD(AudioSettings_Get_speakerMode),
     BINDING_FUNCTION(AudioSettings_Set_speakerMode),
-    BINDING_FUNCTION(AudioSettings_Get_dspTime),
-    BINDING_FUNCTION(AudioSettings_Get_outputSampleRate),
+    BINDING_FUNCTION_ANY_THREAD(AudioSettings_Get_dspTime),
+    BINDING_FUNCTION_ANY_THREAD(AudioSettings_Get_outputSampleRate),
     BINDING_FUNCTION(AudioSettings_Set_outputSampleRate),
     BINDING_FUNCTION(AudioSettings_CUSTOM_SetDSPBufferSize),
-    BINDING_FUNCTION(AudioSettings_CUSTOM_GetDSPBufferSize),
-    BINDING_FUNCTION(AudioListener_Get_volume),
+    BINDING_FUNCTION_ANY_THREAD(AudioSettings_CUSTOM_GetDSPBufferSize),
+    BINDING_FUNCTION_ANY_THREAD(AudioListener_Get_volume),
     BINDING_FUNCTION(AudioListener_Set_volume),
-    BINDING_FUNCTION(AudioListener_Get_pause),
+    BINDING_FUNCTION_ANY_THREAD(AudioListener_Get_pause),
     BINDING_FUNCTION(AudioListener_Set_pause),
     BINDING_FUNCTION(AudioListener_Get_velocityUpdateMode),
     BINDING_FUNCTION(AudioListener_Set_velocityUpdateMode),

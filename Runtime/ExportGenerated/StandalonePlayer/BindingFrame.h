@@ -7,6 +7,7 @@
 // where it must raise after making one, it frees it first.
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Mono/ScriptsInAudioMixer.h"
 #include "Runtime/Utilities/BaseTypes.h"
 
 #include <cstddef>
@@ -22,8 +23,21 @@ inline bool ScriptingBoolIsTrue(ScriptingBool value)
     return value != 0;
 }
 
-// The function behind a binding name, as the table stores it.
-#define BINDING_FUNCTION(function) reinterpret_cast<const void*>(&(function))
+// A binding as the table stores it. Inside OnAudioFilterRead (ScriptsInAudioMixer.h) every engine call
+// is refused, naming the call the script made, before the binding runs: the mixer runs the filter while
+// the main thread changes the engine's objects. A binding that touches nothing the main thread changes
+// (maths, logging, the audio clock) is stored as BINDING_FUNCTION_ANY_THREAD and runs there too.
+template <auto Binding> struct MainThreadBinding;
+template <class Result, class... Arguments, Result (*Binding)(Arguments...)> struct MainThreadBinding<Binding>
+{
+    static Result Call(Arguments... arguments)
+    {
+        RefuseBindingInAudioMixer();
+        return Binding(arguments...);
+    }
+};
+#define BINDING_FUNCTION(function) reinterpret_cast<const void*>(&MainThreadBinding<&function>::Call)
+#define BINDING_FUNCTION_ANY_THREAD(function) reinterpret_cast<const void*>(&(function))
 
 // Registers names[i] -> functions[i] for every i up to the null name that ends the names.
 void RegisterInternalCallTable(const char* const* names, const void* const* functions);

@@ -6,7 +6,6 @@
 #include "Runtime/ExportGenerated/StandalonePlayer/AudioBindings.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/BindingFrame.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Mono/ScriptsInAudioMixer.h"
 
 #include <iterator>
 
@@ -24,7 +23,6 @@ MonoArray* Microphone_Get_devices()
 
 MonoObject* Microphone_CUSTOM_Start(MonoString* deviceName, ScriptingBool loop, int lengthSec, int frequency)
 {
-    RefuseInAudioMixer("Microphone.Start");
     const int clip = GetAudioManager().StartRecording(DeviceID(deviceName), ScriptingBoolIsTrue(loop),
                                                       lengthSec, frequency);
     return PPtrToScriptingObject(clip);
@@ -32,7 +30,6 @@ MonoObject* Microphone_CUSTOM_Start(MonoString* deviceName, ScriptingBool loop, 
 
 void Microphone_CUSTOM_End(MonoString* deviceName)
 {
-    RefuseInAudioMixer("Microphone.End");
     GetAudioManager().EndRecording(DeviceID(deviceName));
 }
 

@@ -9,7 +9,6 @@
 #include "Runtime/Mono/ObjectServices.h"
 #include "Runtime/Mono/ScriptingMethodRegistry.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Mono/ScriptsInAudioMixer.h"
 
 #include <iterator>
 
@@ -35,8 +34,6 @@ MonoObject* Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle(MonoObject* s
 // The wrapper is not resolved: its instance ID (0 for null) is enough.
 void Object_CUSTOM_Destroy(MonoObject* object, float delay)
 {
-    if (object != nullptr)
-        RefuseObjectInAudioMixer(object);
     DestroyObjectFromScripting(GetInstanceIDOfWrapper(object), delay);
 }
 
@@ -107,7 +104,7 @@ const char* const kObjectBindingNames[] = {
 };
 
 const void* const kObjectBindingFunctions[] = {
-    BINDING_FUNCTION(Object_CUSTOM_CompareBaseObjectsInternal),
+    BINDING_FUNCTION_ANY_THREAD(Object_CUSTOM_CompareBaseObjectsInternal),
     BINDING_FUNCTION(Object_CUSTOM_Internal_CloneSingle),
     BINDING_FUNCTION(Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle),
     BINDING_FUNCTION(Object_CUSTOM_Destroy),

@@ -169,6 +169,11 @@ TEST_F(AudioComponentBindings, TheListenerSetsTheVolumeAndPauseAndReadsTheMix)
               1);
     EXPECT_EQ(
         LogModeRecorder::Count("Attempt to set the listener volume to infinite value from script ignored!"), 2);
+    // Below silent and far past full, the volume is held to the mix's range.
+    volume = -5.0f;
+    EXPECT_EQ(Call("AudioSourceFixture", "Listener", {&volume}), "0 True False 256 -1");
+    volume = 1e30f;
+    EXPECT_EQ(Call("AudioSourceFixture", "Listener", {&volume}), "1 True False 256 -1");
     GetAudioManager().SetListenerVolume(1.0f);
 }
 
@@ -198,6 +203,23 @@ TEST_F(AudioComponentBindings, TheListenerAndTheSourceTellWhatPlays)
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_GT(std::stof(heard[0]), 0.1f);
     EXPECT_NEAR(std::stoi(heard[1]), 1000 * 1024 / 24000, 1);
+}
+
+// A source played while the listener is paused waits silently, playing as far as the script can tell, and
+// is heard once the pause ends.
+TEST_F(AudioComponentBindings, ASourcePlayedDuringThePauseIsHeardWhenThePauseEnds)
+{
+    AudioSource& source = MakeSource();
+    source.SetClip(m_Clip);
+    GetAudioManager().SetPause(true);
+    Start(source);
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_EQ(AudioKitTest::Rms(Render(4800), 0, 0, 4800), 0.0);
+    GetAudioManager().SetPause(false);
+    GetAudioManager().Update();
+    const std::vector<float> mix = Render(9600);
+    EXPECT_NEAR(AudioKitTest::Decibels(AudioKitTest::Rms(mix, 0, 2400, 9600) / (0.5 / std::sqrt(2.0))), 0.0, 0.5);
+    EXPECT_NEAR(AudioKitTest::PeakFrequency(mix, 0, 2400, 4800), 1000.0, 2.0);
 }
 
 TEST_F(AudioComponentBindings, ADestroyedClipGivenToASourceCountsAsNone)
@@ -231,13 +253,17 @@ TEST_F(AudioComponentBindings, EchoDelaysAreWholeMillisecondsInTheEchosRange)
                  {3.0f, "10"},
                  {9000.0f, "5000"},
                  {-1.0f, "5000"},
-                 {std::numeric_limits<float>::quiet_NaN(), "10"},
-                 {1e30f, "5000"}};
+                 {1e30f, "5000"},
+                 {40.0f, "40"},
+                 // Not a number: the delay stays, and the script is told.
+                 {std::numeric_limits<float>::quiet_NaN(), "40"}};
+    LogModeRecorder log;
     for (const auto& c : cases)
     {
         float delay = c.asked;
         EXPECT_EQ(Call("AudioFilterSettingsFixture", "Echo", {Wrap(&echo), &delay}), c.read) << c.asked;
     }
+    EXPECT_EQ(LogModeRecorder::Count("Attempt to set the echo delay to NaN value from script ignored!"), 1);
 }
 
 TEST_F(AudioComponentBindings, FilterSettersReachTheirEffectsAtOnce)

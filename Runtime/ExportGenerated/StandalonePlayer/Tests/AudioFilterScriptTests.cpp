@@ -5,6 +5,7 @@
 #include "Runtime/Audio/AudioEchoFilter.h"
 #include "Runtime/ExportGenerated/StandalonePlayer/Tests/AudioLoopbackTestSupport.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -19,6 +20,13 @@ protected:
         if (withClip)
             source.SetClip(m_Clip);
         return source;
+    }
+
+    static size_t CountGameObjects()
+    {
+        std::vector<Object*> gameObjects;
+        Object::FindObjectsOfType(ClassID(GameObject), &gameObjects);
+        return gameObjects.size();
     }
 
     MonoBehaviour* m_Script = nullptr;
@@ -95,7 +103,23 @@ TEST_F(AudioFilterScripts, EngineCallsFromTheFilterAreRefusedAndTheMixGoesOn)
                  {"Play", "AudioSource.Play"},
                  {"volume", "AudioSource.volume"},
                  {"AddComponent", "GameObject.AddComponent"},
-                 {"outputSampleRate", "AudioSettings.outputSampleRate"}};
+                 {"outputSampleRate", "AudioSettings.outputSampleRate"},
+                 // Each named as the script called it, not by the engine's inner calls behind it.
+                 {"Destroy(gameObject)", "Component.gameObject"},
+                 {"AddComponent<T>", "GameObject.AddComponent"},
+                 {"Instantiate", "Object.Instantiate"},
+                 // Every call that needs the main thread, including those that take no engine object.
+                 {"new GameObject", "new GameObject"},
+                 {"Find", "GameObject.Find"},
+                 {"FindObjectOfType", "Object.FindObjectOfType"},
+                 {"LoadLevel", "Application.LoadLevel"},
+                 {"transform", "Component.transform"},
+                 {"Resources.Load", "Resources.Load"},
+                 {"PlayerPrefs", "PlayerPrefs.SetInt"},
+                 {"timeScale", "Time.timeScale"},
+                 {"Random", "Random.value"},
+                 {"listener volume", "AudioListener.volume"}};
+    const size_t gameObjects = CountGameObjects();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.call);
@@ -110,5 +134,14 @@ TEST_F(AudioFilterScripts, EngineCallsFromTheFilterAreRefusedAndTheMixGoesOn)
     EXPECT_TRUE(source.GetEnabled() && source.GetGameObject().IsActive());
     EXPECT_EQ(source.GetVolume(), 1.0f);
     EXPECT_EQ(source.GetGameObject().QueryComponent<AudioEchoFilter>(), nullptr);
+    EXPECT_EQ(source.GetGameObject().GetComponent<Transform>().GetPosition(), Vector3f::zero);
     EXPECT_EQ(GetAudioManager().GetOutputSampleRate(), 48000);
+    EXPECT_EQ(GetAudioManager().GetListenerVolume(), 1.0f);
+    EXPECT_EQ(CountGameObjects(), gameObjects);
+
+    Invoke("EngineCallFilter", "Aim",
+           {ObjectToScriptingObject(&source), ObjectToScriptingObject(&source.GetGameObject()),
+            ScriptingStringNew("allowed")});
+    Render(2048);
+    EXPECT_EQ(Call("EngineCallFilter", "Refusal"), "not refused");
 }

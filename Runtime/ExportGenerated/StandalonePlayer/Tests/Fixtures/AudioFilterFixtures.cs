@@ -68,6 +68,25 @@ namespace TestGame
                     case "volume": s_Source.volume = 0.25f; break;
                     case "AddComponent": s_GameObject.AddComponent("AudioEchoFilter"); break;
                     case "outputSampleRate": AudioSettings.outputSampleRate = 22050; break;
+                    case "Destroy(gameObject)": Destroy(gameObject); break;
+                    case "AddComponent<T>": s_GameObject.AddComponent<AudioEchoFilter>(); break;
+                    case "Instantiate": Instantiate(s_GameObject); break;
+                    case "new GameObject": new GameObject("Made In The Mixer"); break;
+                    case "Find": GameObject.Find("Speaker"); break;
+                    case "FindObjectOfType": FindObjectOfType(typeof(AudioSource)); break;
+                    case "LoadLevel": Application.LoadLevel(0); break;
+                    case "transform": s_Source.transform.position = Vector3.one; break;
+                    case "Resources.Load": Resources.Load("Anything"); break;
+                    case "PlayerPrefs": PlayerPrefs.SetInt("Mixer", 1); break;
+                    case "timeScale": Time.timeScale = 2.0f; break;
+                    case "Random": s_Refusal = "not refused " + ZeltaEngine.Random.value; return;
+                    case "listener volume": AudioListener.volume = 0.5f; break;
+                    // Within reach: maths, the audio clock, logging and comparing objects.
+                    case "allowed":
+                        Debug.Log("Mixer at " + AudioSettings.dspTime + " " + Mathf.Sin(1.0f) + " " +
+                                  (s_Source != null) + " " + Vector3.Slerp(Vector3.up, Vector3.right, 0.5f));
+                        s_Refusal = "not refused";
+                        return;
                 }
             }
             catch (Exception exception)
