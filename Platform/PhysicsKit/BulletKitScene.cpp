@@ -37,6 +37,7 @@ BulletKitScene::BulletKitScene(BulletKitSDK& sdk, const KitSceneDesc& desc)
     : m_SDK(sdk), m_Configuration(SmallPoolConstructionInfo()), m_Dispatcher(&m_Configuration)
 {
     RegisterBoxOnHeightFieldAlgorithm(m_Dispatcher);
+    RegisterBoxOnTriangleMeshAlgorithm(m_Dispatcher);
     RegisterMultipointConvexPairs(m_Dispatcher);
     m_World = std::make_unique<btSoftRigidDynamicsWorld>(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration);
     m_World->getPairCache()->setOverlapFilterCallback(this);
