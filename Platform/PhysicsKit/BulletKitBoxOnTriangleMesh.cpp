@@ -56,7 +56,8 @@ bool OnTheBox(const btCollisionObjectWrapper& box, const btVector3& pointOnBox, 
 {
     if (box.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE)
         return true;
-    const btVector3 half = static_cast<const btBoxShape&>(*box.getCollisionShape()).getHalfExtentsWithMargin();
+    const btVector3 half =
+        static_cast<const btBoxShape&>(*box.getCollisionShape()).getHalfExtentsWithMargin();
     const btVector3 local = box.getWorldTransform().invXform(pointOnBox);
     const btScalar slack = btFabs(depth) + kContactSlack;
     return btFabs(local.x()) <= half.x() + slack && btFabs(local.y()) <= half.y() + slack &&
@@ -82,12 +83,21 @@ public:
         if (!OnTheBox(*(triangleIsA ? m_body1Wrap : m_body0Wrap), point + normal * depth, depth))
             return;
         const btTriangleShape& shape = static_cast<const btTriangleShape&>(*triangle->getCollisionShape());
-        FoundContact found{normal, point, depth, {}, shape.getMargin(), triangle->m_partId, triangle->m_index,
-                           triangleIsA, triangle->m_parent, btVector3(0, 0, 0)};
+        FoundContact found{normal,
+                           point,
+                           depth,
+                           {},
+                           shape.getMargin(),
+                           triangle->m_partId,
+                           triangle->m_index,
+                           triangleIsA,
+                           triangle->m_parent,
+                           btVector3(0, 0, 0)};
         for (int i = 0; i < 3; ++i)
             found.corners[i] = shape.m_vertices1[i];
         const btMatrix3x3& basis = triangle->getWorldTransform().getBasis();
-        const btVector3 normalInMesh = (found.corners[1] - found.corners[0]).cross(found.corners[2] - found.corners[0]);
+        const btVector3 normalInMesh =
+            (found.corners[1] - found.corners[0]).cross(found.corners[2] - found.corners[0]);
         if (normalInMesh.length2() > SIMD_EPSILON)
             found.planeNormal = basis * normalInMesh.normalized();
         m_Found.push_back(found);
@@ -148,7 +158,8 @@ std::vector<int> OutlineCorners(const std::vector<btVector3>& points)
 {
     size_t start = 0;
     for (size_t i = 1; i < points.size(); ++i)
-        if (points[i].x() < points[start].x() || (points[i].x() == points[start].x() && points[i].y() < points[start].y()))
+        if (points[i].x() < points[start].x() ||
+            (points[i].x() == points[start].x() && points[i].y() < points[start].y()))
             start = i;
     std::vector<int> corners;
     size_t at = start;
@@ -167,8 +178,8 @@ std::vector<int> OutlineCorners(const std::vector<btVector3>& points)
             }
             const btScalar side = Turn(points[at], points[next], points[i]);
             const btScalar slack = kOnOutline * DistanceInPlane(points[next], points[at]);
-            if (side < -slack ||
-                (side <= slack && DistanceInPlane(points[i], points[at]) > DistanceInPlane(points[next], points[at])))
+            if (side < -slack || (side <= slack && DistanceInPlane(points[i], points[at]) >
+                                                       DistanceInPlane(points[next], points[at])))
                 next = i;
         }
         at = next;
@@ -236,6 +247,8 @@ void RegisterBoxOnTriangleMeshAlgorithm(btCollisionDispatcher& dispatcher)
 {
     static BoxOnTriangleMeshAlgorithm::CreateFunc<false> create;
     static BoxOnTriangleMeshAlgorithm::CreateFunc<true> swapped;
-    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE, &create);
-    dispatcher.registerCollisionCreateFunc(SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &swapped);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE,
+                                           &create);
+    dispatcher.registerCollisionCreateFunc(SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+                                           &swapped);
 }

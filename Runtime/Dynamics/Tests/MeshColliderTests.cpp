@@ -96,8 +96,8 @@ protected:
         {
             return std::string(capsule ? "capsule" : "box") + " " + std::to_string(fromDiagonal) +
                    " m from the diagonal of a quad turned " + std::to_string(turn) + "°, tilted " +
-                   std::to_string(tilt) + "°, scaled " + std::to_string(scale.x) + ", " + std::to_string(scale.z) +
-                   ", falling " + std::to_string(fall) + " m";
+                   std::to_string(tilt) + "°, scaled " + std::to_string(scale.x) + ", " +
+                   std::to_string(scale.z) + ", falling " + std::to_string(fall) + " m";
         }
     };
     // A dropped body, where it comes to rest if it stays where it lands, and where it landed.
@@ -130,7 +130,10 @@ protected:
         const Quaternionf turn = EulerToQuaternion(Vector3f(drop.tilt, drop.turn, 0) * kDegToRad);
         const Vector3f centre(20.0f * float(index % 16), 0, 20.0f * float(index / 16));
         if (newQuad)
-            AddMeshCollider(centre, drop.scale, &square).GetGameObject().GetComponent<Transform>().SetRotation(turn);
+            AddMeshCollider(centre, drop.scale, &square)
+                .GetGameObject()
+                .GetComponent<Transform>()
+                .SetRotation(turn);
         const float across = std::sqrt(drop.scale.x * drop.scale.x + drop.scale.z * drop.scale.z);
         const Vector3f onQuad = Vector3f(drop.scale.z, 0, -drop.scale.x) * (drop.fromDiagonal / across);
         DroppedBody body;
@@ -141,8 +144,8 @@ protected:
         transform.SetRotation(turn);
         if (drop.capsule)
         {
-            CapsuleCollider& capsule =
-                *static_cast<CapsuleCollider*>(AddComponent(transform.GetGameObject(), ClassID(CapsuleCollider)));
+            CapsuleCollider& capsule = *static_cast<CapsuleCollider*>(
+                AddComponent(transform.GetGameObject(), ClassID(CapsuleCollider)));
             capsule.SetRadius(0.2f);
             capsule.SetDirection(0);
         }
@@ -156,7 +159,8 @@ protected:
     {
         const std::vector<std::string>& calls = RecordingKit::Calls();
         return int(std::count_if(calls.begin(), calls.end(),
-                                 [&](const std::string& call) { return call.compare(0, prefix.size(), prefix) == 0; }));
+                                 [&](const std::string& call)
+                                 { return call.compare(0, prefix.size(), prefix) == 0; }));
     }
 };
 } // namespace
@@ -194,8 +198,9 @@ TEST_F(MeshColliderTest, UnscaledCollidersShareTheMeshsKitMeshScaledOnesCookThei
     RecordingKit::Calls().clear();
     AddMeshCollider(Vector3f(0, 0, 0), Vector3f(-1, 1, 1), &mesh);
     ASSERT_EQ(CountCalls("Cooking.CookTriangleMesh"), 1);
-    EXPECT_TRUE(CalledWith("Cooking.CookTriangleMesh", "triangles 12, point stride 12, triangle stride 6, flags 0x3, "
-                                                       "materials 0, axis 255, extent 0, pmap 0, convex edge 0.001)"));
+    EXPECT_TRUE(CalledWith("Cooking.CookTriangleMesh",
+                           "triangles 12, point stride 12, triangle stride 6, flags 0x3, "
+                           "materials 0, axis 255, extent 0, pmap 0, convex edge 0.001)"));
 }
 
 TEST_F(MeshColliderTest, SettingsRebuildOnlyWhenTheyChangeSomething)
@@ -352,7 +357,8 @@ TEST_F(MeshColliderTest, BodiesLandAndRollOverAFlatMeshsInnerEdgesUndisturbed)
     std::vector<Vector3f> starts;
     for (const Drop& drop : drops)
     {
-        starts.push_back(AddQuadBeside(bodies.size(), drop.scale, square, drop.fromDiagonal) + Vector3f(0, 1, 0));
+        starts.push_back(AddQuadBeside(bodies.size(), drop.scale, square, drop.fromDiagonal) +
+                         Vector3f(0, 1, 0));
         bodies.push_back(&DropBody(starts.back(), drop.box));
     }
     Mesh& grid = FlatGrid(10, 5.0f);
