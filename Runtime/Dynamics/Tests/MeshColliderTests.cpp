@@ -81,8 +81,8 @@ protected:
         return *static_cast<Rigidbody*>(AddComponent(transform.GetGameObject(), ClassID(Rigidbody)));
     }
     // A quad turned `turn` degrees about y after a `tilt` about x, under `scale`, and a 0.4 m box (or a
-    // capsule of radius 0.2 lying along the quad's x) dropped flat from `fall` above the point
-    // `fromDiagonal` across the quad's diagonal.
+    // capsule of radius 0.2 and length 1 lying along the quad's x, or down its slope) dropped flat from
+    // `fall` above the point `fromDiagonal` across the quad's diagonal.
     struct QuadDrop
     {
         float turn;
@@ -147,7 +147,8 @@ protected:
             CapsuleCollider& capsule = *static_cast<CapsuleCollider*>(
                 AddComponent(transform.GetGameObject(), ClassID(CapsuleCollider)));
             capsule.SetRadius(0.2f);
-            capsule.SetDirection(0);
+            // Lying across a slope it would roll down it, as it should: on one it lies along the fall line.
+            capsule.SetDirection(drop.tilt != 0.0f ? 2 : 0);
         }
         else
             static_cast<BoxCollider*>(AddComponent(transform.GetGameObject(), ClassID(BoxCollider)))
@@ -394,7 +395,9 @@ TEST_F(MeshColliderTest, BodiesLandAndRollOverAFlatMeshsInnerEdgesUndisturbed)
 // about y, level and tilted 10° (a slope the default friction holds), unscaled and scaled (2, 1, 3).
 // Bullet met a box or a capsule with a triangle at one point a step, so that a box slid away and a
 // capsule rolled off; later, the points where a turned quad's diagonal crosses a box's sides pushed its
-// corners out of the contact manifold, so that it rocked, crept and never slept.
+// corners out of the contact manifold, so that it rocked, crept and never slept; a capsule on a slope
+// was held only along the way it rocked and crept down, and one landing hard by the diagonal came to rest
+// on a contact point left millimetres above the face.
 TEST_F(MeshColliderTest, BoxesAndCapsulesRestWhereTheyLandOnTurnedAndTiltedQuads)
 {
     const float kStep = 0.02f;
@@ -406,8 +409,7 @@ TEST_F(MeshColliderTest, BoxesAndCapsulesRestWhereTheyLandOnTurnedAndTiltedQuads
                 for (float fall : {0.05f, 3.0f})
                     for (float fromDiagonal : {0.05f, 0.3f, 0.6f, -0.6f})
                         for (bool capsule : {false, true})
-                            // A capsule lying across a slope rolls down it, as it should.
-                            if (!capsule || (tilt == 0.0f && fromDiagonal > 0.0f))
+                            if (!capsule || fromDiagonal > 0.0f)
                                 drops.push_back({turn, tilt, scale, capsule, fall, fromDiagonal});
     Mesh& square = FlatGrid(1, 1.0f);
     std::vector<DroppedBody> bodies;
@@ -430,8 +432,7 @@ TEST_F(MeshColliderTest, BoxesAndCapsulesRestWhereTheyLandOnTurnedAndTiltedQuads
         const float stepDeep = std::sqrt(2.0f * 9.81f * drop.fall) * kStep * std::tan(drop.tilt * kDegToRad);
         EXPECT_LT(body.AcrossTheQuad(body.landing - body.rest), 0.005f + stepDeep);
         EXPECT_LT(body.AcrossTheQuad(body.End() - body.landing), 0.005f);
-        // A capsule after a long fall may go to sleep with one end a few millimetres up.
-        EXPECT_NEAR(Dot(body.End() - body.rest, body.up), 0.0f, drop.capsule ? 0.003f : 0.002f);
+        EXPECT_NEAR(Dot(body.End() - body.rest, body.up), 0.0f, 0.002f);
         EXPECT_TRUE(body.rigidbody->IsSleeping());
     }
 }
