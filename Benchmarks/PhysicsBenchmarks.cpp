@@ -1,7 +1,8 @@
 // 1,000 boxes settling on a ground box for 300 fixed steps of 0.02 s: through the physics manager
 // (game objects with rigid bodies and box colliders, pose write-back and contact dispatch included)
 // against the same world stepped by Bullet directly: each box with a shape of its own, as each
-// collider has, the default material's friction and a rigid body's default angular drag.
+// collider has, the default material's friction (along both directions of a contact's plane, as the
+// kit holds it) and a rigid body's default angular drag.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/BoxCollider.h"
@@ -80,6 +81,8 @@ struct BulletWorld
     BulletWorld()
     {
         world.setGravity(btVector3(0, -9.81f, 0));
+        // The kit's scenes hold each contact along both directions of its plane.
+        world.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
         Add(groundShape, 0.0f, btVector3(0, -0.5f, 0));
         for (int i = 0; i < kBoxCount; ++i)
         {

@@ -41,6 +41,9 @@ void AlignHeightFieldContact(btManifoldPoint& point, const btCollisionObjectWrap
 // Boxes meet height fields at their corners and the deepest field sample inside them, not triangle by
 // triangle.
 void RegisterBoxOnHeightFieldAlgorithm(btCollisionDispatcher& dispatcher);
+// Boxes meet triangle meshes at the corners of the outline of their contacts in each plane, not at every
+// point where an edge between two flat triangles crosses them.
+void RegisterBoxOnTriangleMeshAlgorithm(btCollisionDispatcher& dispatcher);
 // Boxes and capsules meet triangles, and capsules boxes, at several points from the first step.
 void RegisterMultipointConvexPairs(btCollisionDispatcher& dispatcher);
 class BulletKitActor;

@@ -71,25 +71,37 @@ float ApproachSpeed(const btManifoldPoint& point, const btCollisionObject* objec
     return std::fabs((velocity0 - velocity1).dot(point.m_normalWorldOnB));
 }
 
-// A ball's contact that took a face's normal still sits where the ball met the edge, off the line
-// through its centre along that normal: pushed there, the ball would spin and roll away. It moves to
-// the ball's deepest point under the face.
-void PutBallContactUnderItsCentre(btManifoldPoint& point, const btCollisionObjectWrapper& triangle,
-                                  const btCollisionObjectWrapper& ball)
+// The triangle's face normal in the world.
+btVector3 FaceNormal(const btCollisionObjectWrapper& triangle)
 {
-    if (ball.getCollisionShape()->getShapeType() != SPHERE_SHAPE_PROXYTYPE)
-        return;
-    const btTriangleShape& face = static_cast<const btTriangleShape&>(*triangle.getCollisionShape());
     btVector3 normal;
-    face.calcNormal(normal);
-    normal = triangle.getWorldTransform().getBasis() * normal;
-    if (normal.dot(point.m_normalWorldOnB) < btScalar(1) - btScalar(1e-5))
-        return;
-    const btScalar radius = static_cast<const btSphereShape&>(*ball.getCollisionShape()).getRadius();
-    point.m_positionWorldOnA = ball.getWorldTransform().getOrigin() - normal * radius;
+    static_cast<const btTriangleShape&>(*triangle.getCollisionShape()).calcNormal(normal);
+    return triangle.getWorldTransform().getBasis() * normal;
+}
+
+// A contact turned to the face's normal keeps the depth Bullet measured along its old normal, so that
+// its point on the triangle floats off the face: a capsule that landed hard by an inner edge rested on
+// such a point, millimetres up. The depth is measured again against the face.
+void MeasureAgainstTheFace(btManifoldPoint& point, const btCollisionObjectWrapper& triangle,
+                           const btVector3& normal)
+{
+    const btTriangleShape& face = static_cast<const btTriangleShape&>(*triangle.getCollisionShape());
+    point.m_normalWorldOnB = normal;
     point.m_distance1 =
         (point.m_positionWorldOnA - triangle.getWorldTransform()(face.m_vertices1[0])).dot(normal);
     point.m_positionWorldOnB = point.m_positionWorldOnA - normal * point.m_distance1;
+}
+
+// A ball's contact that took a face's normal still sits where the ball met the edge, off the line
+// through its centre along that normal: pushed there, the ball would spin and roll away. It moves to
+// the ball's deepest point under the face.
+void PutBallContactUnderItsCentre(btManifoldPoint& point, const btCollisionObjectWrapper& ball,
+                                  const btVector3& normal)
+{
+    if (ball.getCollisionShape()->getShapeType() != SPHERE_SHAPE_PROXYTYPE)
+        return;
+    const btScalar radius = static_cast<const btSphereShape&>(*ball.getCollisionShape()).getRadius();
+    point.m_positionWorldOnA = ball.getWorldTransform().getOrigin() - normal * radius;
 }
 
 // A body on a triangle mesh near an inner edge meets the triangle across the edge too, and that
@@ -112,7 +124,12 @@ void AdjustInnerEdgeContact(btManifoldPoint& point, const btCollisionObjectWrapp
                                           triangle.getWorldTransform(), partId, index);
     point.m_localPointB = triangle.getWorldTransform().invXform(point.m_positionWorldOnB);
     btAdjustInternalEdgeContacts(point, &onMesh, &other, partId, index);
-    PutBallContactUnderItsCentre(point, triangle, other);
+    const btVector3 normal = FaceNormal(triangle);
+    if (normal.dot(point.m_normalWorldOnB) >= btScalar(1) - btScalar(1e-5))
+    {
+        PutBallContactUnderItsCentre(point, other, normal);
+        MeasureAgainstTheFace(point, triangle, normal);
+    }
     point.m_localPointB =
         triangle.getCollisionObject()->getWorldTransform().invXform(point.m_positionWorldOnB);
     point.m_localPointA = other.getCollisionObject()->getWorldTransform().invXform(point.m_positionWorldOnA);
@@ -127,13 +144,10 @@ void PutBoxContactOnTheFacesNormal(btManifoldPoint& point, const btCollisionObje
     const btScalar kCosOfFewDegrees = 0.999f;
     if (!IsTriangle(triangle) || other.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE)
         return;
-    btVector3 normal;
-    static_cast<const btTriangleShape&>(*triangle.getCollisionShape()).calcNormal(normal);
-    normal = triangle.getWorldTransform().getBasis() * normal;
+    const btVector3 normal = FaceNormal(triangle);
     if (normal.dot(point.m_normalWorldOnB) < kCosOfFewDegrees)
         return;
-    point.m_normalWorldOnB = normal;
-    point.m_positionWorldOnB = point.m_positionWorldOnA - normal * point.m_distance1;
+    MeasureAgainstTheFace(point, triangle, normal);
     point.m_localPointB =
         triangle.getCollisionObject()->getWorldTransform().invXform(point.m_positionWorldOnB);
 }

@@ -37,12 +37,17 @@ BulletKitScene::BulletKitScene(BulletKitSDK& sdk, const KitSceneDesc& desc)
     : m_SDK(sdk), m_Configuration(SmallPoolConstructionInfo()), m_Dispatcher(&m_Configuration)
 {
     RegisterBoxOnHeightFieldAlgorithm(m_Dispatcher);
+    RegisterBoxOnTriangleMeshAlgorithm(m_Dispatcher);
     RegisterMultipointConvexPairs(m_Dispatcher);
     m_World = std::make_unique<btSoftRigidDynamicsWorld>(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration);
     m_World->getPairCache()->setOverlapFilterCallback(this);
     // A box (which carries its faces) meets a triangle through the separating axes of the two and the
     // triangle clipped to the box's face: Bullet does so only when asked.
     m_World->getDispatchInfo().m_enableSatConvex = true;
+    // Bullet holds each contact against sliding only along the way it slides at the moment: a capsule
+    // lying on a slope and rocking a little about its axis was held sideways and crept down the slope.
+    // The kit's friction holds every contact along both directions of its plane.
+    m_World->getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
     // Cloth meets bodies through sampled distance fields of their shapes: Bullet's 25 cm samples let
     // a cloth sink several centimetres into a half-metre sphere.
     m_World->getWorldInfo().m_sparsesdf.setDefaultVoxelsz(0.05f);

@@ -2,6 +2,8 @@
 
 #include "PlatformDependent/Linux/MonoFunctions.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -342,6 +344,26 @@ std::string ClassNameForScripts(Object& object)
     }
     return object.GetClassName();
 }
+
+// A mesh collider loses its shape with its mesh, while its sharedMesh, which names the asset, loads the
+// mesh again when read: bodies fell through a collider that looked whole, and nothing said why. The
+// mesh still goes; each collider that loses its shape is named.
+void WarnOfMeshCollidersLosingTheirShape(Object& object)
+{
+    if (!object.IsDerivedFrom(ClassID(Mesh)))
+        return;
+    const List<Object>& users = static_cast<Mesh&>(object).GetObjectUsers();
+    for (const ListNode<Object>* node = users.begin(); node != users.end(); node = node->GetNext())
+    {
+        Object& user = *node->GetData();
+        if (!user.IsDerivedFrom(ClassID(MeshCollider)))
+            continue;
+        DebugStringToFile(std::string("UnloadAsset of mesh \"") + object.GetName() +
+                              "\" leaves the MeshCollider of \"" + user.GetName() +
+                              "\" without its shape: bodies pass through it until it is built again",
+                          0, __FILE__, __LINE__, kWarning, user.GetInstanceID());
+    }
+}
 } // namespace
 
 void UnloadObjectFromScripting(Object* object)
@@ -357,6 +379,7 @@ void UnloadObjectFromScripting(Object* object)
             object->GetInstanceID());
         return;
     }
+    WarnOfMeshCollidersLosingTheirShape(*object);
     DestroySingleObjectLocked(object);
 }
 

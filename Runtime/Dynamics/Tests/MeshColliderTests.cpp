@@ -80,11 +80,88 @@ protected:
         AddComponent(transform.GetGameObject(), box ? ClassID(BoxCollider) : ClassID(SphereCollider));
         return *static_cast<Rigidbody*>(AddComponent(transform.GetGameObject(), ClassID(Rigidbody)));
     }
+    // A quad turned `turn` degrees about y after a `tilt` about x, under `scale`, and a 0.4 m box (or a
+    // capsule of radius 0.2 and length 1 lying along the quad's x, or down its slope) dropped flat from
+    // `fall` above the point `fromDiagonal` across the quad's diagonal.
+    struct QuadDrop
+    {
+        float turn;
+        float tilt;
+        Vector3f scale;
+        bool capsule;
+        float fall;
+        float fromDiagonal;
+
+        std::string Describe() const
+        {
+            return std::string(capsule ? "capsule" : "box") + " " + std::to_string(fromDiagonal) +
+                   " m from the diagonal of a quad turned " + std::to_string(turn) + "°, tilted " +
+                   std::to_string(tilt) + "°, scaled " + std::to_string(scale.x) + ", " +
+                   std::to_string(scale.z) + ", falling " + std::to_string(fall) + " m";
+        }
+    };
+    // A dropped body, where it comes to rest if it stays where it lands, and where it landed.
+    struct DroppedBody
+    {
+        Rigidbody* rigidbody;
+        Vector3f rest;
+        Vector3f up;
+        bool landed = false;
+        Vector3f landing;
+
+        Vector3f End() const { return rigidbody->GetPosition(); }
+        // The length of `offset` along the quad's surface.
+        float AcrossTheQuad(const Vector3f& offset) const { return Magnitude(offset - up * Dot(offset, up)); }
+        // Landed: its fall was stopped (slower than half the speed of a free fall by `time`).
+        void NoteLanding(float time)
+        {
+            if (!landed && Magnitude(rigidbody->GetVelocity()) < 0.5f * 9.81f * time)
+            {
+                landed = true;
+                landing = End();
+            }
+        }
+    };
+    static constexpr float kDegToRad = 3.14159265f / 180.0f;
+
+    // The `index`-th quad of rows of 16, 20 m apart (a new one unless told to reuse it), and the body.
+    DroppedBody DropOnQuad(size_t index, const QuadDrop& drop, Mesh& square, bool newQuad = true)
+    {
+        const Quaternionf turn = EulerToQuaternion(Vector3f(drop.tilt, drop.turn, 0) * kDegToRad);
+        const Vector3f centre(20.0f * float(index % 16), 0, 20.0f * float(index / 16));
+        if (newQuad)
+            AddMeshCollider(centre, drop.scale, &square)
+                .GetGameObject()
+                .GetComponent<Transform>()
+                .SetRotation(turn);
+        const float across = std::sqrt(drop.scale.x * drop.scale.x + drop.scale.z * drop.scale.z);
+        const Vector3f onQuad = Vector3f(drop.scale.z, 0, -drop.scale.x) * (drop.fromDiagonal / across);
+        DroppedBody body;
+        body.up = RotateVectorByQuaternion(turn, Vector3f(0, 1, 0));
+        body.rest = centre + RotateVectorByQuaternion(turn, onQuad) + body.up * 0.2f;
+        Transform& transform = m_Objects->Make(drop.capsule ? "Log" : "Crate");
+        transform.SetPosition(body.rest + Vector3f(0, drop.fall, 0));
+        transform.SetRotation(turn);
+        if (drop.capsule)
+        {
+            CapsuleCollider& capsule = *static_cast<CapsuleCollider*>(
+                AddComponent(transform.GetGameObject(), ClassID(CapsuleCollider)));
+            capsule.SetRadius(0.2f);
+            // Lying across a slope it would roll down it, as it should: on one it lies along the fall line.
+            capsule.SetDirection(drop.tilt != 0.0f ? 2 : 0);
+        }
+        else
+            static_cast<BoxCollider*>(AddComponent(transform.GetGameObject(), ClassID(BoxCollider)))
+                ->SetSize(Vector3f(0.4f, 0.4f, 0.4f));
+        body.rigidbody = static_cast<Rigidbody*>(AddComponent(transform.GetGameObject(), ClassID(Rigidbody)));
+        return body;
+    }
     static int CountCalls(const std::string& prefix)
     {
         const std::vector<std::string>& calls = RecordingKit::Calls();
         return int(std::count_if(calls.begin(), calls.end(),
-                                 [&](const std::string& call) { return call.compare(0, prefix.size(), prefix) == 0; }));
+                                 [&](const std::string& call)
+                                 { return call.compare(0, prefix.size(), prefix) == 0; }));
     }
 };
 } // namespace
@@ -122,8 +199,9 @@ TEST_F(MeshColliderTest, UnscaledCollidersShareTheMeshsKitMeshScaledOnesCookThei
     RecordingKit::Calls().clear();
     AddMeshCollider(Vector3f(0, 0, 0), Vector3f(-1, 1, 1), &mesh);
     ASSERT_EQ(CountCalls("Cooking.CookTriangleMesh"), 1);
-    EXPECT_TRUE(CalledWith("Cooking.CookTriangleMesh", "triangles 12, point stride 12, triangle stride 6, flags 0x3, "
-                                                       "materials 0, axis 255, extent 0, pmap 0, convex edge 0.001)"));
+    EXPECT_TRUE(CalledWith("Cooking.CookTriangleMesh",
+                           "triangles 12, point stride 12, triangle stride 6, flags 0x3, "
+                           "materials 0, axis 255, extent 0, pmap 0, convex edge 0.001)"));
 }
 
 TEST_F(MeshColliderTest, SettingsRebuildOnlyWhenTheyChangeSomething)
@@ -280,7 +358,8 @@ TEST_F(MeshColliderTest, BodiesLandAndRollOverAFlatMeshsInnerEdgesUndisturbed)
     std::vector<Vector3f> starts;
     for (const Drop& drop : drops)
     {
-        starts.push_back(AddQuadBeside(bodies.size(), drop.scale, square, drop.fromDiagonal) + Vector3f(0, 1, 0));
+        starts.push_back(AddQuadBeside(bodies.size(), drop.scale, square, drop.fromDiagonal) +
+                         Vector3f(0, 1, 0));
         bodies.push_back(&DropBody(starts.back(), drop.box));
     }
     Mesh& grid = FlatGrid(10, 5.0f);
@@ -312,63 +391,74 @@ TEST_F(MeshColliderTest, BodiesLandAndRollOverAFlatMeshsInnerEdgesUndisturbed)
 }
 
 // Bullet: 0.4 m boxes dropped flat onto a two-triangle quad, near its diagonal and well inside either
-// triangle, of an unscaled and of a (2, 1, 3)-scaled collider, and capsules lying across the diagonal,
-// rest where they land: Bullet met a box or a capsule with a triangle at one point a step, and a box
-// slid away and a capsule rolled off.
-TEST_F(MeshColliderTest, BoxesAndCapsulesRestWhereTheyLandOnAFlatQuad)
+// triangle, and capsules lying across the diagonal, rest where they land and sleep, on quads turned
+// about y, level and tilted 10° (a slope the default friction holds), unscaled and scaled (2, 1, 3).
+// Bullet met a box or a capsule with a triangle at one point a step, so that a box slid away and a
+// capsule rolled off; later, the points where a turned quad's diagonal crosses a box's sides pushed its
+// corners out of the contact manifold, so that it rocked, crept and never slept; a capsule on a slope
+// was held only along the way it rocked and crept down, and one landing hard by the diagonal came to rest
+// on a contact point left millimetres above the face.
+TEST_F(MeshColliderTest, BoxesAndCapsulesRestWhereTheyLandOnTurnedAndTiltedQuads)
 {
-    static_cast<TimeManager&>(*m_Time).SetFixedDeltaTime(0.02f);
-    struct Drop
-    {
-        std::string what;
-        float fromDiagonal;
-        Vector3f scale;
-        bool capsule;
-        float fall;
-    };
-    std::vector<Drop> drops;
-    const Vector3f scales[] = {Vector3f(1, 1, 1), Vector3f(2, 1, 3)};
-    for (float fall : {0.05f, 0.5f})
-        for (const Vector3f& scale : scales)
-        {
-            const std::string on = scale.x == 1.0f ? "" : " of the (2, 1, 3)-scaled quad";
-            for (float fromDiagonal : {0.05f, 0.3f, 0.6f, -0.6f})
-                drops.push_back({"box " + std::to_string(fromDiagonal) + " m from the diagonal" + on +
-                                     ", falling " + std::to_string(fall) + " m",
-                                 fromDiagonal, scale, false, fall});
-            drops.push_back({"capsule lying 0.05 m from the diagonal" + on + ", falling " + std::to_string(fall) + " m",
-                             0.05f, scale, true, fall});
-        }
+    const float kStep = 0.02f;
+    static_cast<TimeManager&>(*m_Time).SetFixedDeltaTime(kStep);
+    std::vector<QuadDrop> drops;
+    for (float turn : {0.0f, 30.0f, 45.0f, 60.0f, 90.0f, 137.0f})
+        for (float tilt : {0.0f, 10.0f})
+            for (const Vector3f& scale : {Vector3f(1, 1, 1), Vector3f(2, 1, 3)})
+                for (float fall : {0.05f, 3.0f})
+                    for (float fromDiagonal : {0.05f, 0.3f, 0.6f, -0.6f})
+                        for (bool capsule : {false, true})
+                            if (!capsule || fromDiagonal > 0.0f)
+                                drops.push_back({turn, tilt, scale, capsule, fall, fromDiagonal});
     Mesh& square = FlatGrid(1, 1.0f);
-    std::vector<Rigidbody*> bodies;
-    std::vector<Vector3f> starts;
-    for (const Drop& drop : drops)
+    std::vector<DroppedBody> bodies;
+    for (size_t i = 0; i < drops.size(); ++i)
+        bodies.push_back(DropOnQuad(i, drops[i], square));
+
+    for (int step = 0; step < 250; ++step) // 5 s
     {
-        starts.push_back(AddQuadBeside(bodies.size(), drop.scale, square, drop.fromDiagonal) +
-                         Vector3f(0, 0.2f + drop.fall, 0));
-        Transform& transform = m_Objects->Make(drop.capsule ? "Log" : "Crate");
-        transform.SetPosition(starts.back());
-        if (drop.capsule)
-        {
-            // 1 m long along x, across the diagonal.
-            CapsuleCollider& capsule =
-                *static_cast<CapsuleCollider*>(AddComponent(transform.GetGameObject(), ClassID(CapsuleCollider)));
-            capsule.SetRadius(0.2f);
-            capsule.SetDirection(0);
-        }
-        else
-            static_cast<BoxCollider*>(AddComponent(transform.GetGameObject(), ClassID(BoxCollider)))
-                ->SetSize(Vector3f(0.4f, 0.4f, 0.4f));
-        bodies.push_back(static_cast<Rigidbody*>(AddComponent(transform.GetGameObject(), ClassID(Rigidbody))));
-    }
-    for (int i = 0; i < 150; ++i)
         Manager().FixedUpdate();
+        for (DroppedBody& body : bodies)
+            body.NoteLanding(kStep * float(step + 1));
+    }
     for (size_t i = 0; i < bodies.size(); ++i)
     {
-        const Vector3f end = bodies[i]->GetPosition();
-        EXPECT_NEAR(end.y, 0.2f, 0.002f) << drops[i].what;
-        EXPECT_LT(Magnitude(Vector3f(end.x - starts[i].x, 0, end.z - starts[i].z)), 0.005f)
-            << drops[i].what << ": moved from (" << starts[i].x << ", " << starts[i].z << ") to (" << end.x << ", "
-            << end.z << ")";
+        const QuadDrop& drop = drops[i];
+        const DroppedBody& body = bodies[i];
+        SCOPED_TRACE(drop.Describe());
+        ASSERT_TRUE(body.landed);
+        // Falling a step deep into a slope and pushed out across it lands a body that much downhill.
+        const float stepDeep = std::sqrt(2.0f * 9.81f * drop.fall) * kStep * std::tan(drop.tilt * kDegToRad);
+        EXPECT_LT(body.AcrossTheQuad(body.landing - body.rest), 0.005f + stepDeep);
+        EXPECT_LT(body.AcrossTheQuad(body.End() - body.landing), 0.005f);
+        EXPECT_NEAR(Dot(body.End() - body.rest, body.up), 0.0f, 0.002f);
+        EXPECT_TRUE(body.rigidbody->IsSleeping());
+    }
+}
+
+// Bullet: a stack of three 0.4 m boxes dropped on a turned quad by its diagonal settles in place, as it
+// does on a box collider.
+TEST_F(MeshColliderTest, AStackOfBoxesSettlesInPlaceOnATurnedQuad)
+{
+    static_cast<TimeManager&>(*m_Time).SetFixedDeltaTime(0.02f);
+    Mesh& square = FlatGrid(1, 1.0f);
+    const QuadDrop bottom = {30.0f, 0.0f, Vector3f(1, 1, 1), false, 0.05f, 0.05f};
+    std::vector<DroppedBody> stack;
+    for (int level = 0; level < 3; ++level)
+    {
+        QuadDrop drop = bottom;
+        drop.fall = 0.05f + 0.45f * float(level);
+        stack.push_back(DropOnQuad(0, drop, square, level == 0));
+    }
+    for (int step = 0; step < 250; ++step)
+        Manager().FixedUpdate();
+    for (size_t level = 0; level < stack.size(); ++level)
+    {
+        SCOPED_TRACE("box " + std::to_string(level) + " of the stack");
+        const Vector3f end = stack[level].End();
+        EXPECT_LT(stack[level].AcrossTheQuad(end - stack[level].rest), 0.005f);
+        EXPECT_NEAR(end.y, 0.2f + 0.4f * float(level), 0.003f);
+        EXPECT_TRUE(stack[level].rigidbody->IsSleeping());
     }
 }

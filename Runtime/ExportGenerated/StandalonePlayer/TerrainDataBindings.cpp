@@ -441,10 +441,27 @@ void TerrainData_RemoveDetailPrototype(MonoObject* self, int index)
     DetailsOf(self).RemoveDetailPrototype(index);
 }
 
+// A rectangle of detail cells must reach the detail grid: one wholly beside it read and wrote nothing, and
+// the script was not told. One that overhangs an edge keeps the cells inside. Without a grid the database
+// says so itself.
+void CheckDetailRectangleReachesTheGrid(const DetailDatabase& details, int xBase, int yBase, int width,
+                                        int height)
+{
+    const int resolution = details.GetPatchCount() * details.GetPatchSamples();
+    if (resolution <= 0)
+        return;
+    if (xBase >= resolution || yBase >= resolution || (xBase < 0 && SInt64(xBase) + width <= 0) ||
+        (yBase < 0 && SInt64(yBase) + height <= 0))
+        RaiseArgumentException(
+            "X or Y base out of bounds: a %d x %d rectangle at (%d, %d) lies outside the detail grid (%d x %d)",
+            width, height, xBase, yBase, resolution, resolution);
+}
+
 MonoArray* TerrainData_GetSupportedLayers(MonoObject* self, int xBase, int yBase, int totalWidth,
                                           int totalHeight)
 {
     const DetailDatabase& details = DetailsOf(self);
+    CheckDetailRectangleReachesTheGrid(details, xBase, yBase, totalWidth, totalHeight);
     const int count = details.GetSupportedLayers(xBase, yBase, totalWidth, totalHeight, nullptr);
     MonoArray* layers = mono_array_new(mono_domain_get(), mono_get_int32_class(), size_t(count));
     details.GetSupportedLayers(xBase, yBase, totalWidth, totalHeight,
@@ -465,6 +482,7 @@ MonoArray* TerrainData_GetDetailLayer(MonoObject* self, int xBase, int yBase, in
         RaiseArgumentException(
             "Width or height out of bounds: a %d x %d rectangle is larger than the detail grid (%d x %d)",
             width, height, resolution, resolution);
+    CheckDetailRectangleReachesTheGrid(details, xBase, yBase, width, height);
     MonoArray* counts = ScriptingArrayNew2D(mono_get_int32_class(), height, width);
     details.GetLayer(xBase, yBase, width, height, layer, static_cast<int*>(GetScriptingArrayStart(counts)));
     return counts;
@@ -480,6 +498,7 @@ void TerrainData_Internal_SetDetailLayer(MonoObject* self, int xBase, int yBase,
     if (totalWidth < 0 || totalHeight < 0 ||
         SInt64(GetScriptingArraySize(data)) != SInt64(totalWidth) * totalHeight)
         RaiseArgumentException("Width or height out of bounds");
+    CheckDetailRectangleReachesTheGrid(details, xBase, yBase, totalWidth, totalHeight);
     details.SetLayers(xBase, yBase, totalWidth, totalHeight, detailIndex,
                       static_cast<const int*>(GetScriptingArrayStart(data)));
 }

@@ -79,6 +79,7 @@ public:
     void NotifyObjectUsers(const MessageIdentifier& message);
     // A user links its node here to receive the mesh's messages; the node unlinks itself when destroyed.
     void AddObjectUser(ListNode<Object>& user) { m_ObjectUsers.push_back(user); }
+    const List<Object>& GetObjectUsers() const { return m_ObjectUsers; }
     void ClearSkinCache();
     // 4: the skin itself; 2: renormalised two-bone records; 1: the first bone of each vertex; else null.
     const void* GetSkinInfluence(int bonesPerVertex);

@@ -3,6 +3,9 @@
 
 #include "Runtime/BaseClasses/CloneObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -675,6 +678,39 @@ TEST_F(MonoBehaviourTest, CastsByInstanceIDUnloadingOneObjectAndAMissingBuiltinR
     UnloadObjectFromScripting(nullptr);
     EXPECT_EQ(Object::IDToPointer(assetID), nullptr);
     DestroyObjectHighLevel(&gameObject);
+}
+
+// Unloading a mesh that a mesh collider's shape is made from takes the shape away (bodies pass through
+// the collider, while its sharedMesh, naming the asset, still reads back): the mesh still goes, and a
+// warning names each collider that loses its shape.
+TEST_F(MonoBehaviourTest, UnloadingAMeshWarnsOfTheMeshCollidersThatLoseTheirShape)
+{
+    Mesh* mesh = Object::Produce<Mesh>();
+    mesh->Reset();
+    mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    BuildPrimitiveMesh(kPrimitiveMeshCube, *mesh);
+    mesh->SetName("Boulder");
+    GameObject& rock = CreateGameObjectWithHideFlags("Rock", true, 0, {"Transform"});
+    MeshCollider& collider = *static_cast<MeshCollider*>(AddComponent(rock, ClassID(MeshCollider)));
+    collider.SetSharedMesh(mesh);
+    ASSERT_NE(collider.GetShapeIfExists(), nullptr);
+    GameObject& idle = CreateGameObjectWithHideFlags("Idle", false, 0, {"Transform"});
+    static_cast<MeshCollider*>(AddComponent(idle, ClassID(MeshCollider)))->SetSharedMesh(mesh);
+
+    const size_t mark = ScriptTestLog::Mark();
+    const int meshID = mesh->GetInstanceID();
+    UnloadObjectFromScripting(mesh);
+    EXPECT_EQ(Object::IDToPointer(meshID), nullptr);
+    EXPECT_EQ(collider.GetShapeIfExists(), nullptr);
+    EXPECT_EQ(
+        ScriptTestLog::CountOfType("UnloadAsset of mesh \"Boulder\" leaves the MeshCollider of \"Rock\" "
+                                   "without its shape: bodies pass through it until it is built again",
+                                   LogType_Warning, mark),
+        1);
+    // The inactive one had no shape to lose, and builds one from the mesh when its game object wakes.
+    EXPECT_EQ(ScriptTestLog::CountOfType("Idle", LogType_Warning, mark), 0);
+    DestroyObjectHighLevel(&rock);
+    DestroyObjectHighLevel(&idle);
 }
 
 // A game object and a component on one are no assets: deleting one at once left the scene pointing at

@@ -96,7 +96,9 @@ TEST_F(TerrainBindings, DetailLayersRoundTripThroughTheTerrainData)
         "0.5 2 0.5 32 32 4 255 0 1 0 0 1024"
         " | Width or height out of bounds: a 2147483647 x 2 rectangle is larger than the detail grid (0 x 0)"
         " | Width or height out of bounds: a 100000 x 100000 rectangle is larger than the detail grid (32 x 32)"
-        " | 33 rows refused");
+        " | 33 rows refused"
+        " | X or Y base out of bounds: a 3 x 3 rectangle at (-5, -5) lies outside the detail grid (32 x 32)"
+        " | far edge refused | write refused | query refused | 4 7");
     DestroyObjectHighLevel(data);
 }
 

@@ -142,7 +142,8 @@ namespace TestGame
 
         // Detail layers through the terrain data: the resolution, a layer written and read back, the
         // supported layers, and a detail array smaller than it claims refused; a read larger than the
-        // detail grid is refused (here without a grid, then past one of 32 x 32).
+        // detail grid is refused (here without a grid, then past one of 32 x 32), and so is a read, a
+        // write or a query of a rectangle wholly beside the grid, while one overhanging its edge is not.
         public static string Details(TerrainData data)
         {
             string huge = "none", past = "none";
@@ -158,12 +159,23 @@ namespace TestGame
             int[,] back = data.GetDetailLayer(15, 3, 3, 2, 0);
             int[] layers = data.GetSupportedLayers(0, 0, 32, 32);
             int[] none = data.GetSupportedLayers(0, 20, 8, 8);
+            string beside = "";
+            try { data.GetDetailLayer(-5, -5, 3, 3, 0); } catch (ArgumentException e) { beside += e.Message; }
+            try { data.GetDetailLayer(32, 0, 1, 1, 0); } catch (ArgumentException) { beside += " | far edge refused"; }
+            try { data.SetDetailLayer(-3, 4, 0, new int[1, 3]); } catch (ArgumentException) { beside += " | write refused"; }
+            try { data.GetSupportedLayers(0, 40, 8, 8); } catch (ArgumentException) { beside += " | query refused"; }
+            int[,] overhang = data.GetDetailLayer(14, 2, 3, 3, 0);
+            int[,] overCorner = new int[2, 2];
+            overCorner[1, 1] = 7;
+            data.SetDetailLayer(-1, -1, 0, overCorner);
+            int[,] corner = data.GetDetailLayer(0, 0, 1, 1, 0);
+            beside += " | " + overhang[1, 1] + " " + corner[0, 0];
             data.wavingGrassSpeed = 2f;
             data.wavingGrassTint = new Color(0.25f, 0.5f, 1f, 0f);
             return data.wavingGrassStrength + " " + data.wavingGrassSpeed + " " + data.wavingGrassTint.g + " " +
                    data.detailWidth + " " + data.detailResolution + " " + back[0, 0] + " " + back[1, 2] + " " +
                    back[0, 1] + " " + layers.Length + " " + layers[0] + " " + none.Length + " " + wholeGrid + " | " +
-                   huge + " | " + past;
+                   huge + " | " + past + " | " + beside;
         }
 
         // Detail prototypes set and read back (a null array or element raises and changes nothing), and a
