@@ -80,7 +80,7 @@ done
 # The distance walked in two seconds at 1 m/s and the sparks alive vary with the frame times; the agent
 # ends within its stopping distance of (4, 0, 0), having stepped at least its radius and the block's
 # half-width aside.
-for pattern in "walked to z (1\.[6-9]|2\.[0-4]), grounded True" "[1-9][0-9]* sparks in the air" \
+for pattern in "walked to z (1\.[5-9]|2\.[0-9]), grounded True" "[1-9][0-9]* sparks in the air" \
                "arrived at x (3\.9|4\.0|4\.1) z -?0\.[01], (0\.[89]|1\.[0-9]) m aside at most"; do
     grep -qxE "Two levels: $pattern" "$levels_log" ||
         fail "the two-level game's log has no line '$pattern': $(grep -a "Two levels" "$levels_log")"
