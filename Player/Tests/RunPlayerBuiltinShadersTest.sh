@@ -46,9 +46,10 @@ check_run() {
     done
 }
 
-GAME_OPTIONS=""
+# The game's own window size.
+DEVICE_RUN_OPTIONS=""
 # Each run: its name, its option ("-" for none) and the line its device logs.
-play_on_every_device "opengl - OpenGL:
+run_on_devices "$WORK" check_run "opengl - OpenGL:
 gles20 -force-gles20 Creating OpenGLES2.0 graphics device" "$@"
 
 [ $FAILURES -eq 0 ] && echo "PASS" && exit 0

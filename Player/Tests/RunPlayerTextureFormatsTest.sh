@@ -47,9 +47,7 @@ check_run() {
     fi
 }
 
-GAME_OPTIONS="-screen-width 320 -screen-height 240"
-# Each run: its name, its option ("-" for none) and the line its device logs.
-play_on_every_device "opengl - OpenGL:
+run_on_devices "$WORK" check_run "opengl - OpenGL:
 gles20 -force-gles20 Creating OpenGLES2.0 graphics device
 gles11 -force-gles11 Creating OpenGLES1.x graphics device" "$@"
 

@@ -150,8 +150,8 @@ void ClearCameraTarget(int clearFlags, const Rectf& rect, const ColorRGBAf& colo
     const UInt32 mask = CameraClearMask(clearFlags, hasSkybox);
     if (mask == 0)
         return;
-    const RectInt pixels = RectfToRectInt(rect);
     GfxDevice& device = GetGfxDevice();
+    const RectInt pixels = FlipScreenRectForTarget(device, RectfToRectInt(rect));
     device.SetScissorRect(pixels.x, pixels.y, pixels.width, pixels.height);
     device.Clear(mask, color.GetPtr(), depth, stencil);
     device.DisableScissor();

@@ -22,7 +22,6 @@
 #include <cmath>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 enum
@@ -340,26 +339,6 @@ TEST_F(CameraRenderTest, CubemapRenderRefusesAFlatTexture)
     EXPECT_EQ(m_Device.CountCalls("Clear("), 0);
 }
 
-// A camera over the lower right corner of the window draws there on every device: the Direct3D devices
-// count the back buffer's rows from the top.
-TEST_F(CameraRenderTest, APartialViewportLiesWhereItsRectangleSaysOnEveryDevice)
-{
-    const std::pair<GfxDeviceRenderer, const char*> cases[] = {{kGfxRendererOpenGL, "SetViewport(288, 0, 32, 20)"},
-                                                               {kGfxRendererD3D9, "SetViewport(288, 180, 32, 20)"},
-                                                               {kGfxRendererD3D11, "SetViewport(288, 180, 32, 20)"}};
-    for (const auto& [renderer, viewport] : cases)
-    {
-        RecordingGfxDevice device(renderer);
-        device.SetCurrentTargetSize(320, 200);
-        SetGfxDevice(&device);
-        Camera& camera = MakeCamera(m_Objects, "Corner Camera");
-        camera.SetNormalizedViewportRect(Rectf(0.9f, 0.0f, 0.1f, 0.1f));
-        camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
-        EXPECT_EQ(device.CountCalls(viewport), 1) << int(renderer);
-        SetGfxDevice(&m_Device);
-    }
-}
-
 TEST_F(CameraRenderTest, CubemapRenderDrawsTheMaskedFacesAndPutsTheCameraBack)
 {
     const GraphicsCaps savedCaps = GetGraphicsCaps();
@@ -413,4 +392,40 @@ TEST_F(CameraRenderTest, ScreenRectanglesTakeEachDevicesOrientationOfTheBackBuff
     device.SetCurrentTargetSize(128, 128);
     device.SetActiveRenderTexture(&static_cast<RenderTexture&>(*texture));
     EXPECT_EQ(10, FlipScreenRectForTarget(device, {0, 10, 128, 20}).y);
+}
+
+// A camera in the upper left quarter of the screen: its viewport and its clear land there on every device,
+// in the device's own orientation of the back buffer, and so do the viewport the back buffer takes when
+// it is made the target again and a script's viewport.
+TEST_F(CameraRenderTest, APartOfTheScreenIsThatPartOnEveryDevice)
+{
+    const struct
+    {
+        GfxDeviceRenderer renderer;
+        const char* viewport; // the upper left quarter of 320 x 200
+        const char* scissor;
+    } cases[] = {
+        {kGfxRendererOpenGL, "SetViewport(0, 100, 160, 100)", "SetScissorRect(0, 100, 160, 100)"},
+        {kGfxRendererD3D9, "SetViewport(0, 0, 160, 100)", "SetScissorRect(0, 0, 160, 100)"},
+        {kGfxRendererD3D11, "SetViewport(0, 0, 160, 100)", "SetScissorRect(0, 0, 160, 100)"},
+    };
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    camera.SetNormalizedViewportRect(Rectf(0.0f, 0.5f, 0.5f, 0.5f));
+    for (const auto& c : cases)
+    {
+        RecordingGfxDevice device(c.renderer);
+        device.SetCurrentTargetSize(320, 200);
+        SetGfxDevice(&device);
+        camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
+        EXPECT_EQ(device.CountCalls(c.viewport), 1) << int(c.renderer);
+        EXPECT_EQ(device.CountCalls(c.scissor), 1) << int(c.renderer);
+        device.ClearLog();
+        GetRenderManager().SetCurrentCamera(&camera);
+        camera.SetupRender(0);
+        RenderSurfaceHandle backBuffer = nullptr;
+        RenderTexture::SetActiveBuffers(1, &backBuffer, nullptr, nullptr, 0, 0, -1, 0);
+        SetGLViewport(device, Rectf(0, 100, 160, 100));
+        EXPECT_EQ(device.CountCalls(c.viewport), 2) << int(c.renderer);
+        SetGfxDevice(&m_Device);
+    }
 }
