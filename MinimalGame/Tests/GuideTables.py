@@ -1,9 +1,9 @@
 """Checks the "Making a game" guide's tables against what the asset tool and the built data folder
 really hold: each class ID of "Class IDs" is the class the tool writes under that name; each row of
-"Built-in resources" is an object of that path ID, class and name in the built-in resources; the
-axes of "The default input axes" are those, with those keys, of a description's `InputManager { }`;
-and each default of "Components' fields and defaults" is the field's value in an object of that class
-described with `{ }`.
+"Built-in resources" is an object of that path ID, class and name in the built-in resources, and each
+shader of "The built-in shaders" a shader of that name at its path ID there; the axes of "The default
+input axes" are those, with those keys, of a description's `InputManager { }`; and each default of
+"Components' fields and defaults" is the field's value in an object of that class described with `{ }`.
 
 usage: GuideTables.py GUIDE ASSETTOOL DATA_FOLDER WORK
   DATA_FOLDER is the built game's data folder (its "mainData" and built-in resources); WORK a scratch
@@ -109,6 +109,17 @@ def builtin_resources(guide, tool, data_folder):
     return problems
 
 
+def builtin_shaders(guide, tool, data_folder):
+    objects = dump(tool, f"{data_folder}/Resources/zelta default resources")
+    problems = []
+    for row in table(guide, "The built-in shaders"):
+        for name, pathID in re.findall(r'"([^"]+)" (\d+)', row[1]):
+            found = objects.get(int(pathID))
+            if found is None or found["className"] != "Shader" or object_name(found) != name:
+                problems.append(f"path ID {pathID} is not the shader '{name}'")
+    return problems
+
+
 def input_axes(guide, tool, data_folder):
     managers = [o for o in dump(tool, f"{data_folder}/mainData").values() if o["className"] == "InputManager"]
     axes = managers[0]["fields"]["m_Axes"]
@@ -178,7 +189,8 @@ def main(guide_path, tool, data_folder, work):
     with open(guide_path, encoding="utf-8") as file:
         guide = file.readlines()
     problems = class_ids(guide, tool, work) + builtin_resources(guide, tool, data_folder) + \
-        input_axes(guide, tool, data_folder) + component_defaults(guide, tool, work)
+        builtin_shaders(guide, tool, data_folder) + input_axes(guide, tool, data_folder) + \
+        component_defaults(guide, tool, work)
     for problem in problems:
         print("FAIL: guide:", problem)
     return 1 if problems else 0

@@ -9,6 +9,8 @@
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/IntShader.h"
 
+#include <utility>
+
 SAMPLE_GAME_TEST(SampleGameShaders, BuiltinAndGameShadersAreFoundByName)
 {
     ScriptMapper* mapper = GetScriptMapperPtr();
@@ -45,4 +47,74 @@ SAMPLE_GAME_TEST(SampleGameShaders, BuiltinAndGameShadersAreFoundByName)
         ASSERT_NE(nullptr, shader) << resource;
         EXPECT_TRUE(static_cast<Shader*>(shader)->IsSupported()) << resource;
     }
+}
+
+// Every shader of the built-in table's first group (the lit families, transparent and cut-out ones, decal,
+// flare, skyboxes, particles and the engine's own) is in the resources file: a stored reference loads it,
+// and the script mapper finds the ones a script asks for by name, old names included.
+SAMPLE_GAME_TEST(SampleGameShaders, EveryBuiltinShaderOfTheTableLoadsAndScriptsFindThemByName)
+{
+    // The bigger file costs start-up nothing: a shader no level uses is neither read nor parsed until it
+    // is first asked for.
+    const int transparentDiffuse = 30;
+    for (const BuiltinResourceManager::Resource& entry : GetBuiltinResourceManager().GetResources())
+        if (entry.localIdentifier == transparentDiffuse)
+            EXPECT_EQ(nullptr, Object::IDToPointer(entry.instanceID));
+
+    int shaders = 0;
+    for (const BuiltinResourceManager::Resource& entry : GetBuiltinResourceManager().GetResources())
+    {
+        if (entry.classID != ClassID(Shader) || entry.localIdentifier >= 1000)
+            continue;
+        ++shaders;
+        Shader* shader = static_cast<Shader*>(GetBuiltinResourceManager().GetResource(ClassID(Shader), entry.name));
+        ASSERT_NE(nullptr, shader) << entry.name;
+        EXPECT_TRUE(shader->IsSupported()) << entry.name;
+    }
+    EXPECT_EQ(60, shaders);
+
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    ASSERT_NE(nullptr, mapper);
+    const std::pair<const char*, const char*> names[] = {
+        {"Transparent/Diffuse", "Transparent/Diffuse"},
+        {"Alpha/Diffuse", "Transparent/Diffuse"},
+        {" Bumped", "Bumped Diffuse"},
+        {" Glossy", "Specular"},
+        {" BumpedSpecular", "Bumped Specular"},
+        {"Transparent/Cutout/Diffuse", "Transparent/Cutout/Diffuse"},
+        {"Self-Illumin/Bumped", "Self-Illumin/Bumped Diffuse"},
+        {"Reflective/Glossy", "Reflective/Specular"},
+        {"ParallaxBump/AlphaSpecular", "Transparent/Parallax Specular"},
+        {"Diffuse Fast", "Legacy Shaders/Diffuse Fast"},
+        {" DiffuseDetail", "Diffuse Detail"},
+        {" Decal", "Decal"},
+        {"RenderFX/Skybox", "RenderFX/Skybox"},
+        {"RenderFX/Skybox Cubed", "RenderFX/Skybox Cubed"},
+        {"Particles/Multiply (Double)", "Particles/Multiply (Double)"},
+        {"FX/Flare", "FX/Flare"},
+    };
+    for (const auto& [asked, declared] : names)
+    {
+        Shader* shader = mapper->FindShader(asked);
+        ASSERT_NE(nullptr, shader) << asked;
+        EXPECT_STREQ(declared, shader->GetName()) << asked;
+    }
+
+    // The families draw with what their names say: queues, and the per-pixel passes of "Diffuse" shared by
+    // its kin (first subshader), with a vertex-lit subshader of their own behind them.
+    const std::pair<const char*, int> queues[] = {{"Transparent/Diffuse", 3000}, {"Transparent/Cutout/Specular", 2450},
+                                                  {"RenderFX/Skybox", 1000}, {"Particles/Multiply", 3000},
+                                                  {"Bumped Diffuse", 2000}};
+    for (const auto& [name, queue] : queues)
+    {
+        Shader* shader = mapper->FindShader(name);
+        shader->GetParsedForm()->PostLoad();
+        EXPECT_EQ(queue, shader->GetParsedForm()->GetRenderQueue()) << name;
+    }
+    IntShader* bumped = mapper->FindShader("Bumped Diffuse")->GetParsedForm();
+    ASSERT_GE(bumped->GetSubShaders().size(), 2u);
+    EXPECT_EQ(4u, bumped->GetSubShaders()[0]->GetPasses().size());
+    EXPECT_EQ(mapper->FindShader("Diffuse")->GetParsedForm()->GetSubShaders()[0]->GetPasses()[0],
+              bumped->GetSubShaders()[0]->GetPasses()[0]);
+    EXPECT_EQ(6u, mapper->FindShader("RenderFX/Skybox")->GetParsedForm()->GetSubShaders()[0]->GetPasses().size());
 }

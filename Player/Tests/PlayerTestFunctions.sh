@@ -93,6 +93,41 @@ lay_out_managed_game() {
         > "$work/assettool.txt" 2>&1 || { echo "FAIL: assettool: $(cat "$work/assettool.txt")"; exit 1; }
 }
 
+# run_on_devices WORK CHECK RUNS [WINELIB_PLAYER RUN_UNDER_WINE WINE64 WINESERVER XVFB PREFIX]: the game
+# laid out in WORK/game, at 320 x 240 (DEVICE_RUN_OPTIONS, when set, in place of that size), on each Linux device RUNS names (a line each: the run's name, its
+# option or "-", the line its device logs) under an X server of its own, then, given the Winelib player, on
+# Direct3D 9 and 11 under Wine (RUN_UNDER_WINE brings the X server, the Wine prefix and the wineserver; the
+# Winelib player finds its data folder by the program's name). After each run: CHECK NAME STATUS
+# DEVICE_LINE, with the run's log in WORK/NAME.log and its output in WORK/NAME.out.
+run_on_devices() {
+    devices_work=$1 devices_check=$2 devices_runs=$3
+    devices_options=${DEVICE_RUN_OPTIONS--screen-width 320 -screen-height 240}
+    shift 3
+    start_own_xvfb "$devices_work"
+    while read -r run option device_line; do
+        [ "$option" = - ] && option=""
+        "$devices_work/game/Game" $option $devices_options -logfile "$devices_work/$run.log" \
+            < /dev/null > "$devices_work/$run.out" 2>&1 &
+        pid=$!
+        end_within 1200 $pid || fail "$run: the game did not quit by itself"
+        wait $pid
+        $devices_check $run $? "$device_line"
+    done <<RUNS
+$devices_runs
+RUNS
+    kill $server 2>/dev/null
+    wait $server 2>/dev/null
+    [ $# -gt 0 ] || return 0
+    place_executable "$1" "$devices_work/game/Game.exe.so"
+    shift
+    for run in d3d9:1 d3d11:2; do
+        device=${run%:*}
+        "$@" "$devices_work/game/Game.exe.so" -force-$device $devices_options \
+            -logfile "$devices_work/$device.log" > "$devices_work/$device.out" 2>&1
+        $devices_check $device $? "Forcing GfxDevice: ${run#*:}"
+    done
+}
+
 # lay_out_sample_game SAMPLE_GAME_FOLDER WORK: a fresh WORK/game holding a copy of the built sample game,
 # with the player's preferences in WORK/config and its download cache in WORK/cache.
 lay_out_sample_game() {
@@ -172,3 +207,4 @@ run_until_it_quits() {
     status=$?
     [ $status -eq 0 ] || fail "exit code $status: $(tail -5 "$WORK/out.txt")"
 }
+

@@ -47,36 +47,9 @@ check_run() {
     fi
 }
 
-# A run's name, its option ("-" for none) and the line its device logs.
-start_own_xvfb "$WORK"
-while read -r run option device_line; do
-    [ "$option" = - ] && option=""
-    "$WORK/game/Game" $option -screen-width 320 -screen-height 240 -logfile "$WORK/$run.log" \
-        < /dev/null > "$WORK/$run.out" 2>&1 &
-    pid=$!
-    end_within 1200 $pid || fail "$run: the game did not quit by itself"
-    wait $pid
-    check_run $run $? "$device_line"
-done <<RUNS
-opengl - OpenGL:
+run_on_devices "$WORK" check_run "opengl - OpenGL:
 gles20 -force-gles20 Creating OpenGLES2.0 graphics device
-gles11 -force-gles11 Creating OpenGLES1.x graphics device
-RUNS
-kill $server 2>/dev/null
-wait $server 2>/dev/null
-
-# The Winelib player finds its data folder by the program's name. RUN_UNDER_WINE brings the X server, the
-# Wine prefix and the wineserver.
-if [ $# -gt 0 ]; then
-    place_executable "$1" "$WORK/game/Game.exe.so"
-    shift
-    for run in d3d9:1 d3d11:2; do
-        device=${run%:*}
-        "$@" "$WORK/game/Game.exe.so" -force-$device -screen-width 320 -screen-height 240 \
-            -logfile "$WORK/$device.log" > "$WORK/$device.out" 2>&1
-        check_run $device $? "Forcing GfxDevice: ${run#*:}"
-    done
-fi
+gles11 -force-gles11 Creating OpenGLES1.x graphics device" "$@"
 
 [ $FAILURES -eq 0 ] && echo "PASS" && exit 0
 echo "$FAILURES failure(s)"

@@ -235,6 +235,7 @@ public:
     void PrepareInput(float deltaTime);
     void UpdateController();                  // job
     void ApplyAnimatorMove();                 // main thread
+    void ReportLostClipRotations();           // main thread, after the controller update
     void HumanPoseStage();                    // job
     void HumanIKStage();                      // job
     void WriteSkeletonPose();                 // job: the Transforms no other Animator binds
@@ -339,6 +340,7 @@ private:
     bool m_ForceStateTime = false;
     float m_ForcedNormalizedTime = 0;
     bool m_LogWarnings = true;
+    bool m_ReportedLostRotation = false; // once per Animator
 
     int m_RecorderMode = kRecorderNone;
     float m_PendingPlaybackDelta = 0;

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -96,8 +97,30 @@ void Animator::UpdateController()
     }
 }
 
+void Animator::ReportLostClipRotations()
+{
+    if (m_ReportedLostRotation || m_AvatarWorkspace == nullptr || m_AvatarWorkspace->m_ControllerWorkspace == nullptr ||
+        m_ClipCounts == nullptr)
+        return;
+    const ControllerWorkspace& workspace = *m_AvatarWorkspace->m_ControllerWorkspace;
+    for (UInt32 layer = 0; layer < m_LayerCount; ++layer)
+        for (UInt32 slot = 0; slot < m_ClipCounts[layer] && slot < workspace.m_ClipSlotCounts[layer]; ++slot)
+        {
+            const ClipOutput* output = workspace.m_ClipOutputs[layer][slot];
+            if (output == nullptr || !output->m_LostRotation)
+                continue;
+            m_ReportedLostRotation = true;
+            LogWarning(Format("Animator on '%s': a clip gives a root, goal or motion rotation (0, 0, 0, 0) or not a "
+                              "number; the identity is used in its place.",
+                              GetGameObject().GetName())
+                           .c_str());
+            return;
+        }
+}
+
 void Animator::ApplyAnimatorMove()
 {
+    ReportLostClipRotations();
     Transform* transform = QueryComponent<Transform>();
     if (transform == nullptr)
         return;

@@ -129,9 +129,11 @@ void SetBuiltinCameraMatrix(GfxDevice& device, BuiltinShaderMatrixParam which, c
     std::memcpy(device.GetBuiltinParamValues().GetMatrixParam(which), matrix.GetPtr(), sizeof(float) * 16);
 }
 
+// The rectangle counts from the back buffer's bottom-left corner; the device may count from the top.
 void SetViewportFromRect(GfxDevice& device, const RectInt& rect)
 {
-    device.SetViewport(rect.x, rect.y, rect.width, rect.height);
+    const RectInt target = FlipScreenRectForTarget(device, rect);
+    device.SetViewport(target.x, target.y, target.width, target.height);
 }
 
 const TimeManager* GetCameraTimeManager()
@@ -148,8 +150,8 @@ void ClearCameraTarget(int clearFlags, const Rectf& rect, const ColorRGBAf& colo
     const UInt32 mask = CameraClearMask(clearFlags, hasSkybox);
     if (mask == 0)
         return;
-    const RectInt pixels = RectfToRectInt(rect);
     GfxDevice& device = GetGfxDevice();
+    const RectInt pixels = FlipScreenRectForTarget(device, RectfToRectInt(rect));
     device.SetScissorRect(pixels.x, pixels.y, pixels.width, pixels.height);
     device.Clear(mask, color.GetPtr(), depth, stencil);
     device.DisableScissor();

@@ -20,7 +20,7 @@ RectInt RectfToRectInt(const Rectf& rect)
 
 void SetGLViewport(GfxDevice& device, const Rectf& rect)
 {
-    const RectInt pixels = RectfToRectInt(rect);
+    const RectInt pixels = FlipScreenRectForTarget(device, RectfToRectInt(rect));
     device.SetViewport(pixels.x, pixels.y, pixels.width, pixels.height);
 }
 

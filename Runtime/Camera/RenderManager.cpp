@@ -2,7 +2,9 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/SafeListIterator.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Renderer/RendererScene.h"
 #include "Runtime/Utilities/HookTables.h"
@@ -25,13 +27,20 @@ void EraseCamera(RenderManager::CameraContainer& cameras, int instanceID)
     cameras.remove_if([instanceID](PPtr<Camera> entry) { return entry.GetInstanceID() == instanceID; });
 }
 
-// The back buffer made the target takes the viewport of the camera being rendered (the last one set).
+// The back buffer made the target takes the viewport of the camera being rendered (the last one set), in
+// the device's own row order.
 bool CurrentCameraViewport(int viewport[4])
 {
     const RenderManager* manager = GetRenderManagerPtr();
     if (manager == nullptr)
         return false;
-    std::copy(manager->GetCurrentViewport(), manager->GetCurrentViewport() + 4, viewport);
+    const int* current = manager->GetCurrentViewport();
+    const RectInt flipped =
+        FlipScreenRectForTarget(GetGfxDevice(), {current[0], current[1], current[2], current[3]});
+    viewport[0] = flipped.x;
+    viewport[1] = flipped.y;
+    viewport[2] = flipped.width;
+    viewport[3] = flipped.height;
     return true;
 }
 } // namespace

@@ -8,7 +8,7 @@
 //             scale = 1, armtwist = 0.5, forearmtwist = 0.5, upperlegtwist = 0.5, legtwist = 0.5,
 //             armstretch = 0.05, legstretch = 0.05, feetspacing = 0 }
 //            human bones 0..53 (24..38 the left hand, 39..53 the right); limits in degrees; every bone but
-//            the hips gets axes
+//            the hips gets axes; the feet (5 and 6) need their length
 #include "Tools/assettool/AvatarBuild.h"
 
 #include "Runtime/Animation/Avatar.h"
@@ -128,7 +128,7 @@ bool AvatarBuilder::ReadNodes(const DescriptionValue& value)
 bool AvatarBuilder::ReadBone(const DescriptionValue& record)
 {
     BoneSource bone;
-    bool hasBone = false, hasNode = false;
+    bool hasBone = false, hasNode = false, hasLength = false;
     for (const DescriptionField& field : record.fields)
     {
         const DescriptionValue& value = field.value;
@@ -153,7 +153,7 @@ bool AvatarBuilder::ReadBone(const DescriptionValue& record)
             limit = float4{degrees[0] * kDegreesToRadians, degrees[1] * kDegreesToRadians, degrees[2] * kDegreesToRadians, 0};
         }
         else if (field.name == "length")
-            ok = m_Read.Number(value, "length", number), bone.axes.m_Length = float(number);
+            ok = hasLength = m_Read.Number(value, "length", number), bone.axes.m_Length = float(number);
         else if (field.name == "type")
             ok = m_Read.Integer(value, "type", 0, 0xFFFFFFFF, integer), bone.axes.m_Type = UInt32(integer);
         else
@@ -163,6 +163,12 @@ bool AvatarBuilder::ReadBone(const DescriptionValue& record)
     }
     if (!hasBone || !hasNode)
         return m_Read.Fail(record.line, "a human bone needs its bone and its node");
+    // A foot's length is the ankle's height above the sole: the foot goals of every clip are placed that
+    // far from the ankle, and the format's default of 1 m would have the feet's IK (on in every state
+    // unless turned off) pull the legs a metre aside and stretch them.
+    if ((bone.bone == human::kLeftFoot || bone.bone == human::kRightFoot) && !hasLength)
+        return m_Read.Fail(record.line, "human bone " + std::to_string(bone.bone) +
+                                            " (a foot) needs its length: the ankle's height above the sole");
     for (const BoneSource& other : m_Bones)
         if (other.bone == bone.bone || other.node == bone.node)
             return m_Read.Fail(record.line, "bone " + std::to_string(bone.bone) + " or its node is mapped twice");

@@ -161,19 +161,36 @@ void LookAt(IKContext& c, const HumanPose& pose)
 
 // ---- goal positions ----
 
+// How far the limb is stretched already: its middle and end bones against the reference pose. The IK
+// passes of one frame (the feet's, then each layer's) work on the same pose, one after the other.
+float CurrentStretch(const IKContext& c, int middle, int end)
+{
+    const SkeletonPose& reference = *c.human.m_SkeletonPose;
+    const float rest = length3(reference.m_X[middle].t) + length3(reference.m_X[end].t);
+    const float now = length3(c.local.m_X[middle].t) + length3(c.local.m_X[end].t);
+    return rest > 0 && now > 0 ? now / rest : 1.0f;
+}
+
+// The stretch is measured from the limb's reference lengths, so that passes run one after the other
+// never take the limb past its stretch value together: each pass leaves the stretch a single pass would.
 void StretchLimb(IKContext& c, const Limb& limb, const float4& goal, float weight, float stretch)
 {
     const int top = c.Node(limb.top), middle = c.Node(limb.middle), end = c.Node(limb.end);
     const float4 a = c.global.m_X[top].t, b = c.global.m_X[middle].t, e = c.global.m_X[end].t;
     const float4 target = e + (goal - e) * weight;
     const float m = weight * stretch;
-    const float r = length3(target - a) / (length3(b - a) + length3(e - b));
-    if (m <= 0 || r <= 1 - m)
+    const float already = CurrentStretch(c, middle, end);
+    const float r = length3(target - a) * already / (length3(b - a) + length3(e - b));
+    float factor = 1;
+    if (m > 0 && r > 1 - m)
+    {
+        const float h = Clamp01((r - (1 - m)) / (2 * m));
+        factor = 1 + m * h * h;
+    }
+    if (factor == already)
         return;
-    const float h = Clamp01((r - (1 - m)) / (2 * m));
-    const float factor = 1 + m * h * h;
-    c.local.m_X[middle].t = c.local.m_X[middle].t * factor;
-    c.local.m_X[end].t = c.local.m_X[end].t * factor;
+    c.local.m_X[middle].t = c.local.m_X[middle].t * (factor / already);
+    c.local.m_X[end].t = c.local.m_X[end].t * (factor / already);
     SkeletonPoseLocalToGlobalNode(c.skeleton, c.local, c.global, end, top);
 }
 
@@ -204,6 +221,11 @@ float AxisComponent(const float4& v, int axis)
     return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
 }
 
+// A muscle this close to 0 is what rounding leaves of a straight joint (an out-of-reach goal of an
+// earlier pass straightens it through an acos near π): its sign follows the character's heading, not
+// its pose, so it must not pick the side a straight limb bends to.
+constexpr float kStraightMuscle = 1e-3f;
+
 // +1 when the middle joint's muscle on `axis` has at least as much room to grow as to shrink, −1 when
 // less, 0 when it has none either way. A limit that does not bound a side (zero excluded) leaves it open.
 float BendDirection(const IKContext& c, int middle, const float4& muscles, int axis)
@@ -211,7 +233,9 @@ float BendDirection(const IKContext& c, int middle, const float4& muscles, int a
     const Axes* axes = c.AxesOf(middle);
     if (axes == nullptr)
         return 1;
-    const float muscle = AxisComponent(muscles, axis);
+    float muscle = AxisComponent(muscles, axis);
+    if (std::fabs(muscle) < kStraightMuscle)
+        muscle = 0;
     const float min = AxisComponent(axes->m_Limit.m_Min, axis),
                 max = AxisComponent(axes->m_Limit.m_Max, axis);
     const float grow = max > 0 ? (1 - muscle) * max : (max < 0 ? kPi : 0.0f);

@@ -22,12 +22,22 @@ float StoredValue(const ClipMuscleConstant& constant, const float* values, int c
     return curve < 0 ? missing : values[curve];
 }
 
-// A transform from seven channel values read by `value(channel, missing)`.
-template <class Read> xform ChannelsToX(int base, Read value)
+// Below this squared length a sampled rotation has no direction left to normalise.
+constexpr float kLeastRotationLengthSq = 1e-20f;
+
+// A transform from seven channel values read by `value(channel, missing)`. A rotation the curves leave
+// without length, (0, 0, 0, 0) or not a number, would spread NaN through every pose and transform built
+// on it: it becomes the identity, and `lost` is set.
+template <class Read> xform ChannelsToX(int base, Read value, bool& lost)
 {
     xform x;
     x.t = {value(base, 0.0f), value(base + 1, 0.0f), value(base + 2, 0.0f), 0};
-    x.q = normalize(float4{value(base + 3, 0.0f), value(base + 4, 0.0f), value(base + 5, 0.0f), value(base + 6, 1.0f)});
+    const float4 q{value(base + 3, 0.0f), value(base + 4, 0.0f), value(base + 5, 0.0f), value(base + 6, 1.0f)};
+    const float lengthSq = dot(q, q);
+    if (lengthSq > kLeastRotationLengthSq && std::isfinite(lengthSq))
+        x.q = normalize(q);
+    else
+        lost = true;
     return x;
 }
 
@@ -138,13 +148,16 @@ void LowerToFeet(xform& frame, const xform& leftFoot, const xform& rightFoot)
 xform TurnHalf(const xform& x, const float4& axis) { return {x.t, normalize(quatMul(x.q, axis)), x.s}; }
 } // namespace
 
-xform SampleClipX(const ClipMuscleConstant& constant, ClipMemory& memory, float time, int base)
+xform SampleClipX(const ClipMuscleConstant& constant, ClipMemory& memory, float time, int base, bool& lostRotation)
 {
     ClipCurveSampler sampler(*constant.m_Clip, time, memory);
-    return ChannelsToX(base, [&](int channel, float missing) {
-        const SInt32 curve = constant.m_IndexArray[channel];
-        return curve < 0 ? missing : sampler.Value(UInt32(curve));
-    });
+    return ChannelsToX(
+        base,
+        [&](int channel, float missing) {
+            const SInt32 curve = constant.m_IndexArray[channel];
+            return curve < 0 ? missing : sampler.Value(UInt32(curve));
+        },
+        lostRotation);
 }
 
 void ClipValuesToHumanPose(const ClipMuscleConstant& constant, ClipOutput& output)
@@ -154,9 +167,9 @@ void ClipValuesToHumanPose(const ClipMuscleConstant& constant, ClipOutput& outpu
     const float* values = array != nullptr ? array->m_FloatValues.Get() : nullptr;
     const auto read = [&](int channel, float missing) { return StoredValue(constant, values, channel, missing); };
     HumanPose& pose = output.m_Pose;
-    pose.m_RootX = ChannelsToX(kRootChannels, read);
+    pose.m_RootX = ChannelsToX(kRootChannels, read, output.m_LostRotation);
     for (size_t g = 0; g < HumanPose::kGoalCount; ++g)
-        pose.m_GoalArray[g].m_X = ChannelsToX(kGoalChannels + 7 * int(g), read);
+        pose.m_GoalArray[g].m_X = ChannelsToX(kGoalChannels + 7 * int(g), read, output.m_LostRotation);
     for (size_t m = 0; m < HumanPose::kDoFCount; ++m)
         pose.m_DoFArray[m] = read(kBodyMuscleChannels + int(m), 0.0f);
     for (size_t m = 0; m < HandPose::kDoFCount; ++m)
@@ -182,8 +195,9 @@ void EvaluateRootMotion(const ClipMuscleConstant& constant, const ClipInput& inp
     };
     xform start = yawOnly(constant.m_MotionStartX);
     xform stop = yawOnly(constant.m_MotionStopX);
-    xform previous = yawOnly(SampleClipX(constant, clipMemory, ClipTimeAt(constant, previousN), kMotionChannels));
-    xform current = yawOnly(SampleClipX(constant, clipMemory, ClipTimeAt(constant, currentN), kMotionChannels));
+    bool& lost = output.m_LostRotation;
+    xform previous = yawOnly(SampleClipX(constant, clipMemory, ClipTimeAt(constant, previousN), kMotionChannels, lost));
+    xform current = yawOnly(SampleClipX(constant, clipMemory, ClipTimeAt(constant, currentN), kMotionChannels, lost));
 
     const FrameOffset offset = MakeOffset(constant, start);
     for (xform* frame : {&start, &stop, &previous, &current})
@@ -203,7 +217,9 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipInput& inpu
     if (constant.m_Clip.IsNull())
         return;
     ClipMemory& clipMemory = *memory.m_ClipMemory;
-    const auto sampleX = [&](float time, int base) { return SampleClipX(constant, clipMemory, time, base); };
+    const auto sampleX = [&](float time, int base) {
+        return SampleClipX(constant, clipMemory, time, base, output.m_LostRotation);
+    };
     const auto goalBase = [](int goal) { return kGoalChannels + 7 * goal; };
 
     const float previousN = ClipNormalizedTime(constant, input.m_PreviousTime, input.m_CycleOffset, input.m_Reverse);

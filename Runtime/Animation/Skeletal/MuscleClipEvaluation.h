@@ -19,8 +19,9 @@ enum ClipChannelBase : int
 };
 
 // The transform of the seven curves at `base` at a clip time in seconds (missing curves: zero
-// translation, identity rotation); unit scale.
-xform SampleClipX(const ClipMuscleConstant& constant, ClipMemory& memory, float time, int base);
+// translation, identity rotation); unit scale. A rotation of no length (all zero or not a number) is
+// the identity, and sets `lostRotation`.
+xform SampleClipX(const ClipMuscleConstant& constant, ClipMemory& memory, float time, int base, bool& lostRotation);
 // The output's curve values copied into its human pose through the index array.
 void ClipValuesToHumanPose(const ClipMuscleConstant& constant, ClipOutput& output);
 // The humanoid evaluation: values, pose, motion delta, previous feet, target and normalised time.

@@ -55,6 +55,9 @@ struct alignas(16) ClipOutput
     xform m_RightFootPrevX;
     xform m_TargetX;
     float m_NormalizedTime = 0;
+    // Set once the clip gave a rotation of no length, which the evaluation replaced by the identity; the
+    // Animator reports it on the main thread.
+    bool m_LostRotation = false;
 };
 
 // The memory of one clip of one layer; the reference poses exist for clips of additive layers.

@@ -75,6 +75,11 @@ void SetRenderTargetForBlit(RenderTexture* destination, UInt32 flags)
     }
     else
         RenderTexture::SetActive(destination, -1, flags);
+    if (destination != nullptr && destination == chain.finalTarget && chain.hasFinalRect)
+    {
+        const RectInt& rect = chain.finalRect;
+        GetGfxDevice().SetViewport(rect.x, rect.y, rect.width, rect.height);
+    }
     SetSRGBWriteForRenderTarget(destination);
 }
 

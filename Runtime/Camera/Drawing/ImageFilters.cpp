@@ -10,7 +10,7 @@
 
 namespace
 {
-ImageFilterChainState s_ImageFilterChain = {false, nullptr, nullptr};
+ImageFilterChainState s_ImageFilterChain = {false, nullptr, nullptr, false, RectInt()};
 
 // The component's position among its game object's components; -1 without one.
 int ComponentIndexOf(Object* object)
@@ -120,14 +120,21 @@ RenderTexture* ImageFilters::ChainSource(bool keep, bool afterOpaque, bool rende
     return !rendered || keep ? m_Texture1 : m_Texture0;
 }
 
-void ImageFilters::DoRender(RenderTexture* target, bool keep, bool afterOpaque, bool rendered, bool toLDR)
+void ImageFilters::DoRender(RenderTexture* target, bool keep, bool afterOpaque, bool rendered, bool toLDR,
+                            const RectInt* targetRect)
 {
     if (!RenderTexture::IsEnabled() || GetRenderTexturePoolPtr() == nullptr)
         return;
     m_CurrentAfterFilters = RenderTexture::GetActive();
     RenderTexture* source = ChainSource(keep, afterOpaque, rendered);
     if (afterOpaque && ((!m_FinalFilters.empty() && !rendered) || keep))
+    {
         target = m_Texture1;
+        targetRect = nullptr;
+    }
+    s_ImageFilterChain.hasFinalRect = target != nullptr && targetRect != nullptr;
+    if (s_ImageFilterChain.hasFinalRect)
+        s_ImageFilterChain.finalRect = *targetRect;
 
     // A callback may enable, disable or destroy effects, which changes the live list: the chain runs the
     // list as it was when it started, and an entry removed meanwhile is passed over (its component may be
@@ -207,6 +214,7 @@ void ImageFilters::DoRender(RenderTexture* target, bool keep, bool afterOpaque, 
     }
     s_ImageFilterChain.finalTarget = nullptr;
     s_ImageFilterChain.currentSource = nullptr;
+    s_ImageFilterChain.hasFinalRect = false;
     GetGfxDevice().SetSRGBWrite(false);
 }
 

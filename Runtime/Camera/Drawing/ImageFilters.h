@@ -5,6 +5,7 @@
 // taken by Prepare; DoRender then runs one list as a chain from texture to texture, the last filter
 // writing into the chain's final target.
 
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Object;
@@ -26,6 +27,10 @@ struct ImageFilterChainState
     bool insideCallback;
     RenderTexture* currentSource; // the texture the running filter reads
     RenderTexture* finalTarget;   // what the chain's last filter writes
+    // The camera's rectangle in finalTarget when the camera draws into a part of it: blits into the
+    // final target land there, as they do on the screen.
+    bool hasFinalRect;
+    RectInt finalRect;
 };
 const ImageFilterChainState& GetImageFilterChainState();
 
@@ -51,8 +56,10 @@ public:
     RenderTexture* GetTargetTexture(bool keep, bool afterCopy) const;
     // Runs the after-opaque or the final list from the scene's texture into target (see the .cpp for how
     // keep and rendered pick the textures); toLDR: the scene is HDR and a filter may end that. The final
-    // pass gives the kept textures back.
-    void DoRender(RenderTexture* target, bool keep, bool afterOpaque, bool rendered, bool toLDR);
+    // pass gives the kept textures back. targetRect: the camera's rectangle in target (a render texture),
+    // where what reaches target is drawn; null for the whole target.
+    void DoRender(RenderTexture* target, bool keep, bool afterOpaque, bool rendered, bool toLDR,
+                  const RectInt* targetRect = nullptr);
 
     const Filters& GetAfterOpaqueFilters() const { return m_AfterOpaqueFilters; }
     const Filters& GetFinalFilters() const { return m_FinalFilters; }

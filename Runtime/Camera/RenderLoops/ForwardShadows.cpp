@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightingShaderParams.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
@@ -30,6 +31,14 @@ namespace
 void SetShadowVector(LightingVector which, const Vector4f& value, int offset = 0)
 {
     std::memcpy(GetLightingVector(which, offset), &value.x, sizeof(float) * 4);
+}
+
+// Whether the camera draws into the whole of the texture it renders into now.
+bool CoversWholeTarget(const Camera& camera, const RenderTexture& target)
+{
+    const RectInt rect = RectfToRectInt(camera.GetRenderRectangle());
+    return rect.x == 0 && rect.y == 0 && rect.width == target.GetDataWidth() &&
+           rect.height == target.GetDataHeight();
 }
 
 // True when b, drawn right after a, needs no new application of the collector pass: the same material,
@@ -105,7 +114,11 @@ RenderTexture* ForwardShaderRenderLoop::CollectShadows(RenderLoop& loop, RenderT
     // Created only when it has no surfaces yet: creating it again would drop what the camera cleared
     // and drew into it, and the depth buffer the collection is to test against.
     RenderTexture* target = RenderTexture::EnsureCreated(camera.GetCurrentTargetTexture());
-    const bool useTargetDepth = target != nullptr && target->GetDepthFormat() != kDepthFormatNone;
+    // The collected texture holds the camera's rectangle and is read over the whole of it, so the
+    // target's depth buffer serves only when that rectangle is the whole target; for a part of it the
+    // collection keeps a depth buffer of its own, as on the screen.
+    const bool useTargetDepth = target != nullptr && target->GetDepthFormat() != kDepthFormatNone &&
+                                CoversWholeTarget(camera, *target);
     RenderTexturePool& pool = GetRenderTexturePool();
     RenderTexture* collected =
         pool.GetTemporary(-1, -1, useTargetDepth ? 0 : kDepthFormat24, kRTFormatARGB32, 0, kTempBufferLinear);

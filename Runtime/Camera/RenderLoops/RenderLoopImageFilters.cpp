@@ -22,7 +22,10 @@ void RenderLoop::DoImageFilters(RenderTexture* target, bool afterOpaque)
     const bool intermediate = m_Camera.NeedsIntermediateTarget();
     GrabImageFilterSource(afterOpaque, intermediate);
     const bool copied = m_ImageFilters.HasFilters() && m_Camera.NeedsScreenCopy(intermediate);
-    m_ImageFilters.DoRender(target, intermediate, afterOpaque, copied, m_Camera.GetUsingHDR());
+    // The camera's rectangle in its target texture: what the filters leave there lands in that part.
+    const RectInt targetRect = RectfToRectInt(m_Camera.GetPixelRect(false));
+    m_ImageFilters.DoRender(target, intermediate, afterOpaque, copied, m_Camera.GetUsingHDR(),
+                            target != nullptr ? &targetRect : nullptr);
     if (!afterOpaque || m_ImageFilters.GetAfterOpaqueFilters().empty())
         return;
     // The transparent objects go on in what the filters wrote, with the camera's matrices and values

@@ -393,3 +393,39 @@ TEST_F(CameraRenderTest, ScreenRectanglesTakeEachDevicesOrientationOfTheBackBuff
     device.SetActiveRenderTexture(&static_cast<RenderTexture&>(*texture));
     EXPECT_EQ(10, FlipScreenRectForTarget(device, {0, 10, 128, 20}).y);
 }
+
+// A camera in the upper left quarter of the screen: its viewport and its clear land there on every device,
+// in the device's own orientation of the back buffer, and so do the viewport the back buffer takes when
+// it is made the target again and a script's viewport.
+TEST_F(CameraRenderTest, APartOfTheScreenIsThatPartOnEveryDevice)
+{
+    const struct
+    {
+        GfxDeviceRenderer renderer;
+        const char* viewport; // the upper left quarter of 320 x 200
+        const char* scissor;
+    } cases[] = {
+        {kGfxRendererOpenGL, "SetViewport(0, 100, 160, 100)", "SetScissorRect(0, 100, 160, 100)"},
+        {kGfxRendererD3D9, "SetViewport(0, 0, 160, 100)", "SetScissorRect(0, 0, 160, 100)"},
+        {kGfxRendererD3D11, "SetViewport(0, 0, 160, 100)", "SetScissorRect(0, 0, 160, 100)"},
+    };
+    Camera& camera = MakeCamera(m_Objects, "Camera");
+    camera.SetNormalizedViewportRect(Rectf(0.0f, 0.5f, 0.5f, 0.5f));
+    for (const auto& c : cases)
+    {
+        RecordingGfxDevice device(c.renderer);
+        device.SetCurrentTargetSize(320, 200);
+        SetGfxDevice(&device);
+        camera.Render(kRenderFlagSetRenderTarget, nullptr, EngineString());
+        EXPECT_EQ(device.CountCalls(c.viewport), 1) << int(c.renderer);
+        EXPECT_EQ(device.CountCalls(c.scissor), 1) << int(c.renderer);
+        device.ClearLog();
+        GetRenderManager().SetCurrentCamera(&camera);
+        camera.SetupRender(0);
+        RenderSurfaceHandle backBuffer = nullptr;
+        RenderTexture::SetActiveBuffers(1, &backBuffer, nullptr, nullptr, 0, 0, -1, 0);
+        SetGLViewport(device, Rectf(0, 100, 160, 100));
+        EXPECT_EQ(device.CountCalls(c.viewport), 2) << int(c.renderer);
+        SetGfxDevice(&m_Device);
+    }
+}

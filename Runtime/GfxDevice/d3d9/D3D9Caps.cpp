@@ -3,6 +3,7 @@
 #include "PlatformDependent/Linux/VideoMemory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d9/D3D9Context.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -36,6 +37,8 @@ constexpr UInt64 DriverVersion(UInt64 a, UInt64 b, UInt64 c, UInt64 d)
 bool CheckFormat(DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format)
 {
     if (format == D3DFMT_UNKNOWN)
+        return false;
+    if (s_AdapterRecords != nullptr && s_AdapterRecords->refusedTextureFormat == format)
         return false;
     IDirect3D9* d3d = GetD3DObject();
     return d3d != nullptr && SUCCEEDED(d3d->CheckDeviceFormat(GetD3D9Adapter(), GetD3D9DeviceType(),
@@ -222,6 +225,12 @@ bool FillD3D9Caps()
     caps.hasL8 = CheckFormat(0, D3DRTYPE_TEXTURE, D3DFMT_L8);
     caps.hasA8L8 = CheckFormat(0, D3DRTYPE_TEXTURE, D3DFMT_A8L8);
     caps.hasL16 = CheckFormat(0, D3DRTYPE_TEXTURE, D3DFMT_L16);
+    // The 16-bit format is stored as L16, else L8, else grey A8R8G8B8 (the 16-bit rule): it is there
+    // whenever that stored form is, and each form holds the value in red, where the programs read the
+    // light attenuation lookup. Reported by L16 alone, an adapter without it would give the lookup
+    // Alpha8, whose red reads 0, and every point and spot light would draw black.
+    caps.supportsTextureFormat[kTexFormatLum16] =
+        caps.hasL16 || caps.hasL8 || CheckFormat(0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8);
     caps.hasSRGBReadWrite = true;
     for (int format : {3, 4, 5, 8, 10, 11, 12})
     {

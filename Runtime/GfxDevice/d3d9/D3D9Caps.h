@@ -25,7 +25,7 @@ D3DFORMAT GetD3D9RenderTextureFormat(int renderTextureFormat);
 
 // Test seam: other hardware than the one Wine describes. FillD3D9Caps then takes the adapter's caps,
 // identifier, video memory (with their results) and device type from here; format checks still ask
-// the adapter.
+// the adapter, but for the one format the records say it lacks.
 struct D3D9AdapterRecords
 {
     D3DDEVTYPE deviceType;
@@ -34,6 +34,7 @@ struct D3D9AdapterRecords
     D3DADAPTER_IDENTIFIER9 identifier;
     HRESULT identifierResult;
     float videoMemoryMB;
+    D3DFORMAT refusedTextureFormat; // a format the adapter lacks (D3DFMT_UNKNOWN: none)
 };
 // Null goes back to the adapter.
 void SetD3D9AdapterRecordsForTests(const D3D9AdapterRecords* records);

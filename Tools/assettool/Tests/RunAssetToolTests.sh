@@ -356,8 +356,8 @@ object Avatar 1 {
               { path = "Hips/Spine/RightArm/RightForeArm/RightHand", parent = 14 } ]
     human = { bones = [ { bone = 0, node = "Hips" } { bone = 7, node = "Hips/Spine", min = [ -40 -40 -40 ], max = [ 40 40 40 ], type = 1 }
                         { bone = 10, node = "Hips/Spine/Head" } { bone = 1, node = "Hips/LeftUpLeg" } { bone = 3, node = "Hips/LeftUpLeg/LeftLeg" }
-                        { bone = 5, node = "Hips/LeftUpLeg/LeftLeg/LeftFoot" } { bone = 2, node = "Hips/RightUpLeg" }
-                        { bone = 4, node = "Hips/RightUpLeg/RightLeg" } { bone = 6, node = "Hips/RightUpLeg/RightLeg/RightFoot" }
+                        { bone = 5, node = "Hips/LeftUpLeg/LeftLeg/LeftFoot", length = 0.08 } { bone = 2, node = "Hips/RightUpLeg" }
+                        { bone = 4, node = "Hips/RightUpLeg/RightLeg" } { bone = 6, node = "Hips/RightUpLeg/RightLeg/RightFoot", length = 0.08 }
                         { bone = 13, node = "Hips/Spine/LeftArm" } { bone = 15, node = "Hips/Spine/LeftArm/LeftForeArm" }
                         { bone = 17, node = "Hips/Spine/LeftArm/LeftForeArm/LeftHand" } { bone = 14, node = "Hips/Spine/RightArm" }
                         { bone = 16, node = "Hips/Spine/RightArm/RightForeArm" } { bone = 18, node = "Hips/Spine/RightArm/RightForeArm/RightHand" } ] }
@@ -397,6 +397,8 @@ description_error "the avatar is not usable: the human lacks body bone 1, which 
 nodes = [ { path = "", parent = -1 } { path = "Hips", parent = 0 } ] human = { bones = [ { bone = 0, node = "Hips" } ] } }'
 description_error "bad.txt:2: the hips cannot be the root node" 'object Avatar 1 { nodes = [ { path = "", parent = -1 } ]
 human = { bones = [ { bone = 0, node = "" } ] } }'
+description_error "bad.txt:2: human bone 6 (a foot) needs its length: the ankle's height above the sole" 'object Avatar 1 {
+nodes = [ { path = "", parent = -1 } { path = "Foot", parent = 0 } ] human = { bones = [ { bone = 6, node = "Foot" } ] } }'
 description_error "bad.txt:1: node 0 is the root" 'object Avatar 1 { nodes = [ { path = "A", parent = -1 } { path = "B", parent = -1 } ] }'
 description_error "bad.txt:1: bone: an integer from 0 to 53 expected" 'object Avatar 1 { nodes = [ { path = "" } ] human = { bones = [ { bone = 54, node = "" } ] } }'
 description_error "bad.txt:3: no state is named 'Nowhere'" 'object AnimatorController 1 {

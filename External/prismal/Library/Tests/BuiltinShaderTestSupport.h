@@ -15,7 +15,23 @@ inline const std::vector<std::string>& BuiltinShaderFiles()
         "Internal-GUITextureBlit.shader", "Internal-GUITextureClip.shader",
         "Internal-GUITextureClipText.shader", "Internal-Halo.shader", "Internal-Flare.shader",
         "Shadow-ScreenBlur.shader",       "Shadow-ScreenBlurRotated.shader",
-        "TerrainShaders/Splats/FirstPass.shader", "TerrainShaders/Splats/AddPass.shader"};
+        "TerrainShaders/Splats/FirstPass.shader", "TerrainShaders/Splats/AddPass.shader",
+        "Normal-DiffuseFast.shader", "Normal-Bumped.shader", "Normal-Glossy.shader",
+        "Normal-BumpSpec.shader", "Normal-DiffuseDetail.shader", "Normal-Parallax.shader",
+        "Normal-ParallaxSpec.shader", "Illumin-VertexLit.shader", "Illumin-Diffuse.shader",
+        "Illumin-Bumped.shader", "Illumin-Glossy.shader", "Illumin-BumpSpec.shader",
+        "Illumin-Parallax.shader", "Illumin-ParallaxSpec.shader", "Reflect-VertexLit.shader",
+        "Reflect-BumpNolight.shader", "Reflect-Diffuse.shader", "Reflect-Bumped.shader",
+        "Reflect-BumpVertexLit.shader", "Reflect-Glossy.shader", "Reflect-BumpSpec.shader",
+        "Reflect-Parallax.shader", "Reflect-ParallaxSpec.shader", "Alpha-VertexLit.shader",
+        "Alpha-Diffuse.shader", "Alpha-Bumped.shader", "Alpha-Glossy.shader", "Alpha-BumpSpec.shader",
+        "Alpha-Parallax.shader", "Alpha-ParallaxSpec.shader", "AlphaTest-VertexLit.shader",
+        "AlphaTest-Diffuse.shader", "AlphaTest-Bumped.shader", "AlphaTest-Glossy.shader",
+        "AlphaTest-BumpSpec.shader", "Decal.shader", "Flare.shader", "skybox cubed.shader", "skybox.shader",
+        "Particle AddMultiply.shader", "Particle AddSmooth.shader", "Particle Multiply.shader",
+        "Particle MultiplyDouble.shader", "Particle Premultiply Blend.shader",
+        "Particle VertexLit Blended.shader", "Particle Add.shader", "Particle Alpha Blend.shader",
+        "AlphaTest-SoftEdgeUnlit.shader", "Font.shader"};
     return kFiles;
 }
 

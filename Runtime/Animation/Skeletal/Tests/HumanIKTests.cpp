@@ -79,6 +79,27 @@ TEST(HumanIKTest, AStraightLimbBendsTheWayItsRangeAllows)
     }
 }
 
+// A joint an earlier pass straightened keeps a muscle of rounding size, whose sign changes with the
+// character's heading: it must not decide the side, which the joint's range alone decides.
+TEST(HumanIKTest, AStraightLimbsSideIsNotDecidedByRounding)
+{
+    for (float rounding : {-5e-4f, 0.0f, 5e-4f})
+    {
+        HumanAvatarRig ik(0.0f);
+        Axes& elbow = ik.rig.human->m_Skeleton->m_AxesArray[ik.rig.Bones().m_Node[kLeftLowerArmNode].m_AxesId];
+        elbow.m_Type = 1;
+        elbow.m_Limit.m_Min.z = -1.2f;
+        elbow.m_Limit.m_Max.z = 1.2f;
+        SkeletonSetNodeMuscles(*ik.rig.human->m_Skeleton, ik.Local(), float4{0, 0, rounding, 0}, kLeftLowerArmNode);
+        const float4 goal{-0.5f, 1.2f, 0.1f, 0};
+        ik.Pose().m_GoalArray[2].m_X.t = goal;
+        ik.Pose().m_GoalArray[2].m_WeightT = 1;
+        ik.Pass();
+        EXPECT_LT(Distance(ik.Position(kLeftHandNode), goal), 1e-3f) << rounding;
+        EXPECT_GT(ik.Local().m_X[kLeftLowerArmNode].q.z, 0.05f) << rounding;
+    }
+}
+
 // The sample game's Figure as the asset tool builds it frames its legs along y, not along their axes'
 // x: a knee bent about z goes sideways, and the twist spread, keeping each bone's x axis where it was,
 // swung its legs away from their goals. Straight limbs reach their goals in what is written into the
@@ -226,6 +247,20 @@ TEST(HumanIKTest, AGoalOutOfReachStretchesTheLimbAtMostByItsStretch)
             const float4 wanted = (goal - a) * (1 / math::length3(goal - a));
             EXPECT_TRUE(Near(aim, wanted, 1e-4f)) << "aimed at the goal";
         }
+
+        // A second pass in the same frame (the feet's, then a layer's) works on the stretched pose: the
+        // limb stays at the stretch one pass gives, and goes back to its length for a goal in reach.
+        ik.Pose().m_GoalArray[2].m_WeightT = weight;
+        ik.Pass();
+        const float again = Distance(a, ik.Position(kLeftLowerArmNode)) +
+                            Distance(ik.Position(kLeftLowerArmNode), ik.Position(kLeftHandNode));
+        EXPECT_NEAR(again / before, 1 + 0.05f * weight, 1e-4f) << "second pass, weight " << weight;
+        ik.Pose().m_GoalArray[2].m_X.t = a + (goal - a) * (0.3f / math::length3(goal - a));
+        ik.Pose().m_GoalArray[2].m_WeightT = weight;
+        ik.Pass();
+        const float near = Distance(a, ik.Position(kLeftLowerArmNode)) +
+                           Distance(ik.Position(kLeftLowerArmNode), ik.Position(kLeftHandNode));
+        EXPECT_NEAR(near / before, 1, 1e-4f) << "in reach, weight " << weight;
     }
 }
 

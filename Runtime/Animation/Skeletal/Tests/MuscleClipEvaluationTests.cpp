@@ -93,6 +93,29 @@ TEST(MuscleClipEvaluationTest, AGenericClipWithoutMotionCurvesLeavesTheIdentity)
     EXPECT_TRUE(Near(output.m_MotionStartX, Translation(5, 5, 5)));
 }
 
+// A rotation of no length from the curves, all four zero or not a number, becomes the identity instead
+// of spreading NaN through the pose and root motion, and the output says so.
+TEST(MuscleClipEvaluationTest, ARotationOfNoLengthBecomesTheIdentityAndIsFlagged)
+{
+    struct Case
+    {
+        int base; // motion 0 (generic evaluation), root 7, goal 1 at 21 (human evaluation)
+        float value;
+    };
+    for (const Case& c : {Case{0, 0.0f}, Case{7, 0.0f}, Case{21, 0.0f}, Case{7, NAN}})
+    {
+        EvaluatedClip clip({{c.base, 0, 1}, {c.base + 3, c.value, c.value}, {c.base + 4, c.value, c.value},
+                            {c.base + 5, c.value, c.value}, {c.base + 6, c.value, c.value}});
+        const ClipOutput& output = clip.Evaluate(Input(0.2f, 0.6f), c.base != 0);
+        const xform& x = c.base == 0 ? output.m_MotionX : (c.base == 7 ? output.m_Pose.m_RootX : output.m_Pose.m_GoalArray[1].m_X);
+        EXPECT_TRUE(output.m_LostRotation) << c.base;
+        EXPECT_TRUE(Near(xform{x.t, quatIdentity(), x.s}, x)) << c.base;
+        EXPECT_TRUE(std::isfinite(output.m_MotionDeltaX.q.w) && std::isfinite(output.m_MotionDeltaX.t.x)) << c.base;
+    }
+    EvaluatedClip sound(MotionChannels());
+    EXPECT_FALSE(sound.Evaluate(Input(0.2f, 0.6f), false).m_LostRotation);
+}
+
 TEST(MuscleClipEvaluationTest, AHumanClipWithoutCurvesGivesTheIdentityPose)
 {
     EvaluatedClip clip({});

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -62,6 +63,39 @@ void BeginUnlitFrame(GfxDevice& device, const float* clearColor = nullptr)
     device.SetProjectionMatrix(kDrawIdentity);
     device.SetFFLighting(false, false, 0);
     device.DisableFog();
+}
+
+// A full-screen quad whose pixel program samples the texture at its middle into r0 and ends with
+// output (writing oC0 from r0); the frame is ended and the back buffer's centre pixel returned.
+UInt32 DrawSampledAndEndFrame(GfxDeviceD3D9& device, TextureID texture, const std::string& output)
+{
+    D3D9VertexShader vertex("vs_2_0\ndcl_position v0\ndcl_texcoord0 v1\nmov oPos, v0\nmov oT0, v1\n");
+    D3D9PixelShader pixel(("ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\n" + output).c_str());
+    EXPECT_TRUE(vertex.IsSupported() && pixel.IsSupported());
+    GpuProgram* programs[kShaderTypeCount] = {};
+    programs[kShaderVertex] = &vertex;
+    programs[kShaderFragment] = &pixel;
+    device.SetShadersThreadable(programs, nullptr);
+    TexEnvUnitData sampled = {};
+    sampled.textureID = texture;
+    sampled.flags = UInt32(kTexDim2D);
+    device.ApplyPixelTexture(0, 0, sampled);
+    const float white[4] = {1, 1, 1, 1};
+    DrawScreenQuad(device, white, 0.5f);
+    device.EndFrame();
+    GpuProgram* none[kShaderTypeCount] = {};
+    device.SetShadersThreadable(none, nullptr);
+    return ReadD3D9BackBufferPixel(kDrawCentreX, kDrawCentreY);
+}
+
+// Wine's adapter as other hardware is described to the caps: its own caps and identifier, 256 MB.
+void ReadWineAdapterRecords(D3D9AdapterRecords& records)
+{
+    std::memset(&records, 0, sizeof(records));
+    records.deviceType = D3DDEVTYPE_HAL;
+    ASSERT_EQ(D3D_OK, GetD3DObject()->GetDeviceCaps(0, D3DDEVTYPE_HAL, &records.caps));
+    ASSERT_EQ(D3D_OK, GetD3DObject()->GetAdapterIdentifier(0, 0, &records.identifier));
+    records.videoMemoryMB = 256.0f;
 }
 
 // One device object for the cases of this file, made in place of the shared test device.
@@ -149,11 +183,7 @@ TEST_F(D3D9DeviceDrawingTest, FiveStagesOverAMaximumOfFourAreUnsupported)
     GfxDeviceD3D9& device = *s_Device;
     // A card of four blend stages: five stages are too many for its stages and for a ps_1_1 shader.
     D3D9AdapterRecords records;
-    std::memset(&records, 0, sizeof(records));
-    records.deviceType = D3DDEVTYPE_HAL;
-    ASSERT_EQ(D3D_OK, GetD3DObject()->GetDeviceCaps(0, D3DDEVTYPE_HAL, &records.caps));
-    ASSERT_EQ(D3D_OK, GetD3DObject()->GetAdapterIdentifier(0, 0, &records.identifier));
-    records.videoMemoryMB = 256.0f;
+    ASSERT_NO_FATAL_FAILURE(ReadWineAdapterRecords(records));
     records.caps.MaxTextureBlendStages = 4;
     SetD3D9AdapterRecordsForTests(&records);
     CaptureD3D9Log([] { EXPECT_TRUE(FillD3D9Caps()); });
@@ -417,28 +447,11 @@ TEST_F(D3D9DeviceDrawingTest, DepthResolveAndBackBufferSize)
     RenderSurfaceHandle depth =
         device.CreateRenderDepthSurface(kDepthTexture, kD3D9TestWidth, kD3D9TestHeight, kTexDim2D, 2, 0);
     ASSERT_NE(nullptr, depth);
-    D3D9VertexShader vertex("vs_2_0\ndcl_position v0\ndcl_texcoord0 v1\nmov oPos, v0\nmov oT0, v1\n");
-    D3D9PixelShader pixel("ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n");
-    ASSERT_TRUE(vertex.IsSupported() && pixel.IsSupported());
-    GpuProgram* programs[kShaderTypeCount] = {};
-    programs[kShaderVertex] = &vertex;
-    programs[kShaderFragment] = &pixel;
-
     BeginUnlitFrame(device);
     const float black[4] = {0, 0, 0, 1};
     device.Clear(kGfxClearDepth, black, 0.4f, 0);
     device.ResolveColorSurface(nullptr, depth);
-    device.SetShadersThreadable(programs, nullptr);
-    TexEnvUnitData sampled = {};
-    sampled.textureID = kDepthTexture;
-    sampled.flags = UInt32(kTexDim2D);
-    device.ApplyPixelTexture(0, 0, sampled);
-    const float white[4] = {1, 1, 1, 1};
-    DrawScreenQuad(device, white, 0.5f);
-    device.EndFrame();
-    EXPECT_TRUE(D3D9ColorNear(ReadD3D9BackBufferPixel(kDrawCentreX, kDrawCentreY), 0.4f, 0.4f, 0.4f));
-    GpuProgram* none[kShaderTypeCount] = {};
-    device.SetShadersThreadable(none, nullptr);
+    EXPECT_TRUE(D3D9ColorNear(DrawSampledAndEndFrame(device, kDepthTexture, "mov oC0, r0\n"), 0.4f, 0.4f, 0.4f));
     device.DestroyRenderSurface(depth);
 
     device.SetBackBufferSize(200, 100);
@@ -449,6 +462,43 @@ TEST_F(D3D9DeviceDrawingTest, DepthResolveAndBackBufferSize)
     EXPECT_EQ(200, device.GetCurrentTargetWidth());
     EXPECT_EQ(100, device.GetCurrentTargetHeight());
     device.SetBackBufferSize(kD3D9TestWidth, kD3D9TestHeight);
+}
+
+// An adapter without L16: the light attenuation lookup (the 16-bit format where the device takes it,
+// else Alpha8) still holds its value in red, where the programs of point and spot lights read it.
+TEST_F(D3D9DeviceDrawingTest, AttenuationLookupReadsInRedWithoutL16)
+{
+    GfxDeviceD3D9& device = *s_Device;
+    D3D9AdapterRecords records;
+    ASSERT_NO_FATAL_FAILURE(ReadWineAdapterRecords(records));
+    records.refusedTextureFormat = D3DFMT_L16;
+    SetD3D9AdapterRecordsForTests(&records);
+    CaptureD3D9Log([] { EXPECT_TRUE(FillD3D9Caps()); });
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    EXPECT_FALSE(caps.hasL16);
+
+    const bool sixteenBit = caps.supportsTextureFormat[kTexFormatLum16];
+    const float value = 0.6f;
+    std::vector<UInt8> lookup(sixteenBit ? 2048 : 1024);
+    for (int x = 0; x < 1024; ++x)
+    {
+        if (sixteenBit)
+        {
+            const UInt16 texel = UInt16(value * 65535.0f + 0.5f);
+            std::memcpy(&lookup[size_t(x) * 2], &texel, 2);
+        }
+        else
+            lookup[size_t(x)] = UInt8(value * 255.0f + 0.5f);
+    }
+    const TextureID kLookup = 9301;
+    device.UploadTexture2D(kLookup, kTexDim2D, lookup.data(), int(lookup.size()), 1024, 1,
+                           sixteenBit ? kTexFormatLum16 : kTexFormatAlpha8, 1, 0, 0, 0, 0);
+    // As the point and spot lights' programs read it: its red.
+    BeginUnlitFrame(device);
+    EXPECT_TRUE(D3D9ColorNear(DrawSampledAndEndFrame(device, kLookup, "mov oC0, r0.x\n"), value, value, value));
+    device.DeleteTexture(kLookup);
+    SetD3D9AdapterRecordsForTests(nullptr);
+    CaptureD3D9Log([] { EXPECT_TRUE(FillD3D9Caps()); });
 }
 
 } // namespace

@@ -43,6 +43,20 @@ namespace ZeltaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern float Evaluate(float time);
 
+        // The straight line from the first key to the second: both keys take its slope.
+        public static AnimationCurve Linear(float timeStart, float valueStart, float timeEnd, float valueEnd)
+        {
+            float slope = timeEnd != timeStart ? (valueEnd - valueStart) / (timeEnd - timeStart) : 0;
+            return new AnimationCurve(new Keyframe(timeStart, valueStart, slope, slope),
+                                      new Keyframe(timeEnd, valueEnd, slope, slope));
+        }
+
+        // A smooth step from the first key to the second: flat at both ends.
+        public static AnimationCurve EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd)
+        {
+            return new AnimationCurve(new Keyframe(timeStart, valueStart, 0, 0), new Keyframe(timeEnd, valueEnd, 0, 0));
+        }
+
         public Keyframe[] keys { get { return GetKeys(); } set { SetKeys(value); } }
 
         // The new key's index, or -1 when a key already has that time.

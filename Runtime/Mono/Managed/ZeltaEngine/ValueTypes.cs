@@ -106,7 +106,15 @@ namespace ZeltaEngine
         private int m_Tag;
         private int m_Loop;
 
-        public bool IsName(string name) { return Animator.StringToHash(name) == m_Name; }
+        // The state's own name ("Run") or its layer-qualified one ("Base Layer.Run"): nameHash holds the
+        // hash of the state's own name.
+        public bool IsName(string name)
+        {
+            if (Animator.StringToHash(name) == m_Name)
+                return true;
+            int dot = name != null ? name.IndexOf('.') : -1;
+            return dot > 0 && dot < name.Length - 1 && Animator.StringToHash(name.Substring(dot + 1)) == m_Name;
+        }
         public int nameHash { get { return m_Name; } }
         public float normalizedTime { get { return m_NormalizedTime; } }
         public float length { get { return m_Length; } }

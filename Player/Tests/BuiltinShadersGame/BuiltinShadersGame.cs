@@ -1,0 +1,144 @@
+using ZeltaEngine;
+
+// One cube (a square for the two-sided ones) for each shader of the built-in resources that a game draws
+// with, in a grid of 7 x 7 cells, lit head-on by one directional light over the six-sided skybox; a
+// second camera shows the cube-map skybox in the lower right corner. Each shader is found by name (Shader.Find) and must be the same
+// object as the stored reference the script holds into the resources file. The camera takes a
+// screenshot on the forward path ("forward.png" in the data folder), then on the deferred and the
+// vertex-lit paths, logging "BuiltinShaders: shot PATH" for each, then quits. BuiltinShadersGame.py knows
+// the grid and each shader's colours.
+public class BuiltinShaderCases : MonoBehaviour
+{
+    // In the grid's order, left to right, top to bottom; the stored references follow the same order.
+    static readonly string[] kNames = {
+        "VertexLit", "Diffuse", "Legacy Shaders/Diffuse Fast", "Bumped Diffuse", "Specular",
+        "Bumped Specular", "Diffuse Detail", "Parallax Diffuse", "Parallax Specular", "Decal",
+        "Self-Illumin/VertexLit", "Self-Illumin/Diffuse", "Self-Illumin/Bumped Diffuse",
+        "Self-Illumin/Specular", "Self-Illumin/Bumped Specular", "Self-Illumin/Parallax Diffuse",
+        "Self-Illumin/Parallax Specular", "Reflective/VertexLit", "Reflective/Bumped Unlit",
+        "Reflective/Diffuse", "Reflective/Bumped Diffuse", "Reflective/Bumped VertexLit",
+        "Reflective/Specular", "Reflective/Bumped Specular", "Reflective/Parallax Diffuse",
+        "Reflective/Parallax Specular", "Transparent/VertexLit", "Transparent/Diffuse",
+        "Transparent/Bumped Diffuse", "Transparent/Specular", "Transparent/Bumped Specular",
+        "Transparent/Parallax Diffuse", "Transparent/Parallax Specular", "Transparent/Cutout/VertexLit",
+        "Transparent/Cutout/Diffuse", "Transparent/Cutout/Bumped Diffuse", "Transparent/Cutout/Specular",
+        "Transparent/Cutout/Bumped Specular", "FX/Flare", "Particles/Additive",
+        "Particles/~Additive-Multiply", "Particles/Additive (Soft)", "Particles/Alpha Blended",
+        "Particles/Multiply", "Particles/Multiply (Double)", "Particles/Alpha Blended Premultiply",
+        "Particles/VertexLit Blended", "Transparent/Cutout/Soft Edge Unlit", "GUI/Text Shader",
+    };
+
+    public Shader[] stored;
+    public Camera cubeSkyCamera;
+
+    static readonly RenderingPath[] kPaths = {
+        RenderingPath.Forward, RenderingPath.DeferredLighting, RenderingPath.VertexLit
+    };
+    static readonly string[] kPathNames = { "forward", "deferred", "vertexlit" };
+    const int kFramesPerShot = 6;
+    int m_Frame;
+
+    void Start()
+    {
+        // Two texels side by side: white, opaque on the left, a quarter opaque on the right.
+        Texture2D halves = new Texture2D(2, 1);
+        halves.SetPixels(new Color[] { new Color(1, 1, 1, 1), new Color(1, 1, 1, 0.25f) });
+        halves.filterMode = FilterMode.Point;
+        halves.wrapMode = TextureWrapMode.Clamp;
+        halves.Apply();
+
+        // The decal: green, opaque on the left, clear on the right.
+        Texture2D decal = new Texture2D(2, 1);
+        decal.SetPixels(new Color[] { new Color(0, 1, 0, 1), new Color(0, 1, 0, 0) });
+        decal.filterMode = FilterMode.Point;
+        decal.wrapMode = TextureWrapMode.Clamp;
+        decal.Apply();
+        // The skyboxes' and reflections' cube map: every face one colour, so a reflection has it whichever
+        // way it looks.
+        Cubemap sky = new Cubemap(1, TextureFormat.RGBA32, false);
+        for (int face = 0; face < 6; ++face)
+            sky.SetPixel((CubemapFace)face, 0, 0, new Color(0.9f, 0.2f, 0.1f, 1));
+        sky.Apply(false, false);
+
+        int found = 0;
+        for (int i = 0; i < kNames.Length; ++i)
+        {
+            Shader byName = Shader.Find(kNames[i]);
+            Shader byReference = stored != null && i < stored.Length ? stored[i] : null;
+            if (byName == null)
+                Debug.Log("BuiltinShaders: Shader.Find finds no \"" + kNames[i] + "\"");
+            else if (byReference != byName)
+                Debug.Log("BuiltinShaders: the stored reference of \"" + kNames[i] +
+                          "\" is not the shader found by name");
+            else if (!byName.isSupported)
+                Debug.Log("BuiltinShaders: \"" + kNames[i] + "\" is not supported");
+            else
+                ++found;
+            Shader shader = byName != null ? byName : byReference;
+            if (shader != null)
+                MakeCube(i, shader, halves, decal, sky);
+        }
+        Debug.Log("BuiltinShaders: " + found + " of " + kNames.Length + " found by name and by stored reference");
+
+        Material cubed = new Material(Shader.Find("RenderFX/Skybox Cubed"));
+        cubed.SetTexture("_Tex", sky);
+        cubeSkyCamera.gameObject.AddComponent<Skybox>().material = cubed;
+    }
+
+    static void MakeCube(int index, Shader shader, Texture2D halves, Texture2D decal, Cubemap sky)
+    {
+        // The particle, flare, soft-edged and text shaders draw both sides, so a cube would show its back faces through its
+        // front: they get a square facing the camera where a cube's front face would be.
+        bool twoSided = shader.name.StartsWith("Particles/") || shader.name.StartsWith("FX/") ||
+                        shader.name.EndsWith("Soft Edge Unlit") || shader.name.StartsWith("GUI/");
+        GameObject cube = GameObject.CreatePrimitive(twoSided ? PrimitiveType.Plane : PrimitiveType.Cube);
+        cube.name = shader.name;
+        Debug.Log("BuiltinShaders: cube " + index + " \"" + shader.name + "\"");
+        float x = -4.2f + 1.4f * (index % 7);
+        float y = 4.2f - 1.4f * (index / 7);
+        cube.transform.position = new Vector3(x, y, twoSided ? -0.5f : 0);
+        if (twoSided)
+        {
+            cube.transform.rotation = Quaternion.Euler(-90, 0, 0);
+            cube.transform.localScale = new Vector3(0.1f, 0.1f, 0.1f);
+        }
+        Material material = new Material(shader);
+        material.SetColor("_Color", new Color(0.8f, 0.4f, 0.2f, 1));
+        material.SetColor("_SpecColor", new Color(0, 0, 0, 0));
+        material.SetColor("_ReflectColor", new Color(0.5f, 0.5f, 0.5f, 1));
+        material.SetColor("_TintColor", new Color(0.25f, 0.25f, 0.25f, 0.5f));
+        material.SetColor("_EmisColor", new Color(0.2f, 0.2f, 0.2f, 0));
+        // The base texture's alpha is what the transparent and cut-out ones blend and cut by, and how
+        // strongly the reflective ones reflect; the glow's alpha is where the self-illuminated ones glow.
+        material.SetTexture("_MainTex", halves);
+        material.SetTexture("_Illum", halves);
+        material.SetTexture("_Detail", halves);
+        material.SetTexture("_DecalTex", decal);
+        material.SetTexture("_Cube", sky);
+        cube.GetComponent<Renderer>().material = material;
+        // A soft edge is blended in the opaque queue, before the skybox, which would cover it: a white cube
+        // stands behind it, its front face (one unit farther than the square) seen round the same point.
+        if (shader.name.EndsWith("Soft Edge Unlit"))
+        {
+            GameObject backdrop = GameObject.CreatePrimitive(PrimitiveType.Cube);
+            backdrop.transform.position = new Vector3(x * 10.5f / 9.5f, y * 10.5f / 9.5f, 1);
+            backdrop.transform.localScale = new Vector3(1.2f, 1.2f, 1);
+            backdrop.GetComponent<Renderer>().material = new Material(Shader.Find("Diffuse"));
+        }
+    }
+
+    void Update()
+    {
+        int shot = m_Frame / kFramesPerShot;
+        if (shot < kPaths.Length && m_Frame % kFramesPerShot == 0)
+            GetComponent<Camera>().renderingPath = kPaths[shot];
+        if (shot < kPaths.Length && m_Frame % kFramesPerShot == kFramesPerShot - 2)
+        {
+            Application.CaptureScreenshot(Application.dataPath + "/" + kPathNames[shot] + ".png", 0);
+            Debug.Log("BuiltinShaders: shot " + kPathNames[shot]);
+        }
+        if (shot == kPaths.Length)
+            Application.Quit();
+        ++m_Frame;
+    }
+}

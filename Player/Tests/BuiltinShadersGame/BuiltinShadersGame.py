@@ -1,0 +1,141 @@
+"""Checks one screenshot of the built-in shaders game (640 x 480, y down): the six-sided skybox fills the
+background, the cube-map skybox the lower right corner, and each cube's front face shows its shader's
+colours on its left half (texture alpha 1) and its right half (texture alpha 0.25), computed here from
+the material's values: _Color (0.8, 0.4, 0.2, 1), a white directional light of intensity 0.4 head-on
+(lit = albedo times twice the light), no ambient light, no specular colour; the base, glow and detail
+textures white with those alphas, the decal green, opaque on the left and clear on the right, the cube
+map one colour, reflected at half strength. Every pixel of a small square at each place must lie within
+TOLERANCE of its colour in every channel.
+
+usage: BuiltinShadersGame.py SCREENSHOT LOG RUN
+"""
+import math
+import re
+import sys
+
+from PIL import Image
+
+TOLERANCE = 10
+WIDTH, HEIGHT = 640, 480
+COLOR = (0.8, 0.4, 0.2)
+LIGHT = 0.4
+SKY = (0.4, 0.6, 0.8)           # white faces times the tint (0.2, 0.3, 0.4), doubled
+CUBE_SKY = (0.9, 0.2, 0.1)      # the cube map's colour, the tint grey leaving it as it is
+NAMES_IN_GRID = 49
+
+
+def over(colour, alpha, behind):
+    return tuple(c * alpha + b * (1 - alpha) for c, b in zip(colour, behind))
+
+
+def add(a, b):
+    return tuple(x + y for x, y in zip(a, b))
+
+
+def scale(a, s):
+    return tuple(x * s for x in a)
+
+
+LIT = scale(COLOR, 2 * LIGHT)
+WHITE = (1.0, 1.0, 1.0)
+
+
+def expected(name):
+    """(left, right): the colours of a cube's front face where the texture's alpha is 1 and 0.25."""
+    if name.startswith("Self-Illumin/"):
+        return add(LIT, COLOR), add(LIT, scale(COLOR, 0.25))
+    if name.startswith("Reflective/"):
+        base = COLOR if name == "Reflective/Bumped Unlit" else LIT
+        return add(base, scale(CUBE_SKY, 0.5)), add(base, scale(CUBE_SKY, 0.5 * 0.25))
+    if name == "Diffuse Detail":
+        return scale(LIT, 2), scale(LIT, 2)
+    if name == "Decal":
+        return tuple(c * g for c, g in zip(LIT, (0, 1, 0))), LIT
+    if name == "GUI/Text Shader":
+        return COLOR, over(COLOR, 0.25, SKY)
+    if name == "Transparent/Cutout/Soft Edge Unlit":
+        # In front of a white cube lit as "Diffuse" is.
+        return COLOR, over(COLOR, 0.25, scale(WHITE, 2 * LIGHT))
+    if name.startswith("Transparent/Cutout/"):
+        return LIT, SKY
+    if name.startswith("Transparent/"):
+        return LIT, over(LIT, 0.25, SKY)
+    particles = {
+        "FX/Flare": (add(SKY, WHITE), add(SKY, WHITE)),
+        "Particles/Additive": (add(SKY, WHITE), add(SKY, scale(WHITE, 0.25))),
+        "Particles/~Additive-Multiply": ((0.5, 0.5, 0.5), add((0.5, 0.5, 0.5), scale(SKY, 0.75))),
+        "Particles/Additive (Soft)": (WHITE, add(scale(WHITE, 0.25), scale(SKY, 0.75))),
+        "Particles/Alpha Blended": (WHITE, over(WHITE, 0.25, SKY)),
+        "Particles/Multiply": (SKY, SKY),
+        "Particles/Multiply (Double)": (scale(SKY, 2), scale(SKY, 1.25)),
+        "Particles/Alpha Blended Premultiply": (WHITE, add(WHITE, scale(SKY, 0.75))),
+        "Particles/VertexLit Blended": ((0.6, 0.6, 0.6), over((0.6, 0.6, 0.6), 0.25, SKY)),
+    }
+    if name in particles:
+        return particles[name]
+    return LIT, LIT
+
+
+def to_bytes(colour):
+    return tuple(max(0, min(255, int(round(c * 255)))) for c in colour)
+
+
+def face_centre(index):
+    """The screen pixel of the centre of a cube's front face (z = -0.5, 9.5 units from the camera)."""
+    x = -4.2 + 1.4 * (index % 7)
+    y = 4.2 - 1.4 * (index // 7)
+    half_height = 9.5 * math.tan(math.radians(30))
+    half_width = half_height * WIDTH / HEIGHT
+    return WIDTH / 2 + x / half_width * WIDTH / 2, HEIGHT / 2 - y / half_height * HEIGHT / 2
+
+
+def worst(image, centre, colour):
+    """The pixel of the 5 x 5 square round the centre farthest from the colour, and that distance."""
+    far, distance = None, -1
+    cx, cy = int(round(centre[0])), int(round(centre[1]))
+    for y in range(cy - 2, cy + 3):
+        for x in range(cx - 2, cx + 3):
+            pixel = image.getpixel((x, y))[:3]
+            d = max(abs(a - b) for a, b in zip(pixel, colour))
+            if d > distance:
+                far, distance = pixel, d
+    return far, distance
+
+
+def main():
+    screenshot, log_path, run = sys.argv[1:4]
+    log = open(log_path, encoding="utf-8", errors="replace").read()
+    cubes = [(int(i), n) for i, n in re.findall(r'^BuiltinShaders: cube (\d+) "(.*)"$', log, re.M)]
+    failures = []
+    if "BuiltinShaders: %d of %d found by name and by stored reference" % (NAMES_IN_GRID, NAMES_IN_GRID) not in log:
+        failures.append("not every shader was found by name and by its stored reference: " +
+                        "; ".join(re.findall(r"^BuiltinShaders: (?:Shader.Find|the stored|\").*$", log, re.M)))
+    if len(cubes) != NAMES_IN_GRID:
+        failures.append("%d cubes logged, not %d" % (len(cubes), NAMES_IN_GRID))
+    image = Image.open(screenshot).convert("RGB")
+    places = [("the skybox above the grid", (WIDTH / 2, 8), SKY),
+              ("the cube-map skybox", (WIDTH - 32, HEIGHT - 24), CUBE_SKY)]
+    for index, name in cubes:
+        left, right = expected(name)
+        cx, cy = face_centre(index)
+        # The face's left and right halves; a mirrored texture would swap them, so either order passes.
+        halves = [(cx - 10, cy), (cx + 10, cy)]
+        straight = [worst(image, p, to_bytes(c))[1] for p, c in zip(halves, (left, right))]
+        mirrored = [worst(image, p, to_bytes(c))[1] for p, c in zip(halves, (right, left))]
+        if max(straight) > TOLERANCE and max(mirrored) > TOLERANCE:
+            got = [worst(image, p, (0, 0, 0))[0] for p in halves]
+            failures.append('"%s" (cell %d): left %s right %s, expected %s and %s' %
+                            (name, index, got[0], got[1], to_bytes(left), to_bytes(right)))
+    for what, place, colour in places:
+        pixel, distance = worst(image, place, to_bytes(colour))
+        if distance > TOLERANCE:
+            failures.append("%s: %s, expected %s" % (what, pixel, to_bytes(colour)))
+    for failure in failures:
+        print("FAIL: %s: %s" % (run, failure))
+    if not failures:
+        print("%s: %d shaders drawn as their names say" % (run, len(cubes)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

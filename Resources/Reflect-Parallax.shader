@@ -1,0 +1,56 @@
+// Reflective "Parallax Diffuse": drawn as "Reflective/Diffuse" (the height and normal maps are not
+// read).
+Shader "Reflective/Parallax Diffuse" {
+Properties {
+    _Color ("Main Color", Color) = (1, 1, 1, 1)
+    _ReflectColor ("Reflection Color", Color) = (1, 1, 1, 0.5)
+    _Parallax ("Height", Range (0.005, 0.08)) = 0.02
+    _BumpMap ("Normalmap", 2D) = "bump" {}
+    _ParallaxMap ("Heightmap (A)", 2D) = "black" {}
+    _MainTex ("Base (RGB) RefStrength (A)", 2D) = "white" {}
+    _Cube ("Reflection Cubemap", Cube) = "_Skybox" { TexGen CubeReflect }
+}
+SubShader {
+    Tags { "RenderType" = "Opaque" }
+    LOD 500
+    UsePass "Diffuse/FORWARD"
+    // The reflection: the cube map along the reflected view, times _ReflectColor and the base texture's
+    // alpha, added (black in fog).
+    Pass {
+        Name "REFLECT"
+        Tags { "LightMode" = "Always" }
+        Lighting Off
+        ZWrite Off
+        Offset -1, -1
+        Blend One One
+        Fog { Color (0, 0, 0, 0) }
+        SetTexture [_Cube] { ConstantColor [_ReflectColor] Combine texture * constant }
+        SetTexture [_MainTex] { Combine previous * texture alpha }
+    }
+}
+SubShader {
+    Tags { "RenderType" = "Opaque" }
+    LOD 100
+    Pass {
+        Name "BASE"
+        Tags { "LightMode" = "Vertex" }
+        Material { Diffuse [_Color] Ambient [_Color] }
+        Lighting On
+        SetTexture [_MainTex] { Combine texture * primary Double, texture * primary }
+    }
+    // The reflection: the cube map along the reflected view, times _ReflectColor and the base texture's
+    // alpha, added (black in fog).
+    Pass {
+        Name "REFLECT"
+        Tags { "LightMode" = "Always" }
+        Lighting Off
+        ZWrite Off
+        Offset -1, -1
+        Blend One One
+        Fog { Color (0, 0, 0, 0) }
+        SetTexture [_Cube] { ConstantColor [_ReflectColor] Combine texture * constant }
+        SetTexture [_MainTex] { Combine previous * texture alpha }
+    }
+}
+Fallback "Reflective/Bumped Diffuse"
+}
