@@ -8,6 +8,11 @@
 # cube (its log line, and a different picture); a click on the button scores a point; the game quits on
 # SIGINT with exit code 0, its score stored where the guide says; a second start shows the stored score;
 # a third, without the built-in resources file, keeps its log short.
+# The blocks under "Build the two-level game" then make the guide's second game, in LEVELS, and the one
+# under "Run the two-level game" runs it in batch mode: its log says that level 0's walker walked on the
+# ground, its sparks flew, its clip loaded and its screen is 320 x 240, that level 1's agent found its
+# path and walked round the block to its target, and the game quit by itself with exit code 0; its
+# screenshot is a 320 x 240 PNG file in the data folder.
 # With WINE64 and PREFIX, the blocks under "Play it on Direct3D 9 and 11" copy the Winelib player beside
 # the game and start it, on Direct3D 11, in the Wine prefix PREFIX (made when missing): its log names
 # Direct3D 11 and the game shows, then quits on SIGINT with exit code 0. No start's log holds a message
@@ -31,7 +36,7 @@ mkdir -p "$WORK/source" || exit 1
 WORK=$(cd "$WORK" && pwd)
 unset ZELTA_LOG_FILE DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 export XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" XDG_CACHE_HOME="$WORK/cache"
-export ZELTA="$BUILD" GAME="$WORK/CubeGame" ZELTA_SOURCE="$(cd "$HERE/../.." && pwd)"
+export ZELTA="$BUILD" GAME="$WORK/CubeGame" LEVELS="$WORK/TwoLevels" ZELTA_SOURCE="$(cd "$HERE/../.." && pwd)"
 
 "$PYTHON" "$HERE/GuideBlocks.py" files "$GUIDE" "$HERE/.." || exit 1
 "$PYTHON" "$HERE/GuideBlocks.py" steps "$GUIDE" "Build it" > "$WORK/build.sh" || exit 1
@@ -41,11 +46,48 @@ export ZELTA="$BUILD" GAME="$WORK/CubeGame" ZELTA_SOURCE="$(cd "$HERE/../.." && 
 "$PYTHON" "$HERE/GuideBlocks.py" steps "$GUIDE" "Play it on Direct3D 9 and 11" > "$WORK/direct3d.sh" || exit 1
 head -n -1 "$WORK/direct3d.sh" > "$WORK/direct3d-setup.sh"
 tail -n 1 "$WORK/direct3d.sh" > "$WORK/direct3d-play.sh"
-cp "$HERE/../CubeGame.cs" "$HERE/../CubeGame.folder" "$WORK/source/"
+"$PYTHON" "$HERE/GuideBlocks.py" steps "$GUIDE" "Build the two-level game" > "$WORK/levels-build.sh" || exit 1
+"$PYTHON" "$HERE/GuideBlocks.py" steps "$GUIDE" "Run the two-level game" > "$WORK/levels-run.sh" || exit 1
+cp "$HERE/../CubeGame.cs" "$HERE/../CubeGame.folder" "$HERE/../TwoLevels.cs" "$HERE/../TwoLevels.folder" "$WORK/source/"
 (cd "$WORK/source" && sh -eu "$WORK/build.sh") > "$WORK/build.txt" 2>&1 ||
     { echo "FAIL: the guide's steps failed: $(tail -5 "$WORK/build.txt")"; exit 1; }
 "$PYTHON" "$HERE/GuideTables.py" "$GUIDE" "$ZELTA/bin/assettool" "$GAME/CubeGame_Data" "$WORK" ||
     fail "the guide's tables do not match the tools"
+
+# quiet NAME [LOG]: the log of the start NAME (LOG, else the cube game's) holds no warning: no message of
+# the engine's log channel (each names the engine's source file it came from) besides the scripts' own
+# lines (Debug.Log), and no line that says something is missing, wrong or failed (the device's extension
+# lists aside).
+quiet() {
+    messages=$({
+        grep -B2 --no-group-separator -aF "(Filename: " "${2:-$log}" |
+            grep -avF -e "(Filename: " -e "Cube game: " -e "Two levels: " | grep -av "^ *$"
+        grep -avE "^    (WGL e|E)xtensions:" "${2:-$log}" |
+            grep -aiE "warning|error|not found|unable|could ?n[o']t|fail|invalid|undefined|unsupported|exception|missing|script mapper"
+    })
+    [ -z "$messages" ] || fail "$1: the log holds warnings: $(echo "$messages" | head -5)"
+}
+
+(cd "$WORK/source" && sh -eu "$WORK/levels-build.sh") > "$WORK/levels-build.txt" 2>&1 ||
+    { echo "FAIL: the two-level game's steps failed: $(tail -5 "$WORK/levels-build.txt")"; exit 1; }
+levels_log="$LEVELS/TwoLevels_Data/output_log.txt"
+timeout 60 sh -c "exec $(cat "$WORK/levels-run.sh")" > "$WORK/levels-run.txt" 2>&1
+status=$?
+[ $status -eq 0 ] || fail "the two-level game ended with exit code $status: $(tail -5 "$levels_log")"
+for line in "level 0, screen 320 x 240" "clip Beep, 0.50 s at 22050 Hz" "level 1, path found True"; do
+    grep -qxF "Two levels: $line" "$levels_log" || fail "the two-level game did not log '$line'"
+done
+# The distance walked in two seconds at 1 m/s and the sparks alive vary with the frame times; the agent
+# ends within its stopping distance of (4, 0, 0), having stepped at least its radius and the block's
+# half-width aside.
+for pattern in "walked to z (1\.[5-9]|2\.[0-9]), grounded True" "[1-9][0-9]* sparks in the air" \
+               "arrived at x (3\.9|4\.0|4\.1) z -?0\.[01], (0\.[89]|1\.[0-9]) m aside at most"; do
+    grep -qxE "Two levels: $pattern" "$levels_log" ||
+        fail "the two-level game's log has no line '$pattern': $(grep -a "Two levels" "$levels_log")"
+done
+"$PYTHON" -c 'import sys; from PIL import Image; sys.exit(Image.open(sys.argv[1]).size != (320, 240))' \
+    "$LEVELS/TwoLevels_Data/level0.png" || fail "the two-level game's screenshot is not a 320 x 240 PNG file"
+quiet two-levels "$levels_log"
 
 log="$GAME/CubeGame_Data/output_log.txt"
 # play NAME: the guide's command to start the game, in the background; sets $game, $window and
@@ -58,19 +100,6 @@ play() {
     [ -n "$window" ] || { fail "no game window: $(cat "$WORK/$1.txt")"; return 1; }
     eval "$(xdotool getwindowgeometry --shell "$window")"
     geometry="$X $Y $WIDTH $HEIGHT"
-}
-
-# quiet NAME: the log of the start NAME holds no warning: no message of the engine's log channel (each
-# names the engine's source file it came from) besides the script's own lines (Debug.Log), and no line
-# that says something is missing, wrong or failed (the device's extension lists aside).
-quiet() {
-    messages=$({
-        grep -B2 --no-group-separator -aF "(Filename: " "$log" |
-            grep -avF -e "(Filename: " -e "Cube game: " | grep -av "^ *$"
-        grep -avE "^    (WGL e|E)xtensions:" "$log" |
-            grep -aiE "warning|error|not found|unable|could ?n[o']t|fail|invalid|undefined|unsupported|exception|missing|script mapper"
-    })
-    [ -z "$messages" ] || fail "$1: the log holds warnings: $(echo "$messages" | head -5)"
 }
 
 # quit: SIGINT, as closing the window; the game must end by itself with exit code 0.
