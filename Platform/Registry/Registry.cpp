@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <pwd.h>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,6 +119,42 @@ bool LocateStore(RegistryRoot root, const char* keyPath, StoreLocation& location
         location.relativeKey += parts[i];
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Faults that last
+// ---------------------------------------------------------------------------------------------------
+
+// A damaged file or a folder that cannot be written stays so for every read and save that follows, and
+// a game reads and saves its preferences often: each such fault of a file is said once a start. A save
+// of the file that succeeds ends its faults, so that a later one is said again.
+class LastingFaults
+{
+public:
+    // True the first time the fault (a kind and what tells one instance of it from another) of the file
+    // is seen.
+    bool IsNew(const EngineString& file, const char* kind, UInt32 detail = 0)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Seen[std::string(file.c_str())]
+            .insert(std::string(kind) + Format(" %u", detail).c_str())
+            .second;
+    }
+    void Forget(const EngineString& file)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Seen.erase(std::string(file.c_str()));
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::map<std::string, std::set<std::string>> m_Seen; // file -> its faults said
+};
+
+LastingFaults& GetLastingFaults()
+{
+    static LastingFaults s_Faults;
+    return s_Faults;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -302,7 +341,10 @@ bool LoadStore(const EngineString& path, StoredKeyArray& keys, bool* corrupt = n
     }
     if (!ParseStore(bytes, keys))
     {
-        ErrorString(Format("Registry: '%s' is corrupt; its contents are ignored", path.c_str()));
+        // The same damaged bytes are said once; other damage to the file is news.
+        if (GetLastingFaults().IsNew(path, "corrupt",
+                                     CRCDone(CRCFeed(CRCBegin(), bytes.data(), bytes.size()))))
+            ErrorString(Format("Registry: '%s' is corrupt; its contents are ignored", path.c_str()));
         if (corrupt != nullptr)
             *corrupt = true;
     }
@@ -315,17 +357,21 @@ void KeepCorruptStore(const EngineString& path)
     const EngineString kept = path + kCorruptSuffix;
     if (rename(path.c_str(), kept.c_str()) == 0)
         ErrorString(Format("Registry: the damaged '%s' is kept as '%s'", path.c_str(), kept.c_str()));
-    else
+    else if (GetLastingFaults().IsNew(path, "keep"))
         ErrorString(Format("Registry: cannot keep the damaged '%s' as '%s': %s", path.c_str(), kept.c_str(),
                            strerror(errno)));
 }
 
 // A temporary file that a save killed half-way left behind. Only a save writes it, and a save holds the
-// folder lock, so one seen while holding the lock is stale.
+// folder lock, so one seen while holding the lock is stale. Looked for first: on a read-only file system
+// removing a file that is not there fails too.
 void RemoveStaleTemporary(const EngineString& path)
 {
     const EngineString temporary = path + kTemporarySuffix;
-    if (unlink(temporary.c_str()) != 0 && errno != ENOENT)
+    struct stat status;
+    if (lstat(temporary.c_str(), &status) != 0 && errno == ENOENT)
+        return;
+    if (unlink(temporary.c_str()) != 0 && errno != ENOENT && GetLastingFaults().IsNew(path, "remove"))
         ErrorString(Format("Registry: cannot remove '%s': %s", temporary.c_str(), strerror(errno)));
 }
 
@@ -348,11 +394,14 @@ bool SaveStore(int folderFd, const StoreLocation& location, const StoredKeyArray
     }
     if (!ok)
     {
-        ErrorString(Format("Registry: cannot write '%s': %s", location.file.c_str(), strerror(savedErrno)));
+        if (GetLastingFaults().IsNew(location.file, "write"))
+            ErrorString(
+                Format("Registry: cannot write '%s': %s", location.file.c_str(), strerror(savedErrno)));
         unlink(temporary.c_str());
         return false;
     }
     fsync(folderFd); // makes the rename itself durable
+    GetLastingFaults().Forget(location.file);
     return true;
 }
 

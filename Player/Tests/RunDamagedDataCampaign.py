@@ -3,8 +3,9 @@
 
 Each run damages one serialized file of a copy of SampleGame_Data (mainData, the levels, the shared
 assets, the resources file) with one structure-aware mutation of `damagefile` (exchanged object-table
-entries, a retargeted reference, a truncation, flipped bytes), plays the game in batch mode for a few
-seconds from its first frame, sends SIGINT and sorts the run into one of:
+entries, a retargeted reference, a truncation, flipped bytes, a renumbered or duplicated object-table
+entry, a renamed or resized type-tree field, a changed array or string length, a reference that closes a
+loop), plays the game in batch mode for a few seconds from its first frame, sends SIGINT and sorts the run into one of:
 
   crash     ended by a signal, a crash report or a sanitizer report
   hang      still running some seconds after SIGINT (then killed)
@@ -13,7 +14,7 @@ seconds from its first frame, sends SIGINT and sorts the run into one of:
   silent    played until SIGINT and ended with 0, its log an undamaged run's
   odd       none of these (an end without a message or with 0 before SIGINT, a non-zero exit after it)
 
-Run n uses seed SEED+n: its kind is the n-th of the four in turn, and the seed picks the file and the
+Run n uses seed SEED+n: its kind is the n-th of the nine in turn, and the seed picks the file and the
 mutation, so `--only N` plays run N again as it was. The campaign writes a line of JSON a run to
 WORK/results.jsonl, keeps the folders of the runs that crashed, hung or were odd, and prints the counts
 per kind. A test tool, not part of the test command: 1,000 runs take some 20 minutes on four cores.
@@ -34,7 +35,7 @@ import subprocess
 import sys
 import time
 
-KINDS = ["exchange", "retarget", "truncate", "flip"]
+KINDS = ["exchange", "retarget", "truncate", "flip", "renumber", "duplicate", "typetree", "length", "cycle"]
 CLASSES = ["crash", "hang", "refused", "reported", "silent", "odd"]
 FIRST_FRAME = "Sample game: frame 1 time"
 CRASH_SIGNALS = {signal.SIGSEGV, signal.SIGABRT, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGTRAP}

@@ -160,8 +160,11 @@ AudioKit::Sound* AudioClip::CreateMemorySound(AudioManager& manager)
     AudioKit::CreateSoundExInfo info = {};
     info.cbsize = sizeof(info);
     info.length = unsigned(m_AudioData.size());
-    info.suggestedSoundType = AudioKit::SoundType(m_Type);
-    info.format = AudioKit::SoundFormat(m_Format);
+    // Stored numbers from a damaged file may lie outside the enumerations: such a one tells nothing.
+    info.suggestedSoundType = m_Type >= 0 && m_Type <= AudioKit::kSoundTypeMIDI ? AudioKit::SoundType(m_Type)
+                                                                                : AudioKit::kSoundTypeUnknown;
+    info.format = m_Format >= 0 && m_Format <= AudioKit::kFormatPCMFloat ? AudioKit::SoundFormat(m_Format)
+                                                                         : AudioKit::kFormatNone;
     info.numChannels = m_Channels;
     info.defaultFrequency = m_Frequency;
     info.userData = this;

@@ -131,7 +131,13 @@ void GameObject::SetHideFlags(int flags)
 void GameObject::CheckConsistency()
 {
     Super::CheckConsistency();
+    RepairLoadedComponents();
+    SetSupportedMessagesDirty();
+    m_SupportedMessagesFreshForAwake = true;
+}
 
+void GameObject::RepairLoadedComponents()
+{
     for (size_t i = 0; i < m_Component.size();)
     {
         if (IsInstanceIDLoadedOrAvailable(m_Component[i].component.GetInstanceID()))
@@ -182,8 +188,6 @@ void GameObject::CheckConsistency()
     }
 
     AddTransformWhenMissing();
-    SetSupportedMessagesDirty();
-    m_SupportedMessagesFreshForAwake = true;
 }
 
 void GameObject::AddTransformWhenMissing()

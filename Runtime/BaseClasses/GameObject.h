@@ -173,6 +173,10 @@ public:
     // and, when that leaves no Transform, adds one. Run on loaded game objects before anything queries
     // them. True when it dropped any.
     bool DropMislabelledComponents();
+    // The component-list part of CheckConsistency: entries that cannot be loaded, are missing or name
+    // another game object's component are dropped, a component without a game object is given this one,
+    // and a list left without a Transform gets one. A batch runs it before anything of it wakes.
+    void RepairLoadedComponents();
     // With the loading error, a Transform for a game object whose list has none (a load check dropped
     // its entry).
     void AddTransformWhenMissing();

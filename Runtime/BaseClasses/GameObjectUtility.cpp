@@ -663,30 +663,6 @@ void ResetAndAwakeFromLoad(Object& object)
 
 namespace
 {
-// A game object keeps only the components that name it as theirs; one whose Transform named another
-// game object gets a Transform of its own, as every component of it expects one when it wakes.
-void DropComponentsOfOtherGameObjects(GameObject& gameObject)
-{
-    GameObject::Container& components = gameObject.GetComponentContainerInternal();
-    const size_t listed = components.size();
-    for (size_t i = 0; i < components.size();)
-    {
-        Component* component = components[i].component.Get();
-        GameObject* owner = component != nullptr ? component->GetGameObjectPtr() : nullptr;
-        if (owner == nullptr || owner == &gameObject)
-        {
-            ++i;
-            continue;
-        }
-        ErrorStringObject("Failed to load component (" + Object::ClassIDToString(components[i].classID) +
-                              ")! Removing it!",
-                          gameObject.GetInstanceID());
-        components.erase(components.begin() + ptrdiff_t(i));
-    }
-    if (components.size() != listed)
-        gameObject.AddTransformWhenMissing();
-}
-
 // Unlinked from its hierarchy: its children become roots, and its father forgets it, as does any other
 // transform of the batch whose stored children name it (in damaged data, not only its father).
 void DetachTransform(Transform& transform, const AwakeFromLoadQueue& queue)
@@ -760,7 +736,7 @@ void CheckLoadedHierarchies(const AwakeFromLoadQueue& queue)
     {
         const AwakeFromLoadQueue::Item& item = queue.GetItem(bucket, i);
         if (item.classID == ClassID(GameObject))
-            DropComponentsOfOtherGameObjects(*static_cast<GameObject*>(item.object));
+            static_cast<GameObject*>(item.object)->RepairLoadedComponents();
     }
     DropComponentsTheirGameObjectDoesNotList(queue);
     // The queue still names the components dropped above: only those still alive are looked at.

@@ -71,8 +71,10 @@ void ResetAndAwakeFromLoad(Object& object);
 
 // ---- loading --------------------------------------------------------------------------------------------
 // The objects of a loaded batch are woken one by one, and an awake may walk up the fathers of other
-// objects of the batch or query their components. So before any of them is woken, the batch's
-// transforms cut loops of fathers and its game objects drop mislabelled components.
+// objects of the batch or query their components (a Rigidbody, woken ahead of the game objects, reads
+// its game object's Transform). So before any of them is woken, the batch's game objects repair their
+// component lists (each left with a Transform), its transforms cut loops of fathers and repeated
+// children, and its game objects drop mislabelled components.
 void CheckLoadedHierarchies(const AwakeFromLoadQueue& queue);
 
 // ---- descriptions ---------------------------------------------------------------------------------------

@@ -4,8 +4,10 @@
 #include "Runtime/BaseClasses/ObjectTransferInstantiation.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 IMPLEMENT_CLASS(Transform)
 
@@ -795,6 +797,34 @@ void Transform::CheckConsistency()
     RepairChildList();
 }
 
+namespace
+{
+// Damaged data can list one child twice; its hierarchy would then be walked, and destroyed, twice.
+void DropRepeatedChildren(Transform::TransformComList& children)
+{
+    if (children.size() < 2)
+        return;
+    std::vector<const Transform*> sorted(children.begin(), children.end());
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+        return;
+    std::vector<const Transform*> seen;
+    for (size_t i = 0; i < children.size();)
+    {
+        const Transform* child = children[i];
+        if (std::find(seen.begin(), seen.end(), child) == seen.end())
+        {
+            seen.push_back(child);
+            ++i;
+            continue;
+        }
+        ErrorStringObject("CheckConsistency: Transform child is listed more than once",
+                          child->GetInstanceID());
+        children.erase(children.begin() + ptrdiff_t(i));
+    }
+}
+} // namespace
+
 void Transform::RepairChildList()
 {
     for (size_t i = 0; i < m_Children.size();)
@@ -814,6 +844,7 @@ void Transform::RepairChildList()
         }
         ++i;
     }
+    DropRepeatedChildren(m_Children);
 }
 
 void Transform::CheckLoadedHierarchy()

@@ -193,7 +193,7 @@ private:
     void GetLocalMatrix(Matrix4x4f& matrix) const;
     void CalculateLocalPositionFromWorld(const Vector3f& position);
     void CalculateLocalRotationFromWorld(const Quaternionf& rotation);
-    // Drops children that cannot be loaded or name another father, each with its error.
+    // Drops children that cannot be loaded, name another father or are listed again, each with its error.
     void RepairChildList();
 
     // Layout on 64-bit: component header 48 bytes, then everything a world-matrix walk reads in the

@@ -1,7 +1,8 @@
 // damagefile: damages a serialized file in place the way the damaged-data campaign of the player's tests
 // does (Runtime/Serialize/Fuzz/SerializedFileStructureMutation.h), one mutation a run, reproducibly.
 //
-//   damagefile KIND SEED FILE      KIND: exchange, retarget, truncate or flip
+//   damagefile KIND SEED FILE      KIND: exchange, retarget, truncate, flip, renumber, duplicate,
+//                                  typetree, length or cycle
 //
 // Prints what it changed. Exit code 0 when the file was damaged, 2 when the file holds nothing that KIND
 // applies to (the file is left as it was, as it is for any other failure), 1 on a usage or file error.
@@ -41,7 +42,9 @@ int main(int argc, char** argv)
     char* seedEnd = nullptr;
     const unsigned long seed = argc == 4 ? std::strtoul(argv[2], &seedEnd, 10) : 0;
     if (argc != 4 || !ParseKind(argv[1], kind) || seedEnd == argv[2] || *seedEnd != '\0')
-        return Fail("usage: damagefile exchange|retarget|truncate|flip SEED FILE");
+        return Fail(
+            "usage: damagefile exchange|retarget|truncate|flip|renumber|duplicate|typetree|length|cycle "
+            "SEED FILE");
     const std::string path = argv[3];
 
     std::vector<uint8_t> bytes;

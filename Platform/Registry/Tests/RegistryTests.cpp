@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -51,6 +53,22 @@ protected:
 
     std::string m_Config;
 };
+
+size_t CountEntries(LogListenerCapture& log, const std::string& text)
+{
+    size_t count = 0;
+    for (const CapturedLogEntry& entry : log.GetEntries())
+        count += entry.text.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
 
 std::vector<UInt8> Bytes(const RegistryValue& value)
 {
@@ -242,6 +260,85 @@ TEST_F(RegistryTest, CorruptFileIsReportedReadAsEmptyAndKeptAsideByTheNextChange
     EXPECT_TRUE(ReadDWORD(kProductKey, "fresh", out));
     EXPECT_EQ(out, 10u);
     EXPECT_FALSE(ReadDWORD(kProductKey, "keep", out));
+}
+
+// A game reads its preferences again and again: a damaged file is said once, not at every read, until a
+// save replaces it; damaged again after that, it is said again.
+TEST_F(RegistryTest, ACorruptFileIsReportedOnceUntilASaveReplacesIt)
+{
+    ASSERT_TRUE(WriteDWORD(kProductKey, "keep", 7));
+    const std::string garbage = "garbage that is not a registry";
+    WriteFile(ProductFile(), garbage);
+    {
+        LogListenerCapture log;
+        UInt32 out;
+        for (int read = 0; read < 11; ++read)
+            EXPECT_FALSE(ReadDWORD(kProductKey, "keep", out));
+        EXPECT_EQ(1u, CountEntries(log, "is corrupt; its contents are ignored"));
+        WriteFile(ProductFile(), garbage + "!"); // other damage is news
+        EXPECT_FALSE(ReadDWORD(kProductKey, "keep", out));
+        EXPECT_EQ(2u, CountEntries(log, "is corrupt; its contents are ignored"));
+    }
+    ASSERT_TRUE(WriteDWORD(kProductKey, "fresh", 9));
+    WriteFile(ProductFile(), garbage);
+    LogListenerCapture log;
+    UInt32 out;
+    EXPECT_FALSE(ReadDWORD(kProductKey, "fresh", out));
+    EXPECT_FALSE(ReadDWORD(kProductKey, "fresh", out));
+    EXPECT_EQ(1u, CountEntries(log, "is corrupt; its contents are ignored"));
+}
+
+// Saves that cannot replace the file (here a folder stands where the temporary file goes, which can be
+// neither removed nor written) fail every time, and say each reason once, until a save succeeds again.
+TEST_F(RegistryTest, ASaveThatKeepsFailingSaysWhyOnce)
+{
+    ASSERT_TRUE(WriteDWORD(kProductKey, "v", 1));
+    const std::string temporary = ProductFile() + ".tmp";
+    for (int round = 0; round < 2; ++round)
+    {
+        std::filesystem::create_directories(temporary + "/inside");
+        LogListenerCapture log;
+        for (int save = 0; save < 89; ++save)
+            EXPECT_FALSE(WriteDWORD(kProductKey, "v", UInt32(save)));
+        EXPECT_EQ(1u, CountEntries(log, "cannot remove")) << round;
+        EXPECT_EQ(1u, CountEntries(log, "cannot write")) << round;
+        std::filesystem::remove_all(temporary);
+        ASSERT_TRUE(WriteDWORD(kProductKey, "v", 2)); // the faults are over: said again when they return
+    }
+}
+
+// On a read-only file system there is no temporary file to remove: a save says only that it cannot
+// write, once. The product folder is mounted read-only in a child process of its own mount namespace
+// (skipped where the test may not mount).
+TEST_F(RegistryTest, OnAReadOnlyFileSystemASaveSaysOnceThatItCannotWrite)
+{
+    ASSERT_TRUE(WriteDWORD(kProductKey, "v", 1));
+    const std::string folder = m_Config + "/Acme/Rocket";
+    const int kCannotMount = 77;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            _exit(kCannotMount);
+        LogListenerCapture log;
+        bool anySaved = false;
+        for (int save = 0; save < 89; ++save)
+            anySaved |= WriteDWORD(kProductKey, "v", UInt32(save));
+        UInt32 out = 0;
+        const bool kept = ReadDWORD(kProductKey, "v", out) && out == 1;
+        _exit(int(CountEntries(log, "cannot remove")) * 10 + int(CountEntries(log, "cannot write")) +
+              (anySaved || !kept ? 50 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannotMount)
+        GTEST_SKIP() << "cannot mount a read-only folder here";
+    // No "cannot remove" (tens), one "cannot write" (ones), no save succeeded and the value is kept.
+    EXPECT_EQ(1, WEXITSTATUS(status));
 }
 
 TEST_F(RegistryTest, ConcurrentWritersFromTwoProcessesLoseNothing)

@@ -205,6 +205,21 @@ TEST_F(AudioTest, CutDataLeavesTheClipUnloadedWithTheKitsError)
     EXPECT_EQ(clip.CreateChannel().getPaused(&paused), AudioKit::kResultInvalidHandle);
 }
 
+// A damaged file's clip may store a type and a format that are no sound type or format, beside bytes
+// that are no sound either: the clip stays unloaded with the kit's error, as with a known type (the
+// undefined-behaviour sanitizer caught the conversion of the stored numbers).
+TEST_F(AudioTest, AStoredTypeAndFormatOutOfRangeAreNoSoundTypeAndFormat)
+{
+    StartManager();
+    ScopedObject object(Object::Produce(ClassID(AudioClip)));
+    AudioClip& clip = static_cast<AudioClip&>(*object);
+    const std::vector<uint8_t> bytes(64, 0x5A);
+    EXPECT_FALSE(clip.InitWithData(bytes.data(), bytes.size(), false, false, AudioClip::kDecompressOnLoad,
+                                   1701736276, -7));
+    EXPECT_FALSE(clip.IsLoaded());
+    EXPECT_EQ(Manager().GetLastError(), AudioKit::kResultFormat);
+}
+
 TEST_F(AudioTest, AStreamedClipKeepsOneSoundPerPlayerAndReusesAnIdleOne)
 {
     StartManager();

@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
@@ -16,7 +17,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -544,6 +547,82 @@ TEST_F(LevelLoadingTest, AGameObjectWhoseTransformNamesAnotherGetsATransformOfIt
     EXPECT_EQ(FindGameObject("Lost"), RendererOf("Lost")->GetGameObjectPtr());
 }
 
+// "Door": a game object with a Transform (at path 2, or renumbered to 213 while the game object still
+// lists 2) and a Rigidbody, which reads its pose from the game object's Transform when it wakes.
+void WriteDoorLevel(const std::string& path, bool renumbered)
+{
+    FixtureObjects objects;
+    FixtureFile level;
+    GameObject& door = objects.MakeGameObject("Door", nullptr, {"Transform", "Rigidbody"});
+    Transform& transform = *door.QueryComponent<Transform>();
+    level.Add(1, door);
+    level.Add(renumbered ? 213 : 2, transform);
+    level.MapExternal(transform, 0, 2);
+    level.Add(3, *door.GetComponentContainerInternal()[1].component.Get());
+    ASSERT_TRUE(level.Write(path));
+}
+
+// A Transform's entry renumbered in the object table: its game object lists a path no object has, and
+// the Transform read under the new path names a game object that does not list it. Both loads go
+// through the same repair, which must be done before the Rigidbody, woken ahead of the game objects,
+// reads its pose from the game object's Transform.
+TEST_F(LevelLoadingTest, ARigidbodysGameObjectWhoseTransformEntryWasRenumberedGetsATransformBeforeItWakes)
+{
+    for (const PreloadLevelOperation::LoadingMode mode :
+         {PreloadLevelOperation::kLoadLevel, PreloadLevelOperation::kLoadAdditiveLevel})
+    {
+        SCOPED_TRACE(mode);
+        WriteDoorLevel(Path("renumberedLevel"), true);
+        LogCatcher log;
+        StartAndLoadFirstLevel();
+        Manager().SetPathRemap("renumberedLevel", Path("renumberedLevel"));
+        LoadAndWait("renumberedLevel", "", 4, mode);
+
+        EXPECT_TRUE(log.Contains("Component Transform could not be loaded when loading game object"));
+        EXPECT_TRUE(log.Contains("Component Transform is not among the components of game object 'Door'"));
+        GameObject* door = FindGameObject("Door");
+        ASSERT_NE(nullptr, door);
+        Transform* own = door->QueryComponent<Transform>();
+        ASSERT_NE(nullptr, own);
+        EXPECT_EQ(door, own->GetGameObjectPtr());
+        Rigidbody* body = door->QueryComponent<Rigidbody>();
+        ASSERT_NE(nullptr, body);
+        EXPECT_EQ(door, body->GetGameObjectPtr());
+        TearDown(); // the next mode starts afresh
+    }
+}
+
+// The stored type tree's name of the component list's class ID field ("first") renamed: the reader
+// finds no class IDs, so no entry is the Transform, and the game object gets one before the Rigidbody
+// wakes.
+TEST_F(LevelLoadingTest, AGameObjectWhoseComponentClassIDsCannotBeReadGetsATransformBeforeItWakes)
+{
+    WriteDoorLevel(Path("renamedLevel"), false);
+    std::string bytes;
+    {
+        std::ifstream in(Path("renamedLevel"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t field = bytes.find(std::string("first", 6), bytes.find(std::string("m_Component", 12)));
+    ASSERT_NE(std::string::npos, field);
+    bytes[field + 4] = 'u';
+    {
+        std::ofstream out(Path("renamedLevel"), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    LogCatcher log;
+    StartAndLoadFirstLevel();
+    Manager().SetPathRemap("renamedLevel", Path("renamedLevel"));
+    LoadAndWait("renamedLevel", "", 4, PreloadLevelOperation::kLoadAdditiveLevel);
+
+    EXPECT_TRUE(log.Contains("Transform component could not be found on game object. Adding one!"));
+    GameObject* door = FindGameObject("Door");
+    ASSERT_NE(nullptr, door);
+    Transform* own = door->QueryComponent<Transform>();
+    ASSERT_NE(nullptr, own);
+    EXPECT_EQ(door, own->GetGameObjectPtr());
+}
+
 // Two child Transforms' entries exchanged in the object table: each father lists, at its child's path,
 // a Transform whose data names the other father and game object. Both are dropped, and neither father
 // keeps a child that is gone.
@@ -631,6 +710,45 @@ TEST_F(LevelLoadingTest, TransformsStoredAsEachOthersParentAreSeparatedWithAnErr
     EXPECT_EQ(0, childTransform.GetChildrenCount());
     EXPECT_TRUE(a->IsActive());
     EXPECT_TRUE(b->IsActive());
+}
+
+// A reference in a father's child list retargeted to a child it lists already: the child is listed
+// once, and the level's objects are each destroyed once when the next level replaces it.
+TEST_F(LevelLoadingTest, AChildListedTwiceIsListedOnce)
+{
+    {
+        FixtureObjects objects;
+        FixtureFile level;
+        GameObject& root = objects.MakeGameObject("Root");
+        Transform& rootTransform = *root.QueryComponent<Transform>();
+        GameObject& first = objects.MakeGameObject("First", &rootTransform);
+        GameObject& second = objects.MakeGameObject("Second", &rootTransform);
+        Transform::TransformComList& children = rootTransform.GetChildrenInternal();
+        ASSERT_EQ(2u, children.size());
+        children[1] = first.QueryComponent<Transform>();
+        level.Add(1, root);
+        level.Add(2, rootTransform);
+        level.Add(3, first);
+        level.Add(4, *first.QueryComponent<Transform>());
+        level.Add(5, second);
+        level.Add(6, *second.QueryComponent<Transform>());
+        const bool written = level.Write(Path("repeatedChild"));
+        children[1] = second.QueryComponent<Transform>();
+        ASSERT_TRUE(written);
+    }
+    LogCatcher log;
+    StartAndLoadLevel("repeatedChild", 5);
+
+    EXPECT_TRUE(log.Contains("CheckConsistency: Transform child is listed more than once"));
+    Transform& root = FindGameObject("Root")->GetComponent<Transform>();
+    // The child that was not listed adds itself back when it wakes.
+    ASSERT_EQ(2, root.GetChildrenCount());
+    EXPECT_NE(&root.GetChild(0), &root.GetChild(1));
+    for (const char* name : {"First", "Second"})
+        EXPECT_EQ(&root, FindGameObject(name)->GetComponent<Transform>().GetParent()) << name;
+
+    LoadAndWait("level3", "", 3, PreloadLevelOperation::kLoadLevel); // the damaged level goes
+    EXPECT_EQ(nullptr, FindGameObject("First"));
 }
 
 // Stored data is checked before the loaded objects wake: a pose that is not finite is zeroed.

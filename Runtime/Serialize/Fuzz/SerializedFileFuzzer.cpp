@@ -189,9 +189,10 @@ int TestOneInput(const UInt8* data, size_t size)
     return 0;
 }
 
-// Half the time a mutation of the file's structure (exchanged object-table entries, retargeted
-// references, cuts at and inside objects, flips inside one object's data) where the input is a whole
-// file, else libFuzzer's byte mutations.
+// Half the time a mutation of the file's structure (exchanged, renumbered or duplicated object-table
+// entries, retargeted references and references that close loops, cuts at and inside objects, flips
+// inside one object's data, renamed or resized type-tree fields, changed array lengths) where the input
+// is a whole file, else libFuzzer's byte mutations.
 size_t Mutate(UInt8* data, size_t size, size_t maxSize, unsigned seed)
 {
     if (seed % 2 == 0)

@@ -9,7 +9,15 @@
 //                        object of the file, of the same class or of any, or another file's object;
 //   truncate:            the file is cut at an object's start or end, or inside an object's data, its
 //                        header's file size kept (a cut copy) or made to match (a short write);
-//   flip bytes:          a few bytes of one object's data, or of the metadata, are inverted in part.
+//   flip bytes:          a few bytes of one object's data, or of the metadata, are inverted in part;
+//   renumber entry:      an object-table entry takes a path ID no object has (at times only its low
+//                        byte changed, as by one damaged byte);
+//   duplicate entry:     an object-table entry takes another entry's path ID;
+//   edit type tree:      a field of a stored type tree is renamed (one letter) or resized;
+//   change length:       an array's or string's element count in an object's data (found through the
+//                        object's type tree) is zeroed, moved by one, made huge or negative;
+//   close cycle:         a reference between two objects of one class (a Transform's father, a child)
+//                        names its holder, or another object of that class the holder names.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,10 +29,16 @@ enum class StructureMutationKind
     kRetargetReference,
     kTruncate,
     kFlipBytes,
+    kRenumberEntry,
+    kDuplicateEntry,
+    kEditTypeTree,
+    kChangeLength,
+    kCloseCycle,
     kCount
 };
 
-// The kind's name as the campaign prints it ("exchange", "retarget", "truncate", "flip").
+// The kind's name as the campaign prints it ("exchange", "retarget", "truncate", "flip", "renumber",
+// "duplicate", "typetree", "length", "cycle").
 const char* StructureMutationKindName(StructureMutationKind kind);
 
 // Mutates the file of `size` bytes in place (it never grows) with a mutation of `kind` that `seed` picks;
