@@ -12,14 +12,32 @@
 #     after its load is never drawn, and its textures and meshes never reach the device), COUNT loads
 #     (an even number); passes when the resident size after the last load is within 1 MB of that after
 #     the tenth, each the median of the samples taken at the frames that drew that level.
+#   switch MINUTES: the same two levels, each played for 5 s, for MINUTES (sampled and ended by SIGINT
+#     as in soak); passes when, from the end of the second minute on, each level's resident size stays
+#     within 5 MB: the median of the samples of the frames of its last second, once the memory that its
+#     load freed has gone back (2 s and 10 frames after the load); the median of all its frames moves
+#     with when in the level's 5 s that happened, by tens of megabytes on a busy machine.
+#
+# --winelib runs the Winelib player (BIN/ZeltaPlayer.exe.so) under wine64 in the build's Wine prefix
+# (BIN/../wineprefix), e.g. with -force-d3d11; --busy COUNT keeps COUNT busy loops running beside the
+# game (a loaded machine), ended with the script.
 #
 # The game is built as the guide builds one: scripts by mcs against the engine's assembly, the data
 # folder by the asset tool, the runtime and built-in resources from the sample game's data folder.
 #
-# usage: RunSoakGame.sh BIN WORK soak|loads MINUTES|COUNT [PLAYER OPTION ...]
+# usage: RunSoakGame.sh [--winelib] [--busy COUNT] BIN WORK soak|loads|switch MINUTES|COUNT [PLAYER OPTION ...]
 #   BIN: the build's bin folder (ZeltaPlayer, assettool, SampleGame_Data); WORK: a scratch folder;
 #   player options such as -force-gles20 are passed on.
 set -u
+WINELIB=0
+BUSY=0
+while [ $# -gt 0 ]; do
+    case $1 in
+        --winelib) WINELIB=1; shift ;;
+        --busy) BUSY=$2; shift 2 ;;
+        *) break ;;
+    esac
+done
 BIN=$(cd "$1" && pwd)
 WORK=$2
 MODE=$3
@@ -92,7 +110,11 @@ rm -rf "$WORK"
 mkdir -p "$data/Managed" "$data/Resources" || exit 1
 export XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache"
 unset ZELTA_LOG_FILE WAYLAND_DISPLAY SDL_VIDEODRIVER
-place_executable "$BIN/ZeltaPlayer" "$game/SoakGame"
+if [ $WINELIB = 1 ]; then
+    place_executable "$BIN/ZeltaPlayer.exe.so" "$game/SoakGame.exe.so"
+else
+    place_executable "$BIN/ZeltaPlayer" "$game/SoakGame"
+fi
 cp -r "$BIN/SampleGame_Data/Mono" "$data/"
 cp "$BIN/SampleGame_Data/Managed/ZeltaEngine.dll" "$BIN/SampleGame_Data/Managed/mscorlib.dll" "$data/Managed/"
 cp "$BIN/SampleGame_Data/Resources/zelta default resources" "$data/Resources/"
@@ -104,19 +126,41 @@ case $MODE in
                     s/LOADS_TO_RUN/0/; s/VARY_LOADS/1/" ;;
     loads) settings="s/SECONDS_PER_LEVEL/0.2/; s/SPAWNS_PER_FRAME/0/; s/FIRST_LEVEL/3/; s/SECOND_LEVEL/4/;
                      s/LOADS_TO_RUN/$AMOUNT/; s/VARY_LOADS/0/" ;;
-    *) echo "usage: RunSoakGame.sh BIN WORK soak|loads MINUTES|COUNT [PLAYER OPTION ...]"; exit 2 ;;
+    switch) settings="s/SECONDS_PER_LEVEL/5/; s/SPAWNS_PER_FRAME/0/; s/FIRST_LEVEL/3/; s/SECOND_LEVEL/4/;
+                      s/LOADS_TO_RUN/1000000/; s/VARY_LOADS/0/" ;;
+    *) echo "usage: RunSoakGame.sh [--winelib] [--busy COUNT] BIN WORK soak|loads|switch MINUTES|COUNT [PLAYER OPTION ...]"
+       exit 2 ;;
 esac
 { sed "$settings" "$HERE/SoakGame/SoakGame.folder"; crowd_level 1500; } > "$WORK/SoakGame.folder"
 "$BIN/assettool" folder --managed "$data" "$WORK/SoakGame.folder" "$data" SAMPLE="$HERE/../../SampleGame" \
     > "$WORK/assettool.txt" 2>&1 || { echo "FAIL: assettool: $(tail -5 "$WORK/assettool.txt")"; exit 1; }
 
+busy=""
+for _ in $(seq "$BUSY"); do
+    sh -c 'while :; do :; done' &
+    busy="$busy $!"
+done
+# shellcheck disable=SC2086
+[ -n "$busy" ] && trap 'kill $busy 2>/dev/null' EXIT
+
 start_own_xvfb "$WORK"
 log="$data/output_log.txt"
-"$game/SoakGame" "$@" > "$WORK/out.txt" 2>&1 &
-pid=$!
-wait_for_start "$WORK/out.txt" $pid
+if [ $WINELIB = 1 ]; then
+    export WINEPREFIX=$BIN/../wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+    mkdir -p "$WINEPREFIX"
+    timeout 300 flock "$WINEPREFIX.lock" bash -c '[ -f "$WINEPREFIX/system.reg" ] || "$0" wineboot --init' "$wine" \
+        </dev/null >/dev/null 2>&1
+    "$wine" "$game/SoakGame.exe.so" -logfile "$log" "$@" > "$WORK/out.txt" 2>&1 &
+    pid=$!
+    wait_for_text "$log" "Mono config path" $pid 120
+else
+    "$game/SoakGame" "$@" > "$WORK/out.txt" 2>&1 &
+    pid=$!
+    wait_for_start "$WORK/out.txt" $pid
+fi
 
-if [ "$MODE" = soak ]; then
+if [ "$MODE" != loads ]; then
     # sample: seconds since the start, resident kB, threads, open descriptors.
     samples="$WORK/samples.txt"
     : > "$samples"
@@ -154,11 +198,13 @@ while not ended() and time.monotonic() - start < 10:
 print(round((time.monotonic() - start) * 1000))
 TIMING
 )
-    end_within 1 $pid || fail "SIGINT did not end the game within 10 s"
+    # The soak's bound is the Linux player's; the switch soak runs the Winelib player too, on a busy machine.
+    if [ "$MODE" = soak ]; then quit=1; else quit=$QUIT_TENTHS; fi
+    end_within $quit $pid || fail "SIGINT did not end the game"
     wait $pid
     status=$?
     echo "ended $ms ms after SIGINT"
-    [ "$ms" -le 1000 ] || fail "SIGINT took more than a second to end the game"
+    [ "$MODE" != soak ] || [ "$ms" -le 1000 ] || fail "SIGINT took more than a second to end the game"
 fi
 kill $server 2>/dev/null
 wait $server 2>/dev/null
@@ -171,6 +217,17 @@ if [ "$MODE" = soak ]; then
     awk '$1 >= 120 { if (min == "" || $2 < min) min = $2; if ($2 > max) max = $2 }
          END { printf "after minute 2: %d to %d kB (%d kB)\n", min, max, max - min; exit max - min > 10240 }' "$samples" ||
         fail "the resident size grew more than 10 MB after the second minute"
+elif [ "$MODE" = switch ]; then
+    # Each level's played loads: level, load, settled resident kB, seconds since the start, median kB.
+    sed -n 's/.*Soak: played load \([0-9]*\) VmRSS \([0-9]*\) kB settled \([0-9]*\) kB level \([0-9]*\) at \([0-9]*\) s.*/\4 \1 \3 \5 \2/p' \
+        "$log" > "$WORK/levels.txt"
+    for level in 3 4; do
+        awk -v level=$level '$1 == level && $4 >= 120 { if (min == "" || $3 < min) min = $3; if ($3 > max) max = $3
+                                                          samples = samples " " $3 }
+            END { printf "level %d after minute 2: %d to %d kB (%d kB):%s\n", level, min, max, max - min, samples
+                  exit min == "" || max - min > 5120 }' "$WORK/levels.txt" ||
+            fail "level $level's resident size moved more than 5 MB after the second minute"
+    done
 else
     after10=$(sed -n 's/.*Soak: played load 10 VmRSS \([0-9]*\) kB.*/\1/p' "$log")
     last=$(sed -n "s/.*Soak: played load $AMOUNT VmRSS \\([0-9]*\\) kB.*/\\1/p" "$log")

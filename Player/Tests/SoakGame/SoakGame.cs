@@ -6,10 +6,12 @@ using ZeltaEngine;
 // rigid body and a collider each) and destroys the oldest, and makes garbage of strings and arrays;
 // it collects now and then and loads a level every secondsPerLevel (0: every frame): the other of its
 // two levels, or with varyLoads every third load the same one again and every fourth on the loading
-// thread. It logs its resident size at every load; with loadsToRun it logs instead, once every tenth
-// level has been played, the median of the resident sizes sampled at each of the frames that drew it (a
+// thread. It logs its resident size at every load; with loadsToRun it logs instead, once each level
+// has been played, the median of the resident sizes sampled at each of the frames that drew it (a
 // level just put in place has not been drawn yet, and a single sample moves by a megabyte or two with
-// the scratch memory of the frame it falls in), and quits when the last one has been played.
+// the scratch memory of the frame it falls in) and the median of those of its last second (its size once
+// the memory that its load freed has gone back to the system, 2 s and 10 frames after the load), and quits
+// when the last one has been played.
 public class SoakDirector : MonoBehaviour
 {
     public GameObject ball;
@@ -31,6 +33,7 @@ public class SoakDirector : MonoBehaviour
     string m_Status = "";
     byte[] m_LastGarbage;
     readonly List<long> m_ResidentSamples = new List<long>();
+    readonly List<long> m_SettledSamples = new List<long>();
 
     void Awake()
     {
@@ -47,19 +50,25 @@ public class SoakDirector : MonoBehaviour
     {
         m_Frames++;
         if (loadsToRun != 0 && m_Loads > 0)
-            m_ResidentSamples.Add(long.Parse(ResidentKilobytes()));
+        {
+            long resident = long.Parse(ResidentKilobytes());
+            m_ResidentSamples.Add(resident);
+            if (Time.realtimeSinceStartup >= m_NextLoadTime - 1)
+                m_SettledSamples.Add(resident);
+        }
         Spawn();
         MakeGarbage();
         if (m_Frames % 300 == 0)
             System.GC.Collect();
         if (!m_LoadPending && Time.realtimeSinceStartup >= m_NextLoadTime)
         {
-            // Also after the fifth: the first sample's own code is compiled before the tenth.
-            if (loadsToRun != 0 && (m_Loads % 10 == 0 || m_Loads == 5) && m_Loads > 0)
+            if (loadsToRun != 0 && m_Loads > 0 && m_SettledSamples.Count > 0)
             {
                 m_ResidentSamples.Sort();
+                m_SettledSamples.Sort();
                 Debug.Log("Soak: played load " + m_Loads + " VmRSS " + m_ResidentSamples[m_ResidentSamples.Count / 2] +
-                          " kB");
+                          " kB settled " + m_SettledSamples[m_SettledSamples.Count / 2] + " kB level " +
+                          Application.loadedLevel + " at " + (int)Time.realtimeSinceStartup + " s");
             }
             if (m_Loads == loadsToRun)
                 Application.Quit();
@@ -109,6 +118,7 @@ public class SoakDirector : MonoBehaviour
         m_LoadPending = false;
         m_NextLoadTime = Time.realtimeSinceStartup + secondsPerLevel;
         m_ResidentSamples.Clear();
+        m_SettledSamples.Clear();
         // The balls went with the level they fell in.
         m_Balls.Clear();
         if (loadsToRun == 0)
