@@ -59,7 +59,8 @@ void AudioSource::ApplyFrequency(AudioKit::Channel& channel)
 {
     AudioKit::Sound* sound = nullptr;
     float frequency = 0.0f;
-    if (channel.getCurrentSound(&sound) != AudioKit::kResultOK ||
+    // A channel that plays only the script's filter (its clip could not be loaded) has no sound.
+    if (channel.getCurrentSound(&sound) != AudioKit::kResultOK || sound == nullptr ||
         sound->getDefaults(&frequency, nullptr, nullptr, nullptr) != AudioKit::kResultOK)
         return;
     channel.setFrequency(frequency * m_Pitch);
