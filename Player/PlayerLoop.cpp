@@ -39,6 +39,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SettledMemoryReturn.h"
+#include "Runtime/Network/WWW.h"
 #include "Runtime/Particles/ParticleEmitter.h"
 #include "Runtime/Particles/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -165,6 +166,7 @@ bool PlayerLoop(bool batchmode)
     PlayerUpdateTime();
 
     UpdateAllWebStreams();
+    ReleaseWWWsHandedOver();
     GetPreloadManager().UpdatePreloading();
     if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
         pool->GarbageCollect();

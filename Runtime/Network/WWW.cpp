@@ -1,10 +1,12 @@
 #include "Runtime/Network/WWW.h"
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <strings.h>
+#include <vector>
 
 WWW::WWW(bool cached, int version, UInt32 crc) : m_Cached(cached), m_Version(version), m_CRC(crc) {}
 
@@ -18,6 +20,34 @@ void WWW::Release()
 {
     if (--m_RefCount == 0)
         delete this;
+}
+
+namespace
+{
+Mutex s_HandedOverLock;
+std::vector<WWW*> s_HandedOver;
+} // namespace
+
+void WWW::ReleaseFromAnyThread()
+{
+    if (Thread::CurrentThreadIsMainThread())
+    {
+        Release();
+        return;
+    }
+    Mutex::AutoLock lock(s_HandedOverLock);
+    s_HandedOver.push_back(this);
+}
+
+void ReleaseWWWsHandedOver()
+{
+    std::vector<WWW*> requests;
+    {
+        Mutex::AutoLock lock(s_HandedOverLock);
+        requests.swap(s_HandedOver);
+    }
+    for (WWW* request : requests)
+        request->Release();
 }
 
 bool WWW::IsDone()

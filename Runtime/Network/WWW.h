@@ -41,6 +41,10 @@ public:
 
     void Retain() { ++m_RefCount; }
     void Release();
+    // Release from any thread: another thread's (the script runtime's finalizer) is handed to the main
+    // thread, which makes it in ReleaseWWWsHandedOver. The last release joins the download thread, and
+    // the finalizer must not wait on other threads inside the runtime's call.
+    void ReleaseFromAnyThread();
 
     // With a stream attached, the stream's answer; else whether the download thread has ended.
     bool IsDone();
@@ -105,6 +109,8 @@ protected:
 // The delayed call that polls a request of CallWhenDone: cancelling the owner's calls of it ends their
 // arrangements (as stopping a behaviour's coroutines does).
 void WWWPollAndCall(Object* object, void* userData);
+// Main thread, once a frame: the releases other threads handed over.
+void ReleaseWWWsHandedOver();
 
 // Peer verification uses the system's certificate authorities; a file of further ones (PEM) may be
 // added, as for a server whose certificate a private authority signed. Empty: none.

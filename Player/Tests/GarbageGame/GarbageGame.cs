@@ -2,7 +2,8 @@ using System.Collections.Generic;
 using ZeltaEngine;
 
 // Kept across level loads: makes about a megabyte of garbage every frame, collects every 20 frames and
-// loads level 1 every 100 frames, alternately at once and on the loading thread. It reports every
+// loads level 1 every 100 frames, alternately at once and on the loading thread; before each collection
+// it drops a web request it never disposes, which the runtime's finalizer releases. It reports every
 // collection and its quitting.
 public class GarbageMaker : MonoBehaviour
 {
@@ -26,6 +27,7 @@ public class GarbageMaker : MonoBehaviour
             m_LastBlock = new byte[kBlockSize];
         if (m_Frames % 20 == 0)
         {
+            new WWW("file://" + Application.dataPath + "/mainData");
             System.GC.Collect();
             Debug.Log("GarbageMaker: frame " + m_Frames + " collections " + System.GC.CollectionCount(0) +
                       " level loads " + m_LevelLoads + " last block " + m_LastBlock.Length);

@@ -44,7 +44,8 @@ void WWW_DestroyWWW(MonoObject* self, ScriptingBool cancel)
         return;
     if (ScriptingBoolIsTrue(cancel))
         request->Cancel();
-    request->Release();
+    // The finalizer of a request the script never disposed calls this on its own thread.
+    request->ReleaseFromAnyThread();
 }
 
 void WWW_InitWWW(MonoObject* self, MonoString* url, MonoArray* postData, MonoArray* headers)
