@@ -1,5 +1,5 @@
-// Self-illuminated "Bumped Diffuse": lit as "Diffuse" (the normal map is not read), glowing where
-// _Illum's alpha is high.
+// Self-illuminated "Bumped Diffuse": lit as "Bumped Diffuse" (per pixel by the normal map where that
+// shader's programs run, else as "Diffuse"), glowing where _Illum's alpha is high.
 Shader "Self-Illumin/Bumped Diffuse" {
 Properties {
     _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -7,6 +7,14 @@ Properties {
     _MainTex ("Base (RGB)", 2D) = "white" {}
     _Illum ("Illumin (A)", 2D) = "white" {}
     _EmissionLM ("Emission (Lightmapper)", Float) = 0
+}
+// Where "Bumped Diffuse" lights per pixel by the normal map; elsewhere that subshader cannot run and the
+// next one draws.
+SubShader {
+    Tags { "RenderType" = "Opaque" }
+    LOD 300
+    UsePass "Bumped Diffuse/FORWARD"
+    UsePass "Self-Illumin/Diffuse/ILLUM"
 }
 SubShader {
     Tags { "RenderType" = "Opaque" }

@@ -1,4 +1,5 @@
-// Reflective "Bumped Diffuse": drawn as "Reflective/Diffuse" (the normal map is not read).
+// Reflective "Bumped Diffuse": lit as "Bumped Diffuse" (per pixel by the normal map where that shader's
+// programs run, else as "Diffuse"), with the reflection of "Reflective/Diffuse".
 Shader "Reflective/Bumped Diffuse" {
 Properties {
     _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -6,6 +7,14 @@ Properties {
     _BumpMap ("Normalmap", 2D) = "bump" {}
     _MainTex ("Base (RGB) RefStrength (A)", 2D) = "white" {}
     _Cube ("Reflection Cubemap", Cube) = "_Skybox" { TexGen CubeReflect }
+}
+// Where "Bumped Diffuse" lights per pixel by the normal map; elsewhere that subshader cannot run and the
+// next one draws.
+SubShader {
+    Tags { "RenderType" = "Opaque" }
+    LOD 300
+    UsePass "Bumped Diffuse/FORWARD"
+    UsePass "Reflective/Diffuse/REFLECT"
 }
 SubShader {
     Tags { "RenderType" = "Opaque" }

@@ -111,10 +111,14 @@ SAMPLE_GAME_TEST(SampleGameShaders, EveryBuiltinShaderOfTheTableLoadsAndScriptsF
         shader->GetParsedForm()->PostLoad();
         EXPECT_EQ(queue, shader->GetParsedForm()->GetRenderQueue()) << name;
     }
+    // "Bumped Diffuse" has per-pixel passes of its own, which read its normal map, then those of "Diffuse"
+    // for devices without its programs.
     IntShader* bumped = mapper->FindShader("Bumped Diffuse")->GetParsedForm();
-    ASSERT_GE(bumped->GetSubShaders().size(), 2u);
+    ASSERT_GE(bumped->GetSubShaders().size(), 3u);
     EXPECT_EQ(4u, bumped->GetSubShaders()[0]->GetPasses().size());
-    EXPECT_EQ(mapper->FindShader("Diffuse")->GetParsedForm()->GetSubShaders()[0]->GetPasses()[0],
-              bumped->GetSubShaders()[0]->GetPasses()[0]);
+    const ShaderPass* diffuseBase =
+        mapper->FindShader("Diffuse")->GetParsedForm()->GetSubShaders()[0]->GetPasses()[0];
+    EXPECT_NE(diffuseBase, bumped->GetSubShaders()[0]->GetPasses()[0]);
+    EXPECT_EQ(diffuseBase, bumped->GetSubShaders()[1]->GetPasses()[0]);
     EXPECT_EQ(6u, mapper->FindShader("RenderFX/Skybox")->GetParsedForm()->GetSubShaders()[0]->GetPasses().size());
 }

@@ -40,6 +40,11 @@ const BuiltinName kBuiltinNames[] = {
 const char* const kSharedBuiltinNames[] = {"gl_Position",  "gl_PointSize",   "gl_FragColor", "gl_FragData",
                                            "gl_FragCoord", "gl_FrontFacing", "gl_PointCoord"};
 
+// The desktop device feeds the tangent to an attribute the program names "TANGENT"; the ES device binds it
+// at the attribute "_glesTANGENT".
+const char kDesktopTangentName[] = "TANGENT";
+const char kESTangentName[] = "_glesTANGENT";
+
 const char kGLSLPrefix[] = "!!GLSL";
 const std::string kFragmentPrecision = "#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#endif\n";
 const char kGLESPrefix[] = "!!GLES";
@@ -310,6 +315,11 @@ bool Translate(const std::string& glsl, std::string& gles, std::string& error)
                 return false;
             (inVertex ? vertexUses : fragmentUses).insert(builtin);
             translated += body.substr(copied, i - copied) + builtin->es;
+            copied = end;
+        }
+        else if (name == kDesktopTangentName)
+        {
+            translated += body.substr(copied, i - copied) + kESTangentName;
             copied = end;
         }
         i = end;

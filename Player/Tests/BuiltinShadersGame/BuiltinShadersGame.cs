@@ -47,6 +47,14 @@ public class BuiltinShaderCases : MonoBehaviour
         halves.wrapMode = TextureWrapMode.Clamp;
         halves.Apply();
 
+        // The normal map: every texel the tangent-space normal (sin 60, 0, cos 60), tilted 60 degrees
+        // towards the tangent, so a face lit head-on per pixel by it gets half the light.
+        Texture2D tilted = new Texture2D(1, 1);
+        tilted.SetPixels(new Color[] { new Color(0.5f + 0.5f * Mathf.Sin(Mathf.PI / 3), 0.5f,
+                                                 0.5f + 0.5f * Mathf.Cos(Mathf.PI / 3), 1) });
+        tilted.filterMode = FilterMode.Point;
+        tilted.Apply();
+
         // The decal: green, opaque on the left, clear on the right.
         Texture2D decal = new Texture2D(2, 1);
         decal.SetPixels(new Color[] { new Color(0, 1, 0, 1), new Color(0, 1, 0, 0) });
@@ -76,7 +84,7 @@ public class BuiltinShaderCases : MonoBehaviour
                 ++found;
             Shader shader = byName != null ? byName : byReference;
             if (shader != null)
-                MakeCube(i, shader, halves, decal, sky);
+                MakeCube(i, shader, halves, decal, tilted, sky);
         }
         Debug.Log("BuiltinShaders: " + found + " of " + kNames.Length + " found by name and by stored reference");
 
@@ -85,7 +93,7 @@ public class BuiltinShaderCases : MonoBehaviour
         cubeSkyCamera.gameObject.AddComponent<Skybox>().material = cubed;
     }
 
-    static void MakeCube(int index, Shader shader, Texture2D halves, Texture2D decal, Cubemap sky)
+    static void MakeCube(int index, Shader shader, Texture2D halves, Texture2D decal, Texture2D normals, Cubemap sky)
     {
         // The particle, flare, soft-edged and text shaders draw both sides, so a cube would show its back faces through its
         // front: they get a square facing the camera where a cube's front face would be.
@@ -115,6 +123,7 @@ public class BuiltinShaderCases : MonoBehaviour
         material.SetTexture("_Detail", halves);
         material.SetTexture("_DecalTex", decal);
         material.SetTexture("_Cube", sky);
+        material.SetTexture("_BumpMap", normals);
         cube.GetComponent<Renderer>().material = material;
         // A soft edge is blended in the opaque queue, before the skybox, which would cover it: a white cube
         // stands behind it, its front face (one unit farther than the square) seen round the same point.

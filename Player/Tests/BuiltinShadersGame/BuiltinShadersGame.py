@@ -4,7 +4,9 @@ colours on its left half (texture alpha 1) and its right half (texture alpha 0.2
 the material's values: _Color (0.8, 0.4, 0.2, 1), a white directional light of intensity 0.4 head-on
 (lit = albedo times twice the light), no ambient light, no specular colour; the base, glow and detail
 textures white with those alphas, the decal green, opaque on the left and clear on the right, the cube
-map one colour, reflected at half strength. Every pixel of a small square at each place must lie within
+map one colour, reflected at half strength. The normal map's one texel tilts the normal 60 degrees
+towards the tangent: the shaders that light per pixel by it, on the devices whose programs read it
+(OpenGL and OpenGL ES, forward and deferred paths), give the lit colour times the cosine of the tilt. Every pixel of a small square at each place must lie within
 TOLERANCE of its colour in every channel.
 
 usage: BuiltinShadersGame.py SCREENSHOT LOG RUN
@@ -37,29 +39,42 @@ def scale(a, s):
 
 
 LIT = scale(COLOR, 2 * LIGHT)
+
+
+def tilt_cosine():
+    """The cosine between the face's normal and the normal map's texel as a shader unpacks it (bytes)."""
+    texel = [round((0.5 + 0.5 * c) * 255) / 255 * 2 - 1
+             for c in (math.sin(math.pi / 3), 0.0, math.cos(math.pi / 3))]
+    return texel[2] / math.sqrt(sum(c * c for c in texel))
+
+
+# The shaders lit per pixel by the normal map, and the runs whose programs read it.
+NORMAL_MAPPED = {"Bumped Diffuse", "Self-Illumin/Bumped Diffuse", "Reflective/Bumped Diffuse"}
+NORMAL_MAP_RUNS = ("opengl forward", "opengl deferred", "gles20 forward", "gles20 deferred")
 WHITE = (1.0, 1.0, 1.0)
 
 
-def expected(name):
+def expected(name, run):
     """(left, right): the colours of a cube's front face where the texture's alpha is 1 and 0.25."""
+    lit = scale(LIT, tilt_cosine()) if name in NORMAL_MAPPED and run in NORMAL_MAP_RUNS else LIT
     if name.startswith("Self-Illumin/"):
-        return add(LIT, COLOR), add(LIT, scale(COLOR, 0.25))
+        return add(lit, COLOR), add(lit, scale(COLOR, 0.25))
     if name.startswith("Reflective/"):
-        base = COLOR if name == "Reflective/Bumped Unlit" else LIT
+        base = COLOR if name == "Reflective/Bumped Unlit" else lit
         return add(base, scale(CUBE_SKY, 0.5)), add(base, scale(CUBE_SKY, 0.5 * 0.25))
     if name == "Diffuse Detail":
-        return scale(LIT, 2), scale(LIT, 2)
+        return scale(lit, 2), scale(lit, 2)
     if name == "Decal":
-        return tuple(c * g for c, g in zip(LIT, (0, 1, 0))), LIT
+        return tuple(c * g for c, g in zip(lit, (0, 1, 0))), lit
     if name == "GUI/Text Shader":
         return COLOR, over(COLOR, 0.25, SKY)
     if name == "Transparent/Cutout/Soft Edge Unlit":
         # In front of a white cube lit as "Diffuse" is.
         return COLOR, over(COLOR, 0.25, scale(WHITE, 2 * LIGHT))
     if name.startswith("Transparent/Cutout/"):
-        return LIT, SKY
+        return lit, SKY
     if name.startswith("Transparent/"):
-        return LIT, over(LIT, 0.25, SKY)
+        return lit, over(lit, 0.25, SKY)
     particles = {
         "FX/Flare": (add(SKY, WHITE), add(SKY, WHITE)),
         "Particles/Additive": (add(SKY, WHITE), add(SKY, scale(WHITE, 0.25))),
@@ -73,7 +88,7 @@ def expected(name):
     }
     if name in particles:
         return particles[name]
-    return LIT, LIT
+    return lit, lit
 
 
 def to_bytes(colour):
@@ -116,7 +131,7 @@ def main():
     places = [("the skybox above the grid", (WIDTH / 2, 8), SKY),
               ("the cube-map skybox", (WIDTH - 32, HEIGHT - 24), CUBE_SKY)]
     for index, name in cubes:
-        left, right = expected(name)
+        left, right = expected(name, run)
         cx, cy = face_centre(index)
         # The face's left and right halves; a mirrored texture would swap them, so either order passes.
         halves = [(cx - 10, cy), (cx + 10, cy)]

@@ -207,8 +207,9 @@ for message in "Undefined Queue: 'Nowhere'" "Invalid lightMode: Sideways" "Filen
 done
 
 # ---- OpenGL ES programs: beside an "opengl " subprogram the stored source gains a "gles " one whose vertex
-# inputs and matrices are the ES device's names; a program block with a "gles " subprogram of its own keeps
-# it alone; a built-in name with no ES counterpart is a warning and leaves no copy ------------------------
+# inputs (the tangent's attribute too) and matrices are the ES device's names; a program block with a
+# "gles " subprogram of its own keeps it alone; a built-in name with no ES counterpart is a warning and
+# leaves no copy ------------------------------------------------------------------------------------------
 cat > "$WORK/Programs.shader" <<'SHADER'
 Shader "Test/Programs" {
 SubShader { Pass {
@@ -217,7 +218,8 @@ SubShader { Pass {
 uniform vec4 _Tint;
 varying vec4 xlv_COLOR;
 #ifdef VERTEX
-void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; xlv_COLOR = _Tint * gl_Color; }
+attribute vec4 TANGENT;
+void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; xlv_COLOR = _Tint * gl_Color + TANGENT; }
 #endif
 #ifdef FRAGMENT
 void main () { gl_FragColor = xlv_COLOR; }
@@ -250,7 +252,8 @@ assert len(gles) == 2, "no gles copy of the vertex program"
 body = gles[1].split('"', 1)[0]
 for expected in ("#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\n"
                  "uniform mat4 glstate_matrix_mvp;\n",
-                 "gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _Tint * _glesColor;",
+                 "attribute vec4 _glesTANGENT;\n",
+                 "gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _Tint * _glesColor + _glesTANGENT;",
                  "#ifdef FRAGMENT\n#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#endif\n"):
     assert expected in body, expected
 assert source.count('SubProgram "gles "') == 2, "the fragment block's own gles subprogram was copied again"
