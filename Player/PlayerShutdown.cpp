@@ -19,6 +19,7 @@
 #include "Runtime/Misc/Cursor.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/ManagedDomain.h"
+#include "Runtime/Network/WWW.h"
 #include "Runtime/Registration/EngineInitialization.h"
 
 bool NotifyPlayerQuit(bool forceQuit)
@@ -59,6 +60,8 @@ bool PlayerCleanup(bool cleanupEngine, bool forceQuit)
     {
         CleanupEngine();
         CleanupManagedDomain();
+        // Requests the domain's finalizers released on their own thread end here, their downloads joined.
+        ReleaseWWWsHandedOver();
     }
     DestroyRawInput();
     DeletePlayerPersistentManager();
