@@ -25,7 +25,13 @@ void WWW::Release()
 namespace
 {
 Mutex s_HandedOverLock;
-std::vector<WWW*> s_HandedOver;
+// Never destroyed: a request handed over after the last frame stays reachable until the process ends,
+// rather than be lost with the list when static objects are destroyed.
+std::vector<WWW*>& HandedOver()
+{
+    static std::vector<WWW*>* s_HandedOver = new std::vector<WWW*>();
+    return *s_HandedOver;
+}
 } // namespace
 
 void WWW::ReleaseFromAnyThread()
@@ -36,7 +42,7 @@ void WWW::ReleaseFromAnyThread()
         return;
     }
     Mutex::AutoLock lock(s_HandedOverLock);
-    s_HandedOver.push_back(this);
+    HandedOver().push_back(this);
 }
 
 void ReleaseWWWsHandedOver()
@@ -44,7 +50,7 @@ void ReleaseWWWsHandedOver()
     std::vector<WWW*> requests;
     {
         Mutex::AutoLock lock(s_HandedOverLock);
-        requests.swap(s_HandedOver);
+        requests.swap(HandedOver());
     }
     for (WWW* request : requests)
         request->Release();
