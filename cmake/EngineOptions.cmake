@@ -106,11 +106,22 @@ if(ENGINE_SANITIZE)
     set(leak_suppressions ${PROJECT_SOURCE_DIR}/cmake/LeakSuppressions.txt)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${leak_suppressions})
     file(READ ${leak_suppressions} leak_suppressions_text)
+    # The leak check's own default options go with them. It finds the thread-local blocks of libraries
+    # loaded at run time by watching __tls_get_addr and guessing each block's bounds from a header this
+    # glibc does not write: a block that starts 16 bytes into a page has the guess read garbage, and the
+    # check then scans a made-up range and dies at exit ("Tracer caught signal 11", exit code 1, after
+    # a player that ran well). Elsewhere the guess gives up and scans nothing, so not watching loses
+    # nothing.
     file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/LeakSuppressions.cpp @ONLY CONTENT
-"// Made by the build from cmake/LeakSuppressions.txt.
+"// Made by the build from cmake/LeakSuppressions.txt and cmake/EngineOptions.cmake.
 extern \"C\" const char* __lsan_default_suppressions()
 {
     return R\"suppressions(@leak_suppressions_text@)suppressions\";
+}
+
+extern \"C\" const char* __lsan_default_options()
+{
+    return \"intercept_tls_get_addr=0\";
 }
 ")
     add_library(engine_leak_suppressions OBJECT ${PROJECT_BINARY_DIR}/LeakSuppressions.cpp)

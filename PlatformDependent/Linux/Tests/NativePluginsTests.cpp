@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,4 +136,44 @@ TEST_F(NativePluginsTest, RenderEventsWhileRegisteringAreSafe)
     PluginsRenderEvent(2);
     for (const std::string& path : paths)
         EXPECT_EQ(ReadReport(ModuleOf(path)).lastRenderEvent, 2) << path;
+}
+
+// A plug-in with thread-local state, used by many threads that still run when the game quits. The
+// sanitizer build's leak check at exit must run to its end: it used to guess the bounds of such blocks,
+// and for a block that started 16 bytes into a page the guess read garbage, so the check died ("Tracer
+// caught signal 11") and a player that had run well ended with exit code 1. Two hundred blocks of this
+// size make such a block certain.
+TEST_F(NativePluginsTest, ThreadLocalStateOfAPluginOnLiveThreadsLeavesTheExitCheckWhole)
+{
+    std::string path = AddPlugin("PerThread");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            FindAndLoadNativePlugin("PerThread");
+            auto touch = reinterpret_cast<int (*)()>(dlsym(ModuleOf(path), "TestNativePluginTouchThreadState"));
+            if (touch == nullptr)
+                std::_Exit(2);
+            constexpr int kThreads = 200;
+            std::mutex mutex;
+            std::condition_variable touched;
+            int count = 0;
+            for (int i = 0; i < kThreads; ++i)
+                std::thread(
+                    [&]
+                    {
+                        touch();
+                        std::unique_lock<std::mutex> lock(mutex);
+                        ++count;
+                        touched.notify_all();
+                        touched.wait(lock, [] { return false; }); // alive until the process ends
+                    })
+                    .detach();
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                touched.wait(lock, [&] { return count == kThreads; });
+            }
+            touch();
+            std::exit(0); // the exit-time checks run here
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -15,6 +15,15 @@ std::atomic<int> s_LastRenderEvent{-1};
 
 #define TEST_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
+// State kept per thread, as plug-ins keep it: the loader allocates a library's thread-local block on
+// each thread's first use.
+thread_local char t_ThreadState[48];
+
+TEST_PLUGIN_EXPORT int TestNativePluginTouchThreadState()
+{
+    return ++t_ThreadState[0];
+}
+
 TEST_PLUGIN_EXPORT int TestNativePluginAnswer()
 {
     return 42;
