@@ -1,3 +1,4 @@
+using System.Collections.Generic;
 using ZeltaEngine;
 
 // One cube (a square for the two-sided ones) for each shader of the built-in resources that a game draws
@@ -6,7 +7,9 @@ using ZeltaEngine;
 // object as the stored reference the script holds into the resources file. The camera takes a
 // screenshot on the forward path ("forward.png" in the data folder), then on the deferred and the
 // vertex-lit paths, logging "BuiltinShaders: shot PATH" for each, then quits. BuiltinShadersGame.py knows
-// the grid and each shader's colours.
+// the grid and each shader's colours. Last, with the grid hidden, a cut-out square casts the sun's hard
+// shadow onto a white wall ("cutoutshadow.png", forward), then a spot light's ("cutoutspotshadow.png") and
+// a point light's in its place ("cutoutpointshadow.png"): each shadow must have the square's holes.
 public class BuiltinShaderCases : MonoBehaviour
 {
     // In the grid's order, left to right, top to bottom; the stored references follow the same order.
@@ -30,13 +33,20 @@ public class BuiltinShaderCases : MonoBehaviour
 
     public Shader[] stored;
     public Camera cubeSkyCamera;
+    public Light sun;
 
     static readonly RenderingPath[] kPaths = {
         RenderingPath.Forward, RenderingPath.DeferredLighting, RenderingPath.VertexLit
     };
-    static readonly string[] kPathNames = { "forward", "deferred", "vertexlit" };
+    // A screenshot for each path, then the cut-out square's shadows.
+    static readonly string[] kShotNames = {
+        "forward", "deferred", "vertexlit", "cutoutshadow", "cutoutspotshadow", "cutoutpointshadow"
+    };
     const int kFramesPerShot = 6;
     int m_Frame;
+    readonly List<GameObject> m_Grid = new List<GameObject>();
+    Texture2D m_Halves;
+    Light m_Lamp;
 
     void Start()
     {
@@ -46,6 +56,7 @@ public class BuiltinShaderCases : MonoBehaviour
         halves.filterMode = FilterMode.Point;
         halves.wrapMode = TextureWrapMode.Clamp;
         halves.Apply();
+        m_Halves = halves;
 
         // The normal map: every texel the tangent-space normal (sin 60, 0, cos 60), tilted 60 degrees
         // towards the tangent, so a face lit head-on per pixel by it gets half the light.
@@ -84,7 +95,7 @@ public class BuiltinShaderCases : MonoBehaviour
                 ++found;
             Shader shader = byName != null ? byName : byReference;
             if (shader != null)
-                MakeCube(i, shader, halves, decal, tilted, sky);
+                MakeCube(i, shader, halves, decal, tilted, sky, m_Grid);
         }
         Debug.Log("BuiltinShaders: " + found + " of " + kNames.Length + " found by name and by stored reference");
 
@@ -93,7 +104,8 @@ public class BuiltinShaderCases : MonoBehaviour
         cubeSkyCamera.gameObject.AddComponent<Skybox>().material = cubed;
     }
 
-    static void MakeCube(int index, Shader shader, Texture2D halves, Texture2D decal, Texture2D normals, Cubemap sky)
+    static void MakeCube(int index, Shader shader, Texture2D halves, Texture2D decal, Texture2D normals, Cubemap sky,
+                         List<GameObject> grid)
     {
         // The particle, flare, soft-edged and text shaders draw both sides, so a cube would show its back faces through its
         // front: they get a square facing the camera where a cube's front face would be.
@@ -101,6 +113,7 @@ public class BuiltinShaderCases : MonoBehaviour
                         shader.name.EndsWith("Soft Edge Unlit") || shader.name.StartsWith("GUI/");
         GameObject cube = GameObject.CreatePrimitive(twoSided ? PrimitiveType.Plane : PrimitiveType.Cube);
         cube.name = shader.name;
+        grid.Add(cube);
         Debug.Log("BuiltinShaders: cube " + index + " \"" + shader.name + "\"");
         float x = -4.2f + 1.4f * (index % 7);
         float y = 4.2f - 1.4f * (index / 7);
@@ -133,7 +146,50 @@ public class BuiltinShaderCases : MonoBehaviour
             backdrop.transform.position = new Vector3(x * 10.5f / 9.5f, y * 10.5f / 9.5f, 1);
             backdrop.transform.localScale = new Vector3(1.2f, 1.2f, 1);
             backdrop.GetComponent<Renderer>().material = new Material(Shader.Find("Diffuse"));
+            grid.Add(backdrop);
         }
+    }
+
+    // The grid hidden, a white "Diffuse" wall (front face at z = 0.95) and, two units in front of it, a
+    // 2 x 2 square of "Transparent/Cutout/Diffuse" centred at x = -2, opaque on one half and cut out on the
+    // other (the halves texture); the sun turned 45 degrees about y casts hard shadows, so the square's
+    // shadow falls 1.95 units to the right of it, beside the square as the camera sees it.
+    void BuildCutoutShadowScene()
+    {
+        foreach (GameObject cell in m_Grid)
+            cell.SetActive(false);
+        GameObject wall = GameObject.CreatePrimitive(PrimitiveType.Cube);
+        wall.transform.position = new Vector3(0, 0, 1);
+        wall.transform.localScale = new Vector3(8, 5, 0.1f);
+        wall.GetComponent<Renderer>().material = new Material(Shader.Find("Diffuse"));
+        GameObject square = GameObject.CreatePrimitive(PrimitiveType.Plane);
+        square.transform.position = new Vector3(-2, 0, -1);
+        square.transform.rotation = Quaternion.Euler(-90, 0, 0);
+        square.transform.localScale = new Vector3(0.2f, 0.2f, 0.2f);
+        Material cutout = new Material(Shader.Find("Transparent/Cutout/Diffuse"));
+        cutout.SetTexture("_MainTex", m_Halves);
+        square.GetComponent<Renderer>().material = cutout;
+        sun.transform.rotation = Quaternion.Euler(0, 45, 0);
+        sun.shadows = LightShadows.Hard;
+        // The game's own level ("Fast") casts no shadows; "Simple" casts hard ones.
+        QualitySettings.SetQualityLevel(2, false);
+    }
+
+    // The sun off, a spot light 2 units before the square and 2 to the left of it, along the sun's
+    // direction, casts the shadow 1.975 times the square's size onto the wall, beside the square.
+    void LightCutoutBySpot()
+    {
+        sun.enabled = false;
+        GameObject lamp = new GameObject("Spot");
+        lamp.transform.position = new Vector3(-4, 0, -3);
+        lamp.transform.rotation = Quaternion.Euler(0, 45, 0);
+        m_Lamp = lamp.AddComponent<Light>();
+        m_Lamp.type = LightType.Spot;
+        m_Lamp.color = Color.white;
+        m_Lamp.intensity = 1;
+        m_Lamp.range = 20;
+        m_Lamp.spotAngle = 60;
+        m_Lamp.shadows = LightShadows.Hard;
     }
 
     void Update()
@@ -141,12 +197,21 @@ public class BuiltinShaderCases : MonoBehaviour
         int shot = m_Frame / kFramesPerShot;
         if (shot < kPaths.Length && m_Frame % kFramesPerShot == 0)
             GetComponent<Camera>().renderingPath = kPaths[shot];
-        if (shot < kPaths.Length && m_Frame % kFramesPerShot == kFramesPerShot - 2)
+        if (shot == kPaths.Length && m_Frame % kFramesPerShot == 0)
         {
-            Application.CaptureScreenshot(Application.dataPath + "/" + kPathNames[shot] + ".png", 0);
-            Debug.Log("BuiltinShaders: shot " + kPathNames[shot]);
+            GetComponent<Camera>().renderingPath = RenderingPath.Forward;
+            BuildCutoutShadowScene();
         }
-        if (shot == kPaths.Length)
+        if (shot == kPaths.Length + 1 && m_Frame % kFramesPerShot == 0)
+            LightCutoutBySpot();
+        if (shot == kPaths.Length + 2 && m_Frame % kFramesPerShot == 0)
+            m_Lamp.type = LightType.Point;
+        if (shot < kShotNames.Length && m_Frame % kFramesPerShot == kFramesPerShot - 2)
+        {
+            Application.CaptureScreenshot(Application.dataPath + "/" + kShotNames[shot] + ".png", 0);
+            Debug.Log("BuiltinShaders: shot " + kShotNames[shot]);
+        }
+        if (shot == kShotNames.Length)
             Application.Quit();
         ++m_Frame;
     }

@@ -9,6 +9,10 @@ towards the tangent: the shaders that light per pixel by it, on the devices whos
 (OpenGL and OpenGL ES, forward and deferred paths), give the lit colour times the cosine of the tilt. Every pixel of a small square at each place must lie within
 TOLERANCE of its colour in every channel.
 
+The runs "... cutoutshadow", "... cutoutspotshadow" and "... cutoutpointshadow" are the cut-out square's
+shadow on a white "Diffuse" wall, under the sun turned 45 degrees, a spot light and a point light in its
+place (check_cutout_shadow, check_cutout_lamp_shadow).
+
 usage: BuiltinShadersGame.py SCREENSHOT LOG RUN
 """
 import math
@@ -24,6 +28,7 @@ LIGHT = 0.4
 SKY = (0.4, 0.6, 0.8)           # white faces times the tint (0.2, 0.3, 0.4), doubled
 CUBE_SKY = (0.9, 0.2, 0.1)      # the cube map's colour, the tint grey leaving it as it is
 NAMES_IN_GRID = 49
+LAMP_LIT_AT_LEAST = 60          # the lamp-lit wall beside the square's shadow (about 135 under the spot)
 
 
 def over(colour, alpha, behind):
@@ -117,8 +122,63 @@ def worst(image, centre, colour):
     return far, distance
 
 
+def wall_pixel(x):
+    """The screen pixel of the point (x, 0) of the wall's front face (z = 0.95, 10.95 units from the camera)."""
+    half_height = 10.95 * math.tan(math.radians(30))
+    half_width = half_height * WIDTH / HEIGHT
+    return WIDTH / 2 + x / half_width * WIDTH / 2, HEIGHT / 2
+
+
+def check_cutout_shadow(image):
+    """The square's opaque half shadows the wall where the sun's rays through it land, 0.5 units either side
+    of x = -0.05 (which half is opaque depends on the plane's UVs); the cut-out half lets the light through.
+    Lit: white times twice the light times cos 45; in shadow: black (no ambient light)."""
+    lit = to_bytes(scale(WHITE, 2 * LIGHT * math.cos(math.radians(45))))
+    places = [wall_pixel(-0.55), wall_pixel(0.45)]
+    straight = [worst(image, p, c)[1] for p, c in zip(places, ((0, 0, 0), lit))]
+    mirrored = [worst(image, p, c)[1] for p, c in zip(places, (lit, (0, 0, 0)))]
+    if max(straight) <= TOLERANCE or max(mirrored) <= TOLERANCE:
+        return []
+    got = [worst(image, p, (0, 0, 0))[0] for p in places]
+    return ["the cut-out square's sun shadow: %s and %s beside each other, expected %s and %s in either order" %
+            (got[0], got[1], (0, 0, 0), lit)]
+
+
+def check_cutout_lamp_shadow(image):
+    """The spot (or point) light's rays through the square's halves land on the wall around x = -1 and
+    x = 0.95: one place black, the other lit (its brightness follows the light's falloff: above
+    LAMP_LIT_AT_LEAST)."""
+    places = [wall_pixel(-1.0), wall_pixel(0.95)]
+    # The lowest channel of the darkest pixel, and the distance from black of the brightest, round each place.
+    darkest = [min(worst(image, p, (255, 255, 255))[0]) for p in places]
+    brightest = [worst(image, p, (0, 0, 0))[1] for p in places]
+    for shadowed, lit in ((0, 1), (1, 0)):
+        if brightest[shadowed] <= TOLERANCE and darkest[lit] >= LAMP_LIT_AT_LEAST:
+            return []
+    got = [worst(image, p, (0, 0, 0))[0] for p in places]
+    return ["the cut-out square's lamp shadow: %s and %s beside each other, expected black and one lit "
+            "above %d in either order" % (got[0], got[1], LAMP_LIT_AT_LEAST)]
+
+
+SHADOW_SHOTS = {"cutoutshadow": check_cutout_shadow, "cutoutspotshadow": check_cutout_lamp_shadow,
+                "cutoutpointshadow": check_cutout_lamp_shadow}
+# Runs whose device draws no such shadow for any caster, opaque ones too.
+NO_SHADOW_RUNS = {"d3d11 cutoutpointshadow": "Direct3D 11 draws no point-light shadows in the player yet"}
+
+
 def main():
     screenshot, log_path, run = sys.argv[1:4]
+    shot = run.split()[-1]
+    if run in NO_SHADOW_RUNS:
+        print("%s: not checked: %s" % (run, NO_SHADOW_RUNS[run]))
+        return 0
+    if shot in SHADOW_SHOTS:
+        failures = SHADOW_SHOTS[shot](Image.open(screenshot).convert("RGB"))
+        for failure in failures:
+            print("FAIL: %s: %s" % (run, failure))
+        if not failures:
+            print("%s: the cut-out square's shadow has its holes" % run)
+        return 1 if failures else 0
     log = open(log_path, encoding="utf-8", errors="replace").read()
     cubes = [(int(i), n) for i, n in re.findall(r'^BuiltinShaders: cube (\d+) "(.*)"$', log, re.M)]
     failures = []
