@@ -7,7 +7,8 @@ using ZeltaEngine;
 // object as the stored reference the script holds into the resources file. The camera takes a
 // screenshot on the forward path ("forward.png" in the data folder), then on the deferred and the
 // vertex-lit paths, logging "BuiltinShaders: shot PATH" for each, then quits. BuiltinShadersGame.py knows
-// the grid and each shader's colours. Last, with the grid hidden, a cut-out square casts the sun's hard
+// the grid and each shader's colours. Then, with the grid hidden, "Specular" and "Bumped Specular" walls
+// show the sun's highlight alone ("specular.png", forward). Last, a cut-out square casts the sun's hard
 // shadow onto a white wall ("cutoutshadow.png", forward), then a spot light's ("cutoutspotshadow.png") and
 // a point light's in its place ("cutoutpointshadow.png"): each shadow must have the square's holes.
 public class BuiltinShaderCases : MonoBehaviour
@@ -40,7 +41,7 @@ public class BuiltinShaderCases : MonoBehaviour
     };
     // A screenshot for each path, then the cut-out square's shadows.
     static readonly string[] kShotNames = {
-        "forward", "deferred", "vertexlit", "cutoutshadow", "cutoutspotshadow", "cutoutpointshadow"
+        "forward", "deferred", "vertexlit", "specular", "cutoutshadow", "cutoutspotshadow", "cutoutpointshadow"
     };
     const int kFramesPerShot = 6;
     int m_Frame;
@@ -150,7 +151,29 @@ public class BuiltinShaderCases : MonoBehaviour
         }
     }
 
-    // The grid hidden, a white "Diffuse" wall (front face at z = 0.95) and, two units in front of it, a
+    // The grid hidden, two walls facing the camera, their front faces at z = 0.95, 8 wide and 2 high: "Specular"
+    // centred at y = 1.2, "Bumped Specular" (its flat default normal map) at y = -1.2; black, so that only the
+    // head-on sun's highlight shows, white and sharp (_Shininess 100 / 128: the half vector's cosine to the
+    // power 100).
+    void BuildSpecularScene()
+    {
+        foreach (GameObject cell in m_Grid)
+            cell.SetActive(false);
+        foreach (string name in new[] { "Specular", "Bumped Specular" })
+        {
+            GameObject wall = GameObject.CreatePrimitive(PrimitiveType.Cube);
+            wall.transform.position = new Vector3(0, name == "Specular" ? 1.2f : -1.2f, 1);
+            wall.transform.localScale = new Vector3(8, 2, 0.1f);
+            Material glossy = new Material(Shader.Find(name));
+            glossy.SetColor("_Color", new Color(0, 0, 0, 1));
+            glossy.SetColor("_SpecColor", Color.white);
+            glossy.SetFloat("_Shininess", 100.0f / 128.0f);
+            wall.GetComponent<Renderer>().material = glossy;
+            m_Grid.Add(wall);
+        }
+    }
+
+    // The walls hidden, a white "Diffuse" wall (front face at z = 0.95) and, two units in front of it, a
     // 2 x 2 square of "Transparent/Cutout/Diffuse" centred at x = -2, opaque on one half and cut out on the
     // other (the halves texture); the sun turned 45 degrees about y casts hard shadows, so the square's
     // shadow falls 1.95 units to the right of it, beside the square as the camera sees it.
@@ -195,17 +218,22 @@ public class BuiltinShaderCases : MonoBehaviour
     void Update()
     {
         int shot = m_Frame / kFramesPerShot;
-        if (shot < kPaths.Length && m_Frame % kFramesPerShot == 0)
-            GetComponent<Camera>().renderingPath = kPaths[shot];
-        if (shot == kPaths.Length && m_Frame % kFramesPerShot == 0)
+        if (shot < kShotNames.Length && m_Frame % kFramesPerShot == 0)
         {
-            GetComponent<Camera>().renderingPath = RenderingPath.Forward;
-            BuildCutoutShadowScene();
+            if (shot < kPaths.Length)
+                GetComponent<Camera>().renderingPath = kPaths[shot];
+            else if (kShotNames[shot] == "specular")
+            {
+                GetComponent<Camera>().renderingPath = RenderingPath.Forward;
+                BuildSpecularScene();
+            }
+            else if (kShotNames[shot] == "cutoutshadow")
+                BuildCutoutShadowScene();
+            else if (kShotNames[shot] == "cutoutspotshadow")
+                LightCutoutBySpot();
+            else if (kShotNames[shot] == "cutoutpointshadow")
+                m_Lamp.type = LightType.Point;
         }
-        if (shot == kPaths.Length + 1 && m_Frame % kFramesPerShot == 0)
-            LightCutoutBySpot();
-        if (shot == kPaths.Length + 2 && m_Frame % kFramesPerShot == 0)
-            m_Lamp.type = LightType.Point;
         if (shot < kShotNames.Length && m_Frame % kFramesPerShot == kFramesPerShot - 2)
         {
             Application.CaptureScreenshot(Application.dataPath + "/" + kShotNames[shot] + ".png", 0);

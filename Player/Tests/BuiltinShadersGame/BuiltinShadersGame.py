@@ -9,7 +9,8 @@ towards the tangent: the shaders that light per pixel by it, on the devices whos
 (OpenGL and OpenGL ES, forward and deferred paths), give the lit colour times the cosine of the tilt. Every pixel of a small square at each place must lie within
 TOLERANCE of its colour in every channel.
 
-The runs "... cutoutshadow", "... cutoutspotshadow" and "... cutoutpointshadow" are the cut-out square's
+The run "... specular" is the highlight on black "Specular" and "Bumped Specular" walls (check_specular);
+the runs "... cutoutshadow", "... cutoutspotshadow" and "... cutoutpointshadow" are the cut-out square's
 shadow on a white "Diffuse" wall, under the sun turned 45 degrees, a spot light and a point light in its
 place (check_cutout_shadow, check_cutout_lamp_shadow).
 
@@ -54,7 +55,7 @@ def tilt_cosine():
 
 
 # The shaders lit per pixel by the normal map, and the runs whose programs read it.
-NORMAL_MAPPED = {"Bumped Diffuse", "Self-Illumin/Bumped Diffuse", "Reflective/Bumped Diffuse"}
+NORMAL_MAPPED = {"Bumped Diffuse", "Self-Illumin/Bumped Diffuse", "Reflective/Bumped Diffuse", "Bumped Specular"}
 NORMAL_MAP_RUNS = ("opengl forward", "opengl deferred", "gles20 forward", "gles20 deferred")
 WHITE = (1.0, 1.0, 1.0)
 
@@ -122,11 +123,15 @@ def worst(image, centre, colour):
     return far, distance
 
 
-def wall_pixel(x):
-    """The screen pixel of the point (x, 0) of the wall's front face (z = 0.95, 10.95 units from the camera)."""
+def wall_point_pixel(x, y):
+    """The screen pixel of the point (x, y) of a wall's front face (z = 0.95, 10.95 units from the camera)."""
     half_height = 10.95 * math.tan(math.radians(30))
     half_width = half_height * WIDTH / HEIGHT
-    return WIDTH / 2 + x / half_width * WIDTH / 2, HEIGHT / 2
+    return WIDTH / 2 + x / half_width * WIDTH / 2, HEIGHT / 2 - y / half_height * HEIGHT / 2
+
+
+def wall_pixel(x):
+    return wall_point_pixel(x, 0.0)
 
 
 def check_cutout_shadow(image):
@@ -160,24 +165,51 @@ def check_cutout_lamp_shadow(image):
             "above %d in either order" % (got[0], got[1], LAMP_LIT_AT_LEAST)]
 
 
-SHADOW_SHOTS = {"cutoutshadow": check_cutout_shadow, "cutoutspotshadow": check_cutout_lamp_shadow,
-                "cutoutpointshadow": check_cutout_lamp_shadow}
-# Runs whose device draws no such shadow for any caster, opaque ones too.
-NO_SHADOW_RUNS = {"d3d11 cutoutpointshadow": "Direct3D 11 draws no point-light shadows in the player yet"}
+def check_specular(image):
+    """Each black wall shows the head-on sun's Blinn-Phong highlight alone: the light's colour times
+    _SpecColor (white) times twice the light times the cosine between the face's normal and the half vector
+    of the light's and the eye's directions, to the power 100 (_Shininess times 128), at three places along
+    each wall."""
+    failures = []
+    light = (0.0, 0.0, -1.0)            # towards the light, which shines along +z
+    for name, y in (("Specular", 1.2), ("Bumped Specular", -1.2)):
+        for x in (0.0, 1.5, 3.0):
+            eye = normalised((-x, -y, -10.0 - 0.95))
+            halfway = normalised(add(light, eye))
+            highlight = 2 * LIGHT * max(0.0, -halfway[2]) ** 100
+            colour = to_bytes((highlight,) * 3)
+            place = wall_point_pixel(x, y)
+            pixel, distance = worst(image, place, colour)
+            if distance > TOLERANCE:
+                failures.append('"%s" highlight at x = %g: %s, expected %s' % (name, x, pixel, colour))
+    return failures
+
+
+def normalised(v):
+    length = math.sqrt(sum(c * c for c in v))
+    return tuple(c / length for c in v)
+
+
+SCENE_SHOTS = {"specular": check_specular, "cutoutshadow": check_cutout_shadow,
+               "cutoutspotshadow": check_cutout_lamp_shadow, "cutoutpointshadow": check_cutout_lamp_shadow}
+# Runs whose device draws otherwise: no such shadow for any caster (opaque ones too), the highlight per vertex.
+NOT_CHECKED = {"d3d11 cutoutpointshadow": "Direct3D 11 draws no point-light shadows in the player yet",
+               "d3d9 specular": "the highlight is lit per vertex there",
+               "d3d11 specular": "the highlight is lit per vertex there"}
 
 
 def main():
     screenshot, log_path, run = sys.argv[1:4]
     shot = run.split()[-1]
-    if run in NO_SHADOW_RUNS:
-        print("%s: not checked: %s" % (run, NO_SHADOW_RUNS[run]))
+    if run in NOT_CHECKED:
+        print("%s: not checked: %s" % (run, NOT_CHECKED[run]))
         return 0
-    if shot in SHADOW_SHOTS:
-        failures = SHADOW_SHOTS[shot](Image.open(screenshot).convert("RGB"))
+    if shot in SCENE_SHOTS:
+        failures = SCENE_SHOTS[shot](Image.open(screenshot).convert("RGB"))
         for failure in failures:
             print("FAIL: %s: %s" % (run, failure))
         if not failures:
-            print("%s: the cut-out square's shadow has its holes" % run)
+            print("%s: as expected" % run)
         return 1 if failures else 0
     log = open(log_path, encoding="utf-8", errors="replace").read()
     cubes = [(int(i), n) for i, n in re.findall(r'^BuiltinShaders: cube (\d+) "(.*)"$', log, re.M)]
