@@ -7,8 +7,8 @@ using ZeltaEngine;
 // object as the stored reference the script holds into the resources file. The camera takes a
 // screenshot on the forward path ("forward.png" in the data folder), then on the deferred and the
 // vertex-lit paths, logging "BuiltinShaders: shot PATH" for each, then quits. BuiltinShadersGame.py knows
-// the grid and each shader's colours. Then, with the grid hidden, "Specular" and "Bumped Specular" walls
-// show the sun's highlight alone ("specular.png", forward). Last, a cut-out square casts the sun's hard
+// the grid and each shader's colours. Then, with the grid hidden, walls of the specular shaders show the
+// sun's highlight alone ("specular.png", forward). Last, a cut-out square casts the sun's hard
 // shadow onto a white wall ("cutoutshadow.png", forward), then a spot light's ("cutoutspotshadow.png") and
 // a point light's in its place ("cutoutpointshadow.png"): each shadow must have the square's holes.
 public class BuiltinShaderCases : MonoBehaviour
@@ -151,23 +151,29 @@ public class BuiltinShaderCases : MonoBehaviour
         }
     }
 
-    // The grid hidden, two walls facing the camera, their front faces at z = 0.95, 8 wide and 2 high: "Specular"
-    // centred at y = 1.2, "Bumped Specular" (its flat default normal map) at y = -1.2; black, so that only the
-    // head-on sun's highlight shows, white and sharp (_Shininess 100 / 128: the half vector's cosine to the
-    // power 100).
+    // The grid hidden, six walls facing the camera, their front faces at z = 0.95, 4 wide and 2 high, in
+    // three rows (centred at y = 2.2, 0, -2.2) of two (centred at x = -2.05, 2.05): the specular shaders,
+    // each beside its bumped one (its flat default normal map). Black, with neither reflection nor glow, so
+    // that only the head-on sun's highlight shows, white and sharp (_Shininess 100 / 128: the half vector's
+    // cosine to the power 100).
     void BuildSpecularScene()
     {
         foreach (GameObject cell in m_Grid)
             cell.SetActive(false);
-        foreach (string name in new[] { "Specular", "Bumped Specular" })
+        string[] names = {
+            "Specular", "Bumped Specular", "Self-Illumin/Specular", "Self-Illumin/Bumped Specular",
+            "Reflective/Specular", "Reflective/Bumped Specular"
+        };
+        for (int i = 0; i < names.Length; ++i)
         {
             GameObject wall = GameObject.CreatePrimitive(PrimitiveType.Cube);
-            wall.transform.position = new Vector3(0, name == "Specular" ? 1.2f : -1.2f, 1);
-            wall.transform.localScale = new Vector3(8, 2, 0.1f);
-            Material glossy = new Material(Shader.Find(name));
+            wall.transform.position = new Vector3(i % 2 == 0 ? -2.05f : 2.05f, 2.2f - 2.2f * (i / 2), 1);
+            wall.transform.localScale = new Vector3(4, 2, 0.1f);
+            Material glossy = new Material(Shader.Find(names[i]));
             glossy.SetColor("_Color", new Color(0, 0, 0, 1));
             glossy.SetColor("_SpecColor", Color.white);
             glossy.SetFloat("_Shininess", 100.0f / 128.0f);
+            glossy.SetColor("_ReflectColor", new Color(0, 0, 0, 0));
             wall.GetComponent<Renderer>().material = glossy;
             m_Grid.Add(wall);
         }

@@ -9,7 +9,7 @@ towards the tangent: the shaders that light per pixel by it, on the devices whos
 (OpenGL and OpenGL ES, forward and deferred paths), give the lit colour times the cosine of the tilt. Every pixel of a small square at each place must lie within
 TOLERANCE of its colour in every channel.
 
-The run "... specular" is the highlight on black "Specular" and "Bumped Specular" walls (check_specular);
+The run "... specular" is the highlight on black walls of the specular shaders (check_specular);
 the runs "... cutoutshadow", "... cutoutspotshadow" and "... cutoutpointshadow" are the cut-out square's
 shadow on a white "Diffuse" wall, under the sun turned 45 degrees, a spot light and a point light in its
 place (check_cutout_shadow, check_cutout_lamp_shadow).
@@ -55,7 +55,8 @@ def tilt_cosine():
 
 
 # The shaders lit per pixel by the normal map, and the runs whose programs read it.
-NORMAL_MAPPED = {"Bumped Diffuse", "Self-Illumin/Bumped Diffuse", "Reflective/Bumped Diffuse", "Bumped Specular"}
+NORMAL_MAPPED = {"Bumped Diffuse", "Self-Illumin/Bumped Diffuse", "Reflective/Bumped Diffuse", "Bumped Specular",
+                 "Self-Illumin/Bumped Specular", "Reflective/Bumped Specular"}
 NORMAL_MAP_RUNS = ("opengl forward", "opengl deferred", "gles20 forward", "gles20 deferred")
 WHITE = (1.0, 1.0, 1.0)
 
@@ -165,24 +166,39 @@ def check_cutout_lamp_shadow(image):
             "above %d in either order" % (got[0], got[1], LAMP_LIT_AT_LEAST)]
 
 
+SPECULAR_WALLS = ("Specular", "Bumped Specular", "Self-Illumin/Specular", "Self-Illumin/Bumped Specular",
+                  "Reflective/Specular", "Reflective/Bumped Specular")
+
+
 def check_specular(image):
-    """Each black wall shows the head-on sun's Blinn-Phong highlight alone: the light's colour times
-    _SpecColor (white) times twice the light times the cosine between the face's normal and the half vector
-    of the light's and the eye's directions, to the power 100 (_Shininess times 128), at three places along
-    each wall."""
+    """Each black wall (three rows of two, 4 x 2 units, centred at x = -2.05 and 2.05, y = 2.2, 0 and -2.2)
+    shows the head-on sun's Blinn-Phong highlight alone: the light's colour times _SpecColor (white) times
+    twice the light times the cosine between the face's normal and the half vector of the light's and the
+    eye's directions, to the power 100 (_Shininess times 128), at two places on each wall. The bumped ones'
+    normal is the default normal map's texel (127, 127, 255), a little off the face's along its tangent and
+    binormal, whose signs on the cube's face are left open here: any of the four may match."""
     failures = []
     light = (0.0, 0.0, -1.0)            # towards the light, which shines along +z
-    for name, y in (("Specular", 1.2), ("Bumped Specular", -1.2)):
-        for x in (0.0, 1.5, 3.0):
+    off = 127 / 255 * 2 - 1
+    for i, name in enumerate(SPECULAR_WALLS):
+        centre = -2.05 if i % 2 == 0 else 2.05
+        y = 2.2 - 2.2 * (i // 2)
+        normals = [(0.0, 0.0, -1.0)]
+        if "Bumped" in name:
+            normals = [normalised((off * sx, off * sy, -1.0)) for sx in (-1, 1) for sy in (-1, 1)]
+        for x in (centre - 1.0, centre + 1.0):
             eye = normalised((-x, -y, -10.0 - 0.95))
             halfway = normalised(add(light, eye))
-            highlight = 2 * LIGHT * max(0.0, -halfway[2]) ** 100
-            colour = to_bytes((highlight,) * 3)
+            colours = [to_bytes((2 * LIGHT * max(0.0, dot(n, halfway)) ** 100,) * 3) for n in normals]
             place = wall_point_pixel(x, y)
-            pixel, distance = worst(image, place, colour)
-            if distance > TOLERANCE:
-                failures.append('"%s" highlight at x = %g: %s, expected %s' % (name, x, pixel, colour))
+            if min(worst(image, place, colour)[1] for colour in colours) > TOLERANCE:
+                failures.append('"%s" highlight at (%g, %g): %s, expected %s' %
+                                (name, x, y, worst(image, place, (0, 0, 0))[0], " or ".join(map(str, sorted(set(colours))))))
     return failures
+
+
+def dot(a, b):
+    return sum(x * y for x, y in zip(a, b))
 
 
 def normalised(v):
