@@ -8,7 +8,8 @@ using ZeltaEngine;
 // screenshot on the forward path ("forward.png" in the data folder), then on the deferred and the
 // vertex-lit paths, logging "BuiltinShaders: shot PATH" for each, then quits. BuiltinShadersGame.py knows
 // the grid and each shader's colours. Then, with the grid hidden, walls of the specular shaders show the
-// sun's highlight alone ("specular.png", forward). Last, a cut-out square casts the sun's hard
+// sun's highlight alone ("specular.png", forward), then walls of the parallax shaders show their texture's
+// edge moved by the height map ("parallax.png"). Last, a cut-out square casts the sun's hard
 // shadow onto a white wall ("cutoutshadow.png", forward), then a spot light's ("cutoutspotshadow.png") and
 // a point light's in its place ("cutoutpointshadow.png"): each shadow must have the square's holes.
 public class BuiltinShaderCases : MonoBehaviour
@@ -41,7 +42,8 @@ public class BuiltinShaderCases : MonoBehaviour
     };
     // A screenshot for each path, then the cut-out square's shadows.
     static readonly string[] kShotNames = {
-        "forward", "deferred", "vertexlit", "specular", "cutoutshadow", "cutoutspotshadow", "cutoutpointshadow"
+        "forward", "deferred", "vertexlit", "specular", "parallax", "cutoutshadow", "cutoutspotshadow",
+        "cutoutpointshadow"
     };
     const int kFramesPerShot = 6;
     int m_Frame;
@@ -179,6 +181,37 @@ public class BuiltinShaderCases : MonoBehaviour
         }
     }
 
+    // The walls hidden, "Parallax Diffuse" and "Parallax Specular" walls (no highlight) facing the camera,
+    // their front faces at z = 0.95, 4 wide and 2 high, centred at x = 3 and y = 1.2 and -1.2: the texture
+    // black on one half, white on the other, the height map 1 everywhere and _Parallax 1, so that the edge
+    // between the halves moves by half of _Parallax along the eye's direction.
+    void BuildParallaxScene()
+    {
+        foreach (GameObject cell in m_Grid)
+            cell.SetActive(false);
+        Texture2D edge = new Texture2D(2, 1);
+        edge.SetPixels(new Color[] { Color.black, Color.white });
+        edge.filterMode = FilterMode.Point;
+        edge.wrapMode = TextureWrapMode.Clamp;
+        edge.Apply();
+        Texture2D raised = new Texture2D(1, 1);
+        raised.SetPixels(new Color[] { Color.white });
+        raised.Apply();
+        foreach (string name in new[] { "Parallax Diffuse", "Parallax Specular" })
+        {
+            GameObject wall = GameObject.CreatePrimitive(PrimitiveType.Cube);
+            wall.transform.position = new Vector3(3, name == "Parallax Diffuse" ? 1.2f : -1.2f, 1);
+            wall.transform.localScale = new Vector3(4, 2, 0.1f);
+            Material raisedMaterial = new Material(Shader.Find(name));
+            raisedMaterial.SetTexture("_MainTex", edge);
+            raisedMaterial.SetTexture("_ParallaxMap", raised);
+            raisedMaterial.SetFloat("_Parallax", 1);
+            raisedMaterial.SetColor("_SpecColor", new Color(0, 0, 0, 0));
+            wall.GetComponent<Renderer>().material = raisedMaterial;
+            m_Grid.Add(wall);
+        }
+    }
+
     // The walls hidden, a white "Diffuse" wall (front face at z = 0.95) and, two units in front of it, a
     // 2 x 2 square of "Transparent/Cutout/Diffuse" centred at x = -2, opaque on one half and cut out on the
     // other (the halves texture); the sun turned 45 degrees about y casts hard shadows, so the square's
@@ -233,6 +266,8 @@ public class BuiltinShaderCases : MonoBehaviour
                 GetComponent<Camera>().renderingPath = RenderingPath.Forward;
                 BuildSpecularScene();
             }
+            else if (kShotNames[shot] == "parallax")
+                BuildParallaxScene();
             else if (kShotNames[shot] == "cutoutshadow")
                 BuildCutoutShadowScene();
             else if (kShotNames[shot] == "cutoutspotshadow")

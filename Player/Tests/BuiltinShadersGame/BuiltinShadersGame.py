@@ -9,7 +9,8 @@ towards the tangent: the shaders that light per pixel by it, on the devices whos
 (OpenGL and OpenGL ES, forward and deferred paths), give the lit colour times the cosine of the tilt. Every pixel of a small square at each place must lie within
 TOLERANCE of its colour in every channel.
 
-The run "... specular" is the highlight on black walls of the specular shaders (check_specular);
+The run "... specular" is the highlight on black walls of the specular shaders (check_specular), the run
+"... parallax" the parallax shaders' texture moved by their height map (check_parallax);
 the runs "... cutoutshadow", "... cutoutspotshadow" and "... cutoutpointshadow" are the cut-out square's
 shadow on a white "Diffuse" wall, under the sun turned 45 degrees, a spot light and a point light in its
 place (check_cutout_shadow, check_cutout_lamp_shadow).
@@ -56,7 +57,7 @@ def tilt_cosine():
 
 # The shaders lit per pixel by the normal map, and the runs whose programs read it.
 NORMAL_MAPPED = {"Bumped Diffuse", "Self-Illumin/Bumped Diffuse", "Reflective/Bumped Diffuse", "Bumped Specular",
-                 "Self-Illumin/Bumped Specular", "Reflective/Bumped Specular"}
+                 "Self-Illumin/Bumped Specular", "Reflective/Bumped Specular", "Parallax Diffuse", "Parallax Specular"}
 NORMAL_MAP_RUNS = ("opengl forward", "opengl deferred", "gles20 forward", "gles20 deferred")
 WHITE = (1.0, 1.0, 1.0)
 
@@ -201,17 +202,43 @@ def dot(a, b):
     return sum(x * y for x, y in zip(a, b))
 
 
+def check_parallax(image):
+    """The texture's edge on each parallax wall (4 x 2 units, centred at x = 3, y = 1.2 and -1.2) moves
+    from the centre by the parallax offset: a point P shows the texture at its own coordinate plus
+    (height times _Parallax less half of _Parallax) times the eye's direction in the surface's tangent
+    space over its normal component plus 0.42. With height 1 and _Parallax 1 the edge lies where
+    x = 3 - 0.5 / (eye_n + 0.42) * 4 * eye_x. Five pixels either side of it: black and white lit head-on
+    (either order: which half is white depends on the cube's UVs)."""
+    failures = []
+    white = to_bytes(scale(WHITE, 2 * LIGHT))
+    for name, y in (("Parallax Diffuse", 1.2), ("Parallax Specular", -1.2)):
+        x = 3.0
+        for _ in range(20):
+            eye = normalised((-x, -y, -10.95))
+            x = 3.0 - 0.5 / (-eye[2] + 0.42) * 4.0 * eye[0]
+        cx, cy = wall_point_pixel(x, y)
+        sides = [(cx - 5, cy), (cx + 5, cy)]
+        straight = max(worst(image, p, c)[1] for p, c in zip(sides, ((0, 0, 0), white)))
+        mirrored = max(worst(image, p, c)[1] for p, c in zip(sides, (white, (0, 0, 0))))
+        if min(straight, mirrored) > TOLERANCE:
+            got = [worst(image, p, (0, 0, 0))[0] for p in sides]
+            failures.append('"%s": %s and %s either side of x = %.3f (pixel %.1f), expected black and %s' %
+                            (name, got[0], got[1], x, cx, white))
+    return failures
+
+
 def normalised(v):
     length = math.sqrt(sum(c * c for c in v))
     return tuple(c / length for c in v)
 
 
-SCENE_SHOTS = {"specular": check_specular, "cutoutshadow": check_cutout_shadow,
+SCENE_SHOTS = {"specular": check_specular, "parallax": check_parallax, "cutoutshadow": check_cutout_shadow,
                "cutoutspotshadow": check_cutout_lamp_shadow, "cutoutpointshadow": check_cutout_lamp_shadow}
 # Runs whose device draws otherwise: no such shadow for any caster (opaque ones too), the highlight per vertex.
 NOT_CHECKED = {"d3d11 cutoutpointshadow": "Direct3D 11 draws no point-light shadows in the player yet",
                "d3d9 specular": "the highlight is lit per vertex there",
-               "d3d11 specular": "the highlight is lit per vertex there"}
+               "d3d11 specular": "the highlight is lit per vertex there",
+               "d3d9 parallax": "the height map is not read there", "d3d11 parallax": "the height map is not read there"}
 
 
 def main():
