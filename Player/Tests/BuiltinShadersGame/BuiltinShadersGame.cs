@@ -181,10 +181,11 @@ public class BuiltinShaderCases : MonoBehaviour
         }
     }
 
-    // The walls hidden, "Parallax Diffuse" and "Parallax Specular" walls (no highlight) facing the camera,
-    // their front faces at z = 0.95, 4 wide and 2 high, centred at x = 3 and y = 1.2 and -1.2: the texture
-    // black on one half, white on the other, the height map 1 everywhere and _Parallax 1, so that the edge
-    // between the halves moves by half of _Parallax along the eye's direction.
+    // The walls hidden, six walls of the parallax shaders facing the camera, their front faces at z = 0.95,
+    // 4 wide and 2 high, in three rows (centred at y = 2.2, 0, -2.2) of two (centred at x = -3, 3), each
+    // diffuse one beside its specular one (no highlight, glow or reflection): the texture black on one half
+    // and white on the other, the height map 1 everywhere and _Parallax 1, so that the edge between the
+    // halves moves by half of _Parallax along the eye's direction.
     void BuildParallaxScene()
     {
         foreach (GameObject cell in m_Grid)
@@ -197,16 +198,25 @@ public class BuiltinShaderCases : MonoBehaviour
         Texture2D raised = new Texture2D(1, 1);
         raised.SetPixels(new Color[] { Color.white });
         raised.Apply();
-        foreach (string name in new[] { "Parallax Diffuse", "Parallax Specular" })
+        Texture2D dark = new Texture2D(1, 1);
+        dark.SetPixels(new Color[] { new Color(0, 0, 0, 0) });
+        dark.Apply();
+        string[] names = {
+            "Parallax Diffuse", "Parallax Specular", "Self-Illumin/Parallax Diffuse", "Self-Illumin/Parallax Specular",
+            "Reflective/Parallax Diffuse", "Reflective/Parallax Specular"
+        };
+        for (int i = 0; i < names.Length; ++i)
         {
             GameObject wall = GameObject.CreatePrimitive(PrimitiveType.Cube);
-            wall.transform.position = new Vector3(3, name == "Parallax Diffuse" ? 1.2f : -1.2f, 1);
+            wall.transform.position = new Vector3(i % 2 == 0 ? -3 : 3, 2.2f - 2.2f * (i / 2), 1);
             wall.transform.localScale = new Vector3(4, 2, 0.1f);
-            Material raisedMaterial = new Material(Shader.Find(name));
+            Material raisedMaterial = new Material(Shader.Find(names[i]));
             raisedMaterial.SetTexture("_MainTex", edge);
             raisedMaterial.SetTexture("_ParallaxMap", raised);
             raisedMaterial.SetFloat("_Parallax", 1);
             raisedMaterial.SetColor("_SpecColor", new Color(0, 0, 0, 0));
+            raisedMaterial.SetTexture("_Illum", dark);
+            raisedMaterial.SetColor("_ReflectColor", new Color(0, 0, 0, 0));
             wall.GetComponent<Renderer>().material = raisedMaterial;
             m_Grid.Add(wall);
         }

@@ -57,7 +57,9 @@ def tilt_cosine():
 
 # The shaders lit per pixel by the normal map, and the runs whose programs read it.
 NORMAL_MAPPED = {"Bumped Diffuse", "Self-Illumin/Bumped Diffuse", "Reflective/Bumped Diffuse", "Bumped Specular",
-                 "Self-Illumin/Bumped Specular", "Reflective/Bumped Specular", "Parallax Diffuse", "Parallax Specular"}
+                 "Self-Illumin/Bumped Specular", "Reflective/Bumped Specular", "Parallax Diffuse", "Parallax Specular",
+                 "Self-Illumin/Parallax Diffuse", "Self-Illumin/Parallax Specular", "Reflective/Parallax Diffuse",
+                 "Reflective/Parallax Specular"}
 NORMAL_MAP_RUNS = ("opengl forward", "opengl deferred", "gles20 forward", "gles20 deferred")
 WHITE = (1.0, 1.0, 1.0)
 
@@ -193,8 +195,9 @@ def check_specular(image):
             colours = [to_bytes((2 * LIGHT * max(0.0, dot(n, halfway)) ** 100,) * 3) for n in normals]
             place = wall_point_pixel(x, y)
             if min(worst(image, place, colour)[1] for colour in colours) > TOLERANCE:
+                expected_ones = " or ".join(map(str, sorted(set(colours))))
                 failures.append('"%s" highlight at (%g, %g): %s, expected %s' %
-                                (name, x, y, worst(image, place, (0, 0, 0))[0], " or ".join(map(str, sorted(set(colours))))))
+                                (name, x, y, worst(image, place, (0, 0, 0))[0], expected_ones))
     return failures
 
 
@@ -202,20 +205,26 @@ def dot(a, b):
     return sum(x * y for x, y in zip(a, b))
 
 
+PARALLAX_WALLS = ("Parallax Diffuse", "Parallax Specular", "Self-Illumin/Parallax Diffuse",
+                  "Self-Illumin/Parallax Specular", "Reflective/Parallax Diffuse", "Reflective/Parallax Specular")
+
+
 def check_parallax(image):
-    """The texture's edge on each parallax wall (4 x 2 units, centred at x = 3, y = 1.2 and -1.2) moves
-    from the centre by the parallax offset: a point P shows the texture at its own coordinate plus
-    (height times _Parallax less half of _Parallax) times the eye's direction in the surface's tangent
-    space over its normal component plus 0.42. With height 1 and _Parallax 1 the edge lies where
-    x = 3 - 0.5 / (eye_n + 0.42) * 4 * eye_x. Five pixels either side of it: black and white lit head-on
-    (either order: which half is white depends on the cube's UVs)."""
+    """The texture's edge on each parallax wall (three rows of two, 4 x 2 units, centred at x = -3 and 3,
+    y = 2.2, 0 and -2.2) moves from the wall's centre by the parallax offset: a point shows the texture at
+    its own coordinate plus (height times _Parallax less half of _Parallax) times the eye's direction in the
+    surface's tangent space over its normal component plus 0.42. With height 1 and _Parallax 1 the edge
+    lies where x = centre - 0.5 / (eye_n + 0.42) * 4 * eye_x. Five pixels either side of it: black and
+    white lit head-on (either order: which half is white depends on the cube's UVs)."""
     failures = []
     white = to_bytes(scale(WHITE, 2 * LIGHT))
-    for name, y in (("Parallax Diffuse", 1.2), ("Parallax Specular", -1.2)):
-        x = 3.0
+    for i, name in enumerate(PARALLAX_WALLS):
+        centre = -3.0 if i % 2 == 0 else 3.0
+        y = 2.2 - 2.2 * (i // 2)
+        x = centre
         for _ in range(20):
             eye = normalised((-x, -y, -10.95))
-            x = 3.0 - 0.5 / (-eye[2] + 0.42) * 4.0 * eye[0]
+            x = centre - 0.5 / (-eye[2] + 0.42) * 4.0 * eye[0]
         cx, cy = wall_point_pixel(x, y)
         sides = [(cx - 5, cy), (cx + 5, cy)]
         straight = max(worst(image, p, c)[1] for p, c in zip(sides, ((0, 0, 0), white)))
@@ -238,7 +247,8 @@ SCENE_SHOTS = {"specular": check_specular, "parallax": check_parallax, "cutoutsh
 NOT_CHECKED = {"d3d11 cutoutpointshadow": "Direct3D 11 draws no point-light shadows in the player yet",
                "d3d9 specular": "the highlight is lit per vertex there",
                "d3d11 specular": "the highlight is lit per vertex there",
-               "d3d9 parallax": "the height map is not read there", "d3d11 parallax": "the height map is not read there"}
+               "d3d9 parallax": "the height map is not read there",
+               "d3d11 parallax": "the height map is not read there"}
 
 
 def main():
