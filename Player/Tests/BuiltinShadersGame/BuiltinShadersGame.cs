@@ -222,33 +222,37 @@ public class BuiltinShaderCases : MonoBehaviour
         }
     }
 
-    // The walls hidden, a white "Diffuse" wall (front face at z = 0.95) and, two units in front of it, a
-    // 2 x 2 square of "Transparent/Cutout/Diffuse" centred at x = -2, opaque on one half and cut out on the
-    // other (the halves texture); the sun turned 45 degrees about y casts hard shadows, so the square's
-    // shadow falls 1.95 units to the right of it, beside the square as the camera sees it.
+    // The walls hidden, a white "Diffuse" wall (front face at z = 0.95) and, two units in front of it, two
+    // 1.8 x 1.8 squares centred at x = -2, opaque on one half and cut out on the other (the halves texture):
+    // "Transparent/Cutout/Diffuse" at y = 1.2, "Transparent/Cutout/Soft Edge Unlit" at y = -1.2. The sun
+    // turned 45 degrees about y casts hard shadows, so each square's shadow falls 1.95 units to the right
+    // of it, beside the square as the camera sees it.
     void BuildCutoutShadowScene()
     {
         foreach (GameObject cell in m_Grid)
             cell.SetActive(false);
         GameObject wall = GameObject.CreatePrimitive(PrimitiveType.Cube);
         wall.transform.position = new Vector3(0, 0, 1);
-        wall.transform.localScale = new Vector3(8, 5, 0.1f);
+        wall.transform.localScale = new Vector3(8, 7, 0.1f);
         wall.GetComponent<Renderer>().material = new Material(Shader.Find("Diffuse"));
-        GameObject square = GameObject.CreatePrimitive(PrimitiveType.Plane);
-        square.transform.position = new Vector3(-2, 0, -1);
-        square.transform.rotation = Quaternion.Euler(-90, 0, 0);
-        square.transform.localScale = new Vector3(0.2f, 0.2f, 0.2f);
-        Material cutout = new Material(Shader.Find("Transparent/Cutout/Diffuse"));
-        cutout.SetTexture("_MainTex", m_Halves);
-        square.GetComponent<Renderer>().material = cutout;
+        foreach (string name in new[] { "Transparent/Cutout/Diffuse", "Transparent/Cutout/Soft Edge Unlit" })
+        {
+            GameObject square = GameObject.CreatePrimitive(PrimitiveType.Plane);
+            square.transform.position = new Vector3(-2, name.EndsWith("Diffuse") ? 1.2f : -1.2f, -1);
+            square.transform.rotation = Quaternion.Euler(-90, 0, 0);
+            square.transform.localScale = new Vector3(0.18f, 0.18f, 0.18f);
+            Material cutout = new Material(Shader.Find(name));
+            cutout.SetTexture("_MainTex", m_Halves);
+            square.GetComponent<Renderer>().material = cutout;
+        }
         sun.transform.rotation = Quaternion.Euler(0, 45, 0);
         sun.shadows = LightShadows.Hard;
         // The game's own level ("Fast") casts no shadows; "Simple" casts hard ones.
         QualitySettings.SetQualityLevel(2, false);
     }
 
-    // The sun off, a spot light 2 units before the square and 2 to the left of it, along the sun's
-    // direction, casts the shadow 1.975 times the square's size onto the wall, beside the square.
+    // The sun off, a spot light 2 units before the squares and 2 to the left of their centres, along the sun's
+    // direction, at y = 0, casts their shadows 1.975 times their size and distance from it onto the wall.
     void LightCutoutBySpot()
     {
         sun.enabled = false;
@@ -258,9 +262,9 @@ public class BuiltinShaderCases : MonoBehaviour
         m_Lamp = lamp.AddComponent<Light>();
         m_Lamp.type = LightType.Spot;
         m_Lamp.color = Color.white;
-        m_Lamp.intensity = 1;
+        m_Lamp.intensity = 2;
         m_Lamp.range = 20;
-        m_Lamp.spotAngle = 60;
+        m_Lamp.spotAngle = 90;
         m_Lamp.shadows = LightShadows.Hard;
     }
 

@@ -30,7 +30,7 @@ LIGHT = 0.4
 SKY = (0.4, 0.6, 0.8)           # white faces times the tint (0.2, 0.3, 0.4), doubled
 CUBE_SKY = (0.9, 0.2, 0.1)      # the cube map's colour, the tint grey leaving it as it is
 NAMES_IN_GRID = 49
-LAMP_LIT_AT_LEAST = 60          # the lamp-lit wall beside the square's shadow (about 135 under the spot)
+LAMP_LIT_AT_LEAST = 60          # the lamp-lit wall beside the square's shadow (about 128 under the spot)
 
 
 def over(colour, alpha, behind):
@@ -134,30 +134,29 @@ def wall_point_pixel(x, y):
     return WIDTH / 2 + x / half_width * WIDTH / 2, HEIGHT / 2 - y / half_height * HEIGHT / 2
 
 
-def wall_pixel(x):
-    return wall_point_pixel(x, 0.0)
-
-
 def check_cutout_shadow(image):
-    """The square's opaque half shadows the wall where the sun's rays through it land, 0.5 units either side
-    of x = -0.05 (which half is opaque depends on the plane's UVs); the cut-out half lets the light through.
-    Lit: white times twice the light times cos 45; in shadow: black (no ambient light)."""
+    """Each square's opaque half shadows the wall where the sun's rays through it land, 0.45 units either
+    side of x = -0.05 at the square's height (which half is opaque depends on the plane's UVs); the cut-out
+    half lets the light through. Lit: white times twice the light times cos 45; in shadow: black (no
+    ambient light)."""
+    failures = []
     lit = to_bytes(scale(WHITE, 2 * LIGHT * math.cos(math.radians(45))))
-    places = [wall_pixel(-0.55), wall_pixel(0.45)]
-    straight = [worst(image, p, c)[1] for p, c in zip(places, ((0, 0, 0), lit))]
-    mirrored = [worst(image, p, c)[1] for p, c in zip(places, (lit, (0, 0, 0)))]
-    if max(straight) <= TOLERANCE or max(mirrored) <= TOLERANCE:
-        return []
-    got = [worst(image, p, (0, 0, 0))[0] for p in places]
-    return ["the cut-out square's sun shadow: %s and %s beside each other, expected %s and %s in either order" %
-            (got[0], got[1], (0, 0, 0), lit)]
+    for name, y in (("Transparent/Cutout/Diffuse", 1.2), ("Transparent/Cutout/Soft Edge Unlit", -1.2)):
+        places = [wall_point_pixel(-0.5, y), wall_point_pixel(0.4, y)]
+        straight = [worst(image, p, c)[1] for p, c in zip(places, ((0, 0, 0), lit))]
+        mirrored = [worst(image, p, c)[1] for p, c in zip(places, (lit, (0, 0, 0)))]
+        if min(max(straight), max(mirrored)) > TOLERANCE:
+            got = [worst(image, p, (0, 0, 0))[0] for p in places]
+            failures.append('"%s" sun shadow: %s and %s beside each other, expected %s and %s in either order' %
+                            (name, got[0], got[1], (0, 0, 0), lit))
+    return failures
 
 
 def check_cutout_lamp_shadow(image):
-    """The spot (or point) light's rays through the square's halves land on the wall around x = -1 and
-    x = 0.95: one place black, the other lit (its brightness follows the light's falloff: above
-    LAMP_LIT_AT_LEAST)."""
-    places = [wall_pixel(-1.0), wall_pixel(0.95)]
+    """The spot (or point) light's rays through the "Transparent/Cutout/Diffuse" square's halves land on the
+    wall around x = -1 and x = 0.95 at y = 1.2 * 1.975: one place black, the other lit (its brightness
+    follows the light's falloff: above LAMP_LIT_AT_LEAST)."""
+    places = [wall_point_pixel(-1.0, 1.2 * 1.975), wall_point_pixel(0.95, 1.2 * 1.975)]
     # The lowest channel of the darkest pixel, and the distance from black of the brightest, round each place.
     darkest = [min(worst(image, p, (255, 255, 255))[0]) for p in places]
     brightest = [worst(image, p, (0, 0, 0))[1] for p in places]
