@@ -3,9 +3,9 @@
 # reference into the built-in resources file, drawn as their names say. The built-in shaders game
 # (BuiltinShadersGame/) draws one cube per shader over the skyboxes and takes a screenshot on the
 # forward, the deferred and the vertex-lit rendering paths, one of the specular highlight, one of the
-# parallax offset, and three of a cut-out square's shadow (the sun's, a spot light's, a point light's), then
-# quits: in the Linux player under Xvfb on OpenGL and OpenGL ES 2.0 (which
-# draws deferred cameras forward), and, given the Winelib player, under Wine on Direct3D 9 and Direct3D 11.
+# parallax offset, and three of cut-out squares' shadows (the sun's, a spot light's, a point light's), then
+# quits: in the Linux player under Xvfb on OpenGL and OpenGL ES 2.0 (which draws deferred cameras
+# forward), and, given the Winelib player, under Wine on Direct3D 9 and Direct3D 11.
 # BuiltinShadersGame.py checks each screenshot's colours.
 #
 # usage: RunPlayerBuiltinShadersTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER SAMPLE_GAME_FOLDER PYTHON

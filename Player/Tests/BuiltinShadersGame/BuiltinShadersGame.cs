@@ -3,15 +3,16 @@ using ZeltaEngine;
 
 // One cube (a square for the two-sided ones) for each shader of the built-in resources that a game draws
 // with, in a grid of 7 x 7 cells, lit head-on by one directional light over the six-sided skybox; a
-// second camera shows the cube-map skybox in the lower right corner. Each shader is found by name (Shader.Find) and must be the same
-// object as the stored reference the script holds into the resources file. The camera takes a
-// screenshot on the forward path ("forward.png" in the data folder), then on the deferred and the
-// vertex-lit paths, logging "BuiltinShaders: shot PATH" for each, then quits. BuiltinShadersGame.py knows
-// the grid and each shader's colours. Then, with the grid hidden, walls of the specular shaders show the
-// sun's highlight alone ("specular.png", forward), then walls of the parallax shaders show their texture's
-// edge moved by the height map ("parallax.png"). Last, a cut-out square casts the sun's hard
-// shadow onto a white wall ("cutoutshadow.png", forward), then a spot light's ("cutoutspotshadow.png") and
-// a point light's in its place ("cutoutpointshadow.png"): each shadow must have the square's holes.
+// second camera shows the cube-map skybox in the lower right corner. Each shader is found by name
+// (Shader.Find) and must be the same object as the stored reference the script holds into the resources
+// file. The camera takes a screenshot on the forward path ("forward.png" in the data folder), then on the
+// deferred and the vertex-lit paths; BuiltinShadersGame.py knows the grid and each shader's colours. Then,
+// on the forward path with the grid hidden, walls of the specular shaders show the sun's highlight alone
+// ("specular.png"), walls of the parallax shaders their texture's edge moved by the height map
+// ("parallax.png"), and two cut-out squares cast the sun's hard shadow onto a white wall
+// ("cutoutshadow.png"), then a spot light's ("cutoutspotshadow.png") and a point light's in its place
+// ("cutoutpointshadow.png"): each shadow must have the squares' holes. It logs "BuiltinShaders: shot NAME"
+// for each screenshot, then quits.
 public class BuiltinShaderCases : MonoBehaviour
 {
     // In the grid's order, left to right, top to bottom; the stored references follow the same order.

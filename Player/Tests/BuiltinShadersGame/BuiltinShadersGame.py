@@ -6,14 +6,14 @@ the material's values: _Color (0.8, 0.4, 0.2, 1), a white directional light of i
 textures white with those alphas, the decal green, opaque on the left and clear on the right, the cube
 map one colour, reflected at half strength. The normal map's one texel tilts the normal 60 degrees
 towards the tangent: the shaders that light per pixel by it, on the devices whose programs read it
-(OpenGL and OpenGL ES, forward and deferred paths), give the lit colour times the cosine of the tilt. Every pixel of a small square at each place must lie within
-TOLERANCE of its colour in every channel.
+(OpenGL and OpenGL ES, forward and deferred paths), give the lit colour times the cosine of the tilt.
+Every pixel of a small square at each place must lie within TOLERANCE of its colour in every channel.
 
 The run "... specular" is the highlight on black walls of the specular shaders (check_specular), the run
-"... parallax" the parallax shaders' texture moved by their height map (check_parallax);
-the runs "... cutoutshadow", "... cutoutspotshadow" and "... cutoutpointshadow" are the cut-out square's
-shadow on a white "Diffuse" wall, under the sun turned 45 degrees, a spot light and a point light in its
-place (check_cutout_shadow, check_cutout_lamp_shadow).
+"... parallax" the parallax shaders' texture moved by their height map (check_parallax), the runs
+"... cutoutshadow", "... cutoutspotshadow" and "... cutoutpointshadow" the cut-out squares' shadows on a
+white "Diffuse" wall under the sun turned 45 degrees, a spot light and a point light in its place
+(check_cutout_shadow, check_cutout_lamp_shadow); NOT_CHECKED names the runs whose device draws otherwise.
 
 usage: BuiltinShadersGame.py SCREENSHOT LOG RUN
 """
