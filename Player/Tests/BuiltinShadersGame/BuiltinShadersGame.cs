@@ -48,7 +48,8 @@ public class BuiltinShaderCases : MonoBehaviour
     };
     const int kFramesPerShot = 6;
     int m_Frame;
-    readonly List<GameObject> m_Grid = new List<GameObject>();
+    // What the current shot shows: the grid's cubes, then each scene's walls.
+    readonly List<GameObject> m_Shown = new List<GameObject>();
     Texture2D m_Halves;
     Light m_Lamp;
 
@@ -99,7 +100,7 @@ public class BuiltinShaderCases : MonoBehaviour
                 ++found;
             Shader shader = byName != null ? byName : byReference;
             if (shader != null)
-                MakeCube(i, shader, halves, decal, tilted, sky, m_Grid);
+                MakeCube(i, shader, halves, decal, tilted, sky, m_Shown);
         }
         Debug.Log("BuiltinShaders: " + found + " of " + kNames.Length + " found by name and by stored reference");
 
@@ -154,6 +155,26 @@ public class BuiltinShaderCases : MonoBehaviour
         }
     }
 
+    // Hides what the last shot showed: the grid, or the walls and squares of the scene before.
+    void HideShown()
+    {
+        foreach (GameObject shown in m_Shown)
+            shown.SetActive(false);
+    }
+
+    // A wall of the named shader facing the camera, centred at (x, y), its front face at z = 0.95, hidden
+    // with the next scene. Its material, for the caller's values.
+    Material MakeWall(string shaderName, float x, float y, float width, float height)
+    {
+        GameObject wall = GameObject.CreatePrimitive(PrimitiveType.Cube);
+        wall.transform.position = new Vector3(x, y, 1);
+        wall.transform.localScale = new Vector3(width, height, 0.1f);
+        Material material = new Material(Shader.Find(shaderName));
+        wall.GetComponent<Renderer>().material = material;
+        m_Shown.Add(wall);
+        return material;
+    }
+
     // The grid hidden, six walls facing the camera, their front faces at z = 0.95, 4 wide and 2 high, in
     // three rows (centred at y = 2.2, 0, -2.2) of two (centred at x = -2.05, 2.05): the specular shaders,
     // each beside its bumped one (its flat default normal map). Black, with neither reflection nor glow, so
@@ -161,24 +182,18 @@ public class BuiltinShaderCases : MonoBehaviour
     // cosine to the power 100).
     void BuildSpecularScene()
     {
-        foreach (GameObject cell in m_Grid)
-            cell.SetActive(false);
+        HideShown();
         string[] names = {
             "Specular", "Bumped Specular", "Self-Illumin/Specular", "Self-Illumin/Bumped Specular",
             "Reflective/Specular", "Reflective/Bumped Specular"
         };
         for (int i = 0; i < names.Length; ++i)
         {
-            GameObject wall = GameObject.CreatePrimitive(PrimitiveType.Cube);
-            wall.transform.position = new Vector3(i % 2 == 0 ? -2.05f : 2.05f, 2.2f - 2.2f * (i / 2), 1);
-            wall.transform.localScale = new Vector3(4, 2, 0.1f);
-            Material glossy = new Material(Shader.Find(names[i]));
+            Material glossy = MakeWall(names[i], i % 2 == 0 ? -2.05f : 2.05f, 2.2f - 2.2f * (i / 2), 4, 2);
             glossy.SetColor("_Color", new Color(0, 0, 0, 1));
             glossy.SetColor("_SpecColor", Color.white);
             glossy.SetFloat("_Shininess", 100.0f / 128.0f);
             glossy.SetColor("_ReflectColor", new Color(0, 0, 0, 0));
-            wall.GetComponent<Renderer>().material = glossy;
-            m_Grid.Add(wall);
         }
     }
 
@@ -189,8 +204,7 @@ public class BuiltinShaderCases : MonoBehaviour
     // halves moves by half of _Parallax along the eye's direction.
     void BuildParallaxScene()
     {
-        foreach (GameObject cell in m_Grid)
-            cell.SetActive(false);
+        HideShown();
         Texture2D edge = new Texture2D(2, 1);
         edge.SetPixels(new Color[] { Color.black, Color.white });
         edge.filterMode = FilterMode.Point;
@@ -208,18 +222,13 @@ public class BuiltinShaderCases : MonoBehaviour
         };
         for (int i = 0; i < names.Length; ++i)
         {
-            GameObject wall = GameObject.CreatePrimitive(PrimitiveType.Cube);
-            wall.transform.position = new Vector3(i % 2 == 0 ? -3 : 3, 2.2f - 2.2f * (i / 2), 1);
-            wall.transform.localScale = new Vector3(4, 2, 0.1f);
-            Material raisedMaterial = new Material(Shader.Find(names[i]));
+            Material raisedMaterial = MakeWall(names[i], i % 2 == 0 ? -3 : 3, 2.2f - 2.2f * (i / 2), 4, 2);
             raisedMaterial.SetTexture("_MainTex", edge);
             raisedMaterial.SetTexture("_ParallaxMap", raised);
             raisedMaterial.SetFloat("_Parallax", 1);
             raisedMaterial.SetColor("_SpecColor", new Color(0, 0, 0, 0));
             raisedMaterial.SetTexture("_Illum", dark);
             raisedMaterial.SetColor("_ReflectColor", new Color(0, 0, 0, 0));
-            wall.GetComponent<Renderer>().material = raisedMaterial;
-            m_Grid.Add(wall);
         }
     }
 
@@ -230,12 +239,8 @@ public class BuiltinShaderCases : MonoBehaviour
     // of it, beside the square as the camera sees it.
     void BuildCutoutShadowScene()
     {
-        foreach (GameObject cell in m_Grid)
-            cell.SetActive(false);
-        GameObject wall = GameObject.CreatePrimitive(PrimitiveType.Cube);
-        wall.transform.position = new Vector3(0, 0, 1);
-        wall.transform.localScale = new Vector3(8, 7, 0.1f);
-        wall.GetComponent<Renderer>().material = new Material(Shader.Find("Diffuse"));
+        HideShown();
+        MakeWall("Diffuse", 0, 0, 8, 7);
         foreach (string name in new[] { "Transparent/Cutout/Diffuse", "Transparent/Cutout/Soft Edge Unlit" })
         {
             GameObject square = GameObject.CreatePrimitive(PrimitiveType.Plane);
