@@ -1,4 +1,5 @@
-// Self-illuminated "Bumped Specular": drawn as "Self-Illumin/Specular" (the normal map is not read).
+// Self-illuminated "Bumped Specular": lit as "Bumped Specular" (per pixel by the normal map where that
+// shader's programs run, else per vertex), glowing where _Illum's alpha is high.
 Shader "Self-Illumin/Bumped Specular" {
 Properties {
     _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -8,6 +9,13 @@ Properties {
     _MainTex ("Base (RGB)", 2D) = "white" {}
     _Illum ("Illumin (A)", 2D) = "white" {}
     _EmissionLM ("Emission (Lightmapper)", Float) = 0
+}
+// Where "Bumped Specular" lights per pixel; elsewhere that subshader cannot run and the next one draws.
+SubShader {
+    Tags { "RenderType" = "Opaque" }
+    LOD 300
+    UsePass "Bumped Specular/FORWARD"
+    UsePass "Self-Illumin/Diffuse/ILLUM"
 }
 SubShader {
     Tags { "RenderType" = "Opaque" }

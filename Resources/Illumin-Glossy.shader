@@ -1,4 +1,5 @@
-// Self-illuminated "Specular": lit per vertex with a highlight, glowing where _Illum's alpha is high.
+// Self-illuminated "Specular": lit as "Specular" (per pixel where that shader's programs run, else per
+// vertex, the highlight too), glowing where _Illum's alpha is high.
 Shader "Self-Illumin/Specular" {
 Properties {
     _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -7,6 +8,13 @@ Properties {
     _MainTex ("Base (RGB)", 2D) = "white" {}
     _Illum ("Illumin (A)", 2D) = "white" {}
     _EmissionLM ("Emission (Lightmapper)", Float) = 0
+}
+// Where "Specular" lights per pixel; elsewhere that subshader cannot run and the next one draws.
+SubShader {
+    Tags { "RenderType" = "Opaque" }
+    LOD 300
+    UsePass "Specular/FORWARD"
+    UsePass "Self-Illumin/Diffuse/ILLUM"
 }
 SubShader {
     Tags { "RenderType" = "Opaque" }

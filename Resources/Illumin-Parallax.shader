@@ -1,5 +1,6 @@
-// Self-illuminated "Parallax Diffuse": lit as "Diffuse" (the height and normal maps are not read),
-// glowing where _Illum's alpha is high.
+// Self-illuminated "Parallax Diffuse": lit as "Parallax Diffuse" (per pixel by the normal map, the texture
+// moved by the height map, where that shader's programs run, else as "Diffuse"), glowing where _Illum's
+// alpha is high.
 Shader "Self-Illumin/Parallax Diffuse" {
 Properties {
     _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -9,6 +10,13 @@ Properties {
     _MainTex ("Base (RGB)", 2D) = "white" {}
     _Illum ("Illumin (A)", 2D) = "white" {}
     _EmissionLM ("Emission (Lightmapper)", Float) = 0
+}
+// Where "Parallax Diffuse" lights per pixel; elsewhere that subshader cannot run and the next one draws.
+SubShader {
+    Tags { "RenderType" = "Opaque" }
+    LOD 500
+    UsePass "Parallax Diffuse/FORWARD"
+    UsePass "Self-Illumin/Diffuse/ILLUM"
 }
 SubShader {
     Tags { "RenderType" = "Opaque" }

@@ -1,5 +1,5 @@
-// Self-illuminated "Parallax Specular": drawn as "Self-Illumin/Specular" (the height and normal maps
-// are not read).
+// Self-illuminated "Parallax Specular": lit as "Parallax Specular" where that shader's programs run, else
+// drawn as "Self-Illumin/Specular" (the height and normal maps are not read there).
 Shader "Self-Illumin/Parallax Specular" {
 Properties {
     _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -11,6 +11,13 @@ Properties {
     _MainTex ("Base (RGB)", 2D) = "white" {}
     _Illum ("Illumin (A)", 2D) = "white" {}
     _EmissionLM ("Emission (Lightmapper)", Float) = 0
+}
+// Where "Parallax Specular" lights per pixel; elsewhere that subshader cannot run and the next one draws.
+SubShader {
+    Tags { "RenderType" = "Opaque" }
+    LOD 600
+    UsePass "Parallax Specular/FORWARD"
+    UsePass "Self-Illumin/Diffuse/ILLUM"
 }
 SubShader {
     Tags { "RenderType" = "Opaque" }

@@ -1,4 +1,5 @@
-// Reflective "Bumped Specular": drawn as "Reflective/Specular" (the normal map is not read).
+// Reflective "Bumped Specular": lit as "Bumped Specular" (per pixel by the normal map where that shader's
+// programs run, else per vertex), the cube map reflected where the base texture's alpha says added over it.
 Shader "Reflective/Bumped Specular" {
 Properties {
     _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -8,6 +9,13 @@ Properties {
     _BumpMap ("Normalmap", 2D) = "bump" {}
     _MainTex ("Base (RGB) RefStrength (A)", 2D) = "white" {}
     _Cube ("Reflection Cubemap", Cube) = "_Skybox" { TexGen CubeReflect }
+}
+// Where "Bumped Specular" lights per pixel; elsewhere that subshader cannot run and the next one draws.
+SubShader {
+    Tags { "RenderType" = "Opaque" }
+    LOD 300
+    UsePass "Bumped Specular/FORWARD"
+    UsePass "Reflective/Diffuse/REFLECT"
 }
 SubShader {
     Tags { "RenderType" = "Opaque" }

@@ -1,5 +1,5 @@
-// Reflective "Specular": lit per vertex with a highlight, the cube map reflected where the base
-// texture's alpha says added over it.
+// Reflective "Specular": lit as "Specular" (per pixel where that shader's programs run, else per vertex,
+// the highlight too), the cube map reflected where the base texture's alpha says added over it.
 Shader "Reflective/Specular" {
 Properties {
     _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -8,6 +8,13 @@ Properties {
     _ReflectColor ("Reflection Color", Color) = (1, 1, 1, 0.5)
     _MainTex ("Base (RGB) RefStrength (A)", 2D) = "white" {}
     _Cube ("Reflection Cubemap", Cube) = "_Skybox" { TexGen CubeReflect }
+}
+// Where "Specular" lights per pixel; elsewhere that subshader cannot run and the next one draws.
+SubShader {
+    Tags { "RenderType" = "Opaque" }
+    LOD 300
+    UsePass "Specular/FORWARD"
+    UsePass "Reflective/Diffuse/REFLECT"
 }
 SubShader {
     Tags { "RenderType" = "Opaque" }

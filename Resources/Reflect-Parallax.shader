@@ -1,5 +1,5 @@
-// Reflective "Parallax Diffuse": drawn as "Reflective/Diffuse" (the height and normal maps are not
-// read).
+// Reflective "Parallax Diffuse": lit as "Parallax Diffuse" where that shader's programs run, else drawn
+// as "Reflective/Diffuse" (the height and normal maps are not read there).
 Shader "Reflective/Parallax Diffuse" {
 Properties {
     _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -9,6 +9,13 @@ Properties {
     _ParallaxMap ("Heightmap (A)", 2D) = "black" {}
     _MainTex ("Base (RGB) RefStrength (A)", 2D) = "white" {}
     _Cube ("Reflection Cubemap", Cube) = "_Skybox" { TexGen CubeReflect }
+}
+// Where "Parallax Diffuse" lights per pixel; elsewhere that subshader cannot run and the next one draws.
+SubShader {
+    Tags { "RenderType" = "Opaque" }
+    LOD 500
+    UsePass "Parallax Diffuse/FORWARD"
+    UsePass "Reflective/Diffuse/REFLECT"
 }
 SubShader {
     Tags { "RenderType" = "Opaque" }

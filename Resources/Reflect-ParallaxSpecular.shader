@@ -1,5 +1,5 @@
-// Reflective "Parallax Specular": drawn as "Reflective/Specular" (the height and normal maps are not
-// read).
+// Reflective "Parallax Specular": lit as "Parallax Specular" where that shader's programs run, else
+// drawn as "Reflective/Specular" (the height and normal maps are not read there).
 Shader "Reflective/Parallax Specular" {
 Properties {
     _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -11,6 +11,13 @@ Properties {
     _ParallaxMap ("Heightmap (A)", 2D) = "black" {}
     _MainTex ("Base (RGB) RefStrength (A)", 2D) = "white" {}
     _Cube ("Reflection Cubemap", Cube) = "_Skybox" { TexGen CubeReflect }
+}
+// Where "Parallax Specular" lights per pixel; elsewhere that subshader cannot run and the next one draws.
+SubShader {
+    Tags { "RenderType" = "Opaque" }
+    LOD 600
+    UsePass "Parallax Specular/FORWARD"
+    UsePass "Reflective/Diffuse/REFLECT"
 }
 SubShader {
     Tags { "RenderType" = "Opaque" }

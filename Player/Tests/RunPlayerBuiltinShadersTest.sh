@@ -2,9 +2,11 @@
 # End to end: the built-in shaders a game draws with, each found by name (Shader.Find) and by a stored
 # reference into the built-in resources file, drawn as their names say. The built-in shaders game
 # (BuiltinShadersGame/) draws one cube per shader over the skyboxes and takes a screenshot on the
-# forward, the deferred and the vertex-lit rendering paths, then quits: in the Linux player under Xvfb on
-# OpenGL and OpenGL ES 2.0 (which draws deferred cameras forward), and, given the Winelib player, under
-# Wine on Direct3D 9 and Direct3D 11. BuiltinShadersGame.py checks each screenshot's colours.
+# forward, the deferred and the vertex-lit rendering paths, one of the specular highlight, one of the
+# parallax offset, and three of cut-out squares' shadows (the sun's, a spot light's, a point light's), then
+# quits: in the Linux player under Xvfb on OpenGL and OpenGL ES 2.0 (which draws deferred cameras
+# forward), and, given the Winelib player, under Wine on Direct3D 9 and Direct3D 11.
+# BuiltinShadersGame.py checks each screenshot's colours.
 #
 # usage: RunPlayerBuiltinShadersTest.sh PLAYER ASSETTOOL WORKDIR MANAGED_DATA_FOLDER SAMPLE_GAME_FOLDER PYTHON
 #                                       [WINELIB_PLAYER RUN_UNDER_WINE WINE64 WINESERVER XVFB PREFIX]
@@ -36,7 +38,7 @@ check_run() {
     [ "$2" -eq 0 ] || fail "$1: exit code $2: $(tail -5 "$WORK/$1.out")"
     grep -qxF "$3" "$log" || fail "$1: no \"$3\" in the log"
     ! grep -q "$REFUSED" "$log" "$WORK/$1.out" || fail "$1: $(grep -h "$REFUSED" "$log" "$WORK/$1.out" | head -3)"
-    for path in forward deferred vertexlit; do
+    for path in forward deferred vertexlit specular parallax cutoutshadow cutoutspotshadow cutoutpointshadow; do
         if grep -qxF "BuiltinShaders: shot $path" "$log" && [ -f "$data/$path.png" ]; then
             mv "$data/$path.png" "$WORK/$1-$path.png"
             "$PYTHON" "$GAME/BuiltinShadersGame.py" "$WORK/$1-$path.png" "$log" "$1 $path" || FAILURES=$((FAILURES + 1))

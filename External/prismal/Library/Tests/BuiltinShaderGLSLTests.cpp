@@ -94,5 +94,5 @@ TEST(BuiltinShaderGLSL, EveryOpenGLSubProgramCompilesAndLinksOnMesa)
                         ++compiled;
                     }
     }
-    EXPECT_EQ(36, compiled); // every light-pass variant of the built-in shaders included
+    EXPECT_EQ(78, compiled); // every light-pass variant of the built-in shaders included
 }

@@ -1,5 +1,6 @@
-// The Direct3D 9 programs the built-in "Diffuse" carries, assembled by the device as it loads them: every
-// one is supported, so no light or pass of the shader falls back to another program on this device.
+// The Direct3D 9 programs the built-in "Diffuse" and the cut-out shaders' shadow caster carry, assembled by
+// the device as it loads them: every one is supported, so no light or pass of the shader falls back to
+// another program on this device.
 #include "Runtime/GfxDevice/d3d9/D3D9GpuProgram.h"
 #include "Runtime/GfxDevice/d3d9/Tests/D3D9TestSupport.h"
 
@@ -33,12 +34,11 @@ std::vector<std::string> D3D9ProgramTexts(const char* relativePath)
     return programs;
 }
 
-TEST(DiffuseShaderD3D9, EveryProgramAssembles)
+void ExpectEveryProgramAssembles(const char* relativePath, size_t count)
 {
     GetD3D9TestDevice();
-    const std::vector<std::string> programs = D3D9ProgramTexts("Resources/Normal-Diffuse.shader");
-    // The base pass's, the add pass's eight lights, the deferred passes'.
-    EXPECT_EQ(26u, programs.size());
+    const std::vector<std::string> programs = D3D9ProgramTexts(relativePath);
+    EXPECT_EQ(count, programs.size());
     for (const std::string& program : programs)
     {
         ASSERT_GT(program.size(), 6u);
@@ -47,5 +47,17 @@ TEST(DiffuseShaderD3D9, EveryProgramAssembles)
         else
             EXPECT_TRUE(D3D9PixelShader(program.c_str()).IsSupported()) << program;
     }
+}
+
+TEST(DiffuseShaderD3D9, EveryProgramAssembles)
+{
+    // The base pass's, the add pass's eight lights, the deferred passes'.
+    ExpectEveryProgramAssembles("Resources/Normal-Diffuse.shader", 26);
+}
+
+TEST(CutoutShadowCasterD3D9, EveryProgramAssembles)
+{
+    // The depth and the point light's caster, each a vertex and a pixel program.
+    ExpectEveryProgramAssembles("Resources/AlphaTest-VertexLit.shader", 4);
 }
 } // namespace

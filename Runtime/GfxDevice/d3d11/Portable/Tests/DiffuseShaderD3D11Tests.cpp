@@ -369,8 +369,7 @@ std::string BuildCubeCasterVertexProgram()
     return w.Finish();
 }
 
-// Its distance over the light's range (below 1), spread over the four 8-bit channels: each channel the
-// fraction of 255 times the one before, less what the next one holds.
+// Its distance from the light, as the point light's shadow map holds it.
 std::string BuildCubeCasterPixelProgram()
 {
     ProgramWriter w(kDXBCPixelProgram);
@@ -378,16 +377,7 @@ std::string BuildCubeCasterPixelProgram()
     b.DeclareConstantBuffer(0, 1);
     b.DeclareInput("TEXCOORD", 0, 0, 3);
     b.DeclareOutput("SV_Target", 0, 0, 4);
-    w.Op(kDXBCOpDp3, "r0.x", {"v0.xyzx", "v0.xyzx"});
-    w.Op(kDXBCOpRsq, "r0.x", {"r0.xxxx"});
-    w.Op(kDXBCOpRcp, "r0.x", {"r0.xxxx"});
-    w.Op(kDXBCOpMul, "r0.x", {"r0.xxxx", "c0.wwww"});
-    w.Op(kDXBCOpMin, "r0.x", {"r0.xxxx", Literal(0.999f)});
-    w.Op(kDXBCOpMul, "r1", {"r0.xxxx", Literal(1.0f, 255.0f, 65025.0f, 16581375.0f)});
-    w.Op(kDXBCOpFrc, "r1", {"r1"});
-    w.Op(kDXBCOpMul, "r2.xyz", {"r1.yzwy", Literal(1.0f / 255.0f)});
-    w.Op(kDXBCOpMov, "r2.w", {Literal(0.0f)});
-    w.Op(kDXBCOpAdd, "o0", {"r1", "-r2"});
+    WriteCubeShadowDistance(w);
     return w.Finish();
 }
 } // namespace

@@ -81,6 +81,23 @@ inline void SampleAtScreenPosition(ProgramWriter& w, const std::string& dst, con
     w.Sample(dst.c_str(), (dst + ".xyxx").c_str(), unit);
 }
 
+// A point light's shadow caster: o0 = the length of v0.xyz (the vector from the light) over the light's
+// range (c0.w, _LightPositionRange's), below 1, spread over the four 8-bit channels: each channel the
+// fraction of 255 times the one before, less what the next one holds. Uses r0..r2.
+inline void WriteCubeShadowDistance(ProgramWriter& w)
+{
+    w.Op(kDXBCOpDp3, "r0.x", {"v0.xyzx", "v0.xyzx"});
+    w.Op(kDXBCOpRsq, "r0.x", {"r0.xxxx"});
+    w.Op(kDXBCOpRcp, "r0.x", {"r0.xxxx"});
+    w.Op(kDXBCOpMul, "r0.x", {"r0.xxxx", "c0.wwww"});
+    w.Op(kDXBCOpMin, "r0.x", {"r0.xxxx", Literal(0.999f)});
+    w.Op(kDXBCOpMul, "r1", {"r0.xxxx", Literal(1.0f, 255.0f, 65025.0f, 16581375.0f)});
+    w.Op(kDXBCOpFrc, "r1", {"r1"});
+    w.Op(kDXBCOpMul, "r2.xyz", {"r1.yzwy", Literal(1.0f / 255.0f)});
+    w.Op(kDXBCOpMov, "r2.w", {Literal(0.0f)});
+    w.Op(kDXBCOpAdd, "o0", {"r1", "-r2"});
+}
+
 inline std::string ReadSource(const char* relativePath)
 {
     std::ifstream file(std::string(ENGINE_SOURCE_FOLDER "/") + relativePath, std::ios::binary);
