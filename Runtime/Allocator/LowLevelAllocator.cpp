@@ -53,9 +53,9 @@ size_t LowLevelAllocator::GetRequestedBytes()
 // Every thread shares the one heap: malloc_trim gives back the free top of the main heap only, not that
 // of the per-thread heaps glibc otherwise makes, so up to a trim threshold of what the driver's and the
 // windowing layer's threads freed (a level's textures and buffers) stayed resident after a return, more
-// or less of it depending on how far those threads lagged. Must run before threads other than the main
-// one first allocate.
-void LowLevelAllocator::KeepFreedMemoryForReuse()
+// or less of it depending on how far those threads lagged. A thread that allocated before keeps a heap of
+// its own.
+void LowLevelAllocator::SetUpSystemHeap()
 {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
