@@ -15,8 +15,9 @@
 #   switch MINUTES: the same two levels, each played for 5 s, for MINUTES (sampled and ended by SIGINT
 #     as in soak); passes when, from the end of the second minute on, each level's resident size stays
 #     within 5 MB: the median of the samples of the frames of its last second, once the memory that its
-#     load freed has gone back (2 s and 10 frames after the load); the median of all its frames moves
-#     with when in the level's 5 s that happened, by tens of megabytes on a busy machine.
+#     load freed has gone back (2 s and 10 frames after the load) and the game's garbage has been
+#     collected (as that second starts); the median of all its frames moves with when in the level's 5 s
+#     that happened, by tens of megabytes on a busy machine.
 #
 # --winelib runs the Winelib player (BIN/ZeltaPlayer.exe.so) under wine64 in the build's Wine prefix
 # (BIN/../wineprefix), e.g. with -force-d3d11; --busy COUNT keeps COUNT busy loops running beside the

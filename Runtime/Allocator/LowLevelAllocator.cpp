@@ -49,11 +49,18 @@ size_t LowLevelAllocator::GetRequestedBytes()
 // faulted in again at the next frame, depends on what the process happened to free before. Fixed at the
 // ceilings the dynamic thresholds would reach, freed memory stays in the heap for reuse from the start;
 // it goes back to the system when unused assets are unloaded (ReturnFreedMemoryToSystem).
-void LowLevelAllocator::KeepFreedMemoryForReuse()
+//
+// Every thread shares the one heap: malloc_trim gives back the free top of the main heap only, not that
+// of the per-thread heaps glibc otherwise makes, so up to a trim threshold of what the driver's and the
+// windowing layer's threads freed (a level's textures and buffers) stayed resident after a return, more
+// or less of it depending on how far those threads lagged. A thread that allocated before keeps a heap of
+// its own.
+void LowLevelAllocator::SetUpSystemHeap()
 {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

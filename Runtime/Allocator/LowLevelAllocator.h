@@ -10,8 +10,9 @@ void* Malloc(size_t size);
 void Free(void* pointer);
 // Bytes currently requested through Malloc (requests that failed included; informational only).
 size_t GetRequestedBytes();
-// Fixes the C run time's heap thresholds once, at start-up (see the definition).
-void KeepFreedMemoryForReuse();
+// Sets the C run time's heap up at start-up, before threads other than the first one allocate (see the
+// definition); calling it again changes nothing.
+void SetUpSystemHeap();
 // Gives the free pages of every heap of the C run time back to the system.
 void ReturnFreedMemoryToSystem();
 // Gives whole pages of a block taken through Malloc back to the system; they read as zeros when next

@@ -862,11 +862,11 @@ void operator delete(void* pointer, MemLabelId label, bool, const char*, int)
     GetMemoryManagerInline().Deallocate(pointer, label);
 }
 
-// Every program's start (player, tools, tests, benchmarks) fixes the C run time's heap thresholds here, so
-// that each measures and runs with the same heap behaviour.
+// Every program's start (player, tools, tests, benchmarks) sets the C run time's heap up here, so that each
+// measures and runs with the same heap behaviour.
 void InitializeMemory()
 {
-    LowLevelAllocator::KeepFreedMemoryForReuse();
+    LowLevelAllocator::SetUpSystemHeap();
     GetMemoryManagerInline().AttachThread();
 }
 

@@ -10,8 +10,8 @@ using ZeltaEngine;
 // has been played, the median of the resident sizes sampled at each of the frames that drew it (a
 // level just put in place has not been drawn yet, and a single sample moves by a megabyte or two with
 // the scratch memory of the frame it falls in) and the median of those of its last second (its size once
-// the memory that its load freed has gone back to the system, 2 s and 10 frames after the load), and quits
-// when the last one has been played.
+// the memory that its load freed has gone back to the system, 2 s and 10 frames after the load, and its
+// garbage collected as that second starts), and quits when the last one has been played.
 public class SoakDirector : MonoBehaviour
 {
     public GameObject ball;
@@ -51,9 +51,14 @@ public class SoakDirector : MonoBehaviour
         m_Frames++;
         if (loadsToRun != 0 && m_Loads > 0)
         {
+            bool settled = Time.realtimeSinceStartup >= m_NextLoadTime - 1;
+            // The garbage made since the last collection (megabytes of large arrays) moves the size by
+            // more than a level's own memory should move: each last second starts collected.
+            if (settled && m_SettledSamples.Count == 0)
+                System.GC.Collect();
             long resident = long.Parse(ResidentKilobytes());
             m_ResidentSamples.Add(resident);
-            if (Time.realtimeSinceStartup >= m_NextLoadTime - 1)
+            if (settled)
                 m_SettledSamples.Add(resident);
         }
         Spawn();

@@ -1,10 +1,14 @@
 // The C run time's heap as the engine's start-up leaves it: memory freed stays for reuse rather than going
-// back to the kernel, whatever the process freed before.
+// back to the kernel, whatever the process freed before, until the engine gives it back.
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/Tests/SystemHeapTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <thread>
 
 #if !defined(ENGINE_SANITIZE)
 TEST(SystemHeap, LargeBlockIsTakenFromTheHeapAndKeptThereWhenFreed)
@@ -19,5 +23,20 @@ TEST(SystemHeap, LargeBlockIsTakenFromTheHeapAndKeptThereWhenFreed)
     EXPECT_LT(mallinfo2().hblkhd - before.hblkhd, kBlockBytes) << "the block was mapped on its own";
     free(block);
     EXPECT_GE(mallinfo2().fordblks, kBlockBytes) << "the freed block went back to the kernel";
+}
+
+// Drivers and the windowing layer free textures and buffers on threads of their own; a level switch's
+// return of free memory must reach what they freed too.
+TEST(SystemHeap, MemoryFreedOnAnotherThreadGoesBackWhenReturned)
+{
+    std::vector<char*> blocks;
+    std::thread driver([&] { blocks = AllocateTouchAndFreeBlocks(); });
+    driver.join();
+    ASSERT_FALSE(blocks.empty());
+
+    LowLevelAllocator::ReturnFreedMemoryToSystem();
+
+    const size_t resident = ResidentPagesOfFreedBlocks(blocks);
+    EXPECT_LT(resident, PagesOfFreedBlocks() / 20) << resident << " freed pages are still resident";
 }
 #endif

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/winelib/WinelibThreads.h"
 
+#include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Threads/Thread.h"
 
 #include <windows.h>
@@ -69,6 +70,9 @@ void UseWin32ThreadsForEngineThreads()
 
 int RunOnWineThread(int (*program)(int argc, char** argv), int argc, char** argv)
 {
+    // The program's main thread must share the one heap of the C run time like every later thread: a heap
+    // of its own, made at its first allocation, would be out of reach of the memory returns.
+    LowLevelAllocator::SetUpSystemHeap();
     ProgramRun run = {program, argc, argv, 1};
     HANDLE thread =
         CreateThread(nullptr, 8 << 20, RunProgram, &run, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
