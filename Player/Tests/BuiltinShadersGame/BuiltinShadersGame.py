@@ -242,9 +242,8 @@ def normalised(v):
 
 SCENE_SHOTS = {"specular": check_specular, "parallax": check_parallax, "cutoutshadow": check_cutout_shadow,
                "cutoutspotshadow": check_cutout_lamp_shadow, "cutoutpointshadow": check_cutout_lamp_shadow}
-# Runs whose device draws otherwise: no such shadow for any caster (opaque ones too), the highlight per vertex.
-NOT_CHECKED = {"d3d11 cutoutpointshadow": "Direct3D 11 draws no point-light shadows in the player yet",
-               "d3d9 specular": "the highlight is lit per vertex there",
+# Runs whose device draws otherwise: the highlight per vertex, no height map.
+NOT_CHECKED = {"d3d9 specular": "the highlight is lit per vertex there",
                "d3d11 specular": "the highlight is lit per vertex there",
                "d3d9 parallax": "the height map is not read there",
                "d3d11 parallax": "the height map is not read there"}

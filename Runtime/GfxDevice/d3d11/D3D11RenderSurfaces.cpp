@@ -391,12 +391,10 @@ RenderSurfaceD3D11* CreateRenderDepthSurface(TextureID textureID, int width, int
     if (level >= kD3D11LevelIndex11_0)
         flags &= ~kSurfaceNoDepthViewD3D11;
     surface->flags = flags;
-    // Depth cube maps need 10.1's cube arrays-of-depth support only below it: from 10.1 on the depth of
-    // a cube render texture is one 2D surface shared by the faces.
-    if (dimension == kTexDimCube && level < kD3D11LevelIndex10_1)
-        surface->dimension = kTexDimCube;
-    else
-        surface->dimension = kTexDim2D;
+    // The depth of a cube render texture is a cube too, on every level: its faces share the first slice,
+    // bound through a one-slice array view beside the face's colour view, which is one too. Wine's
+    // Direct3D 11 draws nothing into a face beside a plain 2D depth surface (its clears still land).
+    surface->dimension = dimension == kTexDimCube ? kTexDimCube : kTexDim2D;
     if (device == nullptr)
         return surface;
 
@@ -420,6 +418,13 @@ RenderSurfaceD3D11* CreateRenderDepthSurface(TextureID textureID, int width, int
         desc.Format = viewFormat;
         desc.ViewDimension =
             sampleCount > 1 ? D3D11_DSV_DIMENSION_TEXTURE2DMS : D3D11_DSV_DIMENSION_TEXTURE2D;
+        if (surface->dimension == kTexDimCube)
+        {
+            desc.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2DARRAY;
+            desc.Texture2DArray.MipSlice = 0;
+            desc.Texture2DArray.FirstArraySlice = 0;
+            desc.Texture2DArray.ArraySize = 1;
+        }
         if (FAILED(device->CreateDepthStencilView(surface->texture, &desc, &surface->depthView)))
             surface->depthView = nullptr;
     }
@@ -428,12 +433,8 @@ RenderSurfaceD3D11* CreateRenderDepthSurface(TextureID textureID, int width, int
     {
         if (level10 && surface->texture != nullptr)
         {
-            D3D11_SHADER_RESOURCE_VIEW_DESC desc = {};
-            desc.Format = shaderFormat;
-            desc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
-            desc.Texture2D.MipLevels = 1;
-            if (FAILED(device->CreateShaderResourceView(surface->texture, &desc, &surface->shaderView)))
-                surface->shaderView = nullptr;
+            surface->shaderView =
+                CreateSurfaceShaderView(device, surface->texture, surface->dimension, shaderFormat, 1);
             NameObject(surface->shaderView, "RenderTexture-SRV-%d-depth-%dx%d", int(textureID), width,
                        height);
         }

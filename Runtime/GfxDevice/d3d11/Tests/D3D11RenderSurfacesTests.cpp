@@ -419,21 +419,20 @@ TEST_F(D3D11RenderSurfaces, DepthSurfaceObjects)
 }
 
 // Creation and binding that depend on the feature level, each on a device made at that level.
-TEST(D3D11RenderSurfaceLevels, SRGBViewsAndCubeDepthFollowTheLevel)
+TEST(D3D11RenderSurfaceLevels, SRGBViewsAndTextureFormatsFollowTheLevel)
 {
     struct
     {
         const char* option;
         int level;
         DXGI_FORMAT boundWithSRGBWrite;
-        bool cubeDepthStaysCube;
         DXGI_FORMAT colorTexture, depthTexture;
     } const cases[] = {
-        {"-force-feature-level-9-3", kD3D11LevelIndex9_3, DXGI_FORMAT(28), true, DXGI_FORMAT(28),
+        {"-force-feature-level-9-3", kD3D11LevelIndex9_3, DXGI_FORMAT(28), DXGI_FORMAT(28),
          DXGI_FORMAT(45)},
-        {"-force-feature-level-10-0", kD3D11LevelIndex10_0, DXGI_FORMAT(29), true, DXGI_FORMAT(27),
+        {"-force-feature-level-10-0", kD3D11LevelIndex10_0, DXGI_FORMAT(29), DXGI_FORMAT(27),
          DXGI_FORMAT(44)},
-        {"-force-feature-level-10-1", kD3D11LevelIndex10_1, DXGI_FORMAT(29), false, DXGI_FORMAT(27),
+        {"-force-feature-level-10-1", kD3D11LevelIndex10_1, DXGI_FORMAT(29), DXGI_FORMAT(27),
          DXGI_FORMAT(44)},
     };
     ShutdownD3D11();
@@ -460,8 +459,9 @@ TEST(D3D11RenderSurfaceLevels, SRGBViewsAndCubeDepthFollowTheLevel)
         EXPECT_EQ(c.colorTexture, desc.Format);
         static_cast<ID3D11Texture2D*>(Record(depth)->texture)->GetDesc(&desc);
         EXPECT_EQ(c.depthTexture, desc.Format);
-        EXPECT_EQ(c.cubeDepthStaysCube ? 6u : 1u, desc.ArraySize);
-        EXPECT_EQ(c.cubeDepthStaysCube ? kTexDimCube : kTexDim2D, Record(depth)->dimension);
+        // A cube's depth is a cube on every level.
+        EXPECT_EQ(6u, desc.ArraySize);
+        EXPECT_EQ(kTexDimCube, Record(depth)->dimension);
         EXPECT_EQ(nullptr, Record(noView)->depthView);
         // Depth is sampled from 10.0 on only; it is registered on every level.
         EXPECT_EQ(c.level >= kD3D11LevelIndex10_0, Record(depth)->shaderView != nullptr);
@@ -692,12 +692,13 @@ TEST_F(D3D11RenderSurfaces, CubeFacesAreDrawnOneAtATime)
 {
     ConstantColorDraw draw(std::vector<std::array<float, 4>>{{0.0f, 1.0f, 0.0f, 1.0f}});
     RenderSurfaceHandle cube = Color(0, 4, 4, 0, 0, kTexDimCube);
-    RenderSurfaceHandle depth = Depth(0, 4, 4);
+    // The depth a cube render texture has (a point light's shadow map draws its faces with it).
+    RenderSurfaceHandle depth = Depth(0, 4, 4, 0, kTexDimCube);
     for (int face = 0; face < 6; ++face)
         ClearViewTo(Record(cube)->targetViews[face], 0, 0, 0, 0);
-    // Drawn without a depth surface: Wine draws nothing into a one-slice array view beside a plain 2D
-    // depth view (the pairing a cube render texture has from 10.1 on).
-    ASSERT_TRUE(Bind({cube}, nullptr, 3));
+    ASSERT_TRUE(Bind({cube}, depth, 3));
+    ASSERT_NE(nullptr, BoundViews().second);
+    GetD3D11Context()->ClearDepthStencilView(BoundViews().second, D3D11_CLEAR_DEPTH, 1.0f, 0);
     draw.Draw(4, 4, 0.5f);
     // Face 7 is clamped to 5.
     ASSERT_TRUE(Bind({cube}, depth, 7));
